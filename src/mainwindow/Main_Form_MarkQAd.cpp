@@ -38,17 +38,31 @@ void Main_Form::mnuMarkAsQAd_Click()
     const QString batch = doc.mcBatchName;
     const QString workingFile = RequireUserSettings().TempFilePath(0);
     QString pageCount;
+    bool recorded = false;
     step(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
         table.GetBatch(batch);
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
         table.setPages(pageCount);
         table.setQA_Complete(QStringLiteral("Y"));
-        if (!table.Update(batch, true))
+        recorded = table.Update(batch, true);
+        if (!recorded)
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
-        table.ReleaseBatch(batch, false);
+        else
+            table.ReleaseBatch(batch, false);
     });
+    // A batch that is no longer this workstation's (an administrator unlocked it, and it
+    // may be another's now) or a library out of reach: the batch's image, its audit and
+    // the checked pages stay as they are.
+    if (!recorded) {
+        MsgBox(QStringLiteral("The batch ") + batch +
+                   QStringLiteral(" could not be marked as QA'd: the library did not take the change (the batch "
+                                  "may have been unlocked by an administrator and taken by someone else; see "
+                                  "the error log). The checked pages stay open here."),
+               MsgBoxStyle::Critical);
+        return;
+    }
 
     // The batch image becomes the QA'd document. It is replaced in one step, so a failed
     // copy leaves the image that was there; the QA'd pages then exist only in the working

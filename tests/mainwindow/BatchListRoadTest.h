@@ -126,7 +126,10 @@ protected:
         const QString holder =
             b.inUse.isEmpty() ? QStringLiteral("0") : QString::number(systemIds.at(b.inUse));
         if (!library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='") + b.qaComplete +
-                              QStringLiteral("', INUSEBY=") + holder + QStringLiteral(" WHERE NAME='") +
+                              QStringLiteral("', INUSEBY=") + holder +
+                              (b.inUse.isEmpty() ? QString()
+                                                 : QStringLiteral(", INUSEAT='") + kOtherWorkstation + u'\'') +
+                              QStringLiteral(" WHERE NAME='") +
                               QString(b.name).replace(u'\'', QStringLiteral("''")) + u'\'')) {
             failure = library.seed.failure();
             return false;
@@ -146,15 +149,19 @@ protected:
         if (!list) failure = QStringLiteral("no batch list");
         return list;
     }
+    // The workstation the other workstation's locks (and the seeded ones) name.
+    static inline const QString kOtherWorkstation = QStringLiteral("OTHER-WS");
     // Another workstation at work on the same library: the DM store tool, a program of
-    // its own with its own relay connection, takes the batch's lock as the user, as the
-    // batch list's Open does there. "held" or "refused", or why the tool did not answer.
+    // its own with its own relay connection, takes the batch's lock as the user at
+    // kOtherWorkstation, as the batch list's Open does there. "held" or "refused", or why
+    // the tool did not answer.
     QString lockFromAnotherWorkstation(const QString& batch, const QString& user) const
     {
         QProcess child;
         child.start(
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-dm-store")),
-            {library.storeFolder.path(), QStringLiteral("lock"), DocsLibraryFixture::kLibrary, batch, user});
+            {library.storeFolder.path(), QStringLiteral("lock"), DocsLibraryFixture::kLibrary, batch, user,
+             kOtherWorkstation});
         if (!child.waitForFinished(60000)) {
             child.kill();
             child.waitForFinished(5000);

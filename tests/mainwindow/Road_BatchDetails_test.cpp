@@ -649,6 +649,32 @@ TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
     EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
 }
 
+// The library ran the new batch's insert but its reply was lost on the way back: the Save
+// finds its own row and completes, with one row of the name, the image written and the
+// batch free for the others.
+TEST_P(RoadBatchDetails, ASaveWhoseReplyWasLostMakesOneRowAndCompletes)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("LOST1"), QStringLiteral("3"));
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+    ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    ASSERT_TRUE(library.relay->cutReplyTo("INSERT"));
+
+    window->cmdSaveUpdate->click();
+
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("LOST1"), QStringLiteral("COUNT(*)")), QStringLiteral("1"));
+    EXPECT_EQ(batchValue(QStringLiteral("LOST1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_EQ(batchValue(QStringLiteral("LOST1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("LOST1"))), (QList<int>{300, 320, 340}));
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "the pages are in the batch image";
+    EXPECT_TRUE(window->txtName->text().isEmpty()) << "the window waits for the next batch";
+}
+
 TEST_P(RoadBatchDetails, SavingABatchOpenForQAWritesItsRowAndImage)
 {
     START_BATCH_MODE(main);

@@ -6,6 +6,7 @@
 
 #include "mainwindow/BatchListRoadTest.h"
 
+#include "audit/library/BatchTable_Class.h"
 #include "mainwindow/Main_Form.h"
 
 #include <QTableWidget>
@@ -105,6 +106,39 @@ TEST_P(RoadBatchListLocks, ABatchThisWorkstationOpenedIsRefusedToTheOther)
     EXPECT_EQ(inUseBy(QStringLiteral("MINE")), alice);
     EXPECT_EQ(lockFromAnotherWorkstation(QStringLiteral("SECOND"), QStringLiteral("BOB")),
               QStringLiteral("held"));
+}
+
+// One login shared by two capture stations: a batch ALICE holds at the other station is
+// refused here, naming that station, and one she holds here is refused there.
+TEST_P(RoadBatchListLocks, ASharedLoginHoldsABatchAtOneWorkstationOnly)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    const QString alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
+
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    ASSERT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("ALICE")), QStringLiteral("held"));
+    const qsizetype before = boxes.requests().size();
+    list->cmdOpen->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("This batch is in use at another workstation\r\n") + kOtherWorkstation);
+    EXPECT_EQ(boxes.requests().last().title, QStringLiteral("Locked Batch"));
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), alice);
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
+              kOtherWorkstation);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(Main_Form::instance()->isVisible());
+
+    // ALICE checks SECOND here; the other station, logged on as ALICE too, cannot take it.
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("SECOND")));
+    list->cmdView->click();
+    ASSERT_TRUE(Main_Form::instance()->doc.mbQA) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(lockFromAnotherWorkstation(QStringLiteral("SECOND"), QStringLiteral("ALICE")),
+              QStringLiteral("refused"));
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='SECOND'")),
+              BatchTable_Class::Workstation());
 }
 
 // After View/QA, File > Close ends the batch's spell as File > Exit does: the batch is let go

@@ -185,6 +185,40 @@ TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenKeepsTheQAdPagesAndSaysWhere)
     EXPECT_EQ(TiffTestFiles::pageWidths(kept), (QList<int>{300, 320, 400}));
 }
 
+// An administrator unlocked the batch while it was checked here, and BOB's workstation took
+// it: the checker's Mark as QA'd records nothing and overwrites nothing, the checked pages
+// stay open, and File > Close does not free the batch BOB holds.
+TEST_P(RoadBatchMarkQAd, ABatchTakenFromTheCheckerIsNeitherMarkedNorLetGo)
+{
+    MARK_QAD_OPEN_B7(main);
+    checkEveryPage(*main);
+    ASSERT_TRUE(library.seed.run(
+        QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=0, INUSEAT=NULL WHERE NAME='B7'")))
+        << library.seed.failure().toStdString();
+    ASSERT_EQ(lockFromAnotherWorkstation(kQABatch, QStringLiteral("BOB")), QStringLiteral("held"));
+    const QString bob = QString::number(systemIds.at(QStringLiteral("BOB")));
+    const QByteArray imageBefore = TempFolder::read(batchImage());
+
+    ASSERT_TRUE(use(main->menus->mnuMarkAsQAd));
+
+    ASSERT_EQ(complaints().size(), 1) << complaints().join(u'|').toStdString();
+    EXPECT_TRUE(complaints().first().startsWith(QStringLiteral("The batch B7 could not be marked as QA'd")))
+        << complaints().first().toStdString();
+    EXPECT_EQ(batchColumn(QStringLiteral("QA_COMPLETE")), QStringLiteral("N"));
+    EXPECT_EQ(batchColumn(QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), bob);
+    EXPECT_EQ(qaAudit(QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_EQ(TempFolder::read(batchImage()), imageBefore) << "the batch image is BOB's to change";
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 400}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->doc.mbQA);
+
+    ASSERT_TRUE(use(main->menus->mnuClose));
+    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), bob);
+    EXPECT_EQ(batchColumn(QStringLiteral("QA_COMPLETE")), QStringLiteral("N"));
+    EXPECT_TRUE(list->isEnabled());
+}
+
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchMarkQAd, mainRelayLibraries());
 
 // Without a batch open for QA there is nothing to mark: a stand-alone start offers neither

@@ -163,3 +163,8 @@ bool RelayTestServer::cutNextReply()
 {
     return control("cut");
 }
+
+bool RelayTestServer::cutReplyTo(const QByteArray& firstWord)
+{
+    return control("cut " + firstWord);
+}

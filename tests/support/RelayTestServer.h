@@ -64,6 +64,9 @@ public:
     bool resume();
     // The next reply is sent in part, then the relay closes that connection.
     bool cutNextReply();
+    // The same for the next request whose statement begins with firstWord ("INSERT"): the
+    // statement runs, its reply is lost.
+    bool cutReplyTo(const QByteArray& firstWord);
 
     // Writes the registry's reply time-out (seconds).
     void setReplyTimeoutSeconds(int seconds);

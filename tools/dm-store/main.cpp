@@ -10,10 +10,11 @@
 //       and its local file, the file that "velmora -EDIT" opens
 //   velmora-dm-store STORE list [LIBRARY]
 //       lists the documents with their attributes and versions
-//   velmora-dm-store STORE lock LIBRARY BATCH USER
+//   velmora-dm-store STORE lock LIBRARY BATCH USER [WORKSTATION]
 //       another workstation at work: USER takes the lock of BATCH in LIBRARY's batch table
 //       through the SQL relay the registry names, as the batch list's Open does, and the
-//       tool prints "held" (exit 0) or, when somebody else holds the batch, "refused" (exit 3)
+//       tool prints "held" (exit 0) or, when somebody else holds the batch, "refused" (exit 3).
+//       The lock names WORKSTATION (this computer's name when not given).
 
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
@@ -36,7 +37,7 @@ int usage()
     return ToolOutput::usage("usage: velmora-dm-store STORE init LIBRARY USER\n"
                              "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
                              "       velmora-dm-store STORE list [LIBRARY]\n"
-                             "       velmora-dm-store STORE lock LIBRARY BATCH USER\n");
+                             "       velmora-dm-store STORE lock LIBRARY BATCH USER [WORKSTATION]\n");
 }
 } // namespace
 
@@ -81,8 +82,9 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (command == QLatin1String("lock") && args.size() == 5) {
+    if (command == QLatin1String("lock") && (args.size() == 5 || args.size() == 6)) {
         Docs().TarvixLibraryName = args[2];
+        Docs().Workstation = args.value(5);
         Docs_Code::ProbeDatabaseType();
         // The library's users, so that the lock names USER by its system id.
         Docs().UserTable = std::make_unique<UserTable_Class>();

@@ -623,6 +623,12 @@ bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QStr
         return false;
     }
     numericTexts(&rewritten, dialect);
+    if (dialect == Dialect::Oracle) {
+        // Oracle's one-row table: the back ends select without a FROM.
+        static const QRegularExpression dual(QStringLiteral("\\s+FROM\\s+DUAL\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        rewritten.remove(dual);
+    }
     groupOrder(&rewritten);
     *out = masked.put(rewritten);
     return true;
@@ -646,7 +652,7 @@ QString columnsOf(const QString& table, Dialect dialect, Backend backend)
         return QStringLiteral(
                    "SYSTEM_ID INTEGER, NAME VARCHAR(64), CREATED %1, %2QA_COMPLETE CHAR(1), "
                    "USERFROM INTEGER, QA_USER INTEGER, USERTO INTEGER, INUSEBY INTEGER, PAGES INTEGER, "
-                   "MESSAGE VARCHAR(255)")
+                   "MESSAGE VARCHAR(255), INUSEAT VARCHAR(64)")
             .arg(timestamp, sqlServer ? QStringLiteral("CREATEDTIME CHAR(8), ") : QString());
     if (table == QLatin1String("PEOPLE"))
         return QStringLiteral(

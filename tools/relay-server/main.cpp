@@ -16,7 +16,8 @@
 //
 // Test controls, one per line on standard input: "hang" (requests are read but not
 // answered), "resume" (answer again; requests read while hanging stay unanswered),
-// "cut" (the next reply is sent in part and the connection closed).
+// "cut" (the next reply is sent in part and the connection closed), "cut WORD" (the same
+// for the next request whose statement begins with WORD: the statement runs, its reply is lost).
 
 #include "RelaySql.h"
 
@@ -93,6 +94,8 @@ public:
             m_hang = false;
         else if (c == "cut")
             m_cutNext = true;
+        else if (c.startsWith("cut ") && !c.mid(4).trimmed().isEmpty())
+            m_cutFirstWord = QString::fromUtf8(c.mid(4).trimmed());
         else {
             if (!c.isEmpty()) logLine(QStringLiteral("unknown control: ") + QString::fromUtf8(c));
             return;
@@ -127,8 +130,12 @@ private:
     void answer(QTcpSocket* socket, const QString& request)
     {
         const QByteArray reply = (replyTo(request) + QStringLiteral("EOT__EOT")).toUtf8();
-        if (m_cutNext) {
+        const QString statement = request.mid(request.indexOf(u':') + 1).trimmed();
+        const bool cutThis = !m_cutFirstWord.isEmpty() &&
+                             statement.startsWith(m_cutFirstWord + u' ', Qt::CaseInsensitive);
+        if (m_cutNext || cutThis) {
             m_cutNext = false;
+            if (cutThis) m_cutFirstWord.clear();
             socket->write(reply.left(reply.size() / 2));
             socket->flush();
             socket->disconnectFromHost();
@@ -187,6 +194,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
     bool m_hang = false;
     bool m_cutNext = false;
+    QString m_cutFirstWord;
 };
 
 // "key=value key=value" (values without blanks) as a map.
@@ -301,6 +309,15 @@ int main(int argc, char** argv)
         if (!q.exec(statement)) {
             logLine(QStringLiteral("cannot create the library tables: ") + q.lastError().text() +
                     QStringLiteral(" [") + statement + u']');
+            return 1;
+        }
+    }
+
+    // A library made before batch locks named their workstation gets the column.
+    if (QSqlQuery probe(db); !probe.exec(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE 1=0"))) {
+        QSqlQuery add(db);
+        if (!add.exec(QStringLiteral("ALTER TABLE DOCSADM.SI_BATCH ADD COLUMN INUSEAT VARCHAR(64)"))) {
+            logLine(QStringLiteral("cannot add the batch table's INUSEAT column: ") + add.lastError().text());
             return 1;
         }
     }

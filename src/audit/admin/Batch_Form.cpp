@@ -699,9 +699,15 @@ void Batch_Form::cmdSaveUpdate_Click()
         txtName->setFocus();
         return;
     }
-    if (!m_editMode && batchExists(name)) {
-        batchError(QStringLiteral(
-            "A batch by this name has just been created by another person. Please change the batch name."));
+    // A row of the name that this workstation holds for this user is its own, made by an
+    // earlier Save whose reply was lost: the Save goes on with it.
+    const bool nameInUse = !m_editMode && batchExists(name);
+    bool ownRow = false;
+    if (nameInUse) TrapQuietly([&] { ownRow = RequireBatchTable().BatchIsLocked(name, batchFormUserId()); });
+    const QString nameTaken = QStringLiteral(
+        "A batch by this name has just been created by another person. Please change the batch name.");
+    if (nameInUse && !ownRow) {
+        batchError(nameTaken);
         txtName->setFocus();
         return;
     }
@@ -736,12 +742,22 @@ void Batch_Form::cmdSaveUpdate_Click()
              [&] { written = table.Update(name, false); });
         if (written) m_editName = name;
     } else {
-        table.setInUseBy(QString());
+        // The new row is made held by this user here until its image is in the batch
+        // folder: nobody opens a batch whose image is not there yet, and a retry finds its
+        // own row.
+        table.setInUseBy(batchFormUserId());
         table.setQA_Complete(QStringLiteral("N"));
         table.setoldbatchname(QString());
         Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), [&] { written = table.Create(); });
         cmdSaveUpdate->setEnabled(false);
         if (written) m_createdOrRenamed = true;
+        if (!written && table.NameTaken()) {
+            mbSaved = false;
+            batchError(nameTaken);
+            cmdSaveUpdate->setEnabled(true);
+            txtName->setFocus();
+            return;
+        }
     }
     if (!written) {
         // The pages stay in the working file for another try. A refused insert has told
@@ -777,6 +793,8 @@ void Batch_Form::cmdSaveUpdate_Click()
                    (keptAside ? QStringLiteral(".  The scanned pages are kept in ") + kept
                               : QStringLiteral(".  The scanned pages stay in ") + workFile()));
     }
+    // The new batch is let go once its image is where the others look for it.
+    if (!m_editMode) TrapQuietly([&] { table.ReleaseBatch(name, false); });
     clearForNextBatch();
     m_firstScan = true;
     m_saveCompleted = true;

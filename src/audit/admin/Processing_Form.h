@@ -141,7 +141,8 @@ private:
     // LockBatch for the current user; when someone else holds the batch: the "Locked
     // Batch" warning naming the holder, the list refreshed and the window enabled.
     bool lockOrWarn(const QString& batchName);
-    QString holderOf(const QString& batchName) const;
+    // The refusal of a batch somebody else holds, naming the holder (or the workstation).
+    QString lockedPrompt(const QString& batchName) const;
     void finishCommand();
 
     void mnuAdmin_RefreshRate_Click();

@@ -87,15 +87,24 @@ void Processing_Form::finishCommand()
     setEnabled(true);
 }
 
-QString Processing_Form::holderOf(const QString& batchName) const
+QString Processing_Form::lockedPrompt(const QString& batchName) const
 {
     // The row read again: who holds the batch now.
     BatchTable_Class row;
     row.GetBatch(batchName);
     const QString id = row.InUseBy();
+    // One login may be shared by several capture stations: a batch the user holds at
+    // another one is named with that workstation.
+    if (!id.isEmpty() && id.compare(listUserId(), Qt::CaseInsensitive) == 0) {
+        const QString at = row.HolderWorkstation(batchName);
+        return QStringLiteral("This batch is in use at another workstation") +
+               (at.isEmpty() ? QString() : QStringLiteral("\r\n") + at);
+    }
     const UserTable_Class* users = Docs().UserTable.get();
     const QString name = users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();
-    return name.isEmpty() ? id : name;
+    const QString holder = name.isEmpty() ? id : name;
+    return QStringLiteral("This batch is currently locked by another user") +
+           (holder.isEmpty() ? QString() : QStringLiteral("\r\n") + holder);
 }
 
 bool Processing_Form::lockOrWarn(const QString& batchName)
@@ -103,9 +112,7 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     BatchTable_Class& table = RequireBatchTable();
     table.LockBatch(batchName, listUserId());
     if (table.UserHasBatch()) return true;
-    QString prompt = QStringLiteral("This batch is currently locked by another user");
-    const QString holder = holderOf(batchName);
-    if (!holder.isEmpty()) prompt += QStringLiteral("\r\n") + holder;
+    const QString prompt = lockedPrompt(batchName);
     MsgBox(prompt, MsgBoxStyle::Exclamation, QStringLiteral("Locked Batch"));
     RefreshBatchList(false);
     finishCommand();

@@ -7,6 +7,7 @@
 #include "audit/library/UserTable_Class.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Network_Code.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 
@@ -37,6 +38,15 @@ QString currentBatchUser()
 {
     const UserTable_Class* users = Docs().UserTable.get();
     return users ? users->CurrentUserID() : QString();
+}
+
+// This workstation's name in the locks it takes; never empty, so that a lock taken here is
+// always found again here.
+QString thisWorkstation()
+{
+    QString name = Docs().Workstation.trimmed();
+    if (name.isEmpty()) name = Network_Code::GetThisComputerName().trimmed();
+    return name.isEmpty() ? QStringLiteral("unknown") : name;
 }
 
 int batchCompareText(const QString& a, const QString& b, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
@@ -76,6 +86,24 @@ QString BatchTable_Class::SystemIdOf(const QString& userId)
     return users ? users->GetSystem_ID(users->GetUserIndex(userId)) : QString();
 }
 
+QString BatchTable_Class::Workstation()
+{
+    return thisWorkstation();
+}
+
+DocsSql::BatchHolder BatchTable_Class::HolderHere(const QString& userId)
+{
+    return DocsSql::BatchHolder{SystemIdOf(userId), thisWorkstation()};
+}
+
+QString BatchTable_Class::HolderWorkstation(const QString& batchName)
+{
+    TarvixResult result;
+    DocsSql::Send(DocsSql::BatchHolderWorkstation(batchName), result, kBatchTableModule,
+                  QStringLiteral("HolderWorkstation"));
+    return result.hasRows() ? result.value(0, 0) : QString();
+}
+
 void BatchTable_Class::GetBatch(const QString& batchName)
 {
     if (batchName.isEmpty()) return;
@@ -97,6 +125,13 @@ void BatchTable_Class::GetBatch(const QString& batchName)
 
 bool BatchTable_Class::Create()
 {
+    m_nameTaken = false;
+    // A row the record's holder holds here already is this workstation's own, inserted by
+    // an earlier try whose reply was lost: a second row of the name is never made.
+    if (!m_inUseBy.isEmpty() && BatchIsLocked(m_batchId, m_inUseBy)) {
+        m_userHasBatch = true;
+        return true;
+    }
     // The users' system ids from the library itself; "0" for a user it does not know.
     auto libraryId = [](const QString& userId) {
         TarvixResult result;
@@ -108,13 +143,30 @@ bool BatchTable_Class::Create()
     row.QAUser = libraryId(m_qaUser);
     row.ScanUser = libraryId(m_scannedBy);
     row.InUseBy = libraryId(m_inUseBy);
+    row.InUseAt = thisWorkstation();
     row.Pages = m_pages;
     row.Message = m_message;
     row.Name = m_batchId;
+    // Without a holder the new row cannot be told from another's of the same name: a name
+    // in use is refused before the insert.
+    const bool heldHere = DocsSql::Number(row.InUseBy) != QLatin1String("0");
+    if (!heldHere && BatchNameExists(m_batchId)) m_nameTaken = true;
     TarvixResult result;
-    const bool ok = DocsSql::Send(DocsSql::BatchInsert(DocsSql::CurrentDialect(), row), result,
-                                  kBatchTableModule, QStringLiteral("Create"));
-    if (!ok) {
+    bool ok = !m_nameTaken && DocsSql::Send(DocsSql::BatchInsert(DocsSql::CurrentDialect(), row), result,
+                                            kBatchTableModule, QStringLiteral("Create"));
+    // The insert makes no row when the name is taken; a reply lost after it ran says
+    // nothing of the row. Read back whether the row is there, and whose.
+    if (heldHere) {
+        ok = BatchIsLocked(m_batchId, m_inUseBy);
+        m_userHasBatch = ok;
+        m_nameTaken = !ok && BatchNameExists(m_batchId);
+    }
+    if (m_nameTaken) {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Create"),
+                             QStringLiteral("The batch %1 was made by another workstation first: nothing was "
+                                            "written")
+                                 .arg(m_batchId));
+    } else if (!ok) {
         MsgBox(QStringLiteral("An error occurred while adding a row to the the Batch Table"),
                MsgBoxStyle::Critical, QStringLiteral("Error"));
     }
@@ -134,17 +186,18 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     row.Message = m_message;
     row.ScanUser = SystemIdOf(m_scannedBy);
     row.InUseBy = SystemIdOf(m_inUseBy);
+    row.InUseAt = thisWorkstation();
     row.Name = m_batchId;
     const QString key = m_oldBatchName.isEmpty() ? batchName : m_oldBatchName;
     // Only the batch's holder writes it: after an administrator's unlock and another user's
     // lock, the former holder's write would take the batch back and undo the other's work.
-    const QString me = SystemIdOf(currentBatchUser());
+    const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
     TarvixResult held;
     DocsSql::Send(DocsSql::BatchHeldBy(me, key), held, kBatchTableModule, QStringLiteral("Update"));
     if (!held.hasRows()) {
         Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
-                             QStringLiteral("The batch %1 is not held by %2: nothing was written")
-                                 .arg(key, currentBatchUser()));
+                             QStringLiteral("The batch %1 is not held by %2 at %3: nothing was written")
+                                 .arg(key, currentBatchUser(), me.workstation));
         return false;
     }
     TarvixResult result;
@@ -197,7 +250,7 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
                       QStringLiteral("BatchIsLocked"));
         return !result.hasRows();
     }
-    DocsSql::Send(DocsSql::BatchHeldBy(SystemIdOf(userId), batchName), result, kBatchTableModule,
+    DocsSql::Send(DocsSql::BatchHeldBy(HolderHere(userId), batchName), result, kBatchTableModule,
                   QStringLiteral("BatchIsLocked"));
     return result.hasRows() && result.value(0, 0) != QStringLiteral("0");
 }
@@ -205,7 +258,7 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
 void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId)
 {
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchLock(SystemIdOf(userId), batchName), result, kBatchTableModule,
+    DocsSql::Send(DocsSql::BatchLock(HolderHere(userId), batchName), result, kBatchTableModule,
                   QStringLiteral("LockBatch"));
     m_userHasBatch = BatchIsLocked(batchName, userId);
     if (m_userHasBatch) GetBatch(batchName);
@@ -228,7 +281,8 @@ void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
     TarvixResult result;
     // A release frees the batch only while this user holds it; an administrator's unlock
     // frees it whoever holds it.
-    DocsSql::Send(DocsSql::BatchFree(row, unlock, override ? QString() : SystemIdOf(currentBatchUser())), result,
+    DocsSql::Send(DocsSql::BatchFree(row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+                  result,
                   kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
     if (unlock)
         RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),

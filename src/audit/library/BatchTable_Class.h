@@ -3,6 +3,8 @@
 // Creates, loads, updates, renames, locks, releases, unlocks and deletes batch rows and
 // loads the batch list. One program-wide instance, Docs().BatchTable.
 
+#include "audit/library/DocsSql.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,11 +53,21 @@ public:
     const QList<BatchListEntry>& BatchList() const { return m_list; }
 
     void GetBatch(const QString& batchName);
+    // Inserts the batch record as a new row. With a holder in InUseBy the row is made held
+    // by that user at this workstation, and a row so held here already (a try whose reply
+    // was lost) counts as made; a name another workstation took first is not (NameTaken).
     bool Create();
+    // The last Create found the name taken by a row made elsewhere.
+    bool NameTaken() const { return m_nameTaken; }
     bool Update(const QString& batchName, bool noAudit);
     bool Delete(const QString& batchName, const QString& message);
     bool BatchNameExists(const QString& batchName);
+    // With a user id: that user holds the batch at this workstation.
     bool BatchIsLocked(const QString& batchName, const QString& userId);
+    // The workstation that holds the batch; empty when nobody does (or it cannot be read).
+    QString HolderWorkstation(const QString& batchName);
+    // The name this workstation's locks carry.
+    static QString Workstation();
     // Takes the lock for the user with one write that changes only a free row, so of two
     // workstations only one can win; then reads back whether the user holds the batch
     // (UserHasBatch) and, when so, loads the batch into the record. No audit row.
@@ -73,6 +85,8 @@ public:
 private:
     // The PEOPLE system id of a user id through the user table; "" when it does not hold the user.
     static QString SystemIdOf(const QString& userId);
+    // The user at this workstation, as the lock names a holder.
+    static DocsSql::BatchHolder HolderHere(const QString& userId);
     QString GetAuditText();
     bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
     void SortBatchList();
@@ -82,6 +96,7 @@ private:
     QString m_batchId, m_message, m_scannedBy, m_qaUser, m_profileUser, m_scanDate, m_scanTime, m_inUseBy,
         m_pages, m_qaComplete, m_oldBatchName;
     bool m_userHasBatch = false;
+    bool m_nameTaken = false;
     int32_t m_sortColumn = 0;
     QString m_returnCriteria;
     // Why the criteria of SetReturnCriteria cannot be used (a user id that is not an id);

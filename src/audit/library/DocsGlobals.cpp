@@ -43,4 +43,5 @@ void ResetDocs()
     Docs_Code::CloseTarvixConnection();
     docs.TarvixLibraryName.clear();
     docs.TarvixConnected = false;
+    docs.Workstation.clear();
 }

@@ -27,6 +27,8 @@ struct DocsGlobals
     QString TarvixLibraryName;
     // The relay connection is open.
     bool TarvixConnected = false;
+    // The name this workstation's batch locks carry; empty: the computer's name.
+    QString Workstation;
 
     // EDIT mode: the library document being edited, found by its number.
     std::unique_ptr<HummingbirdDm::Document> DocsLibrary;

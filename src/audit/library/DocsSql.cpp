@@ -344,20 +344,34 @@ Statement BatchGet(Dialect dialect, const QString& name)
     return sqlStatement(sql + Text(name) + kSqlQuote);
 }
 
+namespace {
+// The INUSEAT value of a row: the holder's workstation, NULL for a row nobody holds.
+QString inUseAt(const BatchRow& row)
+{
+    if (Number(row.InUseBy) == QLatin1String("0")) return QStringLiteral("NULL");
+    return kSqlQuote + Text(row.InUseAt) + kSqlQuote;
+}
+} // namespace
+
 Statement BatchInsert(Dialect dialect, const BatchRow& row)
 {
     QString sql = QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (QA_COMPLETE,USERTO,QA_USER,PAGES, ");
     sql += isSqlServer(dialect)
-               ? QStringLiteral("MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME) VALUES ('N',")
-               : QStringLiteral("MESSAGE,USERFROM,INUSEBY,NAME, CREATED) VALUES ('N',");
+               ? QStringLiteral("MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME,INUSEAT) SELECT 'N',")
+               : QStringLiteral("MESSAGE,USERFROM,INUSEBY,NAME, CREATED,INUSEAT) SELECT 'N',");
     sql += Number(row.ProfileUser) + QStringLiteral(",") + Number(row.QAUser) + QStringLiteral(",") +
            Number(row.Pages) + QStringLiteral(",'") + Text(row.Message) + QStringLiteral("',") +
            Number(row.ScanUser) + QStringLiteral(",") + Number(row.InUseBy) + QStringLiteral(",'") +
            Text(row.Name);
     sql += isSqlServer(dialect)
-               ? QStringLiteral("',0,GETDATE(), CONVERT(CHAR(8),GETDATE(),8))")
+               ? QStringLiteral("',0,GETDATE(), CONVERT(CHAR(8),GETDATE(),8),")
                : QStringLiteral(
-                     "', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS'))");
+                     "', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS'),");
+    sql += inUseAt(row);
+    if (!isSqlServer(dialect)) sql += QStringLiteral(" FROM DUAL");
+    sql += QStringLiteral(" WHERE NOT EXISTS (SELECT DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE "
+                          "DOCSADM.SI_BATCH.NAME='") +
+           Text(row.Name) + QStringLiteral("')");
     return sqlStatement(sql);
 }
 
@@ -371,28 +385,35 @@ QString sqlBatchSetHead(const BatchRow& row)
            Text(row.Message) + QStringLiteral("',USERFROM=") + Number(row.ScanUser) +
            QStringLiteral(",INUSEBY=");
 }
+
+// " AND INUSEBY=id AND INUSEAT='workstation'": the row's holder is holder.
+QString sqlHeldBy(const BatchHolder& holder)
+{
+    return QStringLiteral(" AND INUSEBY=") + Number(holder.id) + QStringLiteral(" AND INUSEAT='") +
+           Text(holder.workstation) + kSqlQuote;
+}
 } // namespace
 
-Statement BatchUpdate(const BatchRow& row, const QString& key, const QString& holderId)
+Statement BatchUpdate(const BatchRow& row, const QString& key, const BatchHolder& holder)
 {
-    return sqlStatement(sqlBatchSetHead(row) + Number(row.InUseBy) + QStringLiteral(",NAME='") +
-                        Text(row.Name) + QStringLiteral("' WHERE name = '") + Text(key) +
-                        QStringLiteral("' AND INUSEBY=") + Number(holderId));
+    return sqlStatement(sqlBatchSetHead(row) + Number(row.InUseBy) + QStringLiteral(",INUSEAT=") +
+                        inUseAt(row) + QStringLiteral(",NAME='") + Text(row.Name) +
+                        QStringLiteral("' WHERE name = '") + Text(key) + kSqlQuote + sqlHeldBy(holder));
 }
 
-Statement BatchFree(const BatchRow& row, bool unlockForm, const QString& holderId)
+Statement BatchFree(const BatchRow& row, bool unlockForm, const BatchHolder& holder)
 {
     return sqlStatement(
-        sqlBatchSetHead(row) + QStringLiteral("0,NAME='") + Text(row.Name) +
+        sqlBatchSetHead(row) + QStringLiteral("0,INUSEAT=NULL,NAME='") + Text(row.Name) +
         (unlockForm ? QStringLiteral("' WHERE name = '") : QStringLiteral("' WHERE name ='")) +
-        Text(row.Name) + kSqlQuote +
-        (holderId.isEmpty() ? QString() : QStringLiteral(" AND INUSEBY=") + Number(holderId)));
+        Text(row.Name) + kSqlQuote + (holder.id.isEmpty() ? QString() : sqlHeldBy(holder)));
 }
 
-Statement BatchLock(const QString& lockerId, const QString& name)
+Statement BatchLock(const BatchHolder& locker, const QString& name)
 {
-    return sqlStatement(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + Number(lockerId) +
-                        QStringLiteral(" WHERE name = '") + Text(name) + QStringLiteral("' AND INUSEBY=0"));
+    return sqlStatement(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + Number(locker.id) +
+                        QStringLiteral(",INUSEAT='") + Text(locker.workstation) +
+                        QStringLiteral("' WHERE name = '") + Text(name) + QStringLiteral("' AND INUSEBY=0"));
 }
 
 Statement BatchDelete(const QString& name)
@@ -417,12 +438,20 @@ Statement BatchFreeRow(const QString& name)
         kSqlQuote);
 }
 
-Statement BatchHeldBy(const QString& holderId, const QString& name)
+Statement BatchHeldBy(const BatchHolder& holder, const QString& name)
 {
     return sqlStatement(
         QStringLiteral("SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH ") +
-        QStringLiteral("WHERE DOCSADM.SI_BATCH.INUSEBY=") + Number(holderId) +
-        QStringLiteral(" AND DOCSADM.SI_BATCH.NAME='") + Text(name) + kSqlQuote);
+        QStringLiteral("WHERE DOCSADM.SI_BATCH.INUSEBY=") + Number(holder.id) +
+        QStringLiteral(" AND DOCSADM.SI_BATCH.INUSEAT='") + Text(holder.workstation) +
+        QStringLiteral("' AND DOCSADM.SI_BATCH.NAME='") + Text(name) + kSqlQuote);
+}
+
+Statement BatchHolderWorkstation(const QString& name)
+{
+    return sqlStatement(QStringLiteral("SELECT DOCSADM.SI_BATCH.INUSEAT FROM DOCSADM.SI_BATCH WHERE "
+                                       "DOCSADM.SI_BATCH.NAME='") +
+                        Text(name) + kSqlQuote);
 }
 
 // ---- The batch list ----

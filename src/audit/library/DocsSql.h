@@ -101,28 +101,40 @@ Statement AuditInsert(Dialect dialect, const QString& message, const QString& us
 // ---- Batch table ----
 // The columns of one batch row written by Create, Update, ReleaseBatch and UnlockBatch;
 // the four user fields are PEOPLE system ids.
+// A lock names the holder (INUSEBY, a PEOPLE system id) and the holder's workstation
+// (INUSEAT): one login shared by two capture stations holds a batch at one of them only.
 struct BatchRow
 {
     QString QAComplete, ProfileUser, QAUser, Pages, Message, ScanUser, InUseBy, Name;
+    QString InUseAt; // the holder's workstation; written only with a holder
+};
+// Who holds a batch: a user's system id at a workstation.
+struct BatchHolder
+{
+    QString id, workstation;
 };
 Statement BatchGet(Dialect dialect, const QString& name);
+// Inserts the row only when no row of its name exists, in one statement: of two
+// workstations that chose the same free name, one row is made.
 Statement BatchInsert(Dialect dialect, const BatchRow& row);
-// The full write of Update: the row of key gets every column of row, only while the user
-// of system id holderId holds it (a writer whose batch was taken from it writes nothing).
-Statement BatchUpdate(const BatchRow& row, const QString& key, const QString& holderId);
+// The full write of Update: the row of key gets every column of row, only while holder
+// holds it (a writer whose batch was taken from it writes nothing).
+Statement BatchUpdate(const BatchRow& row, const QString& key, const BatchHolder& holder);
 // The write of ReleaseBatch and UnlockBatch: every column of row, INUSEBY 0 (the two
-// differ in one blank of the WHERE piece); with a holderId only while that user holds the
+// differ in one blank of the WHERE piece); with a holder only while that holder holds the
 // row (an administrator's unlock gives none).
-Statement BatchFree(const BatchRow& row, bool unlockForm, const QString& holderId = QString());
-// Takes the lock of a free row for the user of system id lockerId; a row held by anybody
-// is not changed, so of two workstations only one can win.
-Statement BatchLock(const QString& lockerId, const QString& name);
+Statement BatchFree(const BatchRow& row, bool unlockForm, const BatchHolder& holder = {});
+// Takes the lock of a free row for locker; a row held by anybody is not changed, so of two
+// workstations only one can win.
+Statement BatchLock(const BatchHolder& locker, const QString& name);
 Statement BatchDelete(const QString& name);
 Statement BatchNameExists(Dialect dialect, const QString& name);
 // A row of that name that nobody holds.
 Statement BatchFreeRow(const QString& name);
-// A row of that name that the user of system id holderId holds.
-Statement BatchHeldBy(const QString& holderId, const QString& name);
+// A row of that name that holder holds.
+Statement BatchHeldBy(const BatchHolder& holder, const QString& name);
+// The holder's workstation of the row of that name.
+Statement BatchHolderWorkstation(const QString& name);
 
 // The batch list: who may see which batches.
 enum class BatchRole { All, ScanAndProfile, Scan, Profile };

@@ -16,6 +16,7 @@ using DocsSql::BatchFree;
 using DocsSql::BatchFreeRow;
 using DocsSql::BatchGet;
 using DocsSql::BatchHeldBy;
+using DocsSql::BatchHolderWorkstation;
 using DocsSql::BatchInsert;
 using DocsSql::BatchList;
 using DocsSql::BatchLock;
@@ -77,6 +78,7 @@ TEST_P(DocsSqlStatements, Text)
 BatchRow sampleRow()
 {
     BatchRow row;
+    row.InUseAt = QStringLiteral("SCAN'2");
     row.QAComplete = QStringLiteral("Y");
     row.ProfileUser = QStringLiteral("12");
     row.QAUser = QStringLiteral("13");
@@ -259,35 +261,41 @@ const SqlCase kCases[] = {
      "DOCSADM.PEOPLE INUSEBY03 WHERE DOCSADM.SI_BATCH.QA_USER=QA_USER00.SYSTEM_ID(+) AND "
      "DOCSADM.SI_BATCH.USERTO=USERTO01.SYSTEM_ID(+) AND DOCSADM.SI_BATCH.USERFROM=USERFROM02.SYSTEM_ID(+) "
      "AND DOCSADM.SI_BATCH.INUSEBY=INUSEBY03.SYSTEM_ID(+) AND DOCSADM.SI_BATCH.NAME='B1'"},
+    // The insert makes a row only when the name is free; the holder's workstation goes
+    // with a holder only.
     {"insert, SQL Server", BatchInsert(S, sampleRow()),
      "INSERT INTO DOCSADM.SI_BATCH (QA_COMPLETE,USERTO,QA_USER,PAGES, "
-     "MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME) VALUES ('N',12,13,7,'O''Brien''s pages "
-     "-- "
-     "check',14,15,'BOB''S BATCH',0,GETDATE(), CONVERT(CHAR(8),GETDATE(),8))"},
+     "MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME,INUSEAT) SELECT 'N',12,13,7,'O''Brien''s "
+     "pages -- check',14,15,'BOB''S BATCH',0,GETDATE(), CONVERT(CHAR(8),GETDATE(),8),'SCAN''2' WHERE NOT "
+     "EXISTS (SELECT DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='BOB''S BATCH')"},
     {"insert, Oracle, unknown users", BatchInsert(O, unknownUsersRow()),
      "INSERT INTO DOCSADM.SI_BATCH (QA_COMPLETE,USERTO,QA_USER,PAGES, MESSAGE,USERFROM,INUSEBY,NAME, "
-     "CREATED) "
-     "VALUES ('N',0,0,0,'plain',14,0,'B1', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY "
-     "HH24:MI:SS'))"},
-    {"update", BatchUpdate(sampleRow(), QStringLiteral("OLD'NAME"), QStringLiteral("15")),
+     "CREATED,INUSEAT) SELECT 'N',0,0,0,'plain',14,0,'B1', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), "
+     "'DD/MM/YYYY HH24:MI:SS'),NULL FROM DUAL WHERE NOT EXISTS (SELECT DOCSADM.SI_BATCH.NAME FROM "
+     "DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='B1')"},
+    // Only the holder at its workstation writes or releases the row.
+    {"update", BatchUpdate(sampleRow(), QStringLiteral("OLD'NAME"), {QStringLiteral("15"), QStringLiteral("SCAN'2")}),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=15,NAME='BOB''S BATCH' WHERE name = 'OLD''NAME' AND INUSEBY=15"},
-    {"update, unknown users and a free batch", BatchUpdate(unknownUsersRow(), QStringLiteral("B1"), QStringLiteral("14")),
+     "check',USERFROM=14,INUSEBY=15,INUSEAT='SCAN''2',NAME='BOB''S BATCH' WHERE name = 'OLD''NAME' AND "
+     "INUSEBY=15 AND INUSEAT='SCAN''2'"},
+    {"update, unknown users and a free batch",
+     BatchUpdate(unknownUsersRow(), QStringLiteral("B1"), {QStringLiteral("14"), QStringLiteral("WS1")}),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=0,QA_USER=0,PAGES=0,MESSAGE='plain',USERFROM=14,"
-     "INUSEBY=0,NAME='B1' WHERE name = 'B1' AND INUSEBY=14"},
-    {"release", BatchFree(sampleRow(), false, QStringLiteral("15")),
+     "INUSEBY=0,INUSEAT=NULL,NAME='B1' WHERE name = 'B1' AND INUSEBY=14 AND INUSEAT='WS1'"},
+    {"release", BatchFree(sampleRow(), false, {QStringLiteral("15"), QStringLiteral("WS1")}),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH' AND INUSEBY=15"},
+     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH' AND INUSEBY=15 "
+     "AND INUSEAT='WS1'"},
     {"release whoever holds it", BatchFree(sampleRow(), false),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH'"},
+     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH'"},
     {"unlock", BatchFree(sampleRow(), true),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,NAME='BOB''S BATCH' WHERE name = 'BOB''S BATCH'"},
-    {"lock", BatchLock(QStringLiteral("15"), QStringLiteral("BOB'S")),
-     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15 WHERE name = 'BOB''S' AND INUSEBY=0"},
-    {"lock, unknown user", BatchLock(QString(), QStringLiteral("B1")),
-     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0 WHERE name = 'B1' AND INUSEBY=0"},
+     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name = 'BOB''S BATCH'"},
+    {"lock", BatchLock({QStringLiteral("15"), QStringLiteral("WS1")}, QStringLiteral("BOB'S")),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15,INUSEAT='WS1' WHERE name = 'BOB''S' AND INUSEBY=0"},
+    {"lock, unknown user", BatchLock({QString(), QStringLiteral("WS1")}, QStringLiteral("B1")),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT='WS1' WHERE name = 'B1' AND INUSEBY=0"},
     {"delete", BatchDelete(QStringLiteral("BOB'S")), "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'BOB''S'"},
     {"name exists, SQL Server", BatchNameExists(S, QStringLiteral("B1")),
      "SELECT DOCSADM.SI_BATCH.NAME,DOCSADM.SI_BATCH.SYSTEM_ID FROM DOCSADM.SI_BATCH WHERE "
@@ -298,9 +306,11 @@ const SqlCase kCases[] = {
      "SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE "
      "DOCSADM.SI_BATCH.INUSEBY=0 "
      "AND DOCSADM.SI_BATCH.NAME='B1'"},
-    {"held by", BatchHeldBy(QStringLiteral("15"), QStringLiteral("B1")),
+    {"held by", BatchHeldBy({QStringLiteral("15"), QStringLiteral("WS1")}, QStringLiteral("B1")),
      "SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE "
-     "DOCSADM.SI_BATCH.INUSEBY=15 AND DOCSADM.SI_BATCH.NAME='B1'"},
+     "DOCSADM.SI_BATCH.INUSEBY=15 AND DOCSADM.SI_BATCH.INUSEAT='WS1' AND DOCSADM.SI_BATCH.NAME='B1'"},
+    {"holder's workstation", BatchHolderWorkstation(QStringLiteral("B'1")),
+     "SELECT DOCSADM.SI_BATCH.INUSEAT FROM DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='B''1'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Library, DocsSqlStatements, testing::ValuesIn(kCases));

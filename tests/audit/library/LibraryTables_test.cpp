@@ -548,6 +548,95 @@ TEST_P(LibraryTablesTest, OnlyTheHolderWritesOrReleasesTheBatch)
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("MESSAGE")), QStringLiteral("as Bob left it"));
 }
 
+// One login shared by two capture stations: the lock names the workstation, so the second
+// station neither takes the batch nor writes or releases it; the holder's station does.
+TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
+    createBatch(QStringLiteral("B1"), QStringLiteral("ALICE"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
+                QStringLiteral("2"), QStringLiteral("as scanned"));
+    BatchTable_Class first, second;
+    Docs().Workstation = QStringLiteral("SCAN-1");
+    first.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    ASSERT_TRUE(first.UserHasBatch());
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QStringLiteral("SCAN-1"));
+
+    Docs().Workstation = QStringLiteral("SCAN-2");
+    second.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    EXPECT_FALSE(second.UserHasBatch());
+    EXPECT_FALSE(second.BatchIsLocked(QStringLiteral("B1"), QStringLiteral("ALICE")));
+    EXPECT_EQ(second.HolderWorkstation(QStringLiteral("B1")), QStringLiteral("SCAN-1"));
+    second.GetBatch(QStringLiteral("B1"));
+    second.setPages(QStringLiteral("9"));
+    second.setInUseBy(QStringLiteral("ALICE"));
+    EXPECT_FALSE(second.Update(QStringLiteral("B1"), false));
+    second.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(alice));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QStringLiteral("SCAN-1"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("2"));
+    EXPECT_EQ(auditCount(), 0);
+
+    // The holding station writes and lets go; then the other may take it.
+    Docs().Workstation = QStringLiteral("SCAN-1");
+    first.setPages(QStringLiteral("3"));
+    EXPECT_TRUE(first.Update(QStringLiteral("B1"), true));
+    first.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QString());
+    Docs().Workstation = QStringLiteral("SCAN-2");
+    second.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    EXPECT_TRUE(second.UserHasBatch());
+}
+
+// One name is one row: a new row is made held by its maker at this workstation, so a try
+// whose reply was lost after the insert ran counts as made (and a second try makes no
+// second row), while a name another workstation took first is refused without a box.
+TEST_P(LibraryTablesTest, ANewBatchNameIsOneRowWhateverTheReplies)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
+    auto rows = [&](const QString& name) {
+        return first(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_BATCH WHERE NAME='") + name + u'\'');
+    };
+    auto newBatch = [](BatchTable_Class& table, const QString& name, const QString& holder) {
+        table.setBatch_ID(name);
+        table.setScannedBy(QStringLiteral("ALICE"));
+        table.setQAUser(QStringLiteral("BOB"));
+        table.setProfileUser(QStringLiteral("CAROL"));
+        table.setPages(QStringLiteral("4"));
+        table.setMessage(QStringLiteral("new"));
+        table.setInUseBy(holder);
+    };
+    MsgBoxRecorder boxes;
+
+    BatchTable_Class mine;
+    newBatch(mine, QStringLiteral("LOST"), QStringLiteral("ALICE"));
+    ASSERT_TRUE(m_relay->cutReplyTo("INSERT"));
+    EXPECT_TRUE(mine.Create());
+    EXPECT_TRUE(mine.UserHasBatch());
+    EXPECT_TRUE(mine.Create()) << "a retry finds its own row";
+    EXPECT_EQ(rows(QStringLiteral("LOST")), QStringLiteral("1"));
+    EXPECT_EQ(batchColumn(QStringLiteral("LOST"), QStringLiteral("INUSEBY")), id(alice));
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+
+    // Another workstation made "TAKEN" after this one saw the name free.
+    ASSERT_TRUE(m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET NAME='TAKEN', PAGES=7, INUSEBY=0 WHERE "
+                                          "NAME='LOST'")))
+        << m_seed.failure().toStdString();
+    for (const QString& holder : {QStringLiteral("ALICE"), QString()}) {
+        SCOPED_TRACE(holder.isEmpty() ? "made free" : "made held");
+        BatchTable_Class late;
+        newBatch(late, QStringLiteral("TAKEN"), holder);
+        EXPECT_FALSE(late.Create());
+        EXPECT_TRUE(late.NameTaken());
+        EXPECT_FALSE(late.UserHasBatch());
+        EXPECT_EQ(rows(QStringLiteral("TAKEN")), QStringLiteral("1"));
+        EXPECT_EQ(batchColumn(QStringLiteral("TAKEN"), QStringLiteral("PAGES")), QStringLiteral("7"));
+        EXPECT_EQ(batchColumn(QStringLiteral("TAKEN"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
+    }
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
 // A second workstation: its own connection to the relay.
 class OtherWorkstation
 {
@@ -588,8 +677,9 @@ TEST_P(LibraryTablesTest, OfTwoWorkstationsLockingAtOnceOnlyOneHoldsTheBatch)
             QCoreApplication::processEvents();
             QThread::msleep(20);
         }
-        other.run(DocsSql::BatchLock(id(bob), QStringLiteral("B1")).sql);
-        otherHolds = !other.run(DocsSql::BatchHeldBy(id(bob), QStringLiteral("B1")).sql).startsWith("0||");
+        const DocsSql::BatchHolder bobThere{id(bob), QStringLiteral("OTHER-WS")};
+        other.run(DocsSql::BatchLock(bobThere, QStringLiteral("B1")).sql);
+        otherHolds = !other.run(DocsSql::BatchHeldBy(bobThere, QStringLiteral("B1")).sql).startsWith("0||");
     });
     BatchTable_Class mine;
     mine.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
