@@ -266,22 +266,26 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
             profile->Close();
             return;
         }
+        // Filed only once the saved profile's document holds the file as its version. A
+        // profile the library keeps without it (its removal refused too) is no filed
+        // document: the source stays for another try.
+        bool filed = false;
         const bool accepted = job.ProfileHIDEFORM() || profile->ShowForm(1);
         if (accepted) {
             if (!profile->Save(0)) {
                 reportNotFiled(proc, QStringLiteral("the library did not store the profile"));
             } else {
                 QString failure;
-                if (!writeDmDocument(*profile, target, &failure)) {
+                filed = writeDmDocument(*profile, target, &failure);
+                if (!filed) {
                     const bool removed = profile->Remove();
                     reportNotFiled(proc, failure + (removed ? QStringLiteral("; its profile was removed again")
                                                             : QStringLiteral("; its profile could not be "
                                                                              "removed from the library")));
-                    // A profile that stayed has a document all the same.
                 }
             }
         }
-        outcome = profile->DocumentNumber() == 0 ? kDmsNotFiled : kDmsSaved;
+        outcome = filed && profile->DocumentNumber() != 0 ? kDmsSaved : kDmsNotFiled;
         profile->Close();
     });
     dropStaged();

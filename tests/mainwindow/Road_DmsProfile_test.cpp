@@ -4,7 +4,9 @@
 // two, and the main window's Profile command. The DM client's profile form is filled through
 // its controls; the library then holds the first two pages as a new document with the
 // profile's values, the working document keeps the other two, and the work audit has the
-// document's row. A profile form the operator cancels files nothing and keeps every page.
+// document's row. A profile form the operator cancels files nothing and keeps every page;
+// so does a library that refuses any step after the profile is made (a value, the profile,
+// the version, its file), even when the profile it made cannot be taken back.
 
 #include "audit/Audit_Code_Database.h"
 #include "forms/DmClientWindows.h"
@@ -15,6 +17,8 @@
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/imaging/PageView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -28,7 +32,7 @@ struct DmsRoadCase
     QByteArray type;
 };
 
-class RoadDmsProfile : public ShippedProfileTestBase, public ::testing::WithParamInterface<DmsRoadCase>
+class RoadDmsFixture : public ShippedProfileTestBase
 {
 protected:
     void SetUp() override
@@ -44,16 +48,16 @@ protected:
     }
     void TearDown() override
     {
+        HummingbirdDm::HummingbirdDmStore::setFailingCall(QString());
         HummingbirdDm::SetClientWindows(nullptr);
         ShippedProfileTestBase::TearDown();
     }
     // The operator's job: documents of two pages, named automatically, filed into the library
     // with the profile values of the job.
-    void startDmsJob()
+    void startDmsJob(const QByteArray& type)
     {
         startWithJob(QByteArray(), "DM Filing",
-                     "IntegrationType=\"" + GetParam().type + "\"\r\nDefOutputDirectory=\"" +
-                         output.path().toUtf8() +
+                     "IntegrationType=\"" + type + "\"\r\nDefOutputDirectory=\"" + output.path().toUtf8() +
                          "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\n"
                          "UseAutoNaming=True\r\nMultiPage=True\r\nUpdateAuditDatabase=True\r\n"
                          "ProfileAppName=\"IMAGING\"\r\nProfileAUTHOR_ID=\"%AUTHOR_ID%\"\r\n"
@@ -85,6 +89,12 @@ protected:
     HummingbirdDm::HummingbirdDmStore store{storeFolder.file(QStringLiteral("dm"))};
     int profileForms = 0;
     bool cancelForm = false;
+};
+
+class RoadDmsProfile : public RoadDmsFixture, public ::testing::WithParamInterface<DmsRoadCase>
+{
+protected:
+    void startDmsJob() { RoadDmsFixture::startDmsJob(GetParam().type); }
 };
 
 TEST_P(RoadDmsProfile, TheLibraryHoldsTheProfiledDocument)
@@ -136,5 +146,80 @@ INSTANTIATE_TEST_SUITE_P(Destinations, RoadDmsProfile,
                          [](const ::testing::TestParamInfo<DmsRoadCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The library refuses one step after the DM destination has made the document's profile.
+struct DmRoadRefusal
+{
+    const char* name;
+    // The client call the library refuses ("" none).
+    const char* refusedCall;
+    // The library's folder of version files is a file: no version file can be stored.
+    bool versionFolderDamaged;
+    // The operator saw the profile form (the refusal came after it).
+    int forms;
+    // The profile the library made stays in it (it could not be removed).
+    bool profileStays;
+    // How the message the operator is shown ends.
+    const char* messageEnd;
+};
+
+void PrintTo(const DmRoadRefusal& refusal, std::ostream* os)
+{
+    *os << refusal.name;
+}
+
+class RoadDmRefusal : public RoadDmsFixture, public ::testing::WithParamInterface<DmRoadRefusal>
+{
+};
+
+TEST_P(RoadDmRefusal, NothingIsCountedFiledAndEveryPageStays)
+{
+    const DmRoadRefusal& refusal = GetParam();
+    if (refusal.versionFolderDamaged) {
+        QFile blocker(store.folder() + QStringLiteral("/versions"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    HummingbirdDm::HummingbirdDmStore::setFailingCall(QString::fromLatin1(refusal.refusedCall));
+    startDmsJob("POWERDOCS40");
+    loadPages({10, 11, 12, 13});
+
+    pressProfile();
+
+    EXPECT_EQ(profileForms, refusal.forms);
+    const QStringList shown = prompts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document could not be filed in the DM library: ")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QString::fromLatin1(refusal.messageEnd))) << shown[0].toStdString();
+    const QList<HummingbirdDm::StoredDocument> documents = store.documents();
+    if (refusal.profileStays) {
+        ASSERT_EQ(documents.size(), 1);
+        ASSERT_EQ(documents[0].versions.size(), 1);
+        EXPECT_FALSE(documents[0].versions[0].registered) << "the library holds no content for it";
+    } else {
+        EXPECT_TRUE(documents.isEmpty());
+    }
+    // Not filed: the document keeps its pages, nothing is left in the output folder, and
+    // the work audit has no row for it.
+    ASSERT_TRUE(main().isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
+    EXPECT_TRUE(QDir(output.path()).entryList(QDir::Files).isEmpty())
+        << QDir(output.path()).entryList(QDir::Files).join(u',').toStdString();
+    EXPECT_EQ(completedRows(QStringLiteral("POWERDOCS40")), 0);
+    EXPECT_TRUE(main().menus->mnuProfile->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RoadDmRefusal,
+    ::testing::Values(
+        DmRoadRefusal{"RefusedValue", "SetAttribute", false, 0, false,
+                      "the library refused the value of AUTHOR_ID"},
+        DmRoadRefusal{"RefusedProfile", "Save", false, 1, false, "the library did not store the profile"},
+        DmRoadRefusal{"RefusedVersion", "BeginWrite", false, 1, false, "; its profile was removed again"},
+        DmRoadRefusal{"RefusedVersionFile", "RegisterFile", false, 1, false,
+                      "; its profile was removed again"},
+        DmRoadRefusal{"RefusedVersionFileAndRemoval", "Remove", true, 1, true,
+                      "; its profile could not be removed from the library"}),
+    [](const ::testing::TestParamInfo<DmRoadRefusal>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "mainwindow/Main_Form.h"
 #include "recognition/OCR_Code_Failures.h"
 #include "output/ProfileGlobals.h"
+#include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/EventWait.h"
 #include "settings/JobSettings_Class.h"
@@ -334,5 +335,71 @@ INSTANTIATE_TEST_SUITE_P(
                                 .jobKeys = "AutoStartJob=True\r\nProfileFileType=\"PDF\"\r\n"
                                            "UseTextSearchablePDF=True\r\nOCRDictionary=Custom\r\n"
                                            "AutoZone=True\r\n"}),
+    [](const ::testing::TestParamInfo<QueueRoad>& info) { return std::string(info.param.name); });
+
+// A job that works its queue by itself into the DM library (integration type "POWERDOCS40",
+// the client's profile form hidden), opened by the -IMPORT start, while the library takes the
+// profile but refuses the version's file and then the removal of that profile: the document
+// is not counted filed. It keeps its pages as the working document and its work copy, the
+// queue stops there, the work audit has no row, and what went wrong is told.
+class UnattendedDmQueueTest : public FolderQueueStartTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderQueueStartTest::SetUp();
+        if (HasFatalFailure()) return;
+        QString error;
+        ASSERT_TRUE(store.create(&error)) << error.toStdString();
+        ASSERT_TRUE(store.addLibrary(QStringLiteral("DOCSLIB"), &error)) << error.toStdString();
+        ASSERT_TRUE(store.makeCurrent(QStringLiteral("DOCSLIB"), QStringLiteral("JSMITH"), &error))
+            << error.toStdString();
+        // The library's folder of version files is a file: no version file can be stored.
+        QFile blocker(store.folder() + QStringLiteral("/versions"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        HummingbirdDm::HummingbirdDmStore::setFailingCall(QStringLiteral("Remove"));
+    }
+    void TearDown() override
+    {
+        HummingbirdDm::HummingbirdDmStore::setFailingCall(QString());
+        FolderQueueStartTest::TearDown();
+    }
+
+    HummingbirdDm::HummingbirdDmStore store{work.file(QStringLiteral("dm"))};
+};
+
+TEST_P(UnattendedDmQueueTest, ADocumentTheLibraryHoldsNoContentForIsNotCountedFiled)
+{
+    Main_Form* main = startOnTheRoad();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty() && Profiling().StopPolling; }))
+        << boxes.prompts().join(u'|').toStdString();
+
+    const QStringList shown = boxes.prompts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document could not be filed in the DM library: ")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("; its profile could not be removed from the library")))
+        << shown[0].toStdString();
+    ASSERT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_TRUE(filesIn(jobFolder()).contains(QStringLiteral("letter.tif")));
+    EXPECT_EQ(filesIn(in), QStringList{"form.pdf"});
+    EXPECT_TRUE(filesIn(out).isEmpty()) << filesIn(out).join(u',').toStdString();
+    EXPECT_TRUE(completedWorkRows().isEmpty());
+    EXPECT_EQ(waits, 0);
+    const QList<HummingbirdDm::StoredDocument> documents = store.documents();
+    ASSERT_EQ(documents.size(), 1) << "the profile the library would not give back";
+    ASSERT_EQ(documents[0].versions.size(), 1);
+    EXPECT_FALSE(documents[0].versions[0].registered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unattended, UnattendedDmQueueTest,
+    ::testing::Values(QueueRoad{.name = "ImportStart",
+                                .commandLine = "-IMPORT \"Queue\"",
+                                .jobKeys = "AutoStartJob=True\r\nIntegrationType=\"POWERDOCS40\"\r\n"
+                                           "ProfileAppName=\"IMAGING\"\r\nProfileHIDEFORM=True\r\n"
+                                           "MultiPage=True\r\n"}),
     [](const ::testing::TestParamInfo<QueueRoad>& info) { return std::string(info.param.name); });
 } // namespace
