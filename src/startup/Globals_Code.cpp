@@ -410,6 +410,9 @@ bool DocsSetUp()
         if (JobSettings_Class* job = root.CurrentJob()) job->setUseBatchScanning(true);
         s.TarvixServerAddress = Docs_Code::ReadRelaySettings().host;
         if (s.TarvixServerAddress.isEmpty()) {
+            Debug_Code::LogError(QStringLiteral("Globals_Code"), QStringLiteral("DocsSetUp"),
+                                 QStringLiteral("Unable to determine TARVIX Server's IP address: no ") +
+                                     Docs_Code::RelayServerSettingName());
             MsgBox(QStringLiteral("Unable to determine TARVIX Server's IP address"), MsgBoxStyle::Critical);
             StartupWindows::HideSplash();
             return false;

@@ -9,7 +9,7 @@
 #include "foundation/StartupGlobals.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/registry/Registry.h"
-#include "support/LibrarySeed.h"
+#include "common/LibrarySeed.h"
 #include "support/RelayTestServer.h"
 #include "support/TempFolder.h"
 

@@ -9,6 +9,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/registry/Registry.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -215,10 +216,61 @@ TEST_F(DocsModeStartTest, AWorkstationWithoutARelayHostIsToldSoAndEnds)
     ASSERT_TRUE(Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird"),
                                        QStringLiteral("Clusters")));
 
-    EXPECT_FALSE(start(QStringLiteral("-BATCH")));
+    EXPECT_FALSE(start(QStringLiteral("-BATCH -DEBUGFILE")));
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Unable to determine TARVIX Server's IP address")});
+    // The debug log names the missing value and the file that should hold it (the log
+    // doubles the quotes of its quoted texts).
+    const QString log = QString::fromUtf8(TempFolder::read(dataFolder() + QStringLiteral("/Debug/Debug.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Unable to determine TARVIX Server's IP address: no \"\"Primary "
+                                            "Server\"\" under HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\"
+                                            "Clusters in ") +
+                             Registry::storePath()))
+        << log.toStdString();
     EXPECT_EQ(Processing_Form::instance(), nullptr);
     EXPECT_EQ(Main_Form::instance(), nullptr);
+}
+
+// The README's demonstration: on a workstation that knows no relay yet, the DM store tool's
+// commands point it at the relay, put the library's people in and name the batch folder;
+// then "-BATCH" starts to the batch list with that folder as the job's output folder.
+TEST_F(DocsModeStartTest, TheDemonstrationCommandsMakeALibraryTheBatchStartUses)
+{
+    bool skip = false;
+    const QString why = library.prepare(RelayLibrary{}, QStringLiteral("ALICE"), &skip);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    DocsLibraryFixture::seedingDone();
+    ASSERT_TRUE(Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird"),
+                                       QStringLiteral("Clusters")));
+    auto tool = [&](const QStringList& args) {
+        QProcess child;
+        child.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-dm-store")),
+                    QStringList{library.storeFolder.path()} + args);
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            return QStringLiteral("the tool did not end");
+        }
+        return QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError()).trimmed() +
+               (child.exitCode() == 0 ? QString() : QStringLiteral(" (exit %1)").arg(child.exitCode()));
+    };
+    const QString lib = DocsLibraryFixture::kLibrary;
+    EXPECT_EQ(tool({QStringLiteral("relay"), QStringLiteral("127.0.0.1"), QString::number(library.relay->port())}),
+              QStringLiteral("Relay 127.0.0.1:") + QString::number(library.relay->port()));
+    EXPECT_TRUE(tool({QStringLiteral("person"), lib, QStringLiteral("alice"), QStringLiteral("Alice Archer"),
+                      QStringLiteral("VELMORA_SCAN"), QStringLiteral("VELMORA_PROFILE")})
+                    .startsWith(QStringLiteral("Person ALICE (")));
+    EXPECT_TRUE(tool({QStringLiteral("person"), lib, QStringLiteral("BOB"), QStringLiteral("Bob Baker"),
+                      QStringLiteral("VELMORA_SCAN")})
+                    .startsWith(QStringLiteral("Person BOB (")));
+    EXPECT_EQ(tool({QStringLiteral("setting"), lib, QStringLiteral("Batch_Location"), batches.path()}),
+              QStringLiteral("Batch_Location = ") + batches.path());
+
+    ASSERT_TRUE(start(QStringLiteral("-BATCH"))) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    ASSERT_NE(Processing_Form::instance(), nullptr);
+    EXPECT_TRUE(Processing_Form::instance()->isVisible());
+    EXPECT_EQ(QDir(RequireSettings().CurrentJob()->DefOutputDirectory()).canonicalPath(),
+              QDir(batches.path()).canonicalPath());
 }
 
 TEST_F(DocsModeStartTest, AWorkstationWithoutTheDmClientEndsWithTheReason)

@@ -1,5 +1,6 @@
 #include "support/RelayTestServer.h"
 
+#include "audit/library/Docs_Code.h"
 #include "platform/registry/Registry.h"
 #include "support/LocalServerProcess.h"
 #include "support/PostgresServer.h"
@@ -108,9 +109,7 @@ bool RelayTestServer::start()
     m_port = line.mid(13).toInt();
 
     QString error;
-    if (!Registry::writeString(Registry::Root::LocalMachine, kRelayServerKey,
-                               QStringLiteral("Primary Server"), QStringLiteral("127.0.0.1"), &error) ||
-        !writeRegistry(QStringLiteral("Relay Port"), uint32_t(m_port), &error) ||
+    if (!Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(m_port), &error) ||
         !writeRegistry(QStringLiteral("Relay Connect Timeout"), 5, &error) ||
         !writeRegistry(QStringLiteral("Relay Reply Timeout"), 30, &error)) {
         m_failure = QStringLiteral("the relay settings could not be written: ") + error;

@@ -15,11 +15,23 @@
 //       through the SQL relay the registry names, as the batch list's Open does, and the
 //       tool prints "held" (exit 0) or, when somebody else holds the batch, "refused" (exit 3).
 //       The lock names WORKSTATION (this computer's name when not given).
+//
+// With a relay running (velmora-relay-server), the rest of a demonstration library:
+//   velmora-dm-store STORE relay HOST [PORT]
+//       points this workstation at the relay: "Primary Server" and "Relay Port" (2063 when
+//       not given) under HKEY_LOCAL_MACHINE\Software\Hummingbird\Clusters
+//   velmora-dm-store STORE person LIBRARY USER "FULL NAME" [GROUP...]
+//       adds a library user with memberships of the groups (VELMORA_ADMIN, VELMORA_SCAN,
+//       VELMORA_PROFILE, VELMORA_VIEW give the batch-mode rights), each made when missing
+//   velmora-dm-store STORE setting LIBRARY NAME VALUE
+//       sets one of the library's shared settings (SI_CONFIG), such as Batch_Location
 
 #include "audit/library/BatchTable_Class.h"
+#include "audit/library/ConfigTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "audit/library/UserTable_Class.h"
+#include "common/LibrarySeed.h"
 #include "common/ToolOutput.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 
@@ -37,7 +49,10 @@ int usage()
     return ToolOutput::usage("usage: velmora-dm-store STORE init LIBRARY USER\n"
                              "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
                              "       velmora-dm-store STORE list [LIBRARY]\n"
-                             "       velmora-dm-store STORE lock LIBRARY BATCH USER [WORKSTATION]\n");
+                             "       velmora-dm-store STORE lock LIBRARY BATCH USER [WORKSTATION]\n"
+                             "       velmora-dm-store STORE relay HOST [PORT]\n"
+                             "       velmora-dm-store STORE person LIBRARY USER \"FULL NAME\" [GROUP...]\n"
+                             "       velmora-dm-store STORE setting LIBRARY NAME VALUE\n");
 }
 } // namespace
 
@@ -96,6 +111,37 @@ int main(int argc, char** argv)
         out().flush();
         ResetDocs();
         return held ? 0 : 3;
+    }
+    if (command == QLatin1String("relay") && (args.size() == 3 || args.size() == 4)) {
+        bool ok = true;
+        const uint port = args.size() == 4 ? args[3].toUInt(&ok) : 2063;
+        if (!ok || port == 0 || port > 65535) return fail(QStringLiteral("Not a port"), args.value(3));
+        if (!Docs_Code::WriteRelayServer(args[2], quint16(port), &error))
+            return fail(QStringLiteral("Cannot write the relay settings"), error);
+        out() << "Relay " << args[2] << ":" << port << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("person") && args.size() >= 5) {
+        Docs().TarvixLibraryName = args[2];
+        LibrarySeed seed;
+        const int id = seed.addUser(args[3].toUpper(), args[4], args.mid(5));
+        if (id <= 0) return fail(QStringLiteral("Cannot add ") + args[3], seed.failure());
+        out() << "Person " << args[3].toUpper() << " (" << id << ")";
+        if (args.size() > 5) out() << " in " << args.mid(5).join(QStringLiteral(", "));
+        out() << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("setting") && args.size() == 5) {
+        Docs().TarvixLibraryName = args[2];
+        Docs_Code::ProbeDatabaseType();
+        ConfigTable_Class config;
+        config.gxSetValue(args[3], args[4]);
+        config.gxGetValue(args[3]);
+        const QString stored = config.Value();
+        ResetDocs();
+        if (stored.isEmpty()) return fail(QStringLiteral("Cannot set ") + args[3], QStringLiteral("see the log"));
+        out() << args[3] << " = " << stored << "\n";
+        return 0;
     }
     return usage();
 }

@@ -92,6 +92,20 @@ RelaySettings ReadRelaySettings()
     return s;
 }
 
+bool WriteRelayServer(const QString& host, quint16 port, QString* error)
+{
+    return Registry::writeString(Registry::Root::LocalMachine, kDocsRelayKey, QStringLiteral("Primary Server"),
+                                 host, error) &&
+           Registry::writeDWord(Registry::Root::LocalMachine, kDocsRelayKey, QStringLiteral("Relay Port"), port,
+                                error);
+}
+
+QString RelayServerSettingName()
+{
+    return QStringLiteral("\"Primary Server\" under HKEY_LOCAL_MACHINE\\") + kDocsRelayKey +
+           QStringLiteral(" in ") + Registry::storePath();
+}
+
 bool ConnectTarvixServer(const QString& host)
 {
     const RelaySettings settings = ReadRelaySettings();

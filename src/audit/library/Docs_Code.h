@@ -42,6 +42,12 @@ struct RelaySettings
     int replyTimeoutMs = 60000;
 };
 RelaySettings ReadRelaySettings();
+// Points this workstation at a relay: its host ("Primary Server") and port ("Relay Port")
+// in the registry. False with the reason when they cannot be written.
+bool WriteRelayServer(const QString& host, quint16 port, QString* error);
+// Where ReadRelaySettings looks: the registry value of the relay's host and the file that
+// holds it, for the messages of a workstation without one.
+QString RelayServerSettingName();
 
 // Connects the relay socket to host at the configured port. False (after "Unable to
 // establish connection to the database!" for an unusable address) when it cannot.

@@ -9,7 +9,7 @@
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "support/CaptureSettingsTest.h"
-#include "support/LibrarySeed.h"
+#include "common/LibrarySeed.h"
 #include "support/RelayTestServer.h"
 
 #include <gtest/gtest.h>

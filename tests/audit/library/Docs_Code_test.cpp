@@ -6,7 +6,7 @@
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/registry/Registry.h"
 #include "support/InstalledSettings.h"
-#include "support/LibrarySeed.h"
+#include "common/LibrarySeed.h"
 #include "support/LoggedTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/RelayTestServer.h"

@@ -16,7 +16,7 @@
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "support/CaptureSettingsTest.h"
-#include "support/LibrarySeed.h"
+#include "common/LibrarySeed.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/RelayTestServer.h"
 

@@ -1,4 +1,4 @@
-#include "support/LibrarySeed.h"
+#include "common/LibrarySeed.h"
 
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"

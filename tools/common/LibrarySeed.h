@@ -2,7 +2,8 @@
 // Puts people, groups, memberships, document profiles and security entries into the
 // library through the relay, as another of the library's writers would (its own relay
 // connection to the relay of the registry's settings, requests prefixed with
-// Docs().TarvixLibraryName, so a running RelayTestServer is needed). Being another writer it
+// Docs().TarvixLibraryName, so a running relay is needed: the tests' RelayTestServer, or the
+// one a demonstration runs for the DM store tool). Being another writer it
 // can store what the program itself refuses to send, as rows written by older programs or
 // other tools hold it. The library assigns each new row's SYSTEM_ID; the adders return it,
 // or 0 with the reason in failure().
