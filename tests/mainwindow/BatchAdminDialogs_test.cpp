@@ -387,6 +387,45 @@ TEST_P(BatchAdminDialogs, AnAdministratorSavesThePCAndTheLibrarySettings)
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
 }
 
+// Two users of one library: BOB scans at this workstation, which read the batch folder when
+// it started; ALICE, the administrator, then moves the batch folder at hers (her Save sends
+// the update below over her own relay connection). BOB's Save keeps his PC settings and
+// writes none of the library's: her folder stays, and the table keeps its one row.
+TEST_P(BatchAdminDialogs, ANonAdministratorsSaveLeavesTheAdministratorsBatchFolder)
+{
+    librarySettings = {{QStringLiteral("Batch_Location"), batchFolder.path()}};
+    if (!startBatchAs(QStringLiteral("BOB"),
+                      {{QStringLiteral("ALICE"), QStringLiteral("Alice Archer"), kDialogAdministrator},
+                       {QStringLiteral("BOB"), QStringLiteral("Bob Baker"), kDialogScanUser}}) &&
+        !skipReason.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_EQ(job().DefOutputDirectory(), batchFolder.path());
+    const bool secure = job().UseSecureTIFFormat();
+
+    TempFolder moved;
+    ASSERT_TRUE(library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_CONFIG SET VALUE='") + moved.path() +
+                                 QStringLiteral("' WHERE SETTING = 'Batch_Location'")))
+        << library.seed.failure().toStdString();
+
+    const bool fit = RequireUserSettings().FitToWindow();
+    settingsDialog([&](AdminSettings_Form& form) {
+        EXPECT_FALSE(form.Settings_SSTab->isTabEnabled(1));
+        EXPECT_EQ(form.NetImageCache_TextBox->text(), batchFolder.path());
+        form.FitToWindow_CheckBox->setChecked(!fit);
+        form.Save_Button->click();
+    });
+
+    EXPECT_EQ(RequireUserSettings().FitToWindow(), !fit);
+    EXPECT_EQ(configValue(QStringLiteral("Batch_Location")), moved.path());
+    EXPECT_EQ(rowsPerSetting(), (QStringList{"Batch_Location 1", "Edit_SaveNewVersion 0",
+                                             "Show_RotateOther 0", "UseSecureTIFFormat 0"}));
+    // This workstation goes on as it started.
+    EXPECT_EQ(job().DefOutputDirectory(), batchFolder.path());
+    EXPECT_EQ(job().UseSecureTIFFormat(), secure);
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+}
+
 // The administrator's Save while the library does not answer the look-up of one setting
 // (the relay cuts its reply): whether the library holds that setting is not known, so it is
 // not written (never a second row beside the one it holds); the log and the operator are

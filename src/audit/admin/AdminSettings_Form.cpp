@@ -321,15 +321,20 @@ void AdminSettings_Form::Save_Button_Click()
         if (BatchWindowHost* host = BatchWindows::Host())
             host->SetDistributeMenuVisible(user.UseWaterMarking());
     });
-    m_notWritten.clear();
-    SettingsBinding::SaveAll(m_enterpriseBindings, root, step);
-    step([&] {
-        if (m_notWritten.isEmpty()) return;
-        MsgBox(QStringLiteral("These settings could not be saved in the library: ") +
-                   m_notWritten.join(QStringLiteral(", ")) +
-                   QStringLiteral(". The reason is in the log; please save them again."),
-               MsgBoxStyle::Exclamation);
-    });
+    // The library's shared settings are written by administrators only: the controls of
+    // anybody else hold what this workstation read at its start, and writing them back would
+    // undo what an administrator has changed since.
+    if (isAdministrator()) {
+        m_notWritten.clear();
+        SettingsBinding::SaveAll(m_enterpriseBindings, root, step);
+        step([&] {
+            if (m_notWritten.isEmpty()) return;
+            MsgBox(QStringLiteral("These settings could not be saved in the library: ") +
+                       m_notWritten.join(QStringLiteral(", ")) +
+                       QStringLiteral(". The reason is in the log; please save them again."),
+                   MsgBoxStyle::Exclamation);
+        });
+    }
     step([&] { root.Save(false); });
     accept();
 }

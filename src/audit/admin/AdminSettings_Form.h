@@ -5,8 +5,9 @@
 // the library shares through its configuration table (the network image cache, which is
 // also the current job's output folder, the rotate-other menu, saving edits as new
 // versions, the secure TIFF format). Only administrators use the Enterprise page. Save
-// writes everything in one order (and says which library settings could not be written);
-// Cancel writes nothing. Shown modally (ShowModal) from the batch list's Admin menu.
+// writes everything in one order, the Enterprise page only for administrators (and says
+// which library settings could not be written); Cancel writes nothing. Shown modally
+// (ShowModal) from the batch list's Admin menu.
 
 #include "forms/SettingsControlBinding.h"
 
