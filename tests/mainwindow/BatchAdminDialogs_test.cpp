@@ -10,6 +10,7 @@
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/RefreshRate_Form.h"
 #include "audit/library/BatchTable_Class.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/DocsModeTest.h"
@@ -48,23 +49,38 @@ protected:
         DocsLibraryFixture::forgetWorkstation();
         RoadTest::TearDown();
     }
+    // A person of the library with the VELMORA groups.
+    struct Person
+    {
+        QString userId, fullName;
+        QStringList groups;
+    };
     // The "-BATCH" start as ALICE with the groups given, on a library whose batch folder is
     // batchFolder. False when the library could not be made (skipReason says whether to skip).
     bool startBatch(const QStringList& groups)
     {
+        return startBatchAs(QStringLiteral("ALICE"),
+                            {{QStringLiteral("ALICE"), QStringLiteral("Alice Archer"), groups}});
+    }
+    // The "-BATCH" start as the user, on a library of these people holding librarySettings.
+    bool startBatchAs(const QString& userId, const QList<Person>& people)
+    {
         bool skip = false;
-        const QString why = library.prepare(GetParam(), QStringLiteral("ALICE"), &skip);
+        const QString why = library.prepare(GetParam(), userId, &skip);
         if (!why.isEmpty()) {
             (skip ? skipReason : failure) = why;
             return false;
         }
-        if (!library.addUser(QStringLiteral("ALICE"), QStringLiteral("Alice Archer"), groups) ||
-            !library.seed.addConfig(QStringLiteral("Batch_Location"), batchFolder.path()) ||
-            !library.seed.addConfig(QStringLiteral("Show_RotateOther"), QStringLiteral("FALSE")) ||
-            !library.seed.addConfig(QStringLiteral("Edit_SaveNewVersion"), QStringLiteral("TRUE"))) {
-            failure = library.seed.failure();
-            return false;
-        }
+        for (const Person& p : people)
+            if (!library.addUser(p.userId, p.fullName, p.groups)) {
+                failure = library.seed.failure();
+                return false;
+            }
+        for (const auto& [setting, value] : librarySettings)
+            if (!library.seed.addConfig(setting, value)) {
+                failure = library.seed.failure();
+                return false;
+            }
         DocsLibraryFixture::seedingDone();
         if (!start(QStringLiteral("-BATCH")) || !Processing_Form::instance()) {
             failure = QStringLiteral("no batch window: ") + boxes.prompts().join(u'|');
@@ -101,6 +117,19 @@ protected:
     {
         return library.seed.first(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_CONFIG"));
     }
+    // Each setting of the table with the number of its rows: "Batch_Location 1", ...
+    QStringList rowsPerSetting() const
+    {
+        QStringList out;
+        for (const char* name :
+             {"Batch_Location", "Edit_SaveNewVersion", "Show_RotateOther", "UseSecureTIFFormat"}) {
+            const QString setting = QString::fromLatin1(name);
+            const QString rows = library.seed.first(
+                QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_CONFIG WHERE SETTING='") + setting + u'\'');
+            out << setting + u' ' + rows;
+        }
+        return out;
+    }
     static JobSettings_Class& job() { return *RequireSettings().CurrentJob(); }
     // The user's settings file as the next session reads it.
     static QByteArray userSettingsFile()
@@ -110,6 +139,11 @@ protected:
 
     mutable DocsLibraryFixture library;
     TempFolder batchFolder;
+    // The library's settings when the program starts (a test may change them first).
+    QList<std::pair<QString, QString>> librarySettings{
+        {QStringLiteral("Batch_Location"), batchFolder.path()},
+        {QStringLiteral("Show_RotateOther"), QStringLiteral("FALSE")},
+        {QStringLiteral("Edit_SaveNewVersion"), QStringLiteral("TRUE")}};
     QString skipReason, failure;
 };
 
@@ -119,6 +153,9 @@ protected:
 
 const QStringList kDialogScanUser{QStringLiteral("VELMORA_SCAN")};
 const QStringList kDialogAdministrator{QStringLiteral("VELMORA_ADMIN")};
+// The library's table after an administrator's Save: each setting the dialog writes in one row.
+const QStringList kOneRowEach{"Batch_Location 1", "Edit_SaveNewVersion 1", "Show_RotateOther 1",
+                              "UseSecureTIFFormat 1"};
 
 // ---- Grid refresh rate ------------------------------------------------------------------
 
@@ -345,6 +382,94 @@ TEST_P(BatchAdminDialogs, AnAdministratorSavesThePCAndTheLibrarySettings)
     EXPECT_FALSE(Startup().EditSaveNewVersion);
     EXPECT_FALSE(Startup().PerUserSubDirs);
     EXPECT_EQ(configValue(QStringLiteral("PerUserSubDirs")), QString());
+    // The settings the library held were updated in their rows; the one it lacked was added.
+    EXPECT_EQ(rowsPerSetting(), kOneRowEach);
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+}
+
+// Two users of one library: BOB scans at this workstation, which read the batch folder when
+// it started; ALICE, the administrator, then moves the batch folder at hers (her Save sends
+// the update below over her own relay connection). BOB's Save keeps his PC settings and
+// writes none of the library's: her folder stays, and the table keeps its one row.
+TEST_P(BatchAdminDialogs, ANonAdministratorsSaveLeavesTheAdministratorsBatchFolder)
+{
+    librarySettings = {{QStringLiteral("Batch_Location"), batchFolder.path()}};
+    if (!startBatchAs(QStringLiteral("BOB"),
+                      {{QStringLiteral("ALICE"), QStringLiteral("Alice Archer"), kDialogAdministrator},
+                       {QStringLiteral("BOB"), QStringLiteral("Bob Baker"), kDialogScanUser}}) &&
+        !skipReason.isEmpty())
+        GTEST_SKIP() << skipReason.toStdString();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_EQ(job().DefOutputDirectory(), batchFolder.path());
+    const bool secure = job().UseSecureTIFFormat();
+
+    TempFolder moved;
+    ASSERT_TRUE(library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_CONFIG SET VALUE='") + moved.path() +
+                                 QStringLiteral("' WHERE SETTING = 'Batch_Location'")))
+        << library.seed.failure().toStdString();
+
+    const bool fit = RequireUserSettings().FitToWindow();
+    settingsDialog([&](AdminSettings_Form& form) {
+        EXPECT_FALSE(form.Settings_SSTab->isTabEnabled(1));
+        EXPECT_EQ(form.NetImageCache_TextBox->text(), batchFolder.path());
+        form.FitToWindow_CheckBox->setChecked(!fit);
+        form.Save_Button->click();
+    });
+
+    EXPECT_EQ(RequireUserSettings().FitToWindow(), !fit);
+    EXPECT_EQ(configValue(QStringLiteral("Batch_Location")), moved.path());
+    EXPECT_EQ(rowsPerSetting(), (QStringList{"Batch_Location 1", "Edit_SaveNewVersion 0",
+                                             "Show_RotateOther 0", "UseSecureTIFFormat 0"}));
+    // This workstation goes on as it started.
+    EXPECT_EQ(job().DefOutputDirectory(), batchFolder.path());
+    EXPECT_EQ(job().UseSecureTIFFormat(), secure);
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+}
+
+// The administrator's Save while the library does not answer the look-up of one setting
+// (the relay cuts its reply): whether the library holds that setting is not known, so it is
+// not written (never a second row beside the one it holds); the log and the operator are
+// told. The other settings are written as always, each in its one row.
+TEST_P(BatchAdminDialogs, ASettingWhoseRowCouldNotBeLookedUpIsNotWrittenAndTheOperatorIsTold)
+{
+    START_ADMIN_BATCH(kDialogAdministrator);
+    // No refresh of the list gets between the look-up and its cut reply.
+    Processing_Form::instance()->timRefreshRate->stop();
+    TempFolder chosen;
+    Debug_Code::setIsDebugMode(true);
+    Debug_Code::SetLogLevel(0); // errors
+    const size_t logged = Debug_Code::lines().size();
+    settingsDialog([&](AdminSettings_Form& form) {
+        files = {chosen.path()};
+        form.NetImageCache_Button->click();
+        ASSERT_EQ(form.NetImageCache_TextBox->text(), chosen.path());
+        form.ShowRotateMenuOther_CheckBox->click();
+        // The first request of the Save is the look-up of "Batch_Location".
+        ASSERT_TRUE(library.relay->cutNextReply());
+        form.Save_Button->click();
+    });
+
+    EXPECT_EQ(rowsPerSetting(), kOneRowEach);
+    EXPECT_EQ(configValue(QStringLiteral("Batch_Location")), batchFolder.path());
+    EXPECT_EQ(configValue(QStringLiteral("Show_RotateOther")), QStringLiteral("TRUE"));
+    EXPECT_EQ(complaints(), QStringList{QStringLiteral("These settings could not be saved in the library: "
+                                                       "Batch_Location. The reason is in the log; please "
+                                                       "save them again.")});
+    QStringList lines;
+    for (size_t i = logged; i < Debug_Code::lines().size(); ++i)
+        lines << Debug_Code::lines()[i].text;
+    EXPECT_FALSE(lines.filter(QStringLiteral("ConfigTable_Class.gxSetValue"))
+                     .filter(QStringLiteral("\"Batch_Location\" was not written"))
+                     .isEmpty())
+        << lines.join(u'|').toStdString();
+
+    // Saved again, with the library answering, the setting goes into its row.
+    settingsDialog([&](AdminSettings_Form& form) {
+        EXPECT_EQ(form.NetImageCache_TextBox->text(), chosen.path());
+        form.Save_Button->click();
+    });
+    EXPECT_EQ(configValue(QStringLiteral("Batch_Location")), chosen.path());
+    EXPECT_EQ(rowsPerSetting(), kOneRowEach);
 }
 
 TEST_P(BatchAdminDialogs, CancelLeavesTheSettingsAndTheLibraryAsTheyWere)

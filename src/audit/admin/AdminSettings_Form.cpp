@@ -7,6 +7,7 @@
 #include "forms/DialogButtons.h"
 #include "forms/Form_Code.h"
 #include "forms/Form_Code_TextBoxes.h"
+#include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "settings/JobSettings_Class.h"
@@ -46,19 +47,19 @@ QString enterpriseBoolean(bool on)
     return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
-void writeEnterpriseSetting(const QString& setting, const QString& value)
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.ConfigTable) docs.ConfigTable = std::make_unique<ConfigTable_Class>();
-    docs.ConfigTable->gxSetValue(setting, value);
-}
-
 bool isAdministrator()
 {
     const UserTable_Class* users = Docs().UserTable.get();
     return users && users->IsAdministrator();
 }
 } // namespace
+
+void AdminSettings_Form::writeEnterpriseSetting(const QString& setting, const QString& value)
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.ConfigTable) docs.ConfigTable = std::make_unique<ConfigTable_Class>();
+    if (!docs.ConfigTable->gxSetValue(setting, value)) m_notWritten << setting;
+}
 
 AdminSettings_Form::AdminSettings_Form(QWidget* parent) : QDialog(parent)
 {
@@ -320,7 +321,20 @@ void AdminSettings_Form::Save_Button_Click()
         if (BatchWindowHost* host = BatchWindows::Host())
             host->SetDistributeMenuVisible(user.UseWaterMarking());
     });
-    SettingsBinding::SaveAll(m_enterpriseBindings, root, step);
+    // The library's shared settings are written by administrators only: the controls of
+    // anybody else hold what this workstation read at its start, and writing them back would
+    // undo what an administrator has changed since.
+    if (isAdministrator()) {
+        m_notWritten.clear();
+        SettingsBinding::SaveAll(m_enterpriseBindings, root, step);
+        step([&] {
+            if (m_notWritten.isEmpty()) return;
+            MsgBox(QStringLiteral("These settings could not be saved in the library: ") +
+                       m_notWritten.join(QStringLiteral(", ")) +
+                       QStringLiteral(". The reason is in the log; please save them again."),
+                   MsgBoxStyle::Exclamation);
+        });
+    }
     step([&] { root.Save(false); });
     accept();
 }

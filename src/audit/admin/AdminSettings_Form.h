@@ -5,13 +5,15 @@
 // the library shares through its configuration table (the network image cache, which is
 // also the current job's output folder, the rotate-other menu, saving edits as new
 // versions, the secure TIFF format). Only administrators use the Enterprise page. Save
-// writes everything in one order; Cancel writes nothing. Shown modally (ShowModal) from
-// the batch list's Admin menu.
+// writes everything in one order, the Enterprise page only for administrators (and says
+// which library settings could not be written); Cancel writes nothing. Shown modally
+// (ShowModal) from the batch list's Admin menu.
 
 #include "forms/SettingsControlBinding.h"
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QCheckBox;
 class QGroupBox;
@@ -60,6 +62,9 @@ private:
     void buildEnterprisePage();
     void buildBindings();
     void Form_Load();
+    // Writes one enterprise setting to the library's table; a setting that could not be
+    // written is remembered for the message after the save.
+    void writeEnterpriseSetting(const QString& setting, const QString& value);
 
     // Bound to the user settings (the check boxes, then the deleted-images folder), the
     // current job and the root settings; the enterprise controls are bound through their own
@@ -69,4 +74,5 @@ private:
     QList<SettingsControlBinding> m_jobBindings;
     QList<SettingsControlBinding> m_rootBindings;
     QList<SettingsControlBinding> m_enterpriseBindings;
+    QStringList m_notWritten; // the enterprise settings the last save could not write
 };

@@ -12,10 +12,14 @@ public:
     QString Value() const { return m_value; }
     void setValue(const QString& v) { m_value = v; }
 
-    // Sets Value from the table: "" when no row, "-1" when the row's value is empty.
-    void gxGetValue(const QString& setting);
-    // Updates or inserts the row ("Batch_Location" with every backslash doubled).
-    void gxSetValue(const QString& setting, const QString& value);
+    // Sets Value from the table: "" when no row, "-1" when the row's value is empty. False
+    // when the table could not be read (the request failed; Value is "" as for no row).
+    bool gxGetValue(const QString& setting);
+    // Updates the setting's row, or inserts it when the table holds none ("Batch_Location"
+    // with every backslash doubled). Whether a row exists is known only from a read that
+    // was answered: when the read fails nothing is written, so a row that could not be seen
+    // is never doubled. False, with the reason logged, when the read or the write failed.
+    bool gxSetValue(const QString& setting, const QString& value);
 
 private:
     QString m_setting;

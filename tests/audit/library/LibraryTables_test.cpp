@@ -284,7 +284,7 @@ TEST_P(LibraryTablesTest, DocumentRightsAreTheUsersOwnOrTheBestGroupEntry)
 TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
 {
     ConfigTable_Class config;
-    config.gxGetValue(QStringLiteral("Show_RotateOther"));
+    EXPECT_TRUE(config.gxGetValue(QStringLiteral("Show_RotateOther")));
     EXPECT_EQ(config.Value(), QString()); // no row
 
     ASSERT_TRUE(m_seed.addConfig(QStringLiteral("Edit_SaveNewVersion"), QString()));
@@ -292,7 +292,7 @@ TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
     EXPECT_EQ(config.Value(), QStringLiteral("-1")); // a row with an empty value
 
     // The existing row is updated, not doubled.
-    config.gxSetValue(QStringLiteral("Edit_SaveNewVersion"), QStringLiteral("TRUE"));
+    EXPECT_TRUE(config.gxSetValue(QStringLiteral("Edit_SaveNewVersion"), QStringLiteral("TRUE")));
     EXPECT_EQ(
         first(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_CONFIG WHERE SETTING = 'Edit_SaveNewVersion'")),
         QStringLiteral("1"));
@@ -300,7 +300,8 @@ TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
     EXPECT_EQ(config.Value(), QStringLiteral("TRUE"));
 
     // A new key is inserted; the batch folder keeps every backslash doubled; a quote is stored as typed.
-    config.gxSetValue(QStringLiteral("Batch_Location"), QStringLiteral("\\\\srv\\O'Neil's batches"));
+    EXPECT_TRUE(
+        config.gxSetValue(QStringLiteral("Batch_Location"), QStringLiteral("\\\\srv\\O'Neil's batches")));
     EXPECT_EQ(config.Setting(), QStringLiteral("Batch_Location"));
     EXPECT_EQ(config.Value(), QStringLiteral("\\\\\\\\srv\\\\O'Neil's batches"));
     ConfigTable_Class reader;
@@ -310,7 +311,7 @@ TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
     // A key that is not an id: nothing sent, nothing written, the refusal logged.
     clearLog();
     const QString before = first(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_CONFIG"));
-    config.gxSetValue(QStringLiteral("Bad Key'"), QStringLiteral("x"));
+    EXPECT_FALSE(config.gxSetValue(QStringLiteral("Bad Key'"), QStringLiteral("x")));
     EXPECT_EQ(first(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_CONFIG")), before);
     EXPECT_TRUE(texts().join(u'\n').contains(QStringLiteral("is not a library id")));
 }
