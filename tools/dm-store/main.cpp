@@ -135,11 +135,11 @@ int main(int argc, char** argv)
         Docs().TarvixLibraryName = args[2];
         Docs_Code::ProbeDatabaseType();
         ConfigTable_Class config;
-        config.gxSetValue(args[3], args[4]);
-        config.gxGetValue(args[3]);
+        const bool written = config.gxSetValue(args[3], args[4]) && config.gxGetValue(args[3]);
         const QString stored = config.Value();
         ResetDocs();
-        if (stored.isEmpty()) return fail(QStringLiteral("Cannot set ") + args[3], QStringLiteral("see the log"));
+        if (!written || stored.isEmpty())
+            return fail(QStringLiteral("Cannot set ") + args[3], QStringLiteral("the library did not take it"));
         out() << args[3] << " = " << stored << "\n";
         return 0;
     }
