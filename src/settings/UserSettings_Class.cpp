@@ -650,7 +650,8 @@ QString UserSettings_Class::dataFile(const QString& name)
 
 QString UserSettings_Class::CachePath()
 {
-    return dataFile(QStringLiteral("Cache"));
+    const QString shared = dataFile(QStringLiteral("Cache"));
+    return m_instanceCacheFolder.isEmpty() ? shared : FileSystem::BuildPath(shared, m_instanceCacheFolder);
 }
 
 QString UserSettings_Class::CacheOutputFolder()
