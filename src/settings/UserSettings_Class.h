@@ -263,6 +263,9 @@ public:
     // The name of that folder of its own; empty: the instance uses the cache itself.
     void setInstanceCacheFolder(const QString& name) { m_instanceCacheFolder = name; }
     const QString& InstanceCacheFolder() const { return m_instanceCacheFolder; }
+    // The cache itself, which every instance's files lie in (CachePath of an instance
+    // running alone).
+    QString SharedCachePath();
     QString CacheOutputFolder();
     QString RoutingFolder();
     QString BackupPath();

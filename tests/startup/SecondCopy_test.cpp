@@ -5,8 +5,10 @@
 // a running copy ("-BATCH", or "-EDIT" of a library document) goes on with working files
 // of its own, and at its end takes only those away.
 #include "audit/admin/Processing_Form.h"
+#include "capture/Pages_Code.h"
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -164,6 +166,15 @@ TEST_P(SecondCopyLibraryStart, GoesOnWithWorkingFilesOfItsOwnAndLeavesTheRunning
         EXPECT_TRUE(main->isVisible());
         EXPECT_TRUE(main->isDocumentLoaded());
         EXPECT_EQ(ImageFiles::pageCount(ownWorkingFile), 3) << "the library document is the one edited";
+        // A page copied out to a file named as the first copy's working file is refused,
+        // as a target anywhere in the cache is.
+        Collection firstPage;
+        firstPage.Add(1, QStringLiteral("1"));
+        Pages_Code::SetSelectedPages(std::move(firstPage));
+        FreshStartTest::files = {workingFile()};
+        main->menus->CopyToDebug_MenuItem->trigger();
+        EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("You may not save using this file name")});
+        EXPECT_EQ(TempFolder::read(workingFile()), document) << "a page was written over the first copy's";
         ASSERT_NO_FATAL_FAILURE(exitProgram());
     } else {
         Processing_Form* batches = Processing_Form::instance();
