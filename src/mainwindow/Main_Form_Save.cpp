@@ -512,7 +512,8 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
 
 bool Main_Form::RefuseSaveTarget(const QString& path)
 {
-    const QString cache = QFileInfo(RequireUserSettings().CachePath()).absoluteFilePath();
+    // Anything in the cache, also another running instance's working files.
+    const QString cache = QFileInfo(RequireUserSettings().SharedCachePath()).absoluteFilePath();
     const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
     if (!inCache && !FileSystem::IsSameFile(path, doc.mcFileName) &&
         QFileInfo(path).absoluteFilePath().compare(QFileInfo(doc.mcFileName).absoluteFilePath(),

@@ -648,9 +648,15 @@ QString UserSettings_Class::dataFile(const QString& name)
     return FileSystem::BuildPath(ApplicationDataPath(), name);
 }
 
-QString UserSettings_Class::CachePath()
+QString UserSettings_Class::SharedCachePath()
 {
     return dataFile(QStringLiteral("Cache"));
+}
+
+QString UserSettings_Class::CachePath()
+{
+    const QString shared = SharedCachePath();
+    return m_instanceCacheFolder.isEmpty() ? shared : FileSystem::BuildPath(shared, m_instanceCacheFolder);
 }
 
 QString UserSettings_Class::CacheOutputFolder()

@@ -256,7 +256,16 @@ public:
     bool ImportAnnotationsFrom(SettingsStore_Class& source);
 
     // Folders and working files under the application-data folder (not created here).
+    // The cache of an instance started beside another running one is a folder of its own
+    // inside the shared cache (setInstanceCacheFolder), so that its working files (and every
+    // other file named in the cache) never meet those of the instance already running.
     QString CachePath();
+    // The name of that folder of its own; empty: the instance uses the cache itself.
+    void setInstanceCacheFolder(const QString& name) { m_instanceCacheFolder = name; }
+    const QString& InstanceCacheFolder() const { return m_instanceCacheFolder; }
+    // The cache itself, which every instance's files lie in (CachePath of an instance
+    // running alone).
+    QString SharedCachePath();
     QString CacheOutputFolder();
     QString RoutingFolder();
     QString BackupPath();
@@ -322,6 +331,7 @@ private:
     std::unique_ptr<Barcode_Collection> m_barcodes;
     bool m_useAnnotationsSection = false;
     bool m_useJobButtonsSection = false;
+    QString m_instanceCacheFolder;
     // JobButtonName and the page import keep the names in memory only.
     bool m_jobButtonNamesInMemory = false;
 };

@@ -74,6 +74,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -309,6 +310,82 @@ bool AnotherInstanceMayRun()
     if (lock && !lock->lockPath().isEmpty() && !lock->isLocked()) return true;
     const auto& locks = owned().dataLocks;
     return std::any_of(locks.begin(), locks.end(), [](const auto& l) { return !l->isLocked(); });
+}
+
+// The file InitialiseGlobals names for the compacted copy of an image, in the cache.
+QString CompactedImageFile()
+{
+    return FileSystem::BuildPath(RequireUserSettings().CachePath(),
+                                 QStringLiteral("Compacted_Image_Tmp.tif"));
+}
+
+// Beside an instance that may be running, this one keeps its working files (the working
+// file of scanned pages, the numbered page files, the undo file, the cache's output
+// folder and every other file named in the cache) in a folder of its own inside the cache:
+// what it deletes or writes there is never the other instance's. That instance's names
+// stay as they are. False, after a message, when the folder cannot be made: start-up
+// ends rather than work among the other instance's files.
+bool UseInstanceCacheFolder()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    const QString cache = user.CachePath();
+    QTemporaryDir folder(FileSystem::BuildPath(
+        cache, QStringLiteral("Instance-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
+    QString reason = folder.errorString();
+    if (folder.isValid()) {
+        folder.setAutoRemove(false);
+        user.setInstanceCacheFolder(QFileInfo(folder.path()).fileName());
+        Common_Functions::MakeDirectoryTree(user.CacheOutputFolder(), false);
+        if (QFileInfo(user.CacheOutputFolder()).isDir()) {
+            Startup().CompactedImagePath = CompactedImageFile();
+            log(QStringLiteral("This instance keeps its working files in ") + user.CachePath(),
+                Debug_Code::Info);
+            return true;
+        }
+        reason = QStringLiteral("the folder ") + user.CacheOutputFolder() + QStringLiteral(" cannot be made");
+        QDir(user.CachePath()).removeRecursively();
+        user.setInstanceCacheFolder(QString());
+    }
+    Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                         QStringLiteral("No working folder of its own in ") + cache + QStringLiteral(": ") +
+                             reason);
+    MsgBox(QStringLiteral("Velmora is already running, and this copy could not make a working folder of "
+                          "its own in ") +
+               cache + QStringLiteral(" (") + reason + QStringLiteral(").") + kCrLf + kCrLf +
+               QStringLiteral("The running copy's files are left as they are. Velmora must now close."),
+           MsgBoxStyle::Critical, QStringLiteral("Velmora"));
+    return false;
+}
+
+// At the end, an instance that worked in a cache folder of its own removes it with what
+// it holds, but for a working file that is still there: those pages may exist nowhere
+// else, so the file and its folder stay (and the log says where).
+void ReleaseInstanceCacheFolder()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user || user->InstanceCacheFolder().isEmpty()) return;
+    Trap(kGlobalsCodeModule, QStringLiteral("ReleaseGlobals"), [&] {
+        const QString folder = user->CachePath();
+        const QString workFile = user->TempFilePath(0);
+        if (!QFileInfo::exists(workFile)) {
+            if (!QDir(folder).removeRecursively())
+                Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("ReleaseGlobals"),
+                                     QStringLiteral("Could not remove ") + folder);
+            return;
+        }
+        for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                                 QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.absoluteFilePath() == QFileInfo(workFile).absoluteFilePath()) continue;
+            const bool removed = entry.isDir() && !entry.isSymLink()
+                                     ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                     : QFile::remove(entry.absoluteFilePath());
+            if (!removed)
+                Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("ReleaseGlobals"),
+                                     QStringLiteral("Could not remove ") + entry.absoluteFilePath());
+        }
+        log(QStringLiteral("Pages are left in ") + workFile, Debug_Code::Info);
+    });
+    user->setInstanceCacheFolder(QString());
 }
 
 // Dismisses the modal window on top, as its Cancel or close box would: its loop returns
@@ -739,6 +816,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     if (AnotherInstanceMayRun()) {
         log(QStringLiteral("Another instance is running: its cache files are left as they are"),
             Debug_Code::Info);
+        if (!UseInstanceCacheFolder()) return end(1);
     } else {
         step([] {
             // What an earlier session left in the cache (a copy of a document a failed save
@@ -924,6 +1002,7 @@ void ReleaseGlobals()
     owned().processingForm = nullptr;
     // The library's objects and the relay connection of the document-management modes.
     ResetDocs();
+    ReleaseInstanceCacheFolder();
     InstallSettings(nullptr);
     Globals().SystemFolders = nullptr;
     owned().settings.reset();
@@ -1036,8 +1115,7 @@ void InitialiseGlobals()
     s.ObjectiveConnectionKey.clear();
     s.ConnectedTRIMDatabase.clear();
     s.TempPageFileCounter = 1;
-    s.CompactedImagePath =
-        FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("Compacted_Image_Tmp.tif"));
+    s.CompactedImagePath = CompactedImageFile();
 }
 
 bool CreateApplicationFolders()
