@@ -56,11 +56,12 @@ void Main_Form::mnuMarkAsQAd_Click()
     // may be another's now) or a library out of reach: the batch's image, its audit and
     // the checked pages stay as they are.
     if (!recorded) {
-        MsgBox(QStringLiteral("The batch ") + batch +
-                   QStringLiteral(" could not be marked as QA'd: the library did not take the change (the batch "
-                                  "may have been unlocked by an administrator and taken by someone else; see "
-                                  "the error log). The checked pages stay open here."),
-               MsgBoxStyle::Critical);
+        MsgBox(
+            QStringLiteral("The batch ") + batch +
+                QStringLiteral(" could not be marked as QA'd: the library did not take the change (the batch "
+                               "may have been unlocked by an administrator and taken by someone else; see "
+                               "the error log). The checked pages stay open here."),
+            MsgBoxStyle::Critical);
         return;
     }
 

@@ -279,9 +279,10 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
                 filed = writeDmDocument(*profile, target, &failure);
                 if (!filed) {
                     const bool removed = profile->Remove();
-                    reportNotFiled(proc, failure + (removed ? QStringLiteral("; its profile was removed again")
-                                                            : QStringLiteral("; its profile could not be "
-                                                                             "removed from the library")));
+                    reportNotFiled(proc,
+                                   failure + (removed ? QStringLiteral("; its profile was removed again")
+                                                      : QStringLiteral("; its profile could not be "
+                                                                       "removed from the library")));
                 }
             }
         }

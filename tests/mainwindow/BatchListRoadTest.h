@@ -125,12 +125,12 @@ protected:
         }
         const QString holder =
             b.inUse.isEmpty() ? QStringLiteral("0") : QString::number(systemIds.at(b.inUse));
-        if (!library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='") + b.qaComplete +
-                              QStringLiteral("', INUSEBY=") + holder +
-                              (b.inUse.isEmpty() ? QString()
-                                                 : QStringLiteral(", INUSEAT='") + kOtherWorkstation + u'\'') +
-                              QStringLiteral(" WHERE NAME='") +
-                              QString(b.name).replace(u'\'', QStringLiteral("''")) + u'\'')) {
+        if (!library.seed.run(
+                QStringLiteral("UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='") + b.qaComplete +
+                QStringLiteral("', INUSEBY=") + holder +
+                (b.inUse.isEmpty() ? QString() : QStringLiteral(", INUSEAT='") + kOtherWorkstation + u'\'') +
+                QStringLiteral(" WHERE NAME='") + QString(b.name).replace(u'\'', QStringLiteral("''")) +
+                u'\'')) {
             failure = library.seed.failure();
             return false;
         }
@@ -158,10 +158,9 @@ protected:
     QString lockFromAnotherWorkstation(const QString& batch, const QString& user) const
     {
         QProcess child;
-        child.start(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-dm-store")),
-            {library.storeFolder.path(), QStringLiteral("lock"), DocsLibraryFixture::kLibrary, batch, user,
-             kOtherWorkstation});
+        child.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-dm-store")),
+                    {library.storeFolder.path(), QStringLiteral("lock"), DocsLibraryFixture::kLibrary, batch,
+                     user, kOtherWorkstation});
         if (!child.waitForFinished(60000)) {
             child.kill();
             child.waitForFinished(5000);

@@ -6,10 +6,10 @@
 // of both are removed again at the end, so later tests start stand-alone.
 
 #include "audit/library/DocsGlobals.h"
+#include "common/LibrarySeed.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/registry/Registry.h"
-#include "common/LibrarySeed.h"
 #include "support/RelayTestServer.h"
 #include "support/TempFolder.h"
 

@@ -118,7 +118,8 @@ TEST_P(RoadBatchListLocks, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     const QString alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
 
     ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    ASSERT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("ALICE")), QStringLiteral("held"));
+    ASSERT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("ALICE")),
+              QStringLiteral("held"));
     const qsizetype before = boxes.requests().size();
     list->cmdOpen->click();
     ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();

@@ -5,7 +5,13 @@
 #include "platform/net/RelayConnection.h"
 #include "support/RelayTestServer.h"
 
+#include "support/TempFolder.h"
+
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -428,4 +434,55 @@ TEST(RelayServerProgram, RefusesWrongOptionsAndListensWhereTold)
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_TRUE(p.readAllStandardError().contains(c.why)) << c.why;
     }
+}
+
+// A library file made before batch locks named their workstation gets the column at the
+// relay's start; its rows stay.
+TEST(RelayServerProgram, AnOlderLibraryGetsTheBatchTablesWorkstationColumn)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("old.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-library"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE SI_BATCH (SYSTEM_ID INTEGER, NAME VARCHAR(64), CREATED TEXT, CREATEDTIME CHAR(8), "
+            "QA_COMPLETE CHAR(1), USERFROM INTEGER, QA_USER INTEGER, USERTO INTEGER, INUSEBY INTEGER, "
+            "PAGES INTEGER, MESSAGE VARCHAR(255))")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("INSERT INTO SI_BATCH (SYSTEM_ID, NAME, INUSEBY) VALUES (7, 'OLD', 3)")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-library"));
+
+    QProcess relay;
+    relay.start(RelayTestServer::program(),
+                {QStringLiteral("--sqlite"), file, QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_TRUE(relay.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains("listening on") && relay.waitForReadyRead(30000))
+        out += relay.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("listening on")) << relay.readAllStandardError().toStdString();
+    relay.kill();
+    relay.waitForFinished(10000);
+
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("upgraded-library"));
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT NAME, INUSEBY, INUSEAT FROM SI_BATCH")))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("OLD"));
+        EXPECT_EQ(q.value(1).toInt(), 3);
+        EXPECT_TRUE(q.value(2).isNull());
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("upgraded-library"));
 }

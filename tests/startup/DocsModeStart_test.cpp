@@ -220,7 +220,8 @@ TEST_F(DocsModeStartTest, AWorkstationWithoutARelayHostIsToldSoAndEnds)
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Unable to determine TARVIX Server's IP address")});
     // The debug log names the missing value and the file that should hold it (the log
     // doubles the quotes of its quoted texts).
-    const QString log = QString::fromUtf8(TempFolder::read(dataFolder() + QStringLiteral("/Debug/Debug.log")));
+    const QString log =
+        QString::fromUtf8(TempFolder::read(dataFolder() + QStringLiteral("/Debug/Debug.log")));
     EXPECT_TRUE(log.contains(QStringLiteral("Unable to determine TARVIX Server's IP address: no \"\"Primary "
                                             "Server\"\" under HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\"
                                             "Clusters in ") +
@@ -254,8 +255,9 @@ TEST_F(DocsModeStartTest, TheDemonstrationCommandsMakeALibraryTheBatchStartUses)
                (child.exitCode() == 0 ? QString() : QStringLiteral(" (exit %1)").arg(child.exitCode()));
     };
     const QString lib = DocsLibraryFixture::kLibrary;
-    EXPECT_EQ(tool({QStringLiteral("relay"), QStringLiteral("127.0.0.1"), QString::number(library.relay->port())}),
-              QStringLiteral("Relay 127.0.0.1:") + QString::number(library.relay->port()));
+    EXPECT_EQ(
+        tool({QStringLiteral("relay"), QStringLiteral("127.0.0.1"), QString::number(library.relay->port())}),
+        QStringLiteral("Relay 127.0.0.1:") + QString::number(library.relay->port()));
     EXPECT_TRUE(tool({QStringLiteral("person"), lib, QStringLiteral("alice"), QStringLiteral("Alice Archer"),
                       QStringLiteral("VELMORA_SCAN"), QStringLiteral("VELMORA_PROFILE")})
                     .startsWith(QStringLiteral("Person ALICE (")));

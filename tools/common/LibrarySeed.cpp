@@ -16,7 +16,8 @@ bool LibrarySeed::exchange(const QString& sql, QString* reply)
     const Docs_Code::RelaySettings settings = Docs_Code::ReadRelaySettings();
     QString error;
     if (!m_relay) m_relay = std::make_shared<RelayConnection>();
-    if (!m_relay->isOpen() && !m_relay->open(settings.host, settings.port, settings.connectTimeoutMs, &error)) {
+    if (!m_relay->isOpen() &&
+        !m_relay->open(settings.host, settings.port, settings.connectTimeoutMs, &error)) {
         m_failure = sql + QStringLiteral(": ") + error;
         return false;
     }

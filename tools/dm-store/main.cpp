@@ -139,7 +139,8 @@ int main(int argc, char** argv)
         const QString stored = config.Value();
         ResetDocs();
         if (!written || stored.isEmpty())
-            return fail(QStringLiteral("Cannot set ") + args[3], QStringLiteral("the library did not take it"));
+            return fail(QStringLiteral("Cannot set ") + args[3],
+                        QStringLiteral("the library did not take it"));
         out() << args[3] << " = " << stored << "\n";
         return 0;
     }

@@ -131,8 +131,8 @@ private:
     {
         const QByteArray reply = (replyTo(request) + QStringLiteral("EOT__EOT")).toUtf8();
         const QString statement = request.mid(request.indexOf(u':') + 1).trimmed();
-        const bool cutThis = !m_cutFirstWord.isEmpty() &&
-                             statement.startsWith(m_cutFirstWord + u' ', Qt::CaseInsensitive);
+        const bool cutThis =
+            !m_cutFirstWord.isEmpty() && statement.startsWith(m_cutFirstWord + u' ', Qt::CaseInsensitive);
         if (m_cutNext || cutThis) {
             m_cutNext = false;
             if (cutThis) m_cutFirstWord.clear();

@@ -281,9 +281,9 @@ void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
     TarvixResult result;
     // A release frees the batch only while this user holds it; an administrator's unlock
     // frees it whoever holds it.
-    DocsSql::Send(DocsSql::BatchFree(row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
-                  result,
-                  kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
+    DocsSql::Send(
+        DocsSql::BatchFree(row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+        result, kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
     if (unlock)
         RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
                                        kBatchNoUser);

@@ -357,7 +357,8 @@ Statement BatchInsert(Dialect dialect, const BatchRow& row)
 {
     QString sql = QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (QA_COMPLETE,USERTO,QA_USER,PAGES, ");
     sql += isSqlServer(dialect)
-               ? QStringLiteral("MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME,INUSEAT) SELECT 'N',")
+               ? QStringLiteral(
+                     "MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME,INUSEAT) SELECT 'N',")
                : QStringLiteral("MESSAGE,USERFROM,INUSEBY,NAME, CREATED,INUSEAT) SELECT 'N',");
     sql += Number(row.ProfileUser) + QStringLiteral(",") + Number(row.QAUser) + QStringLiteral(",") +
            Number(row.Pages) + QStringLiteral(",'") + Text(row.Message) + QStringLiteral("',") +

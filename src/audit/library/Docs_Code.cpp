@@ -94,10 +94,10 @@ RelaySettings ReadRelaySettings()
 
 bool WriteRelayServer(const QString& host, quint16 port, QString* error)
 {
-    return Registry::writeString(Registry::Root::LocalMachine, kDocsRelayKey, QStringLiteral("Primary Server"),
-                                 host, error) &&
-           Registry::writeDWord(Registry::Root::LocalMachine, kDocsRelayKey, QStringLiteral("Relay Port"), port,
-                                error);
+    return Registry::writeString(Registry::Root::LocalMachine, kDocsRelayKey,
+                                 QStringLiteral("Primary Server"), host, error) &&
+           Registry::writeDWord(Registry::Root::LocalMachine, kDocsRelayKey, QStringLiteral("Relay Port"),
+                                port, error);
 }
 
 QString RelayServerSettingName()

@@ -8,8 +8,8 @@
 #include "audit/library/BatchReports.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
-#include "support/CaptureSettingsTest.h"
 #include "common/LibrarySeed.h"
+#include "support/CaptureSettingsTest.h"
 #include "support/RelayTestServer.h"
 
 #include <gtest/gtest.h>

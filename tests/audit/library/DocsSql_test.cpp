@@ -267,14 +267,17 @@ const SqlCase kCases[] = {
      "INSERT INTO DOCSADM.SI_BATCH (QA_COMPLETE,USERTO,QA_USER,PAGES, "
      "MESSAGE,USERFROM,INUSEBY,NAME,SYSTEM_ID,CREATED, CREATEDTIME,INUSEAT) SELECT 'N',12,13,7,'O''Brien''s "
      "pages -- check',14,15,'BOB''S BATCH',0,GETDATE(), CONVERT(CHAR(8),GETDATE(),8),'SCAN''2' WHERE NOT "
-     "EXISTS (SELECT DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='BOB''S BATCH')"},
+     "EXISTS (SELECT DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='BOB''S "
+     "BATCH')"},
     {"insert, Oracle, unknown users", BatchInsert(O, unknownUsersRow()),
      "INSERT INTO DOCSADM.SI_BATCH (QA_COMPLETE,USERTO,QA_USER,PAGES, MESSAGE,USERFROM,INUSEBY,NAME, "
-     "CREATED,INUSEAT) SELECT 'N',0,0,0,'plain',14,0,'B1', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), "
+     "CREATED,INUSEAT) SELECT 'N',0,0,0,'plain',14,0,'B1', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY "
+     "HH24:MI:SS'), "
      "'DD/MM/YYYY HH24:MI:SS'),NULL FROM DUAL WHERE NOT EXISTS (SELECT DOCSADM.SI_BATCH.NAME FROM "
      "DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='B1')"},
     // Only the holder at its workstation writes or releases the row.
-    {"update", BatchUpdate(sampleRow(), QStringLiteral("OLD'NAME"), {QStringLiteral("15"), QStringLiteral("SCAN'2")}),
+    {"update",
+     BatchUpdate(sampleRow(), QStringLiteral("OLD'NAME"), {QStringLiteral("15"), QStringLiteral("SCAN'2")}),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
      "check',USERFROM=14,INUSEBY=15,INUSEAT='SCAN''2',NAME='BOB''S BATCH' WHERE name = 'OLD''NAME' AND "
      "INUSEBY=15 AND INUSEAT='SCAN''2'"},
@@ -284,7 +287,8 @@ const SqlCase kCases[] = {
      "INUSEBY=0,INUSEAT=NULL,NAME='B1' WHERE name = 'B1' AND INUSEBY=14 AND INUSEAT='WS1'"},
     {"release", BatchFree(sampleRow(), false, {QStringLiteral("15"), QStringLiteral("WS1")}),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH' AND INUSEBY=15 "
+     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH' AND "
+     "INUSEBY=15 "
      "AND INUSEAT='WS1'"},
     {"release whoever holds it", BatchFree(sampleRow(), false),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "

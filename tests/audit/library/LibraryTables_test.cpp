@@ -12,11 +12,11 @@
 #include "audit/library/Docs_Code.h"
 #include "audit/library/Security_Class.h"
 #include "audit/library/UserTable_Class.h"
+#include "common/LibrarySeed.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "support/CaptureSettingsTest.h"
-#include "common/LibrarySeed.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/RelayTestServer.h"
 
@@ -621,8 +621,9 @@ TEST_P(LibraryTablesTest, ANewBatchNameIsOneRowWhateverTheReplies)
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 
     // Another workstation made "TAKEN" after this one saw the name free.
-    ASSERT_TRUE(m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET NAME='TAKEN', PAGES=7, INUSEBY=0 WHERE "
-                                          "NAME='LOST'")))
+    ASSERT_TRUE(
+        m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET NAME='TAKEN', PAGES=7, INUSEBY=0 WHERE "
+                                  "NAME='LOST'")))
         << m_seed.failure().toStdString();
     for (const QString& holder : {QStringLiteral("ALICE"), QString()}) {
         SCOPED_TRACE(holder.isEmpty() ? "made free" : "made held");
