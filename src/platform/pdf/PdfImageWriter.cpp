@@ -134,6 +134,11 @@ constexpr int kCodesPerFont = 256 - kFirstCode;
 constexpr int kGlyphWidth = 500;
 constexpr int kAscent = 800;
 constexpr int kDescent = 200;
+// The least space kept between two words of a line, in font sizes (extractors take a gap of
+// about a tenth of the size as a word break), and the least width a word is drawn at, as a
+// share of its box, when the next word's box begins inside it.
+constexpr double kMinWordGap = 0.2;
+constexpr double kMinDrawnWidth = 0.05;
 
 struct TextFonts
 {
@@ -283,14 +288,23 @@ QByteArray wordsDrawing(const QList<TextWord>& words, double xDpi, double yDpi, 
         };
         for (size_t i = 0; i < line.size(); ++i) {
             const PlacedWord& word = line[i];
-            const double scale = std::clamp(100.0 * word.width / (word.chars.size() * advance), 1.0, 10000.0);
+            // An OCR engine's box may run past the word's ink into the next word's; drawn as
+            // wide as that, the word would touch or overlap the next one and extractors would
+            // run the two together. The word is drawn narrower then, so that a real space
+            // (kMinWordGap of the size) stays before the next word's left.
+            double width = word.width;
+            if (i + 1 < line.size()) {
+                const double room = line[i + 1].left - kMinWordGap * fontSize - word.left;
+                if (width > room) width = std::max(room, word.width * kMinDrawnWidth);
+            }
+            const double scale = std::clamp(100.0 * width / (word.chars.size() * advance), 1.0, 10000.0);
             out +=
                 "1 0 0 1 " + number(word.left) + ' ' + number(baselines[i]) + " Tm " + number(scale) + " Tz";
             for (const char32_t c : word.chars)
                 show(c);
             flush();
             if (i + 1 < line.size()) {
-                const double gap = line[i + 1].left - (word.left + word.width);
+                const double gap = line[i + 1].left - (word.left + width);
                 out += ' ' + number(std::clamp(100.0 * gap / advance, 1.0, 10000.0)) + " Tz";
                 show(U' ');
                 flush();

@@ -109,6 +109,86 @@ INSTANTIATE_TEST_SUITE_P(Pages, PdfTextLayer,
                                  .toStdString();
                          });
 
+// An OCR engine's word box often runs past the word's ink into the next word's (one "value"
+// 125 px wide where its ink is 100 px). Whatever the boxes say, the words of a line come back
+// from the text layer as separate words, none run together with its neighbour.
+struct OverlapCase
+{
+    const char* name;
+    double skew;
+    int intoNextPx;    // how far each box reaches past the next word's left (0: touches)
+    double ofOwnWidth; // and, added, this share of the word's own width
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PdfTextLayerOverlap : public ::testing::TestWithParam<OverlapCase>
+{
+protected:
+    TempFolder tmp;
+};
+
+TEST_P(PdfTextLayerOverlap, WordsWhoseBoxesRunIntoTheNextStayApart)
+{
+    const OverlapCase& c = GetParam();
+    const auto page =
+        OcrEngineTestPages::render(OcrEngineTestPages::textLines(6, 5, 7),
+                                   OcrEngineTestPages::font(QStringLiteral("DejaVu Sans"), 12), 1, c.skew);
+    const QString tiff = tmp.file(QStringLiteral("page.tif"));
+    ImageFiles::SaveOptions options;
+    options.compression = ImageFiles::TiffCompression::G4;
+    ASSERT_TRUE(ImageFiles::writePage(tiff, page.image, {}, options));
+    QList<PdfImageWriter::TextWord> words;
+    int overlapping = 0;
+    for (qsizetype i = 0; i < page.words.size(); ++i) {
+        const auto& w = page.words[i];
+        QRect box = w.box;
+        if (i + 1 < page.words.size() && page.words[i + 1].line == w.line) {
+            box.setRight(page.words[i + 1].box.left() + c.intoNextPx + int(c.ofOwnWidth * w.box.width()));
+            ++overlapping;
+        }
+        words.append({w.text, page.turn.mapRect(QRectF(box)), w.line});
+    }
+    ASSERT_GT(overlapping, 20);
+
+    PdfImageWriter::Document pdf;
+    QString error;
+    ASSERT_TRUE(pdf.addPage(tiff, 1, words, &error)) << error.toStdString();
+    const QString path = tmp.file(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(pdf.write(path, &error)) << error.toStdString();
+
+    QStringList expected, found;
+    for (const auto& w : page.words)
+        expected << w.text;
+    for (const auto& w : PdfReadBack::wordBoxes(path, 0))
+        found << w.text;
+    expected.sort();
+    found.sort();
+    EXPECT_EQ(found, expected) << c.name;
+    const QString qtText = PdfReadBack::qtPdfText(path, 0);
+    for (qsizetype i = 0; i + 1 < page.words.size(); ++i) {
+        if (page.words[i + 1].line != page.words[i].line) continue;
+        EXPECT_FALSE(qtText.contains(page.words[i].text + page.words[i + 1].text))
+            << c.name << ": " << (page.words[i].text + page.words[i + 1].text).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PdfTextLayerOverlap,
+                         ::testing::Values(OverlapCase{"touching", 0, 0, 0},
+                                           OverlapCase{"ten pixels into the next", 0, 10, 0},
+                                           OverlapCase{"a quarter wider than the ink", 0, 0, 0.25},
+                                           OverlapCase{"skewed, a quarter wider", 2.0, 0, 0.25},
+                                           OverlapCase{"skewed the other way, into the next", -1.5, 12, 0}),
+                         [](const auto& info) {
+                             return QString::fromLatin1(info.param.name)
+                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                          QStringLiteral("_"))
+                                 .toStdString();
+                         });
+
 // Any character can be written: accented letters, symbols, other scripts, and more
 // different characters than one font holds. Words without text or box are left out, and
 // a page without words has no text.
