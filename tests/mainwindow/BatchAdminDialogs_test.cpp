@@ -15,6 +15,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "support/SaneTestConfig.h"
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
 
@@ -40,6 +41,9 @@ protected:
     void SetUp() override
     {
         RoadTest::SetUp();
+        // The batch windows ask SANE whether a scanner is chosen: SANE loads the test
+        // configuration's backend only, not every backend installed on the machine.
+        sane.use();
         DocsLibraryFixture::forgetWorkstation();
     }
     void TearDown() override
@@ -47,6 +51,7 @@ protected:
         // A batch details window the list opened goes with the test.
         if (Batch_Form* window = Batch_Form::instance()) delete window;
         DocsLibraryFixture::forgetWorkstation();
+        sane.restore();
         RoadTest::TearDown();
     }
     // A person of the library with the VELMORA groups.
@@ -138,6 +143,7 @@ protected:
     }
 
     mutable DocsLibraryFixture library;
+    SaneTestConfig sane;
     TempFolder batchFolder;
     // The library's settings when the program starts (a test may change them first).
     QList<std::pair<QString, QString>> librarySettings{

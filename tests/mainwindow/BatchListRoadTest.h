@@ -11,6 +11,7 @@
 #include "audit/library/Docs_Code.h"
 #include "mainwindow/DocsModeTest.h"
 #include "platform/system/Shell.h"
+#include "support/SaneTestConfig.h"
 #include "support/RoadTest.h"
 
 #include <QComboBox>
@@ -71,6 +72,9 @@ protected:
     void SetUp() override
     {
         RoadTest::SetUp();
+        // The batch windows ask SANE whether a scanner is chosen: SANE loads the test
+        // configuration's backend only, not every backend installed on the machine.
+        sane.use();
         DocsLibraryFixture::forgetWorkstation();
     }
     void TearDown() override
@@ -79,6 +83,7 @@ protected:
         // A batch details window the list opened goes with the test.
         if (Batch_Form* window = Batch_Form::instance()) delete window;
         DocsLibraryFixture::forgetWorkstation();
+        sane.restore();
         RoadTest::TearDown();
     }
 
@@ -226,6 +231,7 @@ protected:
     }
 
     mutable DocsLibraryFixture library;
+    SaneTestConfig sane;
     TempFolder batchFolder;
     std::map<QString, int> systemIds;
     QString skipReason, failure;
