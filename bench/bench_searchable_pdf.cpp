@@ -9,7 +9,10 @@
 // joins words by their positions, so a text layer whose words it gives back split, run
 // together or not at all scores lower there (given also for the straight pages alone, which
 // both programs read alike, and as the share of the words it gives in the order drawn, which
-// a text layer whose lines it cannot follow loses); the summary gives the ratios.
+// a text layer whose lines it cannot follow loses); the summary gives the ratios. The same
+// pages once more with a scanned look (ink soaked in, grain, a dark threshold), on which the
+// engine's word boxes run into their neighbours: there the summary also counts the words
+// pdftotext gives back as two drawn words run together.
 
 #include "BenchSettings.h"
 #include "BenchTextPages.h"
@@ -27,10 +30,12 @@
 #include <QPdfSelection>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -40,10 +45,34 @@ namespace {
 
 constexpr int kPages = 50;
 
-// One bilevel page of text; its words in *words.
-PixImage makePage(int p, QStringList* words)
+// The pages as drawn, or as a scanner gives them back: the ink soaked into the paper (a
+// blur), grain, and a threshold a little on the dark side, so that letters thicken and
+// touch and the engine's word boxes run past their ink.
+enum class Look { Drawn, Scanned };
+
+QImage scannedLook(const QImage& drawn, int p)
 {
-    const QImage drawn = BenchTextPages::draw(p, words);
+    QImage grey = drawn.convertToFormat(QImage::Format_Grayscale8);
+    const QSize full = grey.size();
+    grey = grey.scaled(full / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               .scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    quint32 state = 7919u * quint32(p + 1);
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            state = state * 1103515245u + 12345u;
+            const int grain = int((state >> 16) % 97u) - 48;
+            row[x] = uchar(std::clamp(int(row[x]) + grain < 150 ? 0 : 255, 0, 255));
+        }
+    }
+    return grey;
+}
+
+// One bilevel page of text; its words in *words.
+PixImage makePage(int p, QStringList* words, Look look)
+{
+    QImage drawn = BenchTextPages::draw(p, words);
+    if (look == Look::Scanned) drawn = scannedLook(drawn, p);
     PixImage page = PixImage::fromQImage(drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
     page.setResolution(300, 300);
     return page;
@@ -58,15 +87,16 @@ struct Fixture
     bool ok = false;
 };
 
-Fixture& fixture()
+Fixture& fixture(Look look = Look::Drawn)
 {
-    static Fixture f;
+    static Fixture fixtures[2];
+    Fixture& f = fixtures[look == Look::Scanned ? 1 : 0];
     if (f.tiff.isEmpty()) {
         f.tiff = f.dir.filePath(QStringLiteral("pages.tif"));
         f.ok = true;
         for (int p = 0; p < kPages && f.ok; ++p) {
             QStringList words;
-            const PixImage page = makePage(p, &words);
+            const PixImage page = makePage(p, &words, look);
             ImageFiles::SaveOptions options;
             options.compression = ImageFiles::TiffCompression::G4;
             options.append = p > 0;
@@ -99,6 +129,7 @@ struct Figures
     double pdftotextStraightInOrder = 0;
     double megabytes = 0;
     int workers = 0;
+    double joined = -1; // pdftotext words that are two drawn words run together
 };
 std::map<std::string, Figures> g_figures;
 
@@ -139,6 +170,7 @@ struct PdftotextRecall
     double straight = -1;
     double inOrder = -1;
     double straightInOrder = -1;
+    double joined = -1; // words it gives that are two consecutive drawn words run together
 };
 
 PdftotextRecall pdftotextRecallOf(const QString& pdf, const QList<QStringList>& drawn)
@@ -151,11 +183,16 @@ PdftotextRecall pdftotextRecallOf(const QString& pdf, const QList<QStringList>& 
     // Pages end with a form feed.
     const QStringList pages = QString::fromUtf8(extract.readAllStandardOutput()).split(QLatin1Char('\f'));
     BenchTextPages::Recall all, straight;
-    qint64 ordered = 0, total = 0, straightOrdered = 0, straightTotal = 0;
+    qint64 ordered = 0, total = 0, straightOrdered = 0, straightTotal = 0, joined = 0;
     for (qsizetype p = 0; p < drawn.size(); ++p) {
         const QStringList found =
             pages.value(p).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         all.add(drawn[p], found);
+        QSet<QString> pairs;
+        for (qsizetype i = 0; i + 1 < drawn[p].size(); ++i)
+            pairs.insert(drawn[p][i] + drawn[p][i + 1]);
+        for (const QString& word : found)
+            joined += pairs.contains(word) ? 1 : 0;
         const qint64 kept = inOrder(drawn[p], found);
         if (BenchTextPages::degreesOf(int(p)) == 0) {
             straight.add(drawn[p], found);
@@ -166,25 +203,26 @@ PdftotextRecall pdftotextRecallOf(const QString& pdf, const QList<QStringList>& 
         total += drawn[p].size();
     }
     return {all.value(), straight.value(), total ? double(ordered) / double(total) : 0.0,
-            straightTotal ? double(straightOrdered) / double(straightTotal) : 0.0};
+            straightTotal ? double(straightOrdered) / double(straightTotal) : 0.0, double(joined)};
 }
 
-void report(benchmark::State& state, const QString& pdf, int workers)
+void report(benchmark::State& state, const QString& pdf, int workers, Look look)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(look);
     state.counters["recall"] = recallOf(pdf, f.words);
     const PdftotextRecall extracted = pdftotextRecallOf(pdf, f.words);
     state.counters["pdftotext_recall"] = extracted.words;
     state.counters["pdftotext_straight"] = extracted.straight;
     state.counters["pdftotext_in_order"] = extracted.inOrder;
     state.counters["pdftotext_straight_in_order"] = extracted.straightInOrder;
+    state.counters["pdftotext_joined"] = extracted.joined;
     state.counters["MB"] = double(QFileInfo(pdf).size()) / 1e6;
     state.counters["workers"] = workers;
 }
 
-void runOurs(benchmark::State& state, int workers)
+void runOurs(benchmark::State& state, int workers, Look look = Look::Drawn)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(look);
     if (!f.ok) {
         state.SkipWithError("the pages could not be made");
         return;
@@ -206,12 +244,12 @@ void runOurs(benchmark::State& state, int workers)
         }
     }
     PDF_Code::SetConversionWorkers(0);
-    report(state, pdf, workers);
+    report(state, pdf, workers, look);
 }
 
-void runOcrmypdf(benchmark::State& state, int jobs)
+void runOcrmypdf(benchmark::State& state, int jobs, Look look = Look::Drawn)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(look);
     if (!f.ok) {
         state.SkipWithError("the pages could not be made");
         return;
@@ -239,7 +277,7 @@ void runOcrmypdf(benchmark::State& state, int jobs)
             return;
         }
     }
-    report(state, pdf, jobs);
+    report(state, pdf, jobs, look);
 }
 
 void BM_SearchablePdf_AllCores(benchmark::State& state)
@@ -257,6 +295,14 @@ void BM_Ocrmypdf_AllCores(benchmark::State& state)
 void BM_Ocrmypdf_OneCore(benchmark::State& state)
 {
     runOcrmypdf(state, 1);
+}
+void BM_SearchablePdf_ScannedLook(benchmark::State& state)
+{
+    runOurs(state, OcrPageRunner::defaultWorkers(), Look::Scanned);
+}
+void BM_Ocrmypdf_ScannedLook(benchmark::State& state)
+{
+    runOcrmypdf(state, OcrPageRunner::defaultWorkers(), Look::Scanned);
 }
 
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -278,6 +324,8 @@ public:
                 fig.pdftotextInOrder = it->second.value;
             if (auto it = run.counters.find("pdftotext_straight_in_order"); it != run.counters.end())
                 fig.pdftotextStraightInOrder = it->second.value;
+            if (auto it = run.counters.find("pdftotext_joined"); it != run.counters.end())
+                fig.joined = it->second.value;
             if (auto it = run.counters.find("MB"); it != run.counters.end()) fig.megabytes = it->second.value;
             if (auto it = run.counters.find("workers"); it != run.counters.end())
                 fig.workers = int(it->second.value);
@@ -294,6 +342,8 @@ BENCHMARK(BM_SearchablePdf_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_Ocrmypdf_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SearchablePdf_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Ocrmypdf_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SearchablePdf_ScannedLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Ocrmypdf_ScannedLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -309,11 +359,11 @@ int main(int argc, char** argv)
         return it == g_figures.end() ? Figures{} : it->second;
     };
     std::printf(
-        "\nSearchable PDF of %d bilevel 300 dpi pages (seconds per page, output size, word recall with "
+        "\nSearchable PDF of %d bilevel 300 dpi pages, as drawn and with a scanned look (seconds per page, output size, word recall with "
         "QtPdf and with pdftotext):\n",
         kPages);
     for (const char* name : {"BM_SearchablePdf_AllCores", "BM_Ocrmypdf_AllCores", "BM_SearchablePdf_OneCore",
-                             "BM_Ocrmypdf_OneCore"}) {
+                             "BM_Ocrmypdf_OneCore", "BM_SearchablePdf_ScannedLook", "BM_Ocrmypdf_ScannedLook"}) {
         const Figures f = figure(name);
         if (f.workers == 0) {
             std::printf("  %-27s not run\n", name);
@@ -324,9 +374,10 @@ int main(int argc, char** argv)
         if (f.pdftotextRecall < 0)
             std::printf("-- (install poppler-utils)\n");
         else
-            std::printf("%.4f (straight pages %.4f); in order %.4f (straight pages %.4f)\n",
+            std::printf("%.4f (straight pages %.4f); in order %.4f (straight pages %.4f); %.0f words run "
+                        "together\n",
                         f.pdftotextRecall, f.pdftotextStraight, f.pdftotextInOrder,
-                        f.pdftotextStraightInOrder);
+                        f.pdftotextStraightInOrder, f.joined);
     }
     const auto ratio = [&](const char* ours, const char* theirs) {
         const double o = figure(ours).secondsPerPage;
