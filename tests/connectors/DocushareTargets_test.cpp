@@ -20,7 +20,7 @@ struct DsTargetCase
     const char* handle;
 };
 
-TEST(DocushareTargets, ParseTargetReadsTheFirstSwitchAtItsLastOccurrence)
+TEST(DocushareTargets, TheSwitchThatComesLastDecides)
 {
     const DsTargetCase cases[] = {
         {"Report.tif -pf 12", TargetKind::Prepend, "Report.tif", "12"},
@@ -29,9 +29,18 @@ TEST(DocushareTargets, ParseTargetReadsTheFirstSwitchAtItsLastOccurrence)
         {"Plan.tif -rf 44", TargetKind::Replace, "Plan.tif", "44"},
         // A title holding " - " got the switch in its own text as well: the last one counts.
         {"A -pf B.tif -pf 9", TargetKind::Prepend, "A -pf B.tif", "9"},
-        // " -pf " is tried before " -cf " wherever they stand.
-        {"x -pf 1 -cf 2", TargetKind::Prepend, "x", "1 -cf 2"},
+        // A server title that holds switch text of its own: the switch the browse wrote,
+        // the last one, decides, and the title keeps its text.
+        {"x -pf 1 -cf 2", TargetKind::NewInCollection, "x -pf 1", "2"},
         {"x -rf 1 -cf 2", TargetKind::NewInCollection, "x -rf 1", "2"},
+        {"Minutes -pf 3 -cf 40", TargetKind::NewInCollection, "Minutes -pf 3", "40"},
+        {"Minutes -af 3 -cf 40", TargetKind::NewInCollection, "Minutes -af 3", "40"},
+        {"Plan -cf 3.tif -pf 12", TargetKind::Prepend, "Plan -cf 3.tif", "12"},
+        {"Plan -cf 3.tif -af 12", TargetKind::Append, "Plan -cf 3.tif", "12"},
+        {"Plan -cf 3 -pf 4.pdf -rf 12", TargetKind::Replace, "Plan -cf 3 -pf 4.pdf", "12"},
+        {"Budget -rf 3 -af 12", TargetKind::Append, "Budget -rf 3", "12"},
+        // Two switches sharing a blank: the later one still decides.
+        {"x -pf -cf 5", TargetKind::NewInCollection, "x -pf", "5"},
         // Switches are matched with case and need their blanks.
         {"x -PF 1", TargetKind::Invalid, "", ""},
         {"x-pf 1", TargetKind::Invalid, "", ""},

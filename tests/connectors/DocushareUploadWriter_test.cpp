@@ -520,11 +520,13 @@ TEST_F(DocushareVersionTest, AFailedDownloadAndAnEmptyHandleStoreNothing)
     EXPECT_FALSE(upload({q("new.tif"), q("Stored.tif -af "), q("")}));
     EXPECT_TRUE(error().isEmpty());
 
+    EXPECT_EQ(ds.item(handle).versions.size(), 1);
+
+    // The save comes after the version was stored with its properties: the row is uploaded,
+    // never a failure that leaves its version behind.
     DocuShareStore::setFailingCall(q("DSSaveProps"));
-    EXPECT_FALSE(upload({q("new.tif"), q("Stored.tif -af ") + QString::number(handle), q("")}));
-    EXPECT_EQ(error(), q("DSSaveProps failed with result: 1"));
+    EXPECT_TRUE(upload({q("new.tif"), q("Stored.tif -af ") + QString::number(handle), q("")}));
     DocuShareStore::setFailingCall(QString());
-    // The save comes after the version was stored.
     EXPECT_EQ(ds.item(handle).versions.size(), 2);
     EXPECT_TRUE(cacheFolders().isEmpty());
 }

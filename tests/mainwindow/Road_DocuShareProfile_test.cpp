@@ -179,3 +179,37 @@ TEST_F(RoadDocuShareProfile, TheDialogsPagingKeysMoveTheMainWindowsDocument)
 
     EXPECT_EQ(viewed, (QList<int32_t>{3, 2, 1}));
 }
+
+TEST_F(RoadDocuShareProfile, ARefusedPropertyFilesNothingAndKeepsThePages)
+{
+    // The server refuses the custom property, or the save of the properties: the document is
+    // not sent without its "Batch", the dialog does not end "Uploaded", and the operator still
+    // has the pages to profile again.
+    startDocuShareJob();
+    loadPages({11, 12});
+    const int auditBefore = int(completedWorkRows().size());
+    chosenCollection = {QStringLiteral("Invoices"), QStringLiteral("2026")};
+    fill = [&](Docushare30_Form& f) {
+        f.CmdBrowseCollection->click();
+        f.cmbCustomValue[0]->setEditText(QStringLiteral("417"));
+        f.cmdProfile->click();
+    };
+    for (const char* call : {"setCustomProp", "DSSaveProps"}) {
+        SCOPED_TRACE(call);
+        const qsizetype before = prompts().size();
+        const int dialogsBefore = dialogs;
+        DocuShareStore::setFailingCall(QString::fromLatin1(call));
+
+        pressProfile();
+        DocuShareStore::setFailingCall(QString());
+
+        EXPECT_EQ(dialogs, dialogsBefore + 1);
+        EXPECT_TRUE(prompts().mid(before).contains(QStringLiteral("Invalid Custom Property!")))
+            << prompts().mid(before).join(u'|').toStdString();
+        EXPECT_TRUE(filed().isEmpty());
+        EXPECT_TRUE(store.storedFiles().isEmpty());
+        EXPECT_EQ(int(completedWorkRows().size()), auditBefore);
+        ASSERT_TRUE(main().isDocumentLoaded());
+        EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
+    }
+}

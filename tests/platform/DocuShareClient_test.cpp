@@ -422,6 +422,46 @@ TEST_F(DocuShareClientTest, CollectionWalkAndCreation)
     EXPECT_EQ(store.children(kAddress, invoices).size(), 3);
 }
 
+TEST_F(DocuShareClientTest, DeleteRemovesOnlyACollectionThatHoldsNothing)
+{
+    std::shared_ptr<Server> server = logon();
+    ASSERT_NE(server, nullptr);
+    std::unique_ptr<Item> made = server->CreateObject(QStringLiteral("Collection"));
+    ASSERT_TRUE(made->setTitle(QStringLiteral("2024")));
+    ASSERT_TRUE(made->setParent(invoices));
+    ASSERT_EQ(made->DSCreate(), kOk);
+    const int32_t handle = made->HandleNum();
+
+    // What delete refuses: a collection with children, a document, a new item, a failing call.
+    struct
+    {
+        const char* what;
+        std::unique_ptr<Item> item;
+    } refused[] = {
+        {"collection with children", server->CreateObject(QStringLiteral("Collection"))},
+        {"document", server->CreateObject(QStringLiteral("File-") + QString::number(invoice))},
+        {"new item", server->CreateObject(QStringLiteral("Collection"))},
+    };
+    ASSERT_TRUE(refused[0].item->setHandleNum(invoices));
+    for (auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NE(r.item, nullptr);
+        EXPECT_EQ(r.item->DSDelete(), kRefused);
+        EXPECT_FALSE(r.item->lastError().isEmpty());
+    }
+    DocuShareStore::setFailingCall(QStringLiteral("DSDelete"));
+    EXPECT_EQ(made->DSDelete(), kRefused);
+    DocuShareStore::setFailingCall(QString());
+    EXPECT_EQ(store.handleByTitle(kAddress, QStringLiteral("2024"), invoices), handle);
+    EXPECT_EQ(stored(invoice).versions.size(), 1);
+
+    ASSERT_EQ(made->DSDelete(), kOk) << made->lastError().toStdString();
+    EXPECT_EQ(store.handleByTitle(kAddress, QStringLiteral("2024")), 0);
+    StoredItem gone;
+    EXPECT_FALSE(store.item(kAddress, handle, &gone));
+    EXPECT_EQ(store.children(kAddress, invoices).size(), 2);
+}
+
 TEST_F(DocuShareClientTest, RefusedCallsLeaveTheStoreAsItWas)
 {
     std::shared_ptr<Server> server = logon();

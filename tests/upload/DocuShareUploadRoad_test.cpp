@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using DocuShare::StoredItem;
@@ -73,8 +76,78 @@ protected:
         return TiffTestFiles::fingerprints(path);
     }
 
+    // Admin "&Upload": a new upload type "Into DocuShare" logged on as alice, column 1 the
+    // document, column 2 the target, then the mapping rows map() chooses; Apply, then Run.
+    void runUpload(Main_Form* main, const QString& indexFile, const std::function<void(Upload_Form&)>& map)
+    {
+        onWindow<InputBox_Dialog>([](InputBox_Dialog& box) {
+            box.txtInput->setText(QStringLiteral("Into DocuShare"));
+            box.accept();
+        });
+        onWindow<Upload_Form>([&](Upload_Form& w) {
+            w.show();
+            w.New_Button->click();
+            pick(w.cmbEDRMSType, QStringLiteral("DocuShare"));
+            w.txtDocuShareServerURL->setText(DocushareTestStore::kAddress);
+            w.txtDocuShareUserID->setText(QStringLiteral("alice"));
+            w.txtDocuSharePassword->setText(QStringLiteral("secret"));
+            w.txtDocuShareObjectType->setText(QStringLiteral("Document"));
+            w.chkHaltOnError->setChecked(false);
+            w.cmbInputFieldList[0]->setCurrentIndex(1);
+            w.cmbInputFieldList[1]->setCurrentIndex(2);
+            map(w);
+            files = {indexFile};
+            w.cmdInputBrowse->click();
+            ASSERT_EQ(w.txtInputFile->text(), indexFile);
+            w.cmdApply->click();
+            ASSERT_TRUE(w.cmdRun->isEnabled());
+            w.cmdRun->click();
+            status = w.txtStatus->text();
+        });
+        ASSERT_TRUE(use(main->menus->Admin_MenuItem[3]));
+        ASSERT_TRUE(modals.contains(QStringLiteral("Upload_Form")));
+    }
+    // Column 3 the title, 4 Approved (Boolean), 5 the author.
+    static void mapTitleApprovedAuthor(Upload_Form& w)
+    {
+        mapRow(w, 2, QStringLiteral("Title"), QStringLiteral("String"), 3);
+        mapRow(w, 3, QStringLiteral("Approved"), QStringLiteral("Boolean"), 4);
+        mapRow(w, 4, QStringLiteral("Author"), QStringLiteral("String"), 5);
+    }
+    // An index file of rows (the first column a document under batch/, made as a TIFF).
+    QString indexOf(const QList<QStringList>& rows) const
+    {
+        QByteArray index;
+        for (const QStringList& row : rows) {
+            if (!QFileInfo::exists(picked.file(QStringLiteral("batch/") + row[0])))
+                tiffFile(QStringLiteral("batch/") + row[0], {7, 8});
+            index += row.join(u',').toUtf8() + "\r\n";
+        }
+        return picked.write(QStringLiteral("batch/batch.txt"), index);
+    }
+    QString uploadLog() const
+    {
+        return QString::fromUtf8(TempFolder::read(picked.file(QStringLiteral("batch/Into DocuShare.log"))));
+    }
+    // Every collection of the server, by handle.
+    QList<int32_t> collections() const
+    {
+        QList<int32_t> found;
+        QList<int32_t> parents{0};
+        while (!parents.isEmpty()) {
+            for (const StoredItem& child : ds.store.children(DocushareTestStore::kAddress, parents.takeFirst()))
+                if (child.isCollection()) {
+                    found << child.handle;
+                    parents << child.handle;
+                }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     DocushareTestStore ds;
     mutable int m_expected = 0;
+    QString status;
 };
 
 } // namespace
@@ -128,37 +201,13 @@ TEST_F(RoadDocuShareUpload, RowsBecomeNewDocumentsAndNewVersionsWithTheirPropert
 
     Main_Form* main = start();
     ASSERT_NE(main, nullptr);
-    QString status;
-    onWindow<InputBox_Dialog>([](InputBox_Dialog& box) {
-        box.txtInput->setText(QStringLiteral("Into DocuShare"));
-        box.accept();
-    });
-    onWindow<Upload_Form>([&](Upload_Form& w) {
-        w.show();
-        w.New_Button->click();
-        pick(w.cmbEDRMSType, QStringLiteral("DocuShare"));
-        w.txtDocuShareServerURL->setText(DocushareTestStore::kAddress);
-        w.txtDocuShareUserID->setText(QStringLiteral("alice"));
-        w.txtDocuSharePassword->setText(QStringLiteral("secret"));
-        w.txtDocuShareObjectType->setText(QStringLiteral("Document"));
-        w.chkHaltOnError->setChecked(false);
-        w.cmbInputFieldList[0]->setCurrentIndex(1);
-        w.cmbInputFieldList[1]->setCurrentIndex(2);
+    runUpload(main, indexFile, [](Upload_Form& w) {
         mapRow(w, 2, QStringLiteral("Title"), QStringLiteral("String"), 3);
         mapRow(w, 3, QStringLiteral("Approved"), QStringLiteral("Boolean"), 4);
         mapRow(w, 4, QStringLiteral("Received"), QStringLiteral("Date"), 5, QStringLiteral("10"));
         mapRow(w, 5, QStringLiteral("Pages"), QStringLiteral("Integer"), 6);
         mapRow(w, 6, QStringLiteral("Author"), QStringLiteral("String"), 7);
-        files = {indexFile};
-        w.cmdInputBrowse->click();
-        ASSERT_EQ(w.txtInputFile->text(), indexFile);
-        w.cmdApply->click();
-        ASSERT_TRUE(w.cmdRun->isEnabled());
-        w.cmdRun->click();
-        status = w.txtStatus->text();
     });
-    ASSERT_TRUE(use(main->menus->Admin_MenuItem[3]));
-    ASSERT_TRUE(modals.contains(QStringLiteral("Upload_Form")));
 
     EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
     EXPECT_EQ(complaints(), QStringList()) << "the window is on screen: the reasons go to the log";
@@ -212,4 +261,123 @@ TEST_F(RoadDocuShareUpload, RowsBecomeNewDocumentsAndNewVersionsWithTheirPropert
     EXPECT_EQ(log.count(QStringLiteral(" - upload completed")), rows.size() - 1) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Invalid Boolean value \"maybe\" for DocuShare field Approved")))
         << log.toStdString();
+}
+
+// A row the server takes only in part fails whole: a refused property, a refused save of the
+// properties, or a refused upload after a path made sub-collections leaves nothing in the
+// store (the collections the row made are gone again), and the row with its document stays
+// for a rerun of the _error rows.
+struct DsRefusedRow
+{
+    const char* name;
+    bool pathForm;        // "\Projects\Alpha\2024\Q1", else Alpha by handle
+    const char* failingCall;
+    int succeedFirst;     // calls of that name that work before it fails
+    const char* logged;   // the row's line in the upload log
+};
+
+void PrintTo(const DsRefusedRow& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoadDocuShareUploadRefusals : public RoadDocuShareUpload, public testing::WithParamInterface<DsRefusedRow>
+{
+};
+
+TEST_P(RoadDocuShareUploadRefusals, TheRowFailsWholeAndTheStoreIsAsItWas)
+{
+    const DsRefusedRow& c = GetParam();
+    const QString target = c.pathForm ? QStringLiteral("\\Projects\\Alpha\\2024\\Q1")
+                                      : QStringLiteral("Alpha -cf %1").arg(ds.alpha);
+    const QStringList row{QStringLiteral("a.tif"), target, QStringLiteral("Refused"), QStringLiteral("True"),
+                          QStringLiteral("Ann")};
+    const QString indexFile = indexOf({row});
+    const QList<int32_t> collectionsBefore = collections();
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    DocuShare::DocuShareStore::setFailingCall(QString::fromLatin1(c.failingCall), c.succeedFirst);
+
+    runUpload(main, indexFile, mapTitleApprovedAuthor);
+    DocuShare::DocuShareStore::setFailingCall(QString());
+
+    EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
+    EXPECT_TRUE(uploadLog().contains(QStringLiteral("a.tif - Could not upload. ") + QString::fromUtf8(c.logged)))
+        << uploadLog().toStdString();
+    EXPECT_EQ(ds.store.handleByTitle(DocushareTestStore::kAddress, QStringLiteral("Refused")), 0);
+    EXPECT_TRUE(ds.store.storedFiles().isEmpty());
+    EXPECT_EQ(collections(), collectionsBefore) << "the sub-collections the row made are removed";
+    EXPECT_TRUE(QFileInfo::exists(picked.file(QStringLiteral("batch/a.tif")))) << "the row keeps its document";
+    EXPECT_TRUE(TempFolder::read(picked.file(QStringLiteral("batch/batch_error.txt"))).contains("Refused"))
+        << "the row waits in the _error rows with its values";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoadDocuShareUploadRefusals,
+    testing::Values(
+        DsRefusedRow{"CustomPropertyRefused", false, "setCustomProp", 0,
+                     "The DocuShare server refused the property Approved: The DocuShare server refused setCustomProp"},
+        DsRefusedRow{"StandardPropertyRefused", false, "setAuthor", 0,
+                     "The DocuShare server refused the property Author: The DocuShare server refused setAuthor"},
+        DsRefusedRow{"PropertySaveRefused", false, "DSSaveProps", 0, "DSSaveProps failed with result: 1"},
+        DsRefusedRow{"PathCustomPropertyRefused", true, "setCustomProp", 0,
+                     "The DocuShare server refused the property Approved: The DocuShare server refused setCustomProp"},
+        DsRefusedRow{"PathPropertySaveRefused", true, "DSSaveProps", 0, "DSSaveProps failed with result: 1"},
+        DsRefusedRow{"PathUploadRefused", true, "DSUpload", 0, "DSUpload failed with result: 1"},
+        DsRefusedRow{"PathSecondCollectionRefused", true, "DSCreate", 1,
+                     "Unable To Create Sub Level Collection Q1!"}),
+    [](const testing::TestParamInfo<DsRefusedRow>& info) { return std::string(info.param.name); });
+
+TEST_F(RoadDocuShareUpload, AVersionStoredBeforeARefusedPropertySaveCountsTheRowAsUploaded)
+{
+    // The upload stores the version with its properties; the save after it is refused. The
+    // row is uploaded, so no _error row is left to add the pages a second time.
+    const int32_t handle =
+        ds.addDocument(ds.alpha, tiffFile(QStringLiteral("s/p.tif"), {1, 2}), QStringLiteral("p.tif"));
+    ASSERT_NE(handle, 0);
+    const QString indexFile = indexOf({{QStringLiteral("v.tif"), QStringLiteral("p.tif -af %1").arg(handle),
+                                        QString(), QStringLiteral("True"), QStringLiteral("Ann")}});
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    DocuShare::DocuShareStore::setFailingCall(QStringLiteral("DSSaveProps"));
+
+    runUpload(main, indexFile, mapTitleApprovedAuthor);
+    DocuShare::DocuShareStore::setFailingCall(QString());
+
+    EXPECT_EQ(status, QStringLiteral("Upload completed.")) << uploadLog().toStdString();
+    const StoredItem item = ds.item(handle);
+    ASSERT_EQ(item.versions.size(), 2);
+    EXPECT_EQ(TiffTestFiles::fingerprints(item.versions.back().file), fingerprintsOf({1, 2, 7, 8}));
+    EXPECT_EQ(item.property(QStringLiteral("Approved")), QVariant(true));
+    EXPECT_EQ(item.author, QStringLiteral("Ann"));
+    EXPECT_TRUE(uploadLog().contains(QStringLiteral("v.tif - upload completed"))) << uploadLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(picked.file(QStringLiteral("batch/batch_error.txt"))));
+}
+
+TEST_F(RoadDocuShareUpload, TitlesHoldingSwitchTextAreUploadedTo)
+{
+    // Server titles with switch text of their own; the browse wrote its switch after them.
+    const int32_t minutes = ds.store.addCollection(DocushareTestStore::kAddress, QStringLiteral("Minutes -pf 3"), ds.alpha);
+    ASSERT_NE(minutes, 0);
+    const int32_t plan =
+        ds.addDocument(ds.alpha, tiffFile(QStringLiteral("s/plan.tif"), {1, 2}), QStringLiteral("Plan -cf 3.tif"));
+    ASSERT_NE(plan, 0);
+    const QString indexFile = indexOf({
+        {QStringLiteral("n.tif"), QStringLiteral("Minutes -pf 3 -cf %1").arg(minutes), QStringLiteral("In minutes"),
+         QStringLiteral("True"), QStringLiteral("Ann")},
+        {QStringLiteral("v.tif"), QStringLiteral("Plan -cf 3.tif -pf %1").arg(plan), QString(), QStringLiteral("True"),
+         QStringLiteral("Ann")},
+    });
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+
+    runUpload(main, indexFile, mapTitleApprovedAuthor);
+
+    EXPECT_EQ(status, QStringLiteral("Upload completed.")) << uploadLog().toStdString();
+    const QList<StoredItem> inMinutes = ds.documentsIn(minutes);
+    ASSERT_EQ(inMinutes.size(), 1);
+    EXPECT_EQ(inMinutes.front().title, QStringLiteral("In minutes"));
+    const StoredItem item = ds.item(plan);
+    ASSERT_EQ(item.versions.size(), 2);
+    EXPECT_EQ(TiffTestFiles::fingerprints(item.versions.back().file), fingerprintsOf({7, 8, 1, 2}));
 }

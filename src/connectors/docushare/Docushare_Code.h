@@ -58,8 +58,8 @@ struct Target
     QString handle;     // after the last switch (untrimmed text, may be empty or not a number)
     QStringList path;   // CollectionPath: root title, then the sub-collection titles
 };
-// The first rule that matches: " -pf ", " -af ", " -cf ", " -rf " (with case, the last
-// occurrence of that switch), then a leading "\".
+// The switch (" -pf ", " -af ", " -cf ", " -rf ", with case) that occurs last in the text
+// decides, whatever switch text the name before it holds; without one, a leading "\".
 Target ParseTarget(const QString& text);
 // title + " -cf " + handle (and the other switches): what browse and the profile dialog write.
 QString CollectionTarget(const QString& title, int32_t handle);

@@ -50,6 +50,16 @@ void logProperty(const QString& text)
     Debug_Code::LogMessage(text, Debug_Code::Info);
 }
 
+// A property the server refused fails the row: the value stays in the row for a rerun.
+bool failRefusedProperty(const DocuShare::Item& item, const Connector_Code::UploadMappingRow& row)
+{
+    const QString reason = item.lastError();
+    Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
+                         QStringLiteral("The property ") + row.FieldName + QStringLiteral(" could not be set: ") + reason);
+    return Connector_Code::FailUpload(QStringLiteral("The DocuShare server refused the property ") + row.FieldName +
+                                      (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+}
+
 } // namespace
 
 int32_t PropertyCode(const QString& type)
@@ -173,10 +183,7 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         if (Setter setter = standardSetter(upperName)) {
             // A new document's title comes from row 2 already.
             if (newDocument && upperName == QLatin1String("TITLE")) continue;
-            if (!(item.*setter)(value))
-                Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
-                                     QStringLiteral("The property ") + row.FieldName +
-                                         QStringLiteral(" could not be set: ") + item.lastError());
+            if (!(item.*setter)(value)) return failRefusedProperty(item, row);
             anySet = true;
             continue;
         }
@@ -196,15 +203,24 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
                    MsgBoxStyle::Critical);
         anySet = true;
         if (!converted.isValid()) continue; // a Date row without a date format sets nothing
-        if (!item.setCustomProp(row.FieldName, code, converted))
-            Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
-                                 QStringLiteral("The property ") + row.FieldName +
-                                     QStringLiteral(" could not be set: ") + item.lastError());
+        if (item.setCustomProp(row.FieldName, code, converted)) continue;
+        // The "-1" that stands in for an unreadable Menu number was shown to the operator and
+        // does not fail the row; any other value the server refuses would be stored nowhere.
+        if (!menuInvalid) return failRefusedProperty(item, row);
+        Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
+                             QStringLiteral("The property ") + row.FieldName + QStringLiteral(" could not be set: ") +
+                                 item.lastError());
     }
-    // Every row is on the item before the properties are saved, the last ones included.
+    // Every row is on the item before the properties are saved, the last ones included. A
+    // new document is sent only with every property saved.
     if (newDocument && anySet) {
         logProperty(QStringLiteral("New file, saving custom property for DS field ") + QString::number(11));
-        item.DSSaveProps();
+        const int32_t result = item.DSSaveProps();
+        if (result != DocuShare::kOk) {
+            Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure, item.lastError());
+            return Connector_Code::FailUpload(QStringLiteral("DSSaveProps failed with result: ") +
+                                              QString::number(result));
+        }
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // How the upload writer turns mapping rows 2 to 11 into properties of the DocuShare item it
 // is about to send: six fixed names set the item's own properties, any other name a custom
 // property whose type decides the code and the converted value. A value that does not
-// convert fails the row, naming the field and the value.
+// convert, or that the server refuses, fails the row, naming the field.
 
 #include "connectors/common/Connector_Code.h"
 #include "platform/dms/docushare/DocuShareClient.h"
@@ -42,8 +42,9 @@ QString MenuNumber(const QString& value, bool* valid);
 enum class PropertyMode { NewVersion, NewDocument };
 
 // Sets the properties of rows 2 to 11 on the item. False when the row fails (a blank
-// mandatory value, a value that does not convert); the reason is then in UploadErrorText.
-// In new-document mode the properties set are saved once, after the last row.
+// mandatory value, a value that does not convert, a property the server refuses); the reason
+// is then in UploadErrorText. In new-document mode the properties set are saved once, after
+// the last row, and a refused save fails the row too: nothing has been stored then.
 bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMappingRow>& rows,
                      PropertyMode mode);
 

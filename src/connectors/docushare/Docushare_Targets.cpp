@@ -17,7 +17,8 @@ struct SwitchRule
     TargetKind kind;
 };
 
-// In the order they are tried: the first switch the text holds decides.
+// The browse writes its switch last, after a title that may hold switch text of its own
+// (" -pf 3" in a server title): the switch that occurs last in the text decides.
 constexpr SwitchRule kSwitches[] = {
     {" -pf ", TargetKind::Prepend},
     {" -af ", TargetKind::Append},
@@ -30,13 +31,19 @@ constexpr SwitchRule kSwitches[] = {
 Target ParseTarget(const QString& text)
 {
     Target target;
+    qsizetype last = -1;
+    qsizetype switchSize = 0;
     for (const SwitchRule& rule : kSwitches) {
         const QString sw = QLatin1String(rule.text);
         const qsizetype at = text.lastIndexOf(sw);
-        if (at < 0) continue;
+        if (at <= last) continue;
+        last = at;
+        switchSize = sw.size();
         target.kind = rule.kind;
-        target.name = text.left(at);
-        target.handle = text.mid(at + sw.size());
+    }
+    if (last >= 0) {
+        target.name = text.left(last);
+        target.handle = text.mid(last + switchSize);
         return target;
     }
     if (text.startsWith(u'\\')) {

@@ -79,9 +79,42 @@ const DocuShare::Item* childTitled(const std::vector<std::unique_ptr<DocuShare::
     return nullptr;
 }
 
+// The sub-collections a path-form row made on its way. Unless the row's document was stored
+// (keep()), they are removed again, the deepest first, on every way out of the row.
+class MadeCollections
+{
+public:
+    MadeCollections() = default;
+    MadeCollections(const MadeCollections&) = delete;
+    MadeCollections& operator=(const MadeCollections&) = delete;
+    ~MadeCollections()
+    {
+        if (m_kept) return;
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
+            DocuShare::Item& made = **it;
+            const QString title = made.Title();
+            if (made.DSDelete() == DocuShare::kOk)
+                logUpload(QStringLiteral("Removed DocuShare collection ") + title);
+            else
+                Debug_Code::LogError(kUploadModule, kUploadProcedure,
+                                     QStringLiteral("The collection ") + title +
+                                         QStringLiteral(" made for a failed row could not be removed: ") +
+                                         made.lastError());
+        }
+    }
+    void add(std::unique_ptr<DocuShare::Item> made) { m_made.push_back(std::move(made)); }
+    void keep() { m_kept = true; }
+
+private:
+    std::vector<std::unique_ptr<DocuShare::Item>> m_made;
+    bool m_kept = false;
+};
+
 // The collection at the path: the root collection by its title, then each sub-collection
-// under the one before, made when missing. 0 after a failure (its reason reported).
-int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const QStringList& path)
+// under the one before, made when missing (each one made goes into *made). 0 after a failure
+// (its reason reported).
+int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const QStringList& path,
+                         MadeCollections* made)
 {
     const QString rootTitle = path.value(0);
     const auto roots = childrenOf(root);
@@ -104,14 +137,15 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
             continue;
         }
         parent->DSLoadChildren();
-        std::unique_ptr<DocuShare::Item> made = server.CreateObject(QStringLiteral("Collection"));
-        const bool placed = made && made->setTitle(title) && made->setParent(parent->HandleNum());
-        if (!placed || made->DSCreate() != DocuShare::kOk) {
+        std::unique_ptr<DocuShare::Item> collection = server.CreateObject(QStringLiteral("Collection"));
+        const bool placed = collection && collection->setTitle(title) && collection->setParent(parent->HandleNum());
+        if (!placed || collection->DSCreate() != DocuShare::kOk) {
             FailUpload(QStringLiteral("Unable To Create Sub Level Collection ") + title + u'!');
             return 0;
         }
         logUpload(QStringLiteral("Created DocuShare collection ") + title);
-        current = made->HandleNum();
+        current = collection->HandleNum();
+        made->add(std::move(collection));
     }
     return current;
 }
@@ -157,11 +191,12 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
     item->setTitle(title);
 
     logUpload(QStringLiteral("New file, working out the parent"));
+    MadeCollections made;
     int32_t parent = 0;
     if (target.kind == TargetKind::NewInCollection) {
         if (!Common_Functions::WholeNumberValue(target.handle.trimmed(), &parent)) return FailUpload(kInvalidCollection);
     } else {
-        parent = collectionOfPath(server, *root, target.path);
+        parent = collectionOfPath(server, *root, target.path, &made);
         if (parent == 0) return false;
     }
     if (!item->setParent(parent)) {
@@ -174,6 +209,7 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
     logUpload(QStringLiteral("Storing File"));
     const int32_t result = item->DSUpload();
     if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSUpload failed with result: ") + QString::number(result));
+    made.keep();
     logUpload(target.kind == TargetKind::NewInCollection ? QStringLiteral("Folder File upload worked okay")
                                                        : QStringLiteral("Debug: Folder File upload worked okay"));
     return true;
@@ -259,9 +295,17 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
     result = item->DSUpload();
     if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSUpload failed with result: ") + QString::number(result));
     logUpload(QLatin1String(modeWords[mode]) + QStringLiteral(" File upload worked okay"));
+    // The upload stored the version with every property set on the item, all or nothing. From
+    // here the row is uploaded: failing it would leave the version in place for a rerun of the
+    // row to add the pages a second time.
     result = item->DSSaveProps();
-    if (result != DocuShare::kOk)
-        return FailUpload(QStringLiteral("DSSaveProps failed with result: ") + QString::number(result));
+    if (result != DocuShare::kOk) {
+        Debug_Code::LogError(kUploadModule, kUploadProcedure,
+                             QStringLiteral("DSSaveProps failed with result: ") + QString::number(result) +
+                                 QStringLiteral(" after the new version was stored with its properties: ") +
+                                 item->lastError());
+        return true;
+    }
     logUpload(QStringLiteral("Properties upload worked okay"));
     return true;
 }

@@ -185,7 +185,14 @@ bool Docushare30_Form::setCustomProperties(DocuShare::Item& item)
     if (anySet) {
         logUploadStep(QStringLiteral("New file, saving custom property for DS field ") +
                       QString::number(kSlots - 1));
-        item.DSSaveProps();
+        // The document is sent only with every property saved: a refused save stops it here.
+        const int32_t result = item.DSSaveProps();
+        if (result != DocuShare::kOk) {
+            Debug_Code::LogError(Docushare30_FormDetail::kModule, QStringLiteral("cmdProfile_Click"),
+                                 QStringLiteral("DSSaveProps failed with result: ") + QString::number(result) +
+                                     QStringLiteral(": ") + item.lastError());
+            failDocushare30Stage(QStringLiteral("Invalid Custom Property!"));
+        }
     }
     return true;
 }

@@ -256,6 +256,29 @@ public:
         return kOk;
     }
 
+    int32_t DSDelete() override
+    {
+        Link* l = callable("DSDelete");
+        if (!l) return kRefused;
+        if (m_kind != Kind::Stored || !isCollection(l->session, l->server, m_handle))
+            return status(kRefused, QStringLiteral("Only a stored collection is deleted"));
+        if (!childHandles(l->session, l->server, m_handle).isEmpty())
+            return status(kRefused, QStringLiteral("The collection ") + QString::number(m_handle) +
+                                        QStringLiteral(" is not empty"));
+        Db::Transaction transaction(l->session.db);
+        if (!transaction.isActive() ||
+            !l->session.db.execute(QStringLiteral("DELETE FROM properties WHERE server = ? AND handle = ?"),
+                                   {l->server, m_handle}) ||
+            !l->session.db.execute(QStringLiteral("DELETE FROM items WHERE server = ? AND handle = ?"),
+                                   {l->server, m_handle}) ||
+            !transaction.commit())
+            return status(kRefused, l->session.db.lastError());
+        m_kind = Kind::New;
+        m_handle = 0;
+        m_children.reset();
+        return kOk;
+    }
+
     int32_t DSLoadChildren() override
     {
         Link* l = callable("DSLoadChildren");

@@ -114,6 +114,9 @@ public:
     virtual int32_t DSUpload() = 0;
     // New collection item: makes it under Parent with its Title.
     virtual int32_t DSCreate() = 0;
+    // Stored collection that holds nothing: removes it from the server (what an upload that
+    // failed made on its way). Refused for anything else.
+    virtual int32_t DSDelete() = 0;
     virtual int32_t DSLoadChildren() = 0;
     // Copies the newest version to name.
     virtual int32_t DSDownload(int32_t flags) = 0;

@@ -117,7 +117,7 @@ public:
 
     // Makes the client's calls of that name fail, as a server that refuses them: "Logon",
     // "Load", "DoSelectDialog", "CreateObject", "DSLoadProps", "DSSaveProps", "DSUpload",
-    // "DSCreate", "DSLoadChildren", "DSDownload", "DSSelect", "EnumObjects" and every setter by
+    // "DSCreate", "DSDelete", "DSLoadChildren", "DSDownload", "DSSelect", "EnumObjects" and every setter by
     // its name ("setParent", "setTitle", "setCustomProp", ...). After the first succeedFirst
     // calls of that name worked, every later one fails, or with onlyOnce just the next one.
     // Empty: none fails.
