@@ -170,3 +170,62 @@ TEST_F(ObjectiveFolders, KestraFileFoldersAreFoundByTheFileNumber)
     ASSERT_TRUE(logOn63());
     EXPECT_EQ(Objective63_Code::FindKestraFileFolder63(q("AB-0042"), q("Correspondence\\Inwards")), inwards);
 }
+
+// A folder among thousands of siblings (more ids than one children list holds) is found
+// wherever it stands, through both libraries, by the path walk, the KESTRA sub folder and
+// the browser's new folder: nothing is made a second time. A page of the list that the
+// server refuses is a failed lookup, never "not there".
+TEST_F(ObjectiveFolders, AFolderAmongThousandsOfSiblingsIsFound)
+{
+    QStringList months;
+    for (int n = 1; n <= 4200; ++n)
+        months << q("Month %1").arg(n, 4, 10, QLatin1Char('0'));
+    const QString accounts = objective.store.addFolder(q("fA0"), q("Accounts"));
+    ASSERT_EQ(objective.store.addFolders(accounts, months).size(), months.size())
+        << objective.store.lastError().toStdString();
+    const QString year = objective.store.addFolder(accounts, q("2024"));
+    const QString file = objective.store.addFile(q("fA0"), q("Smith v Jones"), q("42"));
+    ASSERT_EQ(objective.store.addFolders(file, months).size(), months.size());
+    const QString correspondence = objective.store.addFolder(file, q("Correspondence"));
+    ASSERT_FALSE(accounts.isEmpty() || year.isEmpty() || file.isEmpty() || correspondence.isEmpty());
+
+    const struct
+    {
+        const char* what;
+        std::function<QString()> lookup;
+        QString expected;
+    } cases[] = {
+        {"7.0 path", [] { return Objective70_Code::ResolveObjective70FolderPath(q("\\Accounts\\2024")); }, year},
+        {"7.0 child", [&] { return Objective70_Code::FindObjective70ChildFolder(accounts, q("2024"), false); }, year},
+        {"7.0 KESTRA",
+         [] { return Objective70_Code::FindKestraFileFolder(q("AB-0042"), q("Correspondence\\")); },
+         correspondence},
+        {"6.3 path",
+         [] { return logOn63() ? Objective63_Code::ResolveObjective63FolderPath(q("\\Accounts\\2024")) : QString(); },
+         year},
+        {"6.3 KESTRA",
+         [] { return logOn63() ? Objective63_Code::FindKestraFileFolder63(q("AB-0042"), q("Correspondence\\")) : QString(); },
+         correspondence},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.lookup(), c.expected) << Objective70_Code::ObjectiveErrorText().toStdString();
+    }
+    EXPECT_EQ(ObjectiveStore::callCount(q("ObjPBAddFolder")), 0) << "nothing was made";
+    EXPECT_EQ(objective.store.children(accounts).size(), months.size() + 1);
+
+    // The browser's new folder refuses the name in use; a new name is made once.
+    EXPECT_TRUE(Objective70_Code::CreateObjective70Folder(q("2024"), accounts).isEmpty());
+    EXPECT_EQ(boxes.prompts(), QStringList{q("A sub folder with this name already exists, please expand this node!")});
+    const QString made = Objective70_Code::CreateObjective70Folder(q("2025"), accounts);
+    EXPECT_FALSE(made.isEmpty());
+    EXPECT_EQ(Objective70_Code::ResolveObjective70FolderPath(q("\\Accounts\\2025")), made);
+    EXPECT_EQ(ObjectiveStore::callCount(q("ObjPBAddFolder")), 1);
+
+    // A later page that the server refuses fails the lookup.
+    ObjectiveStore::setFailingCall(q("ObjPBGetObjectChildrenFrom"));
+    EXPECT_EQ(Objective70_Code::FindObjective70ChildFolder(accounts, q("2026"), false), q("-1"));
+    EXPECT_TRUE(Objective70_Code::ObjectiveErrorText().startsWith(q("Search Folder For Children Objects error: ")));
+    EXPECT_TRUE(Objective70_Code::ResolveObjective70FolderPath(q("\\Accounts\\2026")).isEmpty());
+    EXPECT_EQ(ObjectiveStore::callCount(q("ObjPBAddFolder")), 1) << "a failed lookup makes nothing";
+}

@@ -247,6 +247,34 @@ TEST_F(ObjectiveFolderTree, CreateFolderRefusesEmptyAndUsedNamesAndAddsANewOne)
     }
 }
 
+// A 7.0 folder among thousands of siblings (more than one children list of the library holds)
+// is in the tree, so Create Folder refuses its name and makes no second folder of it.
+TEST_F(ObjectiveFolderTree, CreateFolderSeesAFolderAmongThousandsOfSiblings)
+{
+    QStringList months;
+    for (int n = 1; n <= 4200; ++n)
+        months << q("Month %1").arg(n, 4, 10, QLatin1Char('0'));
+    const QString ledgers = store.addFolder(q("fA0"), q("Ledgers"));
+    ASSERT_EQ(store.addFolders(ledgers, months).size(), months.size()) << store.lastError().toStdString();
+    const QString ledgerYear = store.addFolder(ledgers, q("2024"));
+    ASSERT_FALSE(ledgerYear.isEmpty());
+    const int32_t field = addField(1);
+    QStringList children;
+    browse(field, q("7.0"), [&](ObjectiveBrowse_Form& f) {
+        click(*f.tvwObjective, ledgers);
+        f.mnuCreateFolder->trigger();
+        children = childrenOf(node(*f.tvwObjective, ledgers));
+        f.txtFolderName->setText(q("2024"));
+        f.cmdCreateFolder->click();
+        f.cmdClose->click();
+    });
+    EXPECT_EQ(children.size(), months.size() + 1);
+    EXPECT_EQ(children.value(children.size() - 1), ledgerYear + q("=2024"));
+    EXPECT_EQ(boxes.prompts(), QStringList{q("The folder name is already in use at this level")});
+    EXPECT_EQ(store.children(ledgers).size(), months.size() + 1) << "no second 2024";
+    EXPECT_EQ(ObjectiveStore::callCount(q("ObjPBAddFolder")), 0);
+}
+
 // A folder the server refuses to make is reported by the connector and adds no node.
 TEST_F(ObjectiveFolderTree, AFolderTheServerRefusesAddsNoNode)
 {

@@ -282,6 +282,23 @@ TEST_F(ObjectiveLibraryTest, ChildrenComeInOrderWithinTheirLimits)
     EXPECT_EQ(ids, QString());
     EXPECT_EQ(count, 0);
     EXPECT_NE(lib->ObjPBGetObjectChildren(QStringLiteral("fA99"), 5000, &ids, 25000, &count), 0);
+
+    // The rest of a list that did not fit, page by page; a page past the end is empty.
+    const struct
+    {
+        int32_t first;
+        int32_t maxCount;
+        QStringList expected;
+    } pages[] = {{0, 5000, {a, file, b, doc}}, {2, 5000, {b, doc}}, {1, 2, {file, b}}, {3, 5000, {doc}},
+                 {4, 5000, {}},               {40, 5000, {}}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.first);
+        ASSERT_EQ(lib->ObjPBGetObjectChildrenFrom(root, page.first, page.maxCount, &ids, 25000, &count), 0);
+        EXPECT_EQ(ids, page.expected.join(u','));
+        EXPECT_EQ(count, page.expected.size());
+    }
+    EXPECT_NE(lib->ObjPBGetObjectChildrenFrom(root, -1, 5000, &ids, 25000, &count), 0);
+    EXPECT_NE(lib->ObjPBGetObjectChildrenFrom(QStringLiteral("fA99"), 0, 5000, &ids, 25000, &count), 0);
 }
 
 TEST_F(ObjectiveLibraryTest, SearchesReadEachQueryForm)
@@ -681,6 +698,8 @@ TEST_F(ObjectiveLibraryTest, EveryRoutineCanBeMadeToFail)
         {"ObjPBGetObjectHdl", [&] { return lib->ObjPBGetObjectHdl(root) != 0; }},
         {"ObjPBGetObjectAttr", [&] { return lib->ObjPBGetObjectAttr(object, QStringLiteral("name"), &text, 255) == 0; }},
         {"ObjPBGetObjectChildren", [&] { return lib->ObjPBGetObjectChildren(root, 5000, &text, 25000, &n) == 0; }},
+        {"ObjPBGetObjectChildrenFrom",
+         [&] { return lib->ObjPBGetObjectChildrenFrom(root, 1, 5000, &text, 25000, &n) == 0; }},
         {"ObjPBSearchObject2",
          [&] { return lib->ObjPBSearchObject2(QStringLiteral("user"), QStringLiteral(R"("name" is ")"), 10, &h, &n) == 0; }},
         {"ObjPBGetSearchResult", [&] { return lib->ObjPBGetSearchResult(search, 1, &h) == 0; }},

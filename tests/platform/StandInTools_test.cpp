@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <csignal>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,87 @@ TEST(StandInTools, WrongCommandsAndMissingStoresAreRefused)
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.said))) << r;
         EXPECT_TRUE(r.out.isEmpty()) << r;
         EXPECT_FALSE(QFileInfo::exists(store)) << "nothing made";
+    }
+}
+
+// A store that cannot be read is an error with its reason, never an empty store: each tool's
+// list on a store it made, then damaged three ways (its database cut in half, junk behind the
+// database header, a junk file where the store folder was), exits 1 and prints nothing.
+TEST(StandInTools, ListRefusesADamagedStore)
+{
+    const QByteArray password = "Secret1\n";
+    struct Tool
+    {
+        const char* tool;
+        QStringList init; // after STORE
+        QByteArray input;
+        const char* database;
+        QStringList list; // after STORE
+    };
+    const QList<Tool> tools{
+        {"velmora-dm-store", {QStringLiteral("init"), QStringLiteral("LIB1"), QStringLiteral("JSMITH")}, {},
+         "library.db", {QStringLiteral("list")}},
+        {"velmora-trim-store", {QStringLiteral("init"), QStringLiteral("45"), QStringLiteral("Demo")}, {}, "trim.db",
+         {QStringLiteral("list"), QStringLiteral("45")}},
+        {"velmora-docushare-store",
+         {QStringLiteral("init"), QStringLiteral("ds.example"), QStringLiteral("jsmith")},
+         password,
+         "docushare.db",
+         {QStringLiteral("list"), QStringLiteral("ds.example")}},
+        {"velmora-worksite-store",
+         {QStringLiteral("init"), QStringLiteral("WSSERVER"), QStringLiteral("ACTIVE"), QStringLiteral("jsmith")},
+         password,
+         "worksite.db",
+         {QStringLiteral("list")}},
+        {"velmora-odma-store", {QStringLiteral("init")}, {}, "odma.db", {QStringLiteral("list")}},
+        {"velmora-meridio-server", {QStringLiteral("init"), QStringLiteral("jsmith")}, password, "meridio.db",
+         {QStringLiteral("list")}},
+    };
+    const struct
+    {
+        const char* damage;
+        std::function<bool(const QString& store, const QString& database)> apply;
+    } damages[] = {
+        {"database cut in half",
+         [](const QString&, const QString& database) {
+             QFile f(database);
+             return f.size() >= 8192 && f.resize(f.size() / 2);
+         }},
+        {"junk behind the database header",
+         [](const QString&, const QString& database) {
+             QFile f(database);
+             const qint64 size = f.size();
+             if (!f.open(QIODevice::ReadWrite) || !f.seek(100)) return false;
+             QByteArray junk;
+             while (junk.size() < size - 100)
+                 junk += "not a page of any database ";
+             return f.write(junk.left(size - 100)) == size - 100;
+         }},
+        {"junk file where the store folder was",
+         [](const QString& store, const QString&) {
+             if (!QDir(store).removeRecursively()) return false;
+             QFile f(store);
+             return f.open(QIODevice::WriteOnly) && f.write("junk\n") == 5;
+         }},
+    };
+    for (const Tool& t : tools) {
+        const QString tool = QString::fromLatin1(t.tool);
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(t.tool) + ": " + d.damage);
+            TempFolder folder;
+            const QString store = folder.file(QStringLiteral("store"));
+            const ToolRun made = runTool(tool, QStringList{store} + t.init, t.input);
+            ASSERT_EQ(made.code, 0) << made;
+            const ToolRun whole = runTool(tool, QStringList{store} + t.list);
+            ASSERT_EQ(whole.code, 0) << "the whole store lists: " << whole;
+
+            ASSERT_TRUE(d.apply(store, QDir(store).filePath(QString::fromLatin1(t.database))));
+            const ToolRun r = runTool(tool, QStringList{store} + t.list);
+            EXPECT_EQ(r.code, 1) << r;
+            EXPECT_TRUE(r.out.isEmpty()) << r;
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("Cannot read the store: "))) << r;
+            EXPECT_GT(r.err.trimmed().size(), QStringLiteral("Cannot read the store: ").size()) << "with its reason";
+        }
     }
 }
 

@@ -223,3 +223,41 @@ TEST_F(RoadObjectiveUpload, SixDotThreeRowsKeepTheirFilesWhenTheUploadTypeSaysSo
               ObjectiveStore::callCount(QStringLiteral("ObjPBDisconnectObjective")))
         << "every 6.3 row ends logged off";
 }
+
+// A year folder that stands behind thousands of siblings (more than one children list of the
+// library holds) is found and filed into: the run makes no second "2020" or "2021".
+TEST_F(RoadObjectiveUpload, RowsGoIntoAnExistingFolderAmongThousandsOfSiblings)
+{
+    const int rows = 2;
+    QStringList months;
+    for (int n = 1; n <= 4200; ++n)
+        months << QStringLiteral("Month %1").arg(n, 4, 10, QLatin1Char('0'));
+    const QString accounts = objective.store.addFolder(QStringLiteral("fA0"), QStringLiteral("Accounts"));
+    ASSERT_EQ(objective.store.addFolders(accounts, months).size(), months.size())
+        << objective.store.lastError().toStdString();
+    const QStringList years = objective.store.addFolders(accounts, {QStringLiteral("2020"), QStringLiteral("2021")});
+    ASSERT_EQ(years.size(), 2);
+    QHash<QString, QByteArray> images;
+    writeIndex(rows, QStringLiteral("\\Accounts\\"), &images);
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    const QString status = runUploadType(main, QStringLiteral("Objective70"), [&](Upload_Form& w) {
+        w.txtObjective70Server->setText(QStringLiteral("Objective"));
+        w.txtObjective70Port->setText(QStringLiteral("8008"));
+        w.txtObjective70Userid->setText(QLatin1String(ObjectiveTestStore::kLogin));
+        w.txtObjective70Password->setText(QLatin1String(ObjectiveTestStore::kPassword));
+        w.txtObjective70DocType->setText(QStringLiteral("Document"));
+        mapRow(w.cmbObjective70FieldName, w.cmbObjective70FieldType, w, 2, QStringLiteral("parent folder"),
+               QStringLiteral("String"), 3);
+    });
+    EXPECT_EQ(status, QStringLiteral("Upload completed."));
+    const QList<StoredObject> docs = objective.store.documents();
+    ASSERT_EQ(docs.size(), rows);
+    for (int n = 1; n <= rows; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(docs[n - 1].name, QStringLiteral("Invoice %1").arg(n));
+        EXPECT_EQ(docs[n - 1].parentId, years[n % 2]);
+    }
+    EXPECT_EQ(ObjectiveStore::callCount(QStringLiteral("ObjPBAddFolder")), 0);
+    EXPECT_EQ(objective.store.children(accounts).size(), months.size() + 2) << "no second year folder";
+}

@@ -86,7 +86,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("list") && args.size() <= 3) {
-        for (const HummingbirdDm::StoredDocument& d : store.documents(args.value(2))) {
+        const QList<HummingbirdDm::StoredDocument> documents = store.documents(args.value(2));
+        if (!store.lastError().isEmpty()) return fail(QStringLiteral("Cannot read the store"), store.lastError());
+        for (const HummingbirdDm::StoredDocument& d : documents) {
             out() << d.library << " #" << d.number << " (" << d.applicationId << ")\n";
             for (const auto& [name, value] : d.attributes)
                 out() << "    " << name << " = " << value << "\n";

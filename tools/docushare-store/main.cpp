@@ -43,11 +43,14 @@ bool number(const QString& text, int32_t* n)
     return ok && *n > 0;
 }
 
-// Lists the children of a collection, indented by depth.
-void list(const DocuShare::DocuShareStore& store, const QString& address, int32_t parent, int depth)
+// Lists the children of a collection, indented by depth; false (the store's lastError() says
+// why) when they could not be read.
+bool list(const DocuShare::DocuShareStore& store, const QString& address, int32_t parent, int depth)
 {
     const QString indent(depth * 4, u' ');
-    for (const DocuShare::StoredItem& item : store.children(address, parent)) {
+    const QList<DocuShare::StoredItem> children = store.children(address, parent);
+    if (!store.lastError().isEmpty()) return false;
+    for (const DocuShare::StoredItem& item : children) {
         out() << indent << item.title << " (" << item.type << "-" << item.handle << ")";
         if (!item.isCollection()) out() << " " << item.mimeType;
         out() << "\n";
@@ -67,8 +70,9 @@ void list(const DocuShare::DocuShareStore& store, const QString& address, int32_
             out() << indent << "    version " << v.number << ": " << v.file
                   << (v.comment.isEmpty() ? QString() : QStringLiteral(" (") + v.comment + u')')
                   << (v.owner.isEmpty() ? QString() : QStringLiteral(" by ") + v.owner) << "\n";
-        if (item.isCollection()) list(store, address, item.handle, depth + 1);
+        if (item.isCollection() && !list(store, address, item.handle, depth + 1)) return false;
     }
+    return true;
 }
 } // namespace
 
@@ -119,7 +123,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("list") && args.size() == 3) {
-        list(store, address, 0, 0);
+        if (!list(store, address, 0, 0)) return fail(QStringLiteral("Cannot read the store"), store.lastError());
         return 0;
     }
     return usage();

@@ -68,21 +68,24 @@ QString named(const QList<int32_t>& ids, const QHash<int32_t, QString>& names)
     return texts.join(QStringLiteral(", "));
 }
 
-QHash<int32_t, QString> namesOf(Meridio::Store& store, const QString& table)
+QHash<int32_t, QString> namesOf(Meridio::Store& store, const QString& table, QString* error)
 {
     QHash<int32_t, QString> names;
-    for (const Meridio::ListItem& item : store.list(table))
+    for (const Meridio::ListItem& item : store.list(table, error))
         names.insert(item.id, item.name);
     return names;
 }
 
 int list(Meridio::Store& store)
 {
-    const QHash<int32_t, QString> categories = namesOf(store, QStringLiteral("categories"));
-    const QHash<int32_t, QString> keywords = namesOf(store, QStringLiteral("keywords"));
-    const QHash<int32_t, QString> folders = namesOf(store, QStringLiteral("folders"));
-    const QHash<int32_t, QString> containers = namesOf(store, QStringLiteral("containers"));
-    for (const Meridio::StoredDocument& d : store.documents()) {
+    QString error;
+    const QHash<int32_t, QString> categories = namesOf(store, QStringLiteral("categories"), &error);
+    const QHash<int32_t, QString> keywords = namesOf(store, QStringLiteral("keywords"), &error);
+    const QHash<int32_t, QString> folders = namesOf(store, QStringLiteral("folders"), &error);
+    const QHash<int32_t, QString> containers = namesOf(store, QStringLiteral("containers"), &error);
+    const QList<Meridio::StoredDocument> documents = store.documents(&error);
+    if (!error.isEmpty()) return fail(QStringLiteral("Cannot read the store"), error);
+    for (const Meridio::StoredDocument& d : documents) {
         out() << "document " << d.id << ": \"" << d.title << "\" from " << d.fileName << ", added by "
               << d.addedBy << "\n";
         if (d.authorSet) out() << "    author: " << d.author << "\n";

@@ -79,9 +79,15 @@ int main(int argc, char** argv)
     if (command == QLatin1String("list") && args.size() == 2) {
         const QList<Odma::StoredSystem> systems = store.systems(&error);
         if (!error.isEmpty()) return fail(QStringLiteral("Cannot read the store"), error);
+        QList<QList<Odma::StoredDocument>> documents;
         for (const Odma::StoredSystem& system : systems) {
+            documents << store.documents(system.id, &error);
+            if (!error.isEmpty()) return fail(QStringLiteral("Cannot read the store"), error);
+        }
+        for (qsizetype s = 0; s < systems.size(); ++s) {
+            const Odma::StoredSystem& system = systems[s];
             out() << system.id << " " << system.name << "\n";
-            for (const Odma::StoredDocument& d : store.documents(system.id)) {
+            for (const Odma::StoredDocument& d : documents[s]) {
                 out() << "    " << d.id << " \"" << d.name << "\""
                       << (d.format.isEmpty() ? QString() : u' ' + d.format) << "\n";
                 for (int v = 0; v < d.versions.size(); ++v)

@@ -92,7 +92,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("list") && args.size() == 3) {
-        for (const TrimContext::StoredRecord& r : store.records(db)) {
+        const QList<TrimContext::StoredRecord> records = store.records(db);
+        if (!store.lastError().isEmpty()) return fail(QStringLiteral("Cannot read the store"), store.lastError());
+        for (const TrimContext::StoredRecord& r : records) {
             out() << r.number << " (URI " << r.uri << ", " << r.recordType << "): " << r.title << "\n";
             if (r.containerUri != 0) out() << "    container URI " << r.containerUri << "\n";
             if (!r.notes.isEmpty()) out() << "    notes: " << r.notes << "\n";

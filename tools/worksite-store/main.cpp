@@ -91,15 +91,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("list") && args.size() == 2) {
-        for (const WorkSite::StoredDocument& d : store.documents()) {
+        const QList<WorkSite::StoredDocument> documents = store.documents();
+        if (!store.lastError().isEmpty()) return fail(QStringLiteral("Cannot read the store"), store.lastError());
+        for (const WorkSite::StoredDocument& d : documents) {
             out() << d.database << " #" << d.number << ": " << d.file << "\n";
             for (auto it = d.attributes.cbegin(); it != d.attributes.cend(); ++it)
                 out() << "    attribute " << it.key() << " = " << it.value() << "\n";
             if (!d.folders.isEmpty())
                 out() << "    filed in " << d.folders.join(QStringLiteral(", ")) << "\n";
         }
-        if (!store.lastError().isEmpty())
-            return fail(QStringLiteral("Cannot read the store"), store.lastError());
         return 0;
     }
     return usage();

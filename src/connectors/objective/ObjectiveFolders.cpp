@@ -73,35 +73,57 @@ QString addFolder(const Side& side, const QString& name, const QString& parentId
     return cut(id);
 }
 
+// One answer of the children lists: at most this many ids in a buffer of this size.
+constexpr int32_t kChildrenPerPage = 5000;
+constexpr int32_t kChildrenBufferSize = 25000;
+
 } // namespace
+
+bool ForEachChild(Objective::Library& library, const QString& parentId,
+                  const std::function<bool(const QString& id)>& visit)
+{
+    int32_t read = 0;
+    for (;;) {
+        QString ids;
+        int32_t count = 0;
+        const int32_t status =
+            read == 0 ? library.ObjPBGetObjectChildren(parentId, kChildrenPerPage, &ids, kChildrenBufferSize, &count)
+                      : library.ObjPBGetObjectChildrenFrom(parentId, read, kChildrenPerPage, &ids,
+                                                           kChildrenBufferSize, &count);
+        if (status != 0) return false;
+        if (count < 1) return true;
+        for (const QString& child : cut(ids).split(u','))
+            if (!visit(child.trimmed())) return true;
+        read += count;
+    }
+}
 
 QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings)
 {
     Objective::Library* library = libraryOf(side, QStringLiteral("Search Folder For Children Objects error"));
     if (!library) return QStringLiteral("-1");
-    QString ids;
-    int32_t count = 0;
-    if (library->ObjPBGetObjectChildren(parentId, 5000, &ids, 25000, &count) != 0) {
+    const QString asked = name.toLower();
+    QString found;
+    const bool listed = ForEachChild(*library, parentId, [&](const QString& id) {
+        if (!id.startsWith(u'f')) return true;
+        const Objective::Handle handle = library->ObjPBGetObjectHdl(id);
+        if (handle == 0) return true;
+        QString childName;
+        const bool read = library->ObjPBGetObjectAttr(handle, QStringLiteral("name"), &childName, 255) == 0;
+        library->ObjPBFreeObjectHdl(handle);
+        if (!read) return true;
+        const QString existing = cut(childName).toLower();
+        if (existing != asked && !(useMisspellings && misspellingMatches(asked, existing))) return true;
+        found = cut(id);
+        return false;
+    });
+    if (!listed) {
         logInfo(QStringLiteral("Search Parent Folder For Children Objects Failed"));
         fails(side, QStringLiteral("Search Folder For Children Objects error"), true);
         if (side.v63) side.disconnect();
         return QStringLiteral("-1");
     }
-    if (count < 1) return QString();
-    const QString asked = name.toLower();
-    for (const QString& child : cut(ids).split(u',')) {
-        const QString id = child.trimmed();
-        if (!id.startsWith(u'f')) continue;
-        const Objective::Handle handle = library->ObjPBGetObjectHdl(id);
-        if (handle == 0) continue;
-        QString childName;
-        const bool read = library->ObjPBGetObjectAttr(handle, QStringLiteral("name"), &childName, 255) == 0;
-        library->ObjPBFreeObjectHdl(handle);
-        if (!read) continue;
-        const QString existing = cut(childName).toLower();
-        if (existing == asked || (useMisspellings && misspellingMatches(asked, existing))) return cut(id);
-    }
-    return QString();
+    return found;
 }
 
 QString ResolveFolderPath(const Side& side, const QString& path)

@@ -23,6 +23,12 @@ struct Side
     std::function<void()> disconnect;
 };
 
+// Hands each child id of parentId to visit in the library's order, page after page until the
+// library has no more, however many siblings there are; visit answers false to stop early.
+// False when the library failed to list them (its last message says why).
+bool ForEachChild(Objective::Library& library, const QString& parentId,
+                  const std::function<bool(const QString& id)>& visit);
+
 QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings);
 QString ResolveFolderPath(const Side& side, const QString& path);
 QString CreateFolderForBrowser(const Side& side, const QString& name, const QString& parentId);

@@ -2,6 +2,7 @@
 
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
+#include "connectors/objective/ObjectiveFolders.h"
 #include "forms/FormControls_Code.h"
 #include "forms/dms/ObjectiveTreeNodes.h"
 #include "foundation/Debug_Code.h"
@@ -184,20 +185,15 @@ void ObjectiveBrowse_Form::loadChildren70(const QString& key)
 {
     Objective::Library* library = LibraryOf(m_version);
     if (!library) return;
-    QString ids;
-    int32_t count = 0;
-    if (library->ObjPBGetObjectChildren(key, kMostObjects, &ids, kChildrenBufferSize, &count) != 0) {
-        Debug_Code::LogMessage(QStringLiteral("Search Parent Folder For Children Objects Failed"), Debug_Code::Info);
-        return;
-    }
-    if (count <= 0) return;
-    for (const QString& piece : Cut(ids).split(u',')) {
-        const QString id = piece.trimmed();
-        if (!isFolderOrFile(id)) continue;
+    // Every child, however many siblings it has: the name check of "Create Folder" reads the tree.
+    const bool listed = ObjectiveFolders::ForEachChild(*library, key, [&](const QString& id) {
+        if (!isFolderOrFile(id)) return true;
         const std::optional<QString> name = ObjectName(*library, id);
-        if (!name) continue;
-        addChild(key, id, *name);
-    }
+        if (name) addChild(key, id, *name);
+        return true;
+    });
+    if (!listed)
+        Debug_Code::LogMessage(QStringLiteral("Search Parent Folder For Children Objects Failed"), Debug_Code::Info);
 }
 
 void ObjectiveBrowse_Form::loadChildren63(const QString& key)

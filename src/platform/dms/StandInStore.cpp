@@ -36,6 +36,18 @@ bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bo
                 if (error) *error = db.lastError();
                 return false;
             }
+    // A file cut short or junk behind a database header opens without complaint; the server
+    // would find it out at its first read, so it is looked at here, before anything is read as
+    // if the store were whole (and empty).
+    const Db::Recordset check = db.query(QStringLiteral("PRAGMA quick_check"));
+    if (check.isNull() || check.rowCount() == 0 || check.row(0).value(0).toString() != QLatin1String("ok")) {
+        const QString reason = check.isNull() ? db.lastError()
+                               : check.rowCount() == 0 ? QStringLiteral("the database cannot be checked")
+                                                       : check.row(0).value(0).toString();
+        db.close();
+        if (error) *error = what + u' ' + folder + QStringLiteral(" is damaged: ") + reason;
+        return false;
+    }
     return true;
 }
 

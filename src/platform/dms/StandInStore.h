@@ -15,7 +15,8 @@ namespace StandInStore {
 
 // Opens the SQLite file fileName of the store folder into db. With create the folder is made
 // and every statement of schema run (they create only what is missing); without it a store
-// whose file is missing is refused. what names the store in the reason ("The TRIM store").
+// whose file is missing is refused, and so is a file that is not a whole database (cut short,
+// junk behind its header). what names the store in the reason ("The TRIM store").
 bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bool create,
           std::span<const char* const> schema, const QString& what, QString* error);
 

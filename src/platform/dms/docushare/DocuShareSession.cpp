@@ -172,12 +172,13 @@ bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* ou
     return true;
 }
 
-QList<int32_t> childHandles(Session& session, qlonglong server, int32_t parent)
+QList<int32_t> childHandles(Session& session, qlonglong server, int32_t parent, bool* read)
 {
     QList<int32_t> handles;
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT handle FROM items WHERE server = ? AND parent = ? ORDER BY type_num <> ?, handle"),
         {server, parent, kTypeCollection});
+    if (read) *read = !r.isNull();
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         handles.append(r.row(i).at(0).toInt());
     return handles;

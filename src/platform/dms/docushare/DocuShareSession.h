@@ -50,7 +50,8 @@ int32_t takeHandle(Session& session, qlonglong server);
 bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* out);
 // The handles of a collection's children (parent 0: the root collections), collections
 // first, each group in the order they were made.
-QList<int32_t> childHandles(Session& session, qlonglong server, int32_t parent);
+// *read (when given) is false when the children could not be read.
+QList<int32_t> childHandles(Session& session, qlonglong server, int32_t parent, bool* read = nullptr);
 // Whether the server has a collection of that handle.
 bool isCollection(Session& session, qlonglong server, int32_t handle);
 

@@ -196,16 +196,30 @@ bool DocuShareStore::item(const QString& address, int32_t handle, StoredItem* ou
 
 QList<StoredItem> DocuShareStore::children(const QString& address, int32_t parent) const
 {
+    m_lastError.clear();
     QList<StoredItem> list;
     Session session;
     if (!openSession(session, m_folder, false, &m_lastError)) return list;
     const qlonglong server = serverId(session, address);
-    if (server == 0) return list;
-    for (const int32_t handle : childHandles(session, server, parent)) {
-        StoredItem item;
-        if (loadItem(session, server, handle, &item)) list.append(item);
+    if (server == 0) {
+        m_lastError = session.db.lastError().isEmpty() ? QStringLiteral("The store has no server ") + address
+                                                        : session.db.lastError();
+        return list;
     }
-    return list;
+    bool read = true;
+    for (const int32_t handle : childHandles(session, server, parent, &read)) {
+        StoredItem item;
+        if (!loadItem(session, server, handle, &item)) {
+            read = false;
+            break;
+        }
+        list.append(item);
+    }
+    if (read) return list;
+    const QString reason = session.db.lastError();
+    m_lastError = QStringLiteral("The DocuShare store ") + m_folder + QStringLiteral(" cannot be read: ") +
+                  (reason.isEmpty() ? QStringLiteral("an item of the collection is missing") : reason);
+    return {};
 }
 
 int32_t DocuShareStore::handleByTitle(const QString& address, const QString& title, int32_t parent) const

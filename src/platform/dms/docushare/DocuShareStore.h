@@ -106,7 +106,9 @@ public:
     QStringList servers() const;
     // One item read whole; false when the server has none of that handle.
     bool item(const QString& address, int32_t handle, StoredItem* out) const;
-    // The children of a collection (0: the root collections), collections first.
+    // The children of a collection (0: the root collections), collections first. A store
+    // that cannot be read (missing, damaged) or has no such server answers none and says why
+    // in lastError(), which a whole read leaves empty.
     QList<StoredItem> children(const QString& address, int32_t parent) const;
     // The handle of the first item of that title (ignoring case) under parent; -1 as parent
     // looks everywhere. 0 when none.

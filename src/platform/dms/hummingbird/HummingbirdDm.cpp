@@ -195,11 +195,13 @@ QString localPathOf(Session& session, const DocumentRow& document, int32_t versi
                              versionFileName(session, document.number, version));
 }
 
-QList<std::pair<QString, QString>> attributesOf(Session& session, int32_t number)
+// A document's attributes; *failed set (with the reason) when they could not be read.
+QList<std::pair<QString, QString>> attributesOf(Session& session, int32_t number, QString* failed = nullptr)
 {
     QList<std::pair<QString, QString>> list;
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT name, value FROM attributes WHERE number = ? ORDER BY position"), {number});
+    if (r.isNull() && failed) *failed = session.db.lastError();
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         list.append({r.row(i).at(0).toString(), r.row(i).at(1).toString()});
     return list;
@@ -705,38 +707,65 @@ bool HummingbirdDmStore::addDocument(const NewDocument& document, int32_t* numbe
 
 QList<StoredDocument> HummingbirdDmStore::documents(const QString& library) const
 {
-    QList<StoredDocument> list;
+    m_lastError.clear();
     Session session;
-    if (!openSession(session, m_folder, false, &m_lastError)) return list;
+    if (!openSession(session, m_folder, false, &m_lastError)) return {};
     const Db::Recordset r =
         library.isEmpty()
             ? session.db.query(QStringLiteral("SELECT number FROM documents ORDER BY number"))
             : session.db.query(QStringLiteral("SELECT number FROM documents WHERE library = ? COLLATE NOCASE "
                                               "ORDER BY number"),
                                {library});
-    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
+    if (r.isNull()) {
+        unreadable(session.db.lastError());
+        return {};
+    }
+    QList<StoredDocument> list;
+    for (int i = 0; i < r.rowCount(); ++i) {
         StoredDocument d;
-        if (document(r.row(i).at(0).toInt(), &d)) list.append(d);
+        if (!document(r.row(i).at(0).toInt(), &d)) return {};
+        list.append(d);
     }
     return list;
 }
 
+void HummingbirdDmStore::unreadable(const QString& reason) const
+{
+    m_lastError = QStringLiteral("The DM store ") + m_folder + QStringLiteral(" cannot be read: ") + reason;
+}
+
 bool HummingbirdDmStore::document(int32_t number, StoredDocument* out) const
 {
+    m_lastError.clear();
     Session session;
     if (!openSession(session, m_folder, false, &m_lastError)) return false;
     DocumentRow row;
-    if (!documentRow(session, number, &row)) return false;
+    if (!documentRow(session, number, &row)) {
+        if (session.db.lastError().isEmpty())
+            m_lastError = QStringLiteral("The store has no document ") + QString::number(number);
+        else
+            unreadable(session.db.lastError());
+        return false;
+    }
     StoredDocument d;
     d.number = row.number;
     d.library = row.library;
     d.applicationId = row.applicationId;
-    d.attributes = attributesOf(session, number);
+    QString failed;
+    d.attributes = attributesOf(session, number, &failed);
+    if (!failed.isEmpty()) {
+        unreadable(failed);
+        return false;
+    }
     const Db::Recordset v = session.db.query(
         QStringLiteral("SELECT version, author, typist, registered, check_ins FROM versions WHERE number = ? "
                        "ORDER BY version"),
         {number});
-    for (int i = 0; !v.isNull() && i < v.rowCount(); ++i) {
+    if (v.isNull()) {
+        unreadable(session.db.lastError());
+        return false;
+    }
+    for (int i = 0; i < v.rowCount(); ++i) {
         StoredVersion version;
         version.version = v.row(i).at(0).toInt();
         version.author = v.row(i).at(1).toString();

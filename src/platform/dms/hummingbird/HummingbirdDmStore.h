@@ -99,9 +99,12 @@ public:
     bool addDocument(const NewDocument& document, int32_t* number, QString* localPath = nullptr,
                      QString* error = nullptr);
 
-    // The stored documents, of one library or (empty name) of all, by number.
+    // The stored documents, of one library or (empty name) of all, by number. A store that
+    // cannot be read (missing, damaged) answers no documents and says why in lastError(),
+    // which a whole read leaves empty: an empty store is told from a failed read by it.
     QList<StoredDocument> documents(const QString& library = QString()) const;
-    // One document; false when the store has none of that number.
+    // One document; false when the store has none of that number or cannot be read
+    // (lastError()).
     bool document(int32_t number, StoredDocument* out) const;
     // The files under the store's folder of local copies.
     QStringList localFiles() const;
@@ -115,6 +118,8 @@ public:
     static QString failingCall();
 
 private:
+    void unreadable(const QString& reason) const;
+
     QString m_folder;
     mutable QString m_lastError;
 };

@@ -176,25 +176,41 @@ bool Store::declareRecord(int32_t documentId, int32_t containerId)
            m_db.execute(QStringLiteral("INSERT INTO records VALUES (?, ?)"), {documentId, containerId});
 }
 
-QList<ListItem> Store::list(const QString& table)
+QList<ListItem> Store::list(const QString& table, QString* error)
 {
     QList<ListItem> items;
     static const QStringList tables{QStringLiteral("folders"), QStringLiteral("categories"),
                                     QStringLiteral("keywords"), QStringLiteral("containers")};
-    if (!tables.contains(table)) return items;
+    if (!tables.contains(table)) {
+        if (error) *error = QStringLiteral("The store has no list ") + table;
+        return items;
+    }
     const Db::Recordset r = m_db.query(QStringLiteral("SELECT id, name FROM %1 ORDER BY name, id").arg(table));
-    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
+    if (r.isNull()) {
+        if (error) *error = unreadable();
+        return items;
+    }
+    for (int i = 0; i < r.rowCount(); ++i)
         items.append({r.row(i).at(0).toInt(), r.row(i).at(1).toString()});
     return items;
 }
 
-QList<StoredDocument> Store::documents()
+QString Store::unreadable() const
+{
+    return QStringLiteral("The Meridio store ") + m_folder + QStringLiteral(" cannot be read: ") + m_db.lastError();
+}
+
+QList<StoredDocument> Store::documents(QString* error)
 {
     QList<StoredDocument> list;
     const Db::Recordset r = m_db.query(
         QStringLiteral("SELECT id, title, author, author_set, comment, comment_set, category_id, category_set, "
                        "file_name, stored_file, added_by FROM documents ORDER BY id"));
-    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
+    if (r.isNull()) {
+        if (error) *error = unreadable();
+        return list;
+    }
+    for (int i = 0; i < r.rowCount(); ++i) {
         const QVariantList& row = r.row(i);
         StoredDocument d;
         d.id = row.at(0).toInt();
@@ -215,7 +231,11 @@ QList<StoredDocument> Store::documents()
         const Db::Recordset p = m_db.query(
             QStringLiteral("SELECT name, kind, value FROM document_properties WHERE document_id = ? ORDER BY position"),
             {d.id});
-        for (int j = 0; !p.isNull() && j < p.rowCount(); ++j)
+        if (p.isNull()) {
+            if (error) *error = unreadable();
+            return {};
+        }
+        for (int j = 0; j < p.rowCount(); ++j)
             d.properties.append({p.row(j).at(0).toString(), p.row(j).at(1).toString(), p.row(j).at(2).toString()});
         d.folderIds = idsOf(m_db, QStringLiteral("SELECT folder_id FROM filings WHERE document_id = ?"), d.id);
         d.containerIds = idsOf(m_db, QStringLiteral("SELECT container_id FROM records WHERE document_id = ?"), d.id);

@@ -84,13 +84,19 @@ public:
     bool addDocument(const StoredDocument& document, const QString& file, int32_t* id, QString* error);
     bool fileInFolder(int32_t documentId, int32_t folderId);
     bool declareRecord(int32_t documentId, int32_t containerId);
-    QList<ListItem> list(const QString& table);
+    // The items of a list ("folders", "categories", "keywords", "containers"); none, with the
+    // reason in *error, when the store cannot be read.
+    QList<ListItem> list(const QString& table, QString* error = nullptr);
 
     // ---- read back ---------------------------------------------------------------------------
-    QList<StoredDocument> documents();
+    // The stored documents by id; none, with the reason in *error, when the store cannot be
+    // read.
+    QList<StoredDocument> documents(QString* error = nullptr);
     int32_t liveSessions();
 
 private:
+    QString unreadable() const;
+
     Db::Connection m_db;
     QString m_folder;
 };

@@ -217,6 +217,22 @@ public:
         return kOk;
     }
 
+    int32_t ObjPBGetObjectChildrenFrom(const QString& parentId, int32_t first, int32_t maxCount, QString* ids,
+                                       int32_t size, int32_t* count) override
+    {
+        if (count) *count = 0;
+        put(ids, size, QString());
+        if (!begin("ObjPBGetObjectChildrenFrom")) return kFailed;
+        if (first < 0) return fail(QStringLiteral("The first child number ") + QString::number(first) +
+                                   QStringLiteral(" is below 0"));
+        ObjectKind kind;
+        if (!kindOf(*m_session, parentId, &kind))
+            return fail(QStringLiteral("The object ") + parentId + QStringLiteral(" does not exist"));
+        const QStringList children = childIds(*m_session, parentId).mid(first, maxCount > 0 ? maxCount : 0);
+        put(ids, size, joinedIds(children, size, count));
+        return kOk;
+    }
+
     int32_t ObjPBSearchObject2(const QString& objectType, const QString& query, int32_t maxHits, Handle* search,
                                int32_t* count) override
     {

@@ -56,6 +56,11 @@ public:
     // The children's ids joined by ",", at most maxCount of them.
     virtual int32_t ObjPBGetObjectChildren(const QString& parentId, int32_t maxCount, QString* ids, int32_t size,
                                            int32_t* count) = 0;
+    // The same list from the child numbered first on (the first child is 0), in the same order:
+    // a parent whose children do not fit one answer is read page by page. A page that begins
+    // past the last child is empty (*count 0).
+    virtual int32_t ObjPBGetObjectChildrenFrom(const QString& parentId, int32_t first, int32_t maxCount,
+                                               QString* ids, int32_t size, int32_t* count) = 0;
 
     // objectType "file", "folder", "document", "user", "group" or "any object"; the query is
     // one condition of the library's query language, a double-quoted field, an operator and a

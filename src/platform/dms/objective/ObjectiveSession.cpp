@@ -248,18 +248,28 @@ bool insertRow(Session& session, const StoredObject& o, const QString& storedRel
 
 QString insertObject(Session& session, StoredObject object, QString* error)
 {
+    const QStringList ids = insertObjects(session, {object}, error);
+    return ids.value(0);
+}
+
+QStringList insertObjects(Session& session, QList<StoredObject> objects, QString* error)
+{
     Db::Transaction transaction(session.db);
     if (!transaction.isActive()) {
         if (error) *error = session.db.lastError();
-        return QString();
+        return {};
     }
-    object.id = nextId(session, object.kind, error);
-    if (object.id.isEmpty() || !insertRow(session, object, QString(), error)) return QString();
+    QStringList ids;
+    for (StoredObject& object : objects) {
+        object.id = nextId(session, object.kind, error);
+        if (object.id.isEmpty() || !insertRow(session, object, QString(), error)) return {};
+        ids << object.id;
+    }
     if (!transaction.commit()) {
         if (error) *error = session.db.lastError();
-        return QString();
+        return {};
     }
-    return object.id;
+    return ids;
 }
 
 QString insertDocument(Session& session, StoredObject document, const QString& source, QString* error)

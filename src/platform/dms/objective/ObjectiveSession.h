@@ -54,6 +54,8 @@ QString nextSequenceId(Session& session, const QString& prefix, int digits, QStr
 // A new object of a kind (id, name, parent and the other attributes of `object`); its id is
 // made here and returned, "" on failure (*error).
 QString insertObject(Session& session, StoredObject object, QString* error);
+// Objects added together in one transaction: their new ids in order, none on failure (*error).
+QStringList insertObjects(Session& session, QList<StoredObject> objects, QString* error);
 // Adds a document with a copy of source: the copy is made before the row and removed again
 // when the row cannot be written. The new id, "" on failure (*error).
 QString insertDocument(Session& session, StoredObject document, const QString& source, QString* error);

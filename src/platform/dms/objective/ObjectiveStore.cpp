@@ -193,6 +193,26 @@ QString ObjectiveStore::addFolder(const QString& parentId, const QString& name)
     return id;
 }
 
+QStringList ObjectiveStore::addFolders(const QString& parentId, const QStringList& names)
+{
+    QStringList ids;
+    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+        if (!expectKind(s, parentId, {ObjectKind::Folder, ObjectKind::File}, "a folder or file", reason)) return false;
+        QList<StoredObject> folders;
+        for (const QString& name : names) {
+            StoredObject folder;
+            folder.kind = ObjectKind::Folder;
+            folder.name = name;
+            folder.parentId = parentId;
+            folder.objectTypeId = QString::fromLatin1(kFolderTypeId);
+            folders << folder;
+        }
+        ids = insertObjects(s, folders, reason);
+        return ids.size() == names.size();
+    });
+    return ids;
+}
+
 QString ObjectiveStore::addFile(const QString& parentId, const QString& name, const QString& fileNumber)
 {
     QString id;

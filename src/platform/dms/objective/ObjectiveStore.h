@@ -107,6 +107,9 @@ public:
     bool addAccount(const QString& login, const QString& password, const QString& userId,
                     const QString& defaultFolderId = QString());
     QString addFolder(const QString& parentId, const QString& name);
+    // Folders of those names under parentId, added together (a parent of thousands of folders
+    // is made at once); their ids in order, none on failure.
+    QStringList addFolders(const QString& parentId, const QStringList& names);
     // A file (an object that holds folders) with its file number.
     QString addFile(const QString& parentId, const QString& name, const QString& fileNumber);
     // A document with a copy of file; objectTypeId "" = "Document".

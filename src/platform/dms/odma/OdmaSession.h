@@ -33,10 +33,12 @@ bool openSession(Session& session, const QString& folder, bool create, QString* 
 bool openCurrent(Session& session, QString* error);
 
 std::optional<System> readSystem(Session& session, const QString& id);
-QList<System> readSystems(Session& session);
+// The systems; *read (when given) false when they could not be read.
+QList<System> readSystems(Session& session, bool* read = nullptr);
 // The document an ODMA id (or a plain key of the system) names.
 std::optional<StoredDocument> readDocument(Session& session, const QString& docId, const QString& system = {});
-QList<StoredDocument> readDocuments(Session& session, const QString& system);
+// The documents of a system; *read (when given) false when they could not be read.
+QList<StoredDocument> readDocuments(Session& session, const QString& system, bool* read = nullptr);
 // A new document without a version; its number.
 int32_t insertDocument(Session& session, const QString& system, const QString& name, const QString& format,
                        QString* error);

@@ -99,11 +99,12 @@ std::optional<System> readSystem(Session& session, const QString& id)
     return systemOf(r, 0);
 }
 
-QList<System> readSystems(Session& session)
+QList<System> readSystems(Session& session, bool* read)
 {
     QList<System> systems;
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT id, name, max_version, key_prefix, plain_save_as FROM systems ORDER BY id"));
+    if (read) *read = !r.isNull();
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) systems << systemOf(r, i);
     return systems;
 }
@@ -144,14 +145,22 @@ std::optional<StoredDocument> readDocument(Session& session, const QString& docI
     return documentOf(session, *s, r, 0);
 }
 
-QList<StoredDocument> readDocuments(Session& session, const QString& system)
+QList<StoredDocument> readDocuments(Session& session, const QString& system, bool* read)
 {
+    if (read) *read = true;
     QList<StoredDocument> documents;
     const std::optional<System> s = readSystem(session, system);
-    if (!s) return documents;
+    if (!s) {
+        if (read) *read = session.db.lastError().isEmpty();
+        return documents;
+    }
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT number, name, format FROM documents WHERE system = ? ORDER BY number"), {system});
-    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) documents << documentOf(session, *s, r, i);
+    if (r.isNull()) {
+        if (read) *read = false;
+        return documents;
+    }
+    for (int i = 0; i < r.rowCount(); ++i) documents << documentOf(session, *s, r, i);
     return documents;
 }
 
@@ -285,8 +294,13 @@ QList<StoredSystem> OdmaStore::systems(QString* error) const
     QList<StoredSystem> out;
     Session session;
     if (!openSession(session, m_folder, false, error)) return out;
-    for (const System& s : readSystems(session)) out << StoredSystem{s.id, s.name};
-    return out;
+    bool read = false;
+    for (const System& s : readSystems(session, &read)) out << StoredSystem{s.id, s.name};
+    if (read) return out;
+    if (error)
+        *error = QStringLiteral("The ODMA store ") + m_folder + QStringLiteral(" cannot be read: ") +
+                 session.db.lastError();
+    return {};
 }
 
 bool OdmaStore::document(const QString& docId, StoredDocument* out) const
@@ -299,11 +313,17 @@ bool OdmaStore::document(const QString& docId, StoredDocument* out) const
     return true;
 }
 
-QList<StoredDocument> OdmaStore::documents(const QString& system) const
+QList<StoredDocument> OdmaStore::documents(const QString& system, QString* error) const
 {
     Session session;
-    if (!openSession(session, m_folder, false, nullptr)) return {};
-    return readDocuments(session, system);
+    if (!openSession(session, m_folder, false, error)) return {};
+    bool read = false;
+    const QList<StoredDocument> documents = readDocuments(session, system, &read);
+    if (read) return documents;
+    if (error)
+        *error = QStringLiteral("The ODMA store ") + m_folder + QStringLiteral(" cannot be read: ") +
+                 session.db.lastError();
+    return {};
 }
 
 QStringList OdmaStore::openWorkingFiles() const

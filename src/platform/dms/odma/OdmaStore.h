@@ -67,7 +67,9 @@ public:
     // The systems by id; none, with the reason in *error, when the store cannot be read.
     QList<StoredSystem> systems(QString* error = nullptr) const;
     bool document(const QString& docId, StoredDocument* out) const;
-    QList<StoredDocument> documents(const QString& system) const;
+    // The documents of a system; none, with the reason in *error, when the store cannot be
+    // read (an unknown system has none and no error).
+    QList<StoredDocument> documents(const QString& system, QString* error = nullptr) const;
     // Working files still open (left behind when a caller forgot to close).
     QStringList openWorkingFiles() const;
 

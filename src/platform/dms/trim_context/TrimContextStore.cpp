@@ -261,17 +261,32 @@ bool TrimContextStore::addRecords(const QString& db, const QString& recordType, 
 
 QList<StoredRecord> TrimContextStore::records(const QString& db) const
 {
+    m_lastError.clear();
     QList<StoredRecord> list;
     Session session;
     if (!openSession(session, m_folder, false, &m_lastError)) return list;
     const Db::Recordset r = session.db.query(QStringLiteral("SELECT uri FROM records WHERE db = ? ORDER BY uri"), {db});
-    for (int first = 0; !r.isNull() && first < r.rowCount(); first += kPageSize) {
+    if (r.isNull()) {
+        m_lastError = QStringLiteral("The TRIM store ") + m_folder + QStringLiteral(" cannot be read: ") +
+                      session.db.lastError();
+        return list;
+    }
+    for (int first = 0; first < r.rowCount(); first += kPageSize) {
         QList<int32_t> uris;
         for (int i = first; i < r.rowCount() && i < first + kPageSize; ++i)
             uris << r.row(i).at(0).toInt();
         const QHash<int32_t, StoredRecord> page = loadRecords(session, db, uris);
-        for (const int32_t uri : uris)
-            if (page.contains(uri)) list.append(page.value(uri));
+        for (const int32_t uri : uris) {
+            if (!page.contains(uri)) {
+                const QString reason = session.db.lastError();
+                m_lastError = QStringLiteral("The TRIM store ") + m_folder + QStringLiteral(" cannot be read: ") +
+                              (reason.isEmpty() ? QStringLiteral("the record of URI ") + QString::number(uri) +
+                                                      QStringLiteral(" is missing")
+                                                : reason);
+                return {};
+            }
+            list.append(page.value(uri));
+        }
     }
     return list;
 }

@@ -125,6 +125,8 @@ public:
     bool addRecords(const QString& db, const QString& recordType, const QString& titlePrefix, int32_t count,
                     QString* error = nullptr);
 
+    // The records of a database by URI. A store that cannot be read (missing, damaged)
+    // answers none and says why in lastError(), which a whole read leaves empty.
     QList<StoredRecord> records(const QString& db) const;
     bool record(const QString& db, int32_t uri, StoredRecord* out) const;
     // The uri of the record with that title (the first), 0 when none.

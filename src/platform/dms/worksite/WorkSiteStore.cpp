@@ -177,23 +177,32 @@ bool WorkSiteStore::unconfigure(QString* error)
 
 QList<StoredDocument> WorkSiteStore::documents() const
 {
+    m_lastError.clear();
     QList<StoredDocument> list;
     Db::Connection db;
     if (!Internal::openStore(db, m_folder, false, &m_lastError)) return list;
+    const auto unreadable = [&] {
+        m_lastError = QStringLiteral("The WorkSite store ") + m_folder + QStringLiteral(" cannot be read: ") +
+                      db.lastError();
+        return QList<StoredDocument>();
+    };
     const Db::Recordset r =
         db.query(QStringLiteral("SELECT number, database, ending FROM documents ORDER BY number"));
-    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
+    if (r.isNull()) return unreadable();
+    for (int i = 0; i < r.rowCount(); ++i) {
         StoredDocument d;
         d.number = r.row(i).at(0).toInt();
         d.database = r.row(i).at(1).toString();
         d.file = Internal::storedFile(m_folder, d.database, d.number, r.row(i).at(2).toString());
         const Db::Recordset a =
             db.query(QStringLiteral("SELECT attribute, value FROM attributes WHERE number = ?"), {d.number});
-        for (int j = 0; !a.isNull() && j < a.rowCount(); ++j)
+        if (a.isNull()) return unreadable();
+        for (int j = 0; j < a.rowCount(); ++j)
             d.attributes.insert(a.row(j).at(0).toInt(), a.row(j).at(1).toString());
         const Db::Recordset f = db.query(
             QStringLiteral("SELECT folder_id FROM filed WHERE number = ? ORDER BY folder_id"), {d.number});
-        for (int j = 0; !f.isNull() && j < f.rowCount(); ++j)
+        if (f.isNull()) return unreadable();
+        for (int j = 0; j < f.rowCount(); ++j)
             d.folders << f.row(j).at(0).toString();
         list.append(d);
     }

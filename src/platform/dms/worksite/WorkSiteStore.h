@@ -78,7 +78,8 @@ public:
     // Forgets the client's configuration.
     static bool unconfigure(QString* error = nullptr);
 
-    // The checked-in documents by number.
+    // The checked-in documents by number. A store that cannot be read (missing, damaged)
+    // answers none and says why in lastError(), which a whole read leaves empty.
     QList<StoredDocument> documents() const;
     // The files under the store's documents folder.
     QStringList storedFiles() const;
