@@ -151,13 +151,15 @@ QString filterClauses(const Criteria& criteria, Db::Dialect dialect, QVariantLis
         clauses << QStringLiteral("and (upper(Job_Type) = upper(?))");
         values << criteria.jobName;
     }
-    if (!criteria.workstation.trimmed().isEmpty()) {
+    const QString workstation = FilterText(criteria.workstation);
+    if (!workstation.isEmpty()) {
         clauses << QStringLiteral("and (upper(Workstation_Name) = upper(?))");
-        values << criteria.workstation;
+        values << workstation;
     }
-    if (!criteria.operatorName.trimmed().isEmpty()) {
+    const QString operatorName = FilterText(criteria.operatorName);
+    if (!operatorName.isEmpty()) {
         clauses << QStringLiteral("and (upper(Operator_Name) = upper(?))");
-        values << criteria.operatorName;
+        values << operatorName;
     }
     return clauses.join(QLatin1Char(' '));
 }
@@ -167,6 +169,11 @@ bool isDatabaseReport(WorkType type)
     return type == InProgress || type == Completed || type == Deleted || type == Routed;
 }
 } // namespace
+
+QString FilterText(const QString& typed)
+{
+    return typed.trimmed();
+}
 
 const QStringList& DetailColumnCaptions()
 {
@@ -324,9 +331,9 @@ Headings HeadingsFor(const Criteria& criteria, const QString& computerName)
     h.title = Title(criteria.type);
     h.computerName = computerName;
     h.jobText = criteria.jobName.isEmpty() ? QStringLiteral("All Jobs") : criteria.jobName;
-    const QString workstation = criteria.workstation.trimmed();
+    const QString workstation = FilterText(criteria.workstation);
     h.workstationText = workstation.isEmpty() ? QStringLiteral("All Workstations") : workstation;
-    const QString operatorName = criteria.operatorName.trimmed();
+    const QString operatorName = FilterText(criteria.operatorName);
     h.operatorText = operatorName.isEmpty() ? QStringLiteral("All Operators") : operatorName;
     h.from = criteria.from;
     h.to = criteria.to;
@@ -355,6 +362,13 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kNoActivity = QStringLiteral("No activity for this period");
 const QString kNoJobs = QStringLiteral("No reportable jobs defined");
 const QString kNoOutstandingWork = QStringLiteral("No outstanding work found");
+
+// The text of a detail table without files: "No outstanding work found", or, when the
+// job's input folder could not be read, what was said of it.
+QString noOutstandingWorkText(const QStringList& unreadFolders)
+{
+    return unreadFolders.isEmpty() ? kNoOutstandingWork : unreadFolders.join(u' ');
+}
 // A template larger than this is no template: it is refused rather than read whole.
 constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
 
@@ -704,6 +718,14 @@ bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, i
             first = false;
         }
     }
+    // An input folder that could not be read is said so in the report: its job's row has
+    // no counts, and its files are not "none".
+    QStringList unread;
+    for (const FolderToTable_Class::UnreadFolder& f : folders.UnreadFolders()) {
+        unread << QStringLiteral("The input folder %1 of job %2 could not be read: %3")
+                      .arg(f.folder, f.jobName, f.reason);
+        Debug_Code::LogError(WorkReports::kAuditModule, procedure, unread.last());
+    }
     Db::Recordset summary = folders.SummaryTable();
     if (summary.isNull()) {
         // No job at all: the summary's columns with no rows.
@@ -721,16 +743,17 @@ bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, i
     QString why;
     const bool ok =
         format == WorkReports::Html
-            ? ProduceOutstandingWorkHTML(path, WorkReports::TemplatePath(), summary, detail, title, &why)
+            ? ProduceOutstandingWorkHTML(path, WorkReports::TemplatePath(), summary, detail, title, unread,
+                                         &why)
             : ProduceOutstandingWorkCSV(path, summary, detail, format == WorkReports::CsvWithTitles, title,
-                                        &why);
+                                        unread, &why);
     if (!ok && error) *error = why;
     return ok;
 }
 
 bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath,
                                 const Db::Recordset& summary, const Db::Recordset& detail,
-                                const QString& title, QString* error)
+                                const QString& title, const QStringList& unreadFolders, QString* error)
 {
     const QString procedure = QStringLiteral("ProduceOutstandingWorkHTML");
     QByteArray page;
@@ -744,9 +767,11 @@ bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath
     report.add(QStringLiteral("h3"), QStringLiteral("Generated At: ") + WorkReports::generatedAt());
     report.add(QStringLiteral("h2"), QStringLiteral("Summary"));
     report.table(summary, WorkReports::kNoJobs);
+    for (const QString& note : unreadFolders)
+        report.add(QStringLiteral("p"), note);
     if (!detail.isNull()) {
         report.add(QStringLiteral("h2"), QStringLiteral("Detail"));
-        report.table(detail, WorkReports::kNoOutstandingWork);
+        report.table(detail, WorkReports::noOutstandingWorkText(unreadFolders));
     }
     QString why;
     const bool ok = WorkReports::writeReplacing(path, WorkReports::pageWith(page, report.elements()), &why);
@@ -755,7 +780,8 @@ bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath
 }
 
 bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
-                               bool withTitles, const QString& title, QString* error)
+                               bool withTitles, const QString& title, const QStringList& unreadFolders,
+                               QString* error)
 {
     QStringList lines;
     if (withTitles) {
@@ -763,9 +789,12 @@ bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary
               << QStringLiteral("Generated At: ") + WorkReports::generatedAt() << QString()
               << QStringLiteral("Summary");
         lines << WorkReports::csvTableLines(summary, true, WorkReports::kNoJobs);
+        for (const QString& note : unreadFolders)
+            lines << DataSourcerer_Class::CsvCell(note, QStringLiteral(","));
         if (!detail.isNull()) {
             lines << QString() << QStringLiteral("Details");
-            lines << WorkReports::csvTableLines(detail, true, WorkReports::kNoOutstandingWork);
+            lines << WorkReports::csvTableLines(detail, true,
+                                                WorkReports::noOutstandingWorkText(unreadFolders));
         }
     } else {
         lines << WorkReports::csvTableLines(summary, false, QString());

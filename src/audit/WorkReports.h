@@ -46,8 +46,8 @@ struct Criteria
     QString jobName;              // empty: every job ("(All)")
     QDate from;                   // from midnight of this day
     QDate to;                     // to midnight after this day, both ends included
-    QString workstation;          // as typed; empty or blanks: every workstation
-    QString operatorName;         // as typed; empty or blanks: every operator
+    QString workstation;          // as typed (FilterText); empty or blanks: every workstation
+    QString operatorName;         // as typed (FilterText); empty or blanks: every operator
     QList<int32_t> detailColumns; // Completed only: indexes into DetailColumnCaptions()
 };
 
@@ -57,6 +57,10 @@ struct Statement
     QString sql;
     QVariantList values;
 };
+
+// A workstation or operator filter as the report takes it, both in its statement and in
+// its heading: the text typed without the blanks at either end; empty means every one.
+QString FilterText(const QString& typed);
 
 // The select list of the completed-work detail statement: the entries of the columns in
 // index order (indexes outside 0..25 and repeats left out), joined by ", ", each column
@@ -143,12 +147,18 @@ namespace Audit_Code {
 // The outstanding-work report of one job (its waiting files as the detail table) or of
 // every job of the user settings (jobName empty, or no job of that name: summary only),
 // written to path (its folder made when missing) in the format (0 HTML, 1 CSV with titles,
-// 2 CSV without). False with *error when it could not be written.
+// 2 CSV without). A job whose input folder could not be read has a summary row without
+// counts, and the report says "The input folder F of job J could not be read: " and why
+// (below the summary, and in place of "No outstanding work found"; each also logged).
+// False with *error when it could not be written.
 bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, int32_t format,
                                   QString* error = nullptr);
+// The writers; unreadFolders are the texts said of the input folders that could not be
+// read (none: every folder was read).
 bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath,
                                 const Db::Recordset& summary, const Db::Recordset& detail,
-                                const QString& title, QString* error);
+                                const QString& title, const QStringList& unreadFolders, QString* error);
 bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
-                               bool withTitles, const QString& title, QString* error);
+                               bool withTitles, const QString& title, const QStringList& unreadFolders,
+                               QString* error);
 } // namespace Audit_Code

@@ -18,6 +18,16 @@ QString sizeText(qint64 bytes)
     return Common_Functions::FormatFileSize(int32_t(std::clamp<qint64>(bytes, 0, max)), 0,
                                             QStringLiteral("#,##0 "), QStringLiteral("#,##0.0 "));
 }
+
+// Why the input folder cannot be listed; empty when it can.
+QString unreadableReason(const QString& folder)
+{
+    const QFileInfo info(FileSystem::toNative(folder));
+    if (!info.exists()) return QStringLiteral("it does not exist or cannot be reached");
+    if (!info.isDir()) return QStringLiteral("it is not a folder");
+    if (!info.isReadable() || !info.isExecutable()) return QStringLiteral("its files may not be listed");
+    return QString();
+}
 } // namespace
 
 FolderToTable_Class::FolderToTable_Class() : m_folderDiver(std::make_shared<FolderDiver_Class>()) {}
@@ -30,7 +40,10 @@ Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool rese
     QDateTime oldest = now.addYears(10);
     qint64 totalSize = 0;
     qint64 ignored = 0;
-    if (resetSummary) m_summaryTable = Db::Recordset();
+    if (resetSummary) {
+        m_summaryTable = Db::Recordset();
+        m_unreadFolders.clear();
+    }
 
     Db::Recordset table(
         {QStringLiteral("File Name"), QStringLiteral("Folder Path"), QStringLiteral("Date Created"),
@@ -40,7 +53,14 @@ Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool rese
     if (!job.isLoaded()) job.Load();
 
     const QString inputFolder = job.DefInputDirectory();
-    if (!inputFolder.isEmpty() && FileSystem::FolderExists(inputFolder)) {
+    if (!inputFolder.isEmpty()) {
+        // A folder that cannot be read holds an unknown number of files, not none.
+        const QString reason = unreadableReason(inputFolder);
+        if (!reason.isEmpty()) {
+            m_unreadFolders.append({job.name(), inputFolder, reason});
+            AddUnreadSummaryRow(job.name());
+            return table;
+        }
         FolderDiver_Class& diver = *m_folderDiver;
         diver.setRootFolder(inputFolder);
         diver.setMaxDepth(job.MaximumFolderImportDepth());
@@ -82,8 +102,19 @@ Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool rese
     return table;
 }
 
+void FolderToTable_Class::AddUnreadSummaryRow(const QString& jobName)
+{
+    AppendSummaryRow({jobName, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+}
+
 void FolderToTable_Class::AddSummaryRow(const QString& jobName, int filesQueued, const QDateTime& oldest,
                                         const QDateTime& newest, qint64 totalSize, qint64 ignored)
+{
+    AppendSummaryRow({jobName, qint64(filesQueued), oldest.isValid() ? QVariant(oldest) : QVariant(),
+                      newest.isValid() ? QVariant(newest) : QVariant(), sizeText(totalSize), ignored});
+}
+
+void FolderToTable_Class::AppendSummaryRow(const QVariantList& values)
 {
     if (m_summaryTable.isNull())
         m_summaryTable =
@@ -93,7 +124,5 @@ void FolderToTable_Class::AddSummaryRow(const QString& jobName, int filesQueued,
                           {QMetaType::fromType<QString>(), QMetaType::fromType<qint64>(),
                            QMetaType::fromType<QDateTime>(), QMetaType::fromType<QDateTime>(),
                            QMetaType::fromType<QString>(), QMetaType::fromType<qint64>()});
-    m_summaryTable.appendRow({jobName, qint64(filesQueued), oldest.isValid() ? QVariant(oldest) : QVariant(),
-                              newest.isValid() ? QVariant(newest) : QVariant(), sizeText(totalSize),
-                              ignored});
+    m_summaryTable.appendRow(values);
 }

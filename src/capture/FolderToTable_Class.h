@@ -6,6 +6,8 @@
 #include "platform/db/DbRecordset.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -23,9 +25,23 @@ public:
     // A file is listed when its name does not match the job's FilesToDelete, matches
     // FilesToImport (case ignored) and is an image type, or the job treats unknown types
     // as one; every other file counts as ignored. Adds the job's row to SummaryTable,
-    // which is emptied first when resetSummary. An input folder that does not exist
-    // gives an empty table. The job is loaded when it is not.
+    // which is emptied first when resetSummary (UnreadFolders too). A job without an input
+    // folder gives an empty table. An input folder that is named but cannot be read (it is
+    // not there, as when its share is down, or it cannot be listed) gives an empty table
+    // too, a summary row with no counts and no size (nothing is known of it), and an entry
+    // of UnreadFolders. The job is loaded when it is not.
     Db::Recordset CreateTable(JobSettings_Class& job, bool resetSummary);
+
+    // A job's input folder that CreateTable could not read, and why.
+    struct UnreadFolder
+    {
+        QString jobName;
+        QString folder;
+        QString reason;
+    };
+    // The input folders that could not be read since the summary was last emptied, in the
+    // order of the calls.
+    const QList<UnreadFolder>& UnreadFolders() const { return m_unreadFolders; }
 
     // The walker used; a new one is made with the object.
     std::shared_ptr<FolderDiver_Class> FolderDiver() const { return m_folderDiver; }
@@ -38,7 +54,10 @@ public:
 private:
     void AddSummaryRow(const QString& jobName, int filesQueued, const QDateTime& oldest,
                        const QDateTime& newest, qint64 totalSize, qint64 ignored);
+    void AddUnreadSummaryRow(const QString& jobName);
+    void AppendSummaryRow(const QVariantList& values);
 
     std::shared_ptr<FolderDiver_Class> m_folderDiver;
     Db::Recordset m_summaryTable;
+    QList<UnreadFolder> m_unreadFolders;
 };

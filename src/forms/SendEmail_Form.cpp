@@ -62,6 +62,17 @@ bool SendEmail_Form::SendEmails(const QString& attachments, QString* recipients)
     return sent;
 }
 
+bool SendEmail_Form::SendToChosenRecipients(const QString& attachments, QString* recipients)
+{
+    if (recipients) recipients->clear();
+    SendEmail_Form form;
+    form.SaveSettings_Button->setEnabled(false);
+    form.SaveSettings_Button->hide();
+    const bool sent = !form.showFilled(attachments, nullptr);
+    if (sent && recipients) *recipients = form.SentTo();
+    return sent;
+}
+
 SendEmail_Form::SendEmail_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SendEmail_Form"));
@@ -128,12 +139,15 @@ SendEmail_Form::~SendEmail_Form() = default;
 
 bool SendEmail_Form::ShowForm(const QString& attachments)
 {
-    if (JobSettings_Class* job = CurrentJobIfLoaded()) {
-        To_TextBox->setText(job->EmailTo());
-        CC_TextBox->setText(job->EmailCC());
-        Subject_TextBox->setText(job->EmailSubject());
-        Body_TextBox->setPlainText(job->EmailBody());
-    }
+    return showFilled(attachments, CurrentJobIfLoaded());
+}
+
+bool SendEmail_Form::showFilled(const QString& attachments, JobSettings_Class* texts)
+{
+    To_TextBox->setText(texts ? texts->EmailTo() : QString());
+    CC_TextBox->setText(texts ? texts->EmailCC() : QString());
+    Subject_TextBox->setText(texts ? texts->EmailSubject() : QString());
+    Body_TextBox->setPlainText(texts ? texts->EmailBody() : QString());
     const QStringList items = attachments.isEmpty() ? QStringList() : attachments.split(u';');
     Attachments_ListBox->clear();
     Attachments_ListBox->addItems(items);

@@ -6,10 +6,13 @@
 //
 // Install() makes Globals_Code.SendEmails send through Email_Code: straight away with the
 // current job's AutoSendEmail (incomplete SMTP settings then stop it with a message naming
-// the empty ones), otherwise through this dialog.
+// the empty ones), otherwise through this dialog. That is for the job's own output; a file
+// that is not (a work report, a document handed to the mail program) goes through
+// SendToChosenRecipients, which always asks.
 
 #include <QDialog>
 
+class JobSettings_Class;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,6 +30,12 @@ public:
     // Globals_Code.SendEmails: true when the files (";"-joined) were sent; *recipients then
     // names the addresses they went to.
     static bool SendEmails(const QString& attachments, QString* recipients);
+    // A new message with the files (";"-joined) attached, addressed by the operator: the
+    // dialog is shown whatever the current job sends by itself, with To, CC, Subject and
+    // Message empty (the job's recipients are not offered), and without Save Settings (the
+    // texts are not the job's). True when it was sent from the dialog; *recipients then
+    // names the addresses it went to.
+    static bool SendToChosenRecipients(const QString& attachments, QString* recipients = nullptr);
 
     // Fills the dialog from the current job and the attachment list and shows it modally.
     // Returns UserCancelled (true unless an e-mail was sent from it).
@@ -58,6 +67,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Fills the dialog (the texts from the job when one is given, else empty) and shows it
+    // modally; returns UserCancelled.
+    bool showFilled(const QString& attachments, JobSettings_Class* texts);
+
     bool m_userCancelled = true;
     QString m_sentTo;
 };

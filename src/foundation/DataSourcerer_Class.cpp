@@ -8,6 +8,7 @@
 #include "platform/system/FileSystem.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QString kDataSourcererClassModule = QStringLiteral("DataSourcerer_Class");
@@ -22,20 +23,33 @@ QString quoteOf(const QString& quoteCharacter)
     return quoteCharacter.isEmpty() ? QStringLiteral("\"") : quoteCharacter;
 }
 
-// One value of delimited output: quoted when asked, or when it could not be read back
-// otherwise; the quote character inside doubled.
-QString csvValue(const QString& value, const QString& delimiter, const QString& quoteCharacter,
-                 bool quoteAsked)
+// A value a spreadsheet would read as a formula rather than as the text it is: it begins
+// with "=", "+", "-" or "@" and is not a plain number (a negative count stays a number).
+bool readAsFormula(const QString& value)
+{
+    if (value.isEmpty()) return false;
+    const QChar first = value.front();
+    if (first != u'=' && first != u'+' && first != u'-' && first != u'@') return false;
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    return !number.match(value).hasMatch();
+}
+} // namespace
+
+QString DataSourcerer_Class::CsvCell(const QString& value, const QString& delimiter,
+                                     const QString& quoteCharacter, bool quoteAsked)
 {
     const QString quote = quoteOf(quoteCharacter);
-    const bool needed = (!delimiter.isEmpty() && value.contains(delimiter)) || value.contains(quote) ||
-                        value.contains(u'\r') || value.contains(u'\n');
+    // A spreadsheet takes a cell that starts with a single quote as text and shows it as
+    // written; quoted, the single quote stays part of the cell for every reader.
+    const bool formula = readAsFormula(value);
+    const bool needed = formula || (!delimiter.isEmpty() && value.contains(delimiter)) ||
+                        value.contains(quote) || value.contains(u'\r') || value.contains(u'\n');
     if (!(quoteAsked && !quoteCharacter.isEmpty()) && !needed) return value;
-    QString inner = value;
+    QString inner = formula ? u'\'' + value : value;
     inner.replace(quote, quote + quote);
     return quote + inner + quote;
 }
-} // namespace
 
 bool DataSourcerer_Class::isTextType(int32_t type)
 {
@@ -169,7 +183,7 @@ QString DataSourcerer_Class::toCSV_Table(const QString& delimiter, bool includeH
     if (includeHeadings) {
         QStringList headings;
         for (const Field& f : m_set->fields())
-            headings.append(csvValue(f.name, delimiter, quoteCharacter, true));
+            headings.append(CsvCell(f.name, delimiter, quoteCharacter, true));
         lines.append(headings.join(delimiter));
         if (!headerUnderline.isEmpty()) lines.append(QString(lines.first().size(), headerUnderline[0]));
     }
@@ -178,8 +192,8 @@ QString DataSourcerer_Class::toCSV_Table(const QString& delimiter, bool includeH
     for (int r = 0; r < m_set->recordCount(); ++r) {
         QStringList values;
         for (int f = 0; f < m_set->fieldCount(); ++f)
-            values.append(csvValue(cellText(m_set->value(r, f)), delimiter, quoteCharacter,
-                                   quoteAll || isTextType(m_set->fields()[f].type)));
+            values.append(CsvCell(cellText(m_set->value(r, f)), delimiter, quoteCharacter,
+                                  quoteAll || isTextType(m_set->fields()[f].type)));
         QString line = values.join(delimiter);
         // A record of one empty value would be an empty line, which readers skip.
         if (line.isEmpty()) line = quoteOf(quoteCharacter).repeated(2);

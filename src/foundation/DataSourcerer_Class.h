@@ -81,6 +81,15 @@ public:
                      int32_t rowsAfterHeader, int32_t footerRows, bool removeQuotes,
                      bool onlyStringsAreQuoted, int32_t defaultType);
 
+    // One value of a delimited file: quoted (the quote character, " when none is given,
+    // doubled inside) when quoteAsked with a quote character, or when it could not be read
+    // back otherwise (it holds the delimiter, the quote or a line break). A value that a
+    // spreadsheet would take as a formula (it begins with "=", "+", "-" or "@" and is not a
+    // plain number) is written as text: quoted, with a single quote before it.
+    static QString CsvCell(const QString& value, const QString& delimiter,
+                           const QString& quoteCharacter = QString(), bool quoteAsked = false);
+
+    // The table as delimited lines joined by CR LF; every value as CsvCell writes it.
     QString toCSV_Table(const QString& delimiter, bool includeHeadings, const QString& noRecordsText,
                         const QString& quoteCharacter, bool quoteAll, const QString& headerUnderline);
     // A "table" element made in html (not inserted: the caller places it).

@@ -280,7 +280,9 @@ public:
     void mnuSelectScanner_Click();
     // "&Mark as QA'd" (menu and the "QA" button).
     void mnuMarkAsQAd_Click();
-    // The "Email" button: profiles the document and mails it.
+    // The "Email" button: with the batch-scanning interface profiles the document and mails
+    // it as the job's output; with the simple interface offers the saved document in the
+    // e-mail window for the operator to address.
     void SendDocument();
     // The OCR button: pending page changes saved, then the OCR window of the job's engine
     // on the working file.

@@ -15,9 +15,9 @@
 #include "forms/Password_Form.h"
 #include "forms/PrintBarcode_Form.h"
 #include "forms/Print_Dialog.h"
+#include "forms/SendEmail_Form.h"
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -551,9 +551,11 @@ void Main_Form::SendDocument()
             step(proc, [&] { SaveImage(true); });
         if (!SaveAnyChangesOrTell(QStringLiteral("the document was not sent"))) return;
         const QString file = doc.mcOriginalFileName;
-        // The program's own e-mail sending stands in for the desktop's mail client. It tells
-        // the operator itself why a send failed, and false from it may also mean that the
-        // operator cancelled; a file that is not there cannot be handed over at all.
+        // The e-mail window stands in for the desktop's mail client: a new message with the
+        // document attached, addressed by the operator (never sent by itself to the current
+        // job's recipients). It tells the operator itself why a send failed, and false from
+        // it may also mean that the operator cancelled; a file that is not there cannot be
+        // handed over at all.
         if (!QFileInfo(file).isFile()) {
             const QString reason = QStringLiteral("The file ") + file + QStringLiteral(" cannot be found.");
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc, reason);
@@ -561,7 +563,7 @@ void Main_Form::SendDocument()
                    QStringLiteral("Velmora"));
             return;
         }
-        step(proc, [&] { Globals_Code::SendEmails(file); });
+        step(proc, [&] { SendEmail_Form::SendToChosenRecipients(file); });
         return;
     }
     if (user.UseSMTPEmail() && !user.SMTPConfigured()) {

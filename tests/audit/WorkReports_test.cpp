@@ -11,6 +11,7 @@
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -710,6 +711,9 @@ protected:
         root->setApplicationPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../src"));
         ASSERT_EQ(root->UserSettings().Jobs().names(), (QStringList{"Invoices", "Orders", "_Default"}));
 
+        // The input folder of a job without its own (beside the settings file here), there
+        // as start-up makes it.
+        ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("Input"))));
         waiting(invoices, QStringLiteral("a.tif"), QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)), 100);
         waiting(invoices, QStringLiteral("<b>&c.pdf"), QDateTime(QDate(2024, 3, 2), QTime(11, 30, 0)), 200);
         waiting(invoices, QStringLiteral("notes.txt"), QDateTime(QDate(2024, 3, 2), QTime(11, 30, 0)), 5);
@@ -817,7 +821,7 @@ TEST_F(OutstandingWorkTest, EmptyTablesAndAFolderThatCannotBeMade)
     const Db::Recordset noFiles(QStringList{"File Name"}, QList<QMetaType>(1, QMetaType(QMetaType::QString)));
     const QString path = tmp.file(QStringLiteral("empty.csv"));
     ASSERT_TRUE(
-        Audit_Code::ProduceOutstandingWorkCSV(path, noJobs, noFiles, true, QStringLiteral("T"), nullptr));
+        Audit_Code::ProduceOutstandingWorkCSV(path, noJobs, noFiles, true, QStringLiteral("T"), {}, nullptr));
     const QList<QStringList> lines = csv(path);
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines[5], QStringList{"No reportable jobs defined"});
@@ -826,7 +830,7 @@ TEST_F(OutstandingWorkTest, EmptyTablesAndAFolderThatCannotBeMade)
 
     const QString html = tmp.file(QStringLiteral("empty.html"));
     ASSERT_TRUE(Audit_Code::ProduceOutstandingWorkHTML(html, TemplatePath(), noJobs, noFiles,
-                                                       QStringLiteral("T"), nullptr));
+                                                       QStringLiteral("T"), {}, nullptr));
     const QString page = QString::fromUtf8(TempFolder::read(html));
     EXPECT_TRUE(page.contains(QStringLiteral("<td colspan=\"2\">No reportable jobs defined</td>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<td colspan=\"1\">No outstanding work found</td>")));

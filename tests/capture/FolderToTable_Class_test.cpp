@@ -96,20 +96,51 @@ TEST_F(FolderToTableTest, UnknownTypesAreListedWhenTheJobTreatsThemAsAnImageType
     EXPECT_EQ(lister.SummaryTable().value(0, QStringLiteral("Files Ignored")).toLongLong(), 0);
 }
 
-TEST_F(FolderToTableTest, AMissingInputFolderGivesAnEmptyTableAndASummaryRowWithoutDates)
+// An input folder that cannot be read (not there, as when its share is down, or a file in
+// its place) holds an unknown number of files: the table is empty, the summary row has
+// the job's name and nothing else (no "0 files, 0 bytes"), and the folder is listed with
+// why it could not be read, until the summary is reset.
+TEST_F(FolderToTableTest, AnInputFolderThatCannotBeReadIsNotCountedAsEmpty)
 {
-    useJob("DefInputDirectory=" + inbox.file(QStringLiteral("gone")).toUtf8());
-    FolderToTable_Class lister;
-    EXPECT_EQ(lister.SummaryTable().isNull(), true);
-    const Db::Recordset table = lister.CreateTable(*root->CurrentJob(), true);
-    EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_EQ(table.fieldCount(), 5);
-    ASSERT_EQ(lister.SummaryTable().rowCount(), 1);
-    const Db::Recordset& summary = lister.SummaryTable();
-    EXPECT_EQ(summary.value(0, QStringLiteral("Files Queued")).toLongLong(), 0);
-    EXPECT_TRUE(summary.value(0, QStringLiteral("Oldest File Date")).isNull());
-    EXPECT_TRUE(summary.value(0, QStringLiteral("Newest File Date")).isNull());
-    EXPECT_EQ(summary.value(0, QStringLiteral("Total Size")).toString(), QStringLiteral("0 bytes"));
+    struct Case
+    {
+        const char* what;
+        QString folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", inbox.file(QStringLiteral("gone")), "it does not exist or cannot be reached"},
+        {"a file in its place", inbox.write(QStringLiteral("plain"), "not a folder"), "it is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useJob("DefInputDirectory=" + c.folder.toUtf8());
+        FolderToTable_Class lister;
+        EXPECT_EQ(lister.SummaryTable().isNull(), true);
+        const Db::Recordset table = lister.CreateTable(*root->CurrentJob(), true);
+        EXPECT_EQ(table.rowCount(), 0);
+        EXPECT_EQ(table.fieldCount(), 5);
+        ASSERT_EQ(lister.SummaryTable().rowCount(), 1);
+        const Db::Recordset& summary = lister.SummaryTable();
+        EXPECT_EQ(summary.value(0, QStringLiteral("Job Name")).toString(), root->CurrentJob()->name());
+        for (const char* column :
+             {"Files Queued", "Oldest File Date", "Newest File Date", "Total Size", "Files Ignored"})
+            EXPECT_TRUE(summary.value(0, QString::fromLatin1(column)).isNull()) << column;
+        ASSERT_EQ(lister.UnreadFolders().size(), 1);
+        EXPECT_EQ(lister.UnreadFolders()[0].jobName, root->CurrentJob()->name());
+        EXPECT_EQ(lister.UnreadFolders()[0].folder, c.folder);
+        EXPECT_EQ(lister.UnreadFolders()[0].reason, QLatin1String(c.reason));
+
+        // A readable folder next does not clear it; a reset does.
+        useInputJob("");
+        lister.CreateTable(*root->CurrentJob(), false);
+        EXPECT_EQ(lister.UnreadFolders().size(), 1);
+        EXPECT_EQ(lister.SummaryTable().value(1, QStringLiteral("Files Queued")).toLongLong(), 0);
+        EXPECT_EQ(lister.SummaryTable().value(1, QStringLiteral("Total Size")).toString(),
+                  QStringLiteral("0 bytes"));
+        lister.CreateTable(*root->CurrentJob(), true);
+        EXPECT_TRUE(lister.UnreadFolders().isEmpty());
+    }
 }
 
 TEST_F(FolderToTableTest, SummaryRowsGatherUntilReset)

@@ -151,7 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         CsvQuoteCase{"no quoting asked, quote", "", false, "5\" disk", "\"5\"\" disk\",7"},
         CsvQuoteCase{"no quoting asked, CR LF", "", false, "line 1\r\nline 2", "\"line 1\r\nline 2\",7"},
         CsvQuoteCase{"no quoting asked, LF", "", false, "a\nb", "\"a\nb\",7"},
-        CsvQuoteCase{"other quote character", "'", false, "it's", "'it''s',7"}));
+        CsvQuoteCase{"other quote character", "'", false, "it's", "'it''s',7"},
+        // A spreadsheet reads a cell that begins with "=", "+", "-" or "@" as a formula: such
+        // a text is written after a single quote, quoted; a number stays as it is.
+        CsvQuoteCase{"formula as text", "", false, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\",7"},
+        CsvQuoteCase{"plus as text", "", false, "+SUM(1;2)", "\"'+SUM(1;2)\",7"},
+        CsvQuoteCase{"minus as text", "", false, "-2+3", "\"'-2+3\",7"},
+        CsvQuoteCase{"at as text, quoting asked", "\"", false, "@cmd", "\"'@cmd\",7"},
+        CsvQuoteCase{"a negative number stays a number", "", false, "-5", "-5,7"},
+        CsvQuoteCase{"a signed decimal stays a number", "", false, "+1.5e3", "+1.5e3,7"},
+        CsvQuoteCase{"an equals sign inside is plain", "", false, "a=b", "a=b,7"}));
 
 TEST_F(DataSourcererTest, CsvHeadingsUnderlineAndTheNoRecordsText)
 {

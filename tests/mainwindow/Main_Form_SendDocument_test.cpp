@@ -1,7 +1,9 @@
-// The "Email" toolbar button with the simple interface: the document, as saved, goes out
-// through the program's own e-mail sending to a real SMTP server (aiosmtpd on 127.0.0.1)
-// with its pages intact; a document never saved is named first (and still sent when the
-// operator cancels that); a file that is no longer there is reported and nothing is sent.
+// The "Email" toolbar button with the simple interface: the document, as saved, is offered
+// in the e-mail window (the stand-in for the desktop's mail program), addressed there by the
+// operator and sent to a real SMTP server (aiosmtpd on 127.0.0.1) with its pages intact,
+// never to the recipients the current job mails by itself; a document never saved is named
+// first (and still offered when the operator cancels that); a file that is no longer there
+// is reported and nothing is sent.
 
 #include "forms/SendEmail_Form.h"
 #include "foundation/Globals_Code_SendEmails.h"
@@ -49,14 +51,27 @@ protected:
         user.setSMTPSendersName(q("Scan Station"));
         user.setSMTPReplyAddress(q("station@example.com"));
         user.setMailAllowPlainText(true);
-        // The job sends by itself, to its own recipient.
+        // The job sends its own output by itself, to a customer.
         JobSettings_Class* job = RequireSettings().CurrentJob();
         ASSERT_NE(job, nullptr);
         job->setAutoSendEmail(true);
-        job->setEmailTo(q("desk@example.com"));
-        job->setEmailSubject(q("Document"));
+        job->setEmailTo(q("customer@example.com"));
+        job->setEmailSubject(q("Your document"));
         job->setEmailBody(q("Attached"));
         MsgBoxTesting::setModalHook([this](QWidget& window) {
+            if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) {
+                // The operator addresses the message, or cancels it.
+                offeredTo << mail->To_TextBox->text();
+                if (!sendMail) {
+                    mail->Cancel_Button->click();
+                    return mail->result();
+                }
+                mail->To_TextBox->setText(q("desk@example.com"));
+                mail->Subject_TextBox->setText(q("Document"));
+                mail->Body_TextBox->setPlainText(q("Attached"));
+                mail->Email_Button->click();
+                return mail->result();
+            }
             auto* dialog = qobject_cast<QFileDialog*>(&window);
             if (!dialog) return int(QDialog::Rejected);
             saveDialogs << dialog->windowTitle();
@@ -115,7 +130,9 @@ protected:
     SmtpTestServer smtp;
     Globals_Code::SendEmailsHandler previousSender;
     QStringList saveDialogs;
-    QString saveAs; // the file named in the save dialog (empty: Cancel)
+    QString saveAs;        // the file named in the save dialog (empty: Cancel)
+    QStringList offeredTo; // the To box of each e-mail window as it opened
+    bool sendMail = true;  // the e-mail window is sent (else cancelled)
 };
 
 // A document opened from a file is sent as that file: no save dialog, the file attached
@@ -129,6 +146,7 @@ TEST_F(SendDocumentTest, TheSavedDocumentArrivesAttachedWithItsPages)
 
     pressEmail();
     EXPECT_TRUE(saveDialogs.isEmpty());
+    EXPECT_EQ(offeredTo, QStringList{QString()}) << "the job's recipients are not offered";
     EXPECT_EQ(boxes.prompts(), QStringList{q("Email sent to recipients")});
     const QStringList files = receivedFiles();
     ASSERT_EQ(files.size(), 1);
@@ -175,6 +193,20 @@ TEST_F(SendDocumentTest, ADocumentNeverSavedIsNamedFirst)
         EXPECT_EQ(pagePixels(files[0]), pages);
         if (!saveAs.isEmpty()) EXPECT_EQ(form->doc.mcOriginalFileName, saveAs);
     }
+}
+
+// The e-mail window cancelled: nothing is sent, to the job's recipients neither, and the
+// document stays.
+TEST_F(SendDocumentTest, ACancelledMailSendsNothing)
+{
+    loadBilevel(q("kept.tif"), seeds(2));
+    if (HasFatalFailure()) return;
+    sendMail = false;
+    pressEmail();
+    EXPECT_EQ(offeredTo, QStringList{QString()});
+    EXPECT_TRUE(smtp.messages().isEmpty());
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(form->isDocumentLoaded());
 }
 
 // The file the document is known by is gone: the operator is told why nothing was sent.

@@ -349,8 +349,51 @@ protected:
         return rows;
     }
 
+    // Stores completed-work rows of this moment, each with the values of the columns it
+    // names (bound), as the writers store them.
+    static void storeCompleted(const QList<QVariantMap>& rows)
+    {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        ASSERT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        for (QVariantMap row : rows) {
+            row.insert(QStringLiteral("Date_Time"), QDateTime::currentDateTime());
+            if (!row.contains(QStringLiteral("Module_Type")))
+                row.insert(QStringLiteral("Module_Type"), "QVX");
+            if (!row.contains(QStringLiteral("Job_Type")))
+                row.insert(QStringLiteral("Job_Type"), QStringLiteral("Import Files"));
+            QStringList markers(row.size(), QStringLiteral("?"));
+            ASSERT_TRUE(c.execute(QStringLiteral("insert into Completed_Work (%1) values (%2)")
+                                      .arg(row.keys().join(QStringLiteral(", ")), markers.join(u',')),
+                                  row.values()))
+                << c.lastError().toStdString();
+        }
+    }
+    // Runs the report on display (the temporary "report" file) as CSV with titles and gives
+    // its lines.
+    QList<QStringList> displayedCsv(ReportCriteria_Form* w)
+    {
+        [&] {
+            // An option already chosen is left as it is.
+            for (QRadioButton* option :
+                 {w->Display_OptionButton, w->Format_Option[WorkReports::CsvWithTitles]})
+                if (!option->isChecked()) ASSERT_NO_FATAL_FAILURE(choose(option));
+            ASSERT_TRUE(w->Display_OptionButton->isChecked());
+            ASSERT_TRUE(w->Format_Option[WorkReports::CsvWithTitles]->isChecked());
+            const qsizetype before = shellRequests.size();
+            ASSERT_NO_FATAL_FAILURE(run(w));
+            ASSERT_EQ(opened().mid(before),
+                      QStringList{QDir(QDir::tempPath()).filePath(QStringLiteral("report.csv"))})
+                << complaints().join(u'|').toStdString();
+        }();
+        lastCsv = QString::fromUtf8(
+            TempFolder::read(QDir(QDir::tempPath()).filePath(QStringLiteral("report.csv"))));
+        return csvLines(lastCsv);
+    }
+
     Shell::Hook previousShell;
     QList<Shell::Request> shellRequests;
+    QString lastCsv; // the text of the last CSV report displayedCsv read
 };
 
 // ---- The menu entry --------------------------------------------------------------------
@@ -559,11 +602,191 @@ TEST_F(RoadAuditReports, OutstandingReportListsTheFilesWaitingInTheInputFolders)
         EXPECT_NE(line, QStringList{QStringLiteral("Details")});
 }
 
+// ---- What a report says ----------------------------------------------------------------
+
+// A workstation or operator typed with blanks at either end finds the rows of the name
+// the heading shows, as the same name typed without them does.
+TEST_F(RoadAuditReports, FiltersTypedWithBlanksFindTheRowsOfTheNameTheHeadingShows)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(storeCompleted(
+        {{{"Workstation_Name", "DESK-1"}, {"Operator_Name", "anna"}, {"Output_Filename", "anna-desk1.tif"}},
+         {{"Workstation_Name", "DESK-2"}, {"Operator_Name", "anna"}, {"Output_Filename", "anna-desk2.tif"}},
+         {{"Workstation_Name", "DESK-2"}, {"Operator_Name", "bob"}, {"Output_Filename", "bob-desk2.tif"}}}));
+    ReportCriteria_Form* w = openReports(main);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Completed]));
+    ASSERT_NO_FATAL_FAILURE(choose(w->Jobs_OptionButton));
+    w->DetailColumn_ListBox->clearSelection();
+    w->DetailColumn_ListBox->item(3)->setSelected(true); // "Output Filename"
+
+    struct Case
+    {
+        const char* pc;
+        const char* user;
+        const char* workstationHeading;
+        const char* operatorHeading;
+        QStringList outputs;
+    };
+    const Case cases[] = {
+        {"DESK-1", "", "DESK-1", "All Operators", {"anna-desk1.tif"}},
+        {" DESK-1", "", "DESK-1", "All Operators", {"anna-desk1.tif"}},
+        {"DESK-2  ", "", "DESK-2", "All Operators", {"anna-desk2.tif", "bob-desk2.tif"}},
+        {"", " anna", "All Workstations", "anna", {"anna-desk1.tif", "anna-desk2.tif"}},
+        {" desk-2 ", "\tBOB ", "desk-2", "BOB", {"bob-desk2.tif"}},
+        {"   ",
+         " ",
+         "All Workstations",
+         "All Operators",
+         {"anna-desk1.tif", "anna-desk2.tif", "bob-desk2.tif"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("PC '") + c.pc + "', User '" + c.user + "'");
+        w->PC_TextBox->setText(QString::fromUtf8(c.pc));
+        w->User_TextBox->setText(QString::fromUtf8(c.user));
+        const QList<QStringList> lines = displayedCsv(w);
+        EXPECT_TRUE(lines.contains(
+            QStringList{QStringLiteral("Workstation: ") + QLatin1String(c.workstationHeading)}));
+        EXPECT_TRUE(
+            lines.contains(QStringList{QStringLiteral("Operator: ") + QLatin1String(c.operatorHeading)}));
+        const ReportTable detail = csvTable(lines, QStringLiteral("Detail"));
+        QStringList outputs;
+        for (const QStringList& row : detail.rows)
+            outputs << row.value(0);
+        EXPECT_EQ(outputs, c.outputs) << lastCsv.toStdString();
+    }
+}
+
+// Texts a spreadsheet would take as formulas (an output name or an input folder beginning
+// with "=", "+", "-" or "@") are written as text: quoted, after a single quote. Numbers stay
+// numbers, a negative one too. The Outstanding report writes the names of waiting files
+// the same way.
+TEST_F(RoadAuditReports, CsvCellsThatLookLikeFormulasAreWrittenAsText)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    const QString hyperlink = QStringLiteral("=HYPERLINK(\"http://evil.example/\",\"Invoice\")");
+    ASSERT_NO_FATAL_FAILURE(storeCompleted({
+        {{"Output_Filename", hyperlink}, {"Input_Directory", "/scans/in"}, {"Elapsed_Time", 12}},
+        {{"Output_Filename", "+SUM(1,2)"}, {"Input_Directory", "=1+2"}, {"Elapsed_Time", -5}},
+        {{"Output_Filename", "-2+3"}, {"Input_Directory", "@cmd"}, {"Elapsed_Time", 0}},
+        {{"Output_Filename", "plain.tif"}, {"Input_Directory", "a=b"}, {"Elapsed_Time", 7}},
+    }));
+    ReportCriteria_Form* w = openReports(main);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Completed]));
+    ASSERT_NO_FATAL_FAILURE(choose(w->Jobs_OptionButton));
+    w->DetailColumn_ListBox->clearSelection();
+    for (int column : {3, 8, 14}) // Output Filename, Input Folder, Elapsed Time
+        w->DetailColumn_ListBox->item(column)->setSelected(true);
+
+    const ReportTable detail = csvTable(displayedCsv(w), QStringLiteral("Detail"));
+    EXPECT_EQ(detail.headings, (QStringList{"Output Filename", "Input Folder", "Elapsed Time"}));
+    const QList<QStringList> expected{
+        {QStringLiteral("'") + hyperlink, "/scans/in", "12"},
+        {"'+SUM(1,2)", "'=1+2", "-5"},
+        {"'-2+3", "'@cmd", "0"},
+        {"plain.tif", "a=b", "7"},
+    };
+    EXPECT_EQ(detail.rows, expected) << lastCsv.toStdString();
+    // As the file holds them: each such cell quoted, the negative number bare.
+    EXPECT_TRUE(
+        lastCsv.contains(QStringLiteral("\"'=HYPERLINK(\"\"http://evil.example/\"\",\"\"Invoice\"\")\"")))
+        << lastCsv.toStdString();
+    EXPECT_TRUE(lastCsv.contains(QStringLiteral("\"'+SUM(1,2)\",\"'=1+2\",-5\r\n"))) << lastCsv.toStdString();
+    EXPECT_TRUE(lastCsv.contains(QStringLiteral("\"'-2+3\",\"'@cmd\",0\r\n"))) << lastCsv.toStdString();
+
+    // Files waiting in an input folder, named as formulas.
+    auto job = RequireUserSettings().Jobs().Item(QStringLiteral("Import Files"));
+    ASSERT_TRUE(job);
+    if (!job->isLoaded()) ASSERT_TRUE(job->Load());
+    const QString input = picked.file(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(input));
+    job->setDefInputDirectory(input);
+    tiffOfWidths(QStringLiteral("in/=SUM(1,2).tif"), {300});
+    tiffOfWidths(QStringLiteral("in/@x.tif"), {300});
+    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Outstanding]));
+    w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(QStringLiteral("Import Files")));
+    const ReportTable waiting = csvTable(displayedCsv(w), QStringLiteral("Details"));
+    QStringList names;
+    for (const QStringList& row : waiting.rows)
+        names << row.value(0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"'=SUM(1,2).tif", "'@x.tif"})) << lastCsv.toStdString();
+}
+
+// An input folder that cannot be read (its share is down: the folder is not there; or a
+// file stands in its place) is not reported as "0 files, 0 bytes" with "No outstanding work
+// found": its job's summary row has no counts, and the report says the folder could not be
+// read.
+TEST_F(RoadAuditReports, OutstandingReportSaysWhenAnInputFolderCannotBeRead)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    JobsSettings_Collection& jobs = RequireUserSettings().Jobs();
+    const QStringList names = jobs.jobnames();
+    ASSERT_TRUE(names.contains(QStringLiteral("Import Files")));
+    ASSERT_GE(names.size(), 2);
+    const QString other = names[0] == QLatin1String("Import Files") ? names[1] : names[0];
+    const QString offline = picked.file(QStringLiteral("share/offline"));
+    const QString notAFolder = picked.write(QStringLiteral("in-a-file"), "a file where the folder was");
+    for (const QString& name : names) {
+        auto job = jobs.Item(name);
+        ASSERT_TRUE(job);
+        if (!job->isLoaded()) ASSERT_TRUE(job->Load());
+        const QString folder = picked.file(QStringLiteral("in_") + QString(name).remove(u' '));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        job->setDefInputDirectory(folder);
+    }
+    jobs.Item(QStringLiteral("Import Files"))->setDefInputDirectory(offline);
+    jobs.Item(other)->setDefInputDirectory(notAFolder);
+    const QString offlineNote = QStringLiteral("The input folder ") + offline +
+                                QStringLiteral(" of job Import Files could not be read: it does not exist or "
+                                               "cannot be reached");
+    const QString fileNote = QStringLiteral("The input folder ") + notAFolder + QStringLiteral(" of job ") +
+                             other + QStringLiteral(" could not be read: it is not a folder");
+
+    ReportCriteria_Form* w = openReports(main);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Outstanding]));
+    ASSERT_NO_FATAL_FAILURE(choose(w->Display_OptionButton));
+
+    // One job, as HTML: the detail says why it lists nothing.
+    ASSERT_NO_FATAL_FAILURE(choose(w->Format_Option[WorkReports::Html]));
+    w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(QStringLiteral("Import Files")));
+    ASSERT_NO_FATAL_FAILURE(run(w));
+    ASSERT_EQ(opened().size(), 1) << complaints().join(u'|').toStdString();
+    const QString html = QString::fromUtf8(TempFolder::read(opened()[0]));
+    const ReportTable summary = htmlTable(html, QStringLiteral("Summary"));
+    ASSERT_EQ(summary.rows.size(), 1);
+    EXPECT_EQ(summary.rows[0], (QStringList{"Import Files", "", "", "", "", ""}));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>") + offlineNote.toHtmlEscaped() + QStringLiteral("</p>")))
+        << html.toStdString();
+    EXPECT_EQ(htmlTable(html, QStringLiteral("Detail")).rows, QList<QStringList>{{offlineNote}});
+    EXPECT_FALSE(html.contains(QStringLiteral("No outstanding work found")));
+
+    // Every job, as CSV: the jobs whose folders were read keep their counts.
+    w->Name_ComboBox->setCurrentIndex(0);
+    const QList<QStringList> lines = displayedCsv(w);
+    const ReportTable all = csvTable(lines, QStringLiteral("Summary"));
+    for (const QStringList& row : all.rows) {
+        const bool unread = row.value(0) == QLatin1String("Import Files") || row.value(0) == other;
+        if (row.size() == 1) continue; // a note
+        EXPECT_EQ(row.value(1), unread ? QString() : QStringLiteral("0")) << row.join(u'|').toStdString();
+        EXPECT_EQ(row.value(4).isEmpty(), unread) << row.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(lines.contains(QStringList{offlineNote})) << lastCsv.toStdString();
+    EXPECT_TRUE(lines.contains(QStringList{fileNote})) << lastCsv.toStdString();
+}
+
 // ---- E-mail ----------------------------------------------------------------------------
 
-// Email hands the report to the program's e-mail sending (the job sends by itself over
-// SMTP): the message arrives with the report attached, and the temporary file is gone.
-TEST_F(RoadAuditReports, EmailedReportArrivesAttachedAndLeavesNoFile)
+// Email offers the report in the e-mail window, addressed by the supervisor; the current
+// job sends its own output by itself to a customer, and the report never goes there. The
+// message arrives at the address typed, with the report attached; a cancelled window sends
+// nothing. Either way the temporary file is gone.
+TEST_F(RoadAuditReports, EmailedReportGoesOnlyToWhomTheOperatorAddresses)
 {
     SmtpTestServer smtp;
     ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
@@ -579,12 +802,14 @@ TEST_F(RoadAuditReports, EmailedReportArrivesAttachedAndLeavesNoFile)
     user.setSMTPSendersName(QStringLiteral("Report Station"));
     user.setSMTPReplyAddress(QStringLiteral("station@example.com"));
     user.setMailAllowPlainText(true);
+    // The job mails its documents to the customer by itself.
     JobSettings_Class* job = RequireSettings().CurrentJob();
     ASSERT_NE(job, nullptr);
     job->setAutoSendEmail(true);
-    job->setEmailTo(QStringLiteral("supervisor@example.com"));
-    job->setEmailSubject(QStringLiteral("Work report"));
-    job->setEmailBody(QStringLiteral("The report is attached."));
+    job->setEmailTo(QStringLiteral("customer@example.com"));
+    job->setEmailCC(QStringLiteral("customer-office@example.com"));
+    job->setEmailSubject(QStringLiteral("Your documents"));
+    job->setEmailBody(QStringLiteral("Your scanned documents are attached."));
 
     ReportCriteria_Form* w = openReports(main);
     ASSERT_NE(w, nullptr);
@@ -592,25 +817,65 @@ TEST_F(RoadAuditReports, EmailedReportArrivesAttachedAndLeavesNoFile)
     ASSERT_NO_FATAL_FAILURE(choose(w->Email_OptionButton));
     EXPECT_FALSE(w->ReportFolder_TextBox->isEnabled());
     ASSERT_NO_FATAL_FAILURE(choose(w->Format_Option[WorkReports::CsvWithTitles]));
+
+    struct Offered
+    {
+        QStringList texts; // To, CC, Subject, Message as the window opened
+        QStringList attachments;
+        bool saveSettings = true;
+    };
+    QList<Offered> offered;
+    bool send = true;
+    onWindow<SendEmail_Form>([&](SendEmail_Form& mail) {
+        Offered o;
+        o.texts = {mail.To_TextBox->text(), mail.CC_TextBox->text(), mail.Subject_TextBox->text(),
+                   mail.Body_TextBox->toPlainText()};
+        for (int i = 0; i < mail.Attachments_ListBox->count(); ++i)
+            o.attachments << mail.Attachments_ListBox->item(i)->text();
+        o.saveSettings = mail.SaveSettings_Button->isEnabled() && !mail.SaveSettings_Button->isHidden();
+        offered << o;
+        if (!send) {
+            mail.Cancel_Button->click();
+            return;
+        }
+        mail.To_TextBox->setText(QStringLiteral("supervisor@example.com"));
+        mail.Subject_TextBox->setText(QStringLiteral("Work report"));
+        mail.Body_TextBox->setPlainText(QStringLiteral("The report is attached."));
+        mail.Email_Button->click();
+    });
     ASSERT_NO_FATAL_FAILURE(run(w));
 
-    const QList<QJsonObject> messages = smtp.messages();
-    ASSERT_EQ(messages.size(), 1) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(messages[0][QStringLiteral("rcpt_to")].toArray().at(0).toString(),
-              QStringLiteral("supervisor@example.com"));
-    const QJsonArray attachments = messages[0][QStringLiteral("attachments")].toArray();
-    ASSERT_EQ(attachments.size(), 1);
-    const QString name = attachments[0].toObject()[QStringLiteral("filename")].toString();
+    ASSERT_EQ(offered.size(), 1) << "the e-mail window is shown";
+    EXPECT_EQ(offered[0].texts, QStringList(4, QString())) << "nothing of the job's is offered";
+    EXPECT_FALSE(offered[0].saveSettings) << "the report's addresses do not become the job's";
+    ASSERT_EQ(offered[0].attachments.size(), 1);
+    const QString name = QFileInfo(offered[0].attachments[0]).fileName();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^report_\\d{8}_\\d{6}\\.csv$")).match(name).hasMatch())
         << name.toStdString();
+    const QList<QJsonObject> messages = smtp.messages();
+    ASSERT_EQ(messages.size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(messages[0][QStringLiteral("rcpt_to")].toArray(),
+              QJsonArray{QStringLiteral("supervisor@example.com")});
+    const QJsonArray attachments = messages[0][QStringLiteral("attachments")].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0].toObject()[QStringLiteral("filename")].toString(), name);
     const QByteArray data =
         QByteArray::fromBase64(attachments[0].toObject()[QStringLiteral("data")].toString().toLatin1());
     const QList<QStringList> lines = csvLines(QString::fromUtf8(data));
     EXPECT_EQ(lines.value(0), QStringList{QStringLiteral("Velmora - Work Completed Report")});
     EXPECT_EQ(csvTable(lines, QStringLiteral("Detail")).rows.size(), 2);
-    EXPECT_FALSE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(name))) << "the temporary file is gone";
+    EXPECT_FALSE(QFileInfo::exists(offered[0].attachments[0])) << "the temporary file is gone";
     EXPECT_TRUE(filesIn(QDir::tempPath(), QStringLiteral("report_*")).isEmpty());
     EXPECT_TRUE(opened().isEmpty());
+    EXPECT_EQ(job->EmailTo(), QStringLiteral("customer@example.com")) << "the job keeps its recipients";
+
+    // Cancelled: nothing is sent, and no file is left.
+    send = false;
+    ASSERT_NO_FATAL_FAILURE(run(w));
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[1].texts, QStringList(4, QString()));
+    EXPECT_EQ(smtp.messages().size(), 1);
+    EXPECT_TRUE(filesIn(QDir::tempPath(), QStringLiteral("report_*")).isEmpty());
 }
 
 } // namespace

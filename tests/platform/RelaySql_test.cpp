@@ -126,11 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"datediff_days_postgres", Dialect::SqlServer, Backend::Postgres,
                     "SELECT 1 FROM A WHERE datediff(dd,'2026.12.31', activity_date) <= 0 ",
                     "SELECT 1 FROM A WHERE (CAST(activity_date AS date) - CAST('2026-12-31' AS date)) <= 0 "},
-        RewriteCase{"group_by_gets_the_order_of_its_columns", Dialect::SqlServer, Backend::Postgres,
+        RewriteCase{"group_by_keeps_no_key_together", Dialect::SqlServer, Backend::Postgres,
                     "select max(p.full_name) as max_name, count(action) from a, p where a.u = p.s group by "
                     "p.full_name, action",
                     "select max(p.full_name) as max_name, count(action) from a, p where a.u = p.s group by "
-                    "p.full_name, action ORDER BY p.full_name, action"},
+                    "p.full_name, action ORDER BY action DESC, p.full_name DESC"},
+        RewriteCase{
+            "group_by_an_expression", Dialect::Oracle, Backend::Sqlite,
+            "SELECT COUNT(B) FROM T GROUP BY substr(A, 1, 2) HAVING COUNT(B) > 1",
+            "SELECT COUNT(B) FROM T GROUP BY substr(A, 1, 2) HAVING COUNT(B) > 1 ORDER BY substr(A, 1, 2) "
+            "DESC"},
         RewriteCase{"group_by_with_an_order_kept", Dialect::Oracle, Backend::Sqlite,
                     "SELECT A, COUNT(B) FROM T GROUP BY A HAVING COUNT(B) > 1 ORDER BY 2",
                     "SELECT A, COUNT(B) FROM T GROUP BY A HAVING COUNT(B) > 1 ORDER BY 2"}),

@@ -554,11 +554,12 @@ void numericTexts(QString* code, Dialect dialect)
     code->replace(compared, wrap);
 }
 
-// A GROUP BY without an ORDER BY returns its groups in the order of the grouped columns,
-// as SQL Server and Oracle hand them back from a sorted grouping (callers read the rows of
-// one group key as following each other); PostgreSQL may hash the groups, so the order is
-// written out.
-void groupOrder(QString* code)
+// A GROUP BY without an ORDER BY promises no order of its groups: SQL Server and Oracle
+// may hash them as PostgreSQL does, and SQLite happens to sort them. The stand-in hands
+// them back in an order that keeps no group key's rows together (the grouped columns from
+// the last to the first, each descending), so that a caller which reads the rows of one
+// key as following each other shows that fault here, not on a customer's server.
+void groupsUnordered(QString* code)
 {
     static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -571,9 +572,13 @@ void groupOrder(QString* code)
     qsizetype end = code->size();
     for (const QRegularExpressionMatch& m : topLevel(*code, having))
         if (m.capturedStart() > groups.first().capturedEnd()) end = std::min(end, m.capturedStart());
-    QString columns = code->mid(groups.first().capturedEnd(), end - groups.first().capturedEnd()).trimmed();
-    if (columns.endsWith(u';')) return;
-    *code = code->trimmed() + QStringLiteral(" ORDER BY ") + columns;
+    const QString columns =
+        code->mid(groups.first().capturedEnd(), end - groups.first().capturedEnd()).trimmed();
+    if (columns.isEmpty() || columns.endsWith(u';')) return;
+    QStringList order;
+    for (const QString& column : splitArguments(columns))
+        order.prepend(column.trimmed() + QStringLiteral(" DESC"));
+    *code = code->trimmed() + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
 // What the statement holds outside its quoted texts that the relay does not run. One request
@@ -629,7 +634,7 @@ bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QStr
                                              QRegularExpression::CaseInsensitiveOption);
         rewritten.remove(dual);
     }
-    groupOrder(&rewritten);
+    groupsUnordered(&rewritten);
     *out = masked.put(rewritten);
     return true;
 }

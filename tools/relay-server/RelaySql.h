@@ -6,8 +6,9 @@
 // - the date functions (GETDATE(), SYSDATE, CONVERT(type, x, 8 | 108 | 103), TO_CHAR(x, fmt),
 //   TO_DATE(text, fmt), DATEDIFF(dd, 'y.m.d', x), MONTHS_BETWEEN(x, 'y.m.d')) into the back
 //   end's own, MONTHS_BETWEEN with Oracle's fractional months;
-// - a GROUP BY without an ORDER BY gets the order of its grouped columns, as the sorted
-//   grouping of SQL Server and Oracle returns the groups;
+// - a GROUP BY without an ORDER BY returns its groups in an order that keeps no group
+//   key's rows together (its grouped columns from the last to the first, descending), as a
+//   real server may: it promises no order;
 // - a quoted value compared with or assigned to a numeric column is read as that column's
 //   number the way the dialect does it: an empty text is 0 on SQL Server and NULL on Oracle.
 // Quoted texts ('...' with '' inside) are never changed.

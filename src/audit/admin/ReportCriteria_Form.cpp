@@ -4,9 +4,9 @@
 #include "forms/FormControls_Code.h"
 #include "forms/InputBox_Dialog.h"
 #include "forms/ItemDelete.h"
+#include "forms/SendEmail_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
@@ -578,9 +578,9 @@ QString ReportCriteria_Form::outputPath() const
 void ReportCriteria_Form::deliver(const QString& path)
 {
     if (Email_OptionButton->isChecked()) {
-        // The file goes as the attachment of the program's e-mail (the job's automatic send
-        // or the e-mail window), and is not kept.
-        Trap(kModule, kRunProcedure, [&] { Globals_Code::SendEmails(path); });
+        // The report goes to whom the operator addresses in the e-mail window, never to the
+        // current job's recipients: it is not the job's output. It is not kept.
+        Trap(kModule, kRunProcedure, [&] { SendEmail_Form::SendToChosenRecipients(path); });
         QFile::remove(path);
         return;
     }

@@ -124,7 +124,8 @@ private:
     WorkReports::Criteria criteria(WorkReports::WorkType type) const;
     // The output file's path for this run, by the output and format options.
     QString outputPath() const;
-    // Hands a written report on: mails it and deletes it, or opens it.
+    // Hands a written report on: mails it to whom the operator addresses in the e-mail
+    // window and deletes it, or opens it.
     void deliver(const QString& path);
     // Says the report could not be written, with the reason (unless the writer has said so).
     void tellNotWritten(const QString& error);

@@ -2,6 +2,10 @@
 
 #include "audit/library/Docs_Code.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace BatchReports {
 
 QString ActionText(int code)
@@ -59,23 +63,41 @@ QList<AuditLine> AuditLines(const TarvixResult& result)
 StatisticsFold FoldStatistics(const TarvixResult& result)
 {
     StatisticsFold fold;
-    int32_t row = 0;
-    while (row < result.rowCount) {
-        StatisticsLine line;
-        line.name = result.value(row, 0);
-        line.counts.fill(QStringLiteral("0"));
-        for (; row < result.rowCount && result.value(row, 0) == line.name; ++row) {
-            bool ok = false;
-            const int code = result.value(row, 2).trimmed().toInt(&ok);
-            const auto column = std::find(kStatisticsActions.begin(), kStatisticsActions.end(), code);
-            if (!ok || column == kStatisticsActions.end()) continue;
-            const auto index = std::distance(kStatisticsActions.begin(), column);
-            const QString count = result.value(row, 1);
-            line.counts[index] = count;
-            fold.totals[index] += count.trimmed().toLongLong();
+    // The server hands the grouped rows back in an order of its own: a user's rows need not
+    // follow each other.
+    QHash<QString, qsizetype> lineOf;
+    using Filled = std::array<bool, kStatisticsActions.size()>;
+    QList<Filled> filled; // per line: the cells a row gave
+    for (int32_t row = 0; row < result.rowCount; ++row) {
+        const QString name = result.value(row, 0);
+        auto at = lineOf.constFind(name);
+        if (at == lineOf.constEnd()) {
+            StatisticsLine line;
+            line.name = name;
+            line.counts.fill(QStringLiteral("0"));
+            fold.lines.append(line);
+            filled.append(Filled{});
+            at = lineOf.insert(name, fold.lines.size() - 1);
         }
-        fold.lines.append(line);
+        bool ok = false;
+        const int code = result.value(row, 2).trimmed().toInt(&ok);
+        const auto column = std::find(kStatisticsActions.begin(), kStatisticsActions.end(), code);
+        if (!ok || column == kStatisticsActions.end()) continue;
+        const auto index = std::distance(kStatisticsActions.begin(), column);
+        const QString count = result.value(row, 1);
+        QString& cell = fold.lines[at.value()].counts[index];
+        // One row per user and action; a second one adds to the first.
+        bool& given = filled[at.value()][index];
+        cell = given ? QString::number(cell.trimmed().toLongLong() + count.trimmed().toLongLong()) : count;
+        given = true;
+        fold.totals[index] += count.trimmed().toLongLong();
     }
+    // The users in name order, as a sorted grouping gives them.
+    std::stable_sort(fold.lines.begin(), fold.lines.end(),
+                     [](const StatisticsLine& a, const StatisticsLine& b) {
+                         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+                         return c != 0 ? c < 0 : a.name < b.name;
+                     });
     return fold;
 }
 

@@ -63,9 +63,11 @@ struct StatisticsFold
     QList<StatisticsLine> lines;
     std::array<int64_t, 7> totals{};
 };
-// The rows (columns: full name, count, action code), folded: consecutive rows of one name
-// make one line; a row's count goes into the cell of its action and is added to that
-// action's total; rows of actions that are not counted only keep their user's line.
+// The rows (columns: full name, count, action code), folded: the rows of one name make one
+// line wherever they come (a server returns grouped rows in no promised order), the lines
+// in name order (letter case aside); a row's count goes into the cell of its action and is
+// added to that action's total; rows of actions that are not counted only keep their
+// user's line.
 StatisticsFold FoldStatistics(const TarvixResult& result);
 
 } // namespace BatchReports

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 
@@ -257,7 +258,7 @@ TEST(BatchReports, AuditLinesTakeTheColumnsInTheirOrderAndOneEmptyLineWithoutRow
     EXPECT_EQ(BatchReports::AuditLines(table({})), QList<BatchReports::AuditLine>{BatchReports::AuditLine{}});
 }
 
-TEST(BatchReports, StatisticsFoldOneLinePerRunOfANameWithRunningTotals)
+TEST(BatchReports, StatisticsFoldOneLinePerNameWithRunningTotals)
 {
     struct Case
     {
@@ -293,11 +294,24 @@ TEST(BatchReports, StatisticsFoldOneLinePerRunOfANameWithRunningTotals)
          {L{"Alice", {"1", "2", "0", "0", "0", "0", "0"}}, L{"Bob", {"0", "0", "0", "1", "0", "0", "1"}},
           L{"Carol", {"0", "0", "0", "0", "0", "0", "0"}}},
          {1, 2, 0, 1, 0, 0, 1}},
-        {"a name that comes back later makes a new line",
+        // A server returns grouped rows in no promised order.
+        {"a name that comes back later joins its line",
          {{"Alice", "1", "0"}, {"Bob", "1", "0"}, {"Alice", "2", "1"}},
-         {L{"Alice", {"1", "0", "0", "0", "0", "0", "0"}}, L{"Bob", {"1", "0", "0", "0", "0", "0", "0"}},
-          L{"Alice", {"0", "2", "0", "0", "0", "0", "0"}}},
+         {L{"Alice", {"1", "2", "0", "0", "0", "0", "0"}}, L{"Bob", {"1", "0", "0", "0", "0", "0", "0"}}},
          {2, 2, 0, 0, 0, 0, 0}},
+        {"the lines in name order, letter case aside",
+         {{"carol", "1", "7"},
+          {"Bob", "4", "3"},
+          {"Alice", "1", "0"},
+          {"carol", "2", "0"},
+          {"Bob", "1", "6"}},
+         {L{"Alice", {"1", "0", "0", "0", "0", "0", "0"}}, L{"Bob", {"0", "0", "0", "4", "0", "0", "0"}},
+          L{"carol", {"2", "0", "0", "0", "0", "0", "1"}}},
+         {3, 0, 0, 4, 0, 0, 1}},
+        {"a second row of one user and action adds to the first",
+         {{"Alice", "2", "1"}, {"Bob", "1", "1"}, {"Alice", "3", "1"}},
+         {L{"Alice", {"0", "5", "0", "0", "0", "0", "0"}}, L{"Bob", {"0", "1", "0", "0", "0", "0", "0"}}},
+         {0, 6, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const BatchReports::StatisticsFold fold = BatchReports::FoldStatistics(table(c.rows));
@@ -514,10 +528,15 @@ TEST_P(BatchReportsOnLibrary, StatisticsStatementCountsPerUserAndAction)
          {{"Bob O'Brien", "1", "3"}, {"Bob O'Brien", "1", "4"}, {"Bob O'Brien", "1", "7"}}},
         {"dates and user", kMarch, "ALICE", {{"Alice Archer", "2", "1"}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(rows(BatchReportSql::StatisticsQuery(m_dialect, c.dates, QString::fromUtf8(c.user))),
-                  c.expected)
-            << c.what;
+    // The statement asks for no order: the rows are compared as a set.
+    for (const Case& c : cases) {
+        QList<QStringList> got =
+            rows(BatchReportSql::StatisticsQuery(m_dialect, c.dates, QString::fromUtf8(c.user)));
+        std::sort(got.begin(), got.end());
+        QList<QStringList> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << c.what;
+    }
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Library, BatchReportsOnLibrary, allRelayLibraries());
