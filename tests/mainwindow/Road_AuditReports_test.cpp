@@ -526,6 +526,31 @@ TEST_F(RoadAuditReports, CompletedReportWithDetailListsTheDatabaseRowByRow)
 
 // The files waiting in a job's input folder: of one job a summary and a detail listing
 // them, of "(All)" a summary of every job only.
+// An output and a format are chosen independently, and a click on the option already
+// chosen leaves it chosen: Display Only stays Display Only.
+TEST_F(RoadAuditReports, AChosenOutputOrFormatStaysChosenWhenClickedAgain)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    ReportCriteria_Form* w = openReports(main);
+    ASSERT_NE(w, nullptr);
+    const QList<QRadioButton*> outputs{w->Display_OptionButton, w->SaveToFolder_OptionButton,
+                                       w->Email_OptionButton};
+    for (QRadioButton* output : outputs) {
+        for (QRadioButton* format : w->Format_Option) {
+            SCOPED_TRACE((output->objectName() + u' ' + format->objectName()).toStdString());
+            for (int click = 0; click < 2; ++click) {
+                ASSERT_NO_FATAL_FAILURE(choose(output));
+                ASSERT_NO_FATAL_FAILURE(choose(format));
+            }
+            for (QRadioButton* o : outputs)
+                EXPECT_EQ(o->isChecked(), o == output) << o->objectName().toStdString();
+            for (QRadioButton* f : w->Format_Option)
+                EXPECT_EQ(f->isChecked(), f == format) << f->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(RoadAuditReports, OutstandingReportListsTheFilesWaitingInTheInputFolders)
 {
     Main_Form* main = start();

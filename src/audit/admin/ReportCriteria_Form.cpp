@@ -208,9 +208,16 @@ void ReportCriteria_Form::buildWindow()
     SaveToFolder_OptionButton =
         named(new QRadioButton(QStringLiteral("&Save To Folder")), "SaveToFolder_OptionButton");
     Email_OptionButton = named(new QRadioButton(QStringLiteral("&Email")), "Email_OptionButton");
-    output->addWidget(Display_OptionButton, 0, 0);
-    output->addWidget(SaveToFolder_OptionButton, 0, 1);
-    output->addWidget(Email_OptionButton, 0, 2);
+    // The three output options sit in a box of their own: option buttons are exclusive
+    // among all the buttons their parent holds, nested ones too, and the format options
+    // below would otherwise share their group (a click on the chosen output then unchose it).
+    auto* outputChoices = new QWidget(Output_Frame);
+    auto* choices = new QHBoxLayout(outputChoices);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->addWidget(Display_OptionButton);
+    choices->addWidget(SaveToFolder_OptionButton);
+    choices->addWidget(Email_OptionButton);
+    output->addWidget(outputChoices, 0, 0, 1, 3);
     ReportFolder_TextBox = named(new QLineEdit, "ReportFolder_TextBox");
     Browse_Button = named(new QPushButton(QStringLiteral("...")), "Browse_Button");
     output->addWidget(new QLabel(QStringLiteral("Report Folder")), 1, 0);
