@@ -18,6 +18,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "support/TestPages.h"
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -75,6 +76,11 @@ protected:
             import->Import_Button->click();
             return import->result();
         }
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            if (saveTarget.isEmpty()) return int(QDialog::Rejected);
+            dialog->selectFile(saveTarget);
+            return int(QDialog::Accepted);
+        }
         if (auto* select = qobject_cast<SelectPages_Form*>(&window)) {
             // Delete Pages: every page.
             select->FirstPage_UpDown->setValue(1);
@@ -108,6 +114,7 @@ protected:
     TempFolder output;
     Odma::OdmaStore store{storeFolder.file(QStringLiteral("odma"))};
     QString pick;
+    QString saveTarget; // the Save dialog's answer ("" cancels)
 };
 
 struct NewDocumentCase
@@ -293,3 +300,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EmptyingCommand{"DeletePages", [](Main_Form& m) { return m.menus->mnuDeletePages; }},
                     EmptyingCommand{"DeleteBlankPages", [](Main_Form& m) { return m.menus->mnuDeleteBlankPages; }}),
     [](const testing::TestParamInfo<EmptyingCommand>& info) { return std::string(info.param.name); });
+
+// Saved with the batch interface, the working document becomes the saved file, a document of
+// its own: profiling it does not save back over the document imported before the save.
+TEST_F(RoadOdmaProfile, AfterABatchSaveTheSavedDocumentIsNotSavedBackOverTheImportedOne)
+{
+    QString imported, error;
+    const QString pages = files.file(QStringLiteral("library.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
+    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
+        << error.toStdString();
+    startOdmaJob("MHODMA");
+    ASSERT_TRUE(RequireUserSettings().UseBatchScanningInterface());
+    loadPages({10, 11});
+    pick = QStringLiteral("Contract");
+    main().menus->mnuImport->trigger();
+    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
+
+    saveTarget = output.file(QStringLiteral("saved.tif"));
+    ASSERT_TRUE(main().menus->mnuSaveImage->isEnabled());
+    main().menus->mnuSaveImage->trigger();
+    ASSERT_EQ(main().doc.mcOriginalFileName, saveTarget) << prompts().join(u'|').toStdString();
+    ASSERT_TRUE(main().isDocumentLoaded());
+
+    pressProfile();
+
+    Odma::StoredDocument stored;
+    ASSERT_TRUE(store.document(imported, &stored));
+    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
+    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
+    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), working.mid(0, 2));
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+}
