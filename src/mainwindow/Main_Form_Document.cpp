@@ -278,7 +278,10 @@ bool Main_Form::ReloadImage()
     CurrentDocumentState& d = doc;
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport;
     d.DocumentOpenedFromFile = false;
+    // The same document comes back: an ODMA import in it is still there.
+    const QString odmaDocId = Startup().LastODMADocID;
     ok = step(proc, [&] { gxClearForm(false, false); }) && ok;
+    Startup().LastODMADocID = odmaDocId;
     step(proc, [&] { takeLayerOutOfEditing(); });
     StartupGlobals& s = Startup();
     s.ZDXLoaded = false;
@@ -331,9 +334,10 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     for (const StatusPanel panel : {StatusPanel::Name, StatusPanel::Count, StatusPanel::Zoom})
         setStatusPanelText(panel, QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
-    // A document imported through ODMA that leaves the window unprofiled is not saved back
-    // to: the next document profiled is another one.
-    if (vbClose) Startup().LastODMADocID.clear();
+    // The working document is emptied, so a document imported into it through ODMA is no
+    // longer there: the next document profiled is another one and is not saved back over it.
+    // A command that reloads the same document keeps the id (clearForReload, ReloadImage).
+    Startup().LastODMADocID.clear();
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
 }
@@ -344,7 +348,9 @@ void Main_Form::clearForReload(bool KeepSeparators)
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport,
                changed = d.DocumentChanged, deleted = d.SourceFilesDeleted;
     const QDateTime workStarted = d.WorkStarted;
+    const QString odmaDocId = Startup().LastODMADocID;
     gxClearForm(false, KeepSeparators);
+    Startup().LastODMADocID = odmaDocId;
     d.WorkStarted = workStarted;
     d.SourceFilesDeleted = deleted;
     d.SourceIsScan = scan;

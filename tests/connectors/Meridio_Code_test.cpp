@@ -248,28 +248,60 @@ TEST_F(MeridioWriterTest, MissingSettingsAndModuleShowTheirBoxes)
     EXPECT_TRUE(stored().isEmpty());
 }
 
-TEST_F(MeridioWriterTest, FilingAndDeclaringFailuresAreShownButTheRowIsUploaded)
+// A document that could not be filed or declared fails its row: the row is not counted as
+// uploaded, the document added for it is taken out again (a rerun of the row adds it once),
+// and a quiet run shows no box, its reason is in the row's error and the log.
+TEST_F(MeridioWriterTest, AFilingOrDeclaringFailureFailsTheRowAndTakesTheDocumentOutAgain)
 {
-    server.services.failing().set(QStringLiteral("FileInFolder"));
-    useMeridio(meridioRow(2, "Folder ID", "Integer", 3));
-    EXPECT_TRUE(send({QStringLiteral("101")}));
-    ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Save in Folder Failure"));
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral("Velmora failed to save the document to a folder in Meridio.\r\nPlease check that Folder "
-                             "id: 101 exists in Meridio.\r\n\r\nNote: The file has still been uploaded and can be "
-                             "found in Meridio.\r\nYou will need to manually put the document in the correct folder "
-                             "via the Meridio client interface."));
-
-    server.services.failing().set(QStringLiteral("DeclareRecord"));
-    useMeridio(meridioRow(2, "Record Container ID", "Integer", 3));
-    EXPECT_TRUE(send({QStringLiteral("999")}));
-    ASSERT_EQ(boxes.requests().size(), 2);
-    EXPECT_EQ(boxes.requests()[1].title, QStringLiteral("Mark as Record Failure"));
-    EXPECT_TRUE(boxes.requests()[1].prompt.startsWith(
-        QStringLiteral("Velmora failed to mark document as record in Meridio.\r\nPlease check that Folder id: 999")));
-    EXPECT_EQ(stored().size(), 2);
-    EXPECT_EQ(shareLeft(), QStringList());
+    const struct
+    {
+        const char* name;
+        QByteArray row;
+        const char* value;
+        const char* failing;
+        const char* reason;
+        const char* title; // the box of a run that is not quiet
+        const char* prompt;
+    } cases[] = {
+        {"folder", meridioRow(2, "Folder ID", "Integer", 3), "101", "FileInFolder",
+         "Failed to save document in Folder id: 101. ", "Save in Folder Failure",
+         "Velmora failed to save the document to a folder in Meridio.\r\nPlease check that Folder id: 101 exists in "
+         "Meridio."},
+        {"record", meridioRow(2, "Record Container ID", "Integer", 3), "501", "DeclareRecord",
+         "Failed to mark document as record in Folder id: 501. ", "Mark as Record Failure",
+         "Velmora failed to mark document as record in Meridio.\r\nPlease check that Folder id: 501 exists in "
+         "Meridio."},
+        {"default folder", QByteArray(), "", "DefaultFolder", "The default folder could not be found in Meridio: ", "",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.services.failing().set(QString::fromLatin1(c.failing));
+        useMeridio(c.row);
+        for (const bool quiet : {true, false}) {
+            SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+            const qsizetype boxesBefore = boxes.requests().size();
+            document(QStringLiteral("a.pdf"), "%PDF-1.4 a");
+            useRow({QStringLiteral("a.pdf"), QStringLiteral("Title"), QString::fromLatin1(c.value)});
+            EXPECT_FALSE(Meridio_Code::UploadMeridio(indexFile(), quiet));
+            EXPECT_TRUE(UploadState().UploadErrorText.startsWith(QString::fromLatin1(c.reason)))
+                << UploadState().UploadErrorText.toStdString();
+            EXPECT_TRUE(stored().isEmpty()) << "the document added for the row is taken out again";
+            EXPECT_EQ(shareLeft(), QStringList());
+            EXPECT_EQ(server.services.store().liveSessions(), 0);
+            if (quiet || !*c.title) {
+                EXPECT_EQ(boxes.requests().size(), boxesBefore) << "a quiet run shows no box";
+            } else {
+                ASSERT_EQ(boxes.requests().size(), boxesBefore + 1);
+                EXPECT_EQ(boxes.requests().last().title, QString::fromLatin1(c.title));
+                EXPECT_EQ(boxes.requests().last().prompt, QString::fromLatin1(c.prompt));
+            }
+        }
+    }
+    bool logged = false;
+    for (const auto& line : Debug_Code::lines())
+        logged = logged || line.text.contains(QStringLiteral("Failed to save document in Folder id: 101."));
+    EXPECT_TRUE(logged) << "the log says it";
 }
 
 TEST_F(MeridioWriterTest, AFailedAddOrLogOnFailsWithItsReasonAndLeavesNothingOnTheShare)

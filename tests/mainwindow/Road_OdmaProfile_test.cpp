@@ -7,13 +7,18 @@
 // the system refuses files nothing, keeps every page and leaves no document open.
 
 #include "audit/Audit_Code_Database.h"
+#include "forms/CustomMsgBox2_Dialog.h"
 #include "forms/Import_Form.h"
+#include "forms/SelectPages_Form.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/ShippedProfileTestBase.h"
 #include "platform/db/DbConnection.h"
 #include "platform/dms/odma/OdmaStore.h"
+#include "platform/imaging/ImageFiles.h"
+#include "support/TestPages.h"
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -43,14 +48,26 @@ protected:
         Odma::OdmaStore::setFailingCall(QString());
         ShippedProfileTestBase::TearDown();
     }
-    void startOdmaJob(const QByteArray& destination)
+    void startOdmaJob(const QByteArray& destination, const QByteArray& moreKeys = QByteArray())
     {
         startWithJob(QByteArray(), "ODMA Filing",
                      "IntegrationType=\"ODMA\"\r\nODMADestination=\"" + destination + "\"\r\nDefOutputDirectory=\"" +
                          output.path().toUtf8() +
                          "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\n"
                          "UseAutoNaming=True\r\nMultiPage=True\r\nUpdateAuditDatabase=True\r\n"
-                         "ImportFromEDRMS=True\r\nProfileFileType=\"TIF\"");
+                         "ImportFromEDRMS=True\r\nProfileFileType=\"TIF\"\r\n" + moreKeys);
+    }
+    // A TIFF of white bilevel pages.
+    static void writeWhitePages(const QString& path, int pages)
+    {
+        for (int i = 0; i < pages; ++i) {
+            ImageFiles::SaveOptions options;
+            options.compression = ImageFiles::TiffCompression::G4;
+            options.append = i > 0;
+            QString error;
+            ASSERT_TRUE(ImageFiles::writePage(path, TestPages::page(TestPages::canvas(200, 100), 1), {}, options, &error))
+                << error.toStdString();
+        }
     }
     // The import window (Import) and the system's picker (the document named pick).
     int answerModal(QWidget& window) override
@@ -58,6 +75,22 @@ protected:
         if (auto* import = qobject_cast<Import_Form*>(&window)) {
             import->Import_Button->click();
             return import->result();
+        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            if (saveTarget.isEmpty()) return int(QDialog::Rejected);
+            dialog->selectFile(saveTarget);
+            return int(QDialog::Accepted);
+        }
+        if (auto* select = qobject_cast<SelectPages_Form*>(&window)) {
+            // Delete Pages: every page.
+            select->FirstPage_UpDown->setValue(1);
+            select->LastPage_UpDown->setValue(select->LastPage_UpDown->Max());
+            select->OK_Button->click();
+            return select->result();
+        }
+        if (auto* question = qobject_cast<CustomMsgBox2_Dialog*>(&window)) {
+            question->cmdButton[2]->click(); // the blank pages of the whole document
+            return question->result();
         }
         if (auto* picker = qobject_cast<TrimPickOne_Dialog*>(&window)) {
             if (picker->selectRow(pick)) picker->OK_Button->click();
@@ -81,6 +114,7 @@ protected:
     TempFolder output;
     Odma::OdmaStore store{storeFolder.file(QStringLiteral("odma"))};
     QString pick;
+    QString saveTarget; // the Save dialog's answer ("" cancels)
 };
 
 struct NewDocumentCase
@@ -206,5 +240,97 @@ TEST_F(RoadOdmaProfile, ARefusedSaveFilesNothingAndKeepsEveryPage)
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
     EXPECT_EQ(completedRows(), 0);
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+}
+
+// An imported document whose pages all went (Delete Pages of every page, Delete Blank Pages
+// that leaves none) is no longer in the window: the next, unrelated document profiled goes in
+// as a new document and the imported one keeps its one version.
+struct EmptyingCommand
+{
+    const char* name;
+    QAction* (*item)(Main_Form&);
+};
+
+void PrintTo(const EmptyingCommand& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoadOdmaEmptied : public RoadOdmaProfile, public testing::WithParamInterface<EmptyingCommand>
+{
+};
+
+TEST_P(RoadOdmaEmptied, TheNextDocumentProfiledIsNotSavedBackOverTheImportedOne)
+{
+    QString imported, error;
+    const QString pages = files.file(QStringLiteral("library.tif"));
+    writeWhitePages(pages, 2);
+    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
+        << error.toStdString();
+    startOdmaJob("MHODMA", "PctWhiteBP=9900\r\nBlankPageHorizontalAreaPercent=100");
+    const QString blank = files.file(QStringLiteral("blank.tif"));
+    writeWhitePages(blank, 2);
+    main().gxLoadImageFile(blank, QString(), 1, false, false);
+    ASSERT_TRUE(main().isDocumentLoaded());
+    pick = QStringLiteral("Contract");
+    main().menus->mnuImport->trigger();
+    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    ASSERT_EQ(TiffTestFiles::fingerprints(workingFile()).size(), 4);
+
+    QAction* command = GetParam().item(main());
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_FALSE(main().isDocumentLoaded()) << prompts().join(u'|').toStdString();
+
+    loadPages({30, 31});
+    pressProfile();
+
+    Odma::StoredDocument stored;
+    ASSERT_TRUE(store.document(imported, &stored));
+    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
+    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
+    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), original.mid(0, 2));
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RoadOdmaEmptied,
+    testing::Values(EmptyingCommand{"DeletePages", [](Main_Form& m) { return m.menus->mnuDeletePages; }},
+                    EmptyingCommand{"DeleteBlankPages", [](Main_Form& m) { return m.menus->mnuDeleteBlankPages; }}),
+    [](const testing::TestParamInfo<EmptyingCommand>& info) { return std::string(info.param.name); });
+
+// Saved with the batch interface, the working document becomes the saved file, a document of
+// its own: profiling it does not save back over the document imported before the save.
+TEST_F(RoadOdmaProfile, AfterABatchSaveTheSavedDocumentIsNotSavedBackOverTheImportedOne)
+{
+    QString imported, error;
+    const QString pages = files.file(QStringLiteral("library.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
+    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
+        << error.toStdString();
+    startOdmaJob("MHODMA");
+    ASSERT_TRUE(RequireUserSettings().UseBatchScanningInterface());
+    loadPages({10, 11});
+    pick = QStringLiteral("Contract");
+    main().menus->mnuImport->trigger();
+    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
+
+    saveTarget = output.file(QStringLiteral("saved.tif"));
+    ASSERT_TRUE(main().menus->mnuSaveImage->isEnabled());
+    main().menus->mnuSaveImage->trigger();
+    ASSERT_EQ(main().doc.mcOriginalFileName, saveTarget) << prompts().join(u'|').toStdString();
+    ASSERT_TRUE(main().isDocumentLoaded());
+
+    pressProfile();
+
+    Odma::StoredDocument stored;
+    ASSERT_TRUE(store.document(imported, &stored));
+    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
+    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
+    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), working.mid(0, 2));
     EXPECT_TRUE(store.openWorkingFiles().isEmpty());
 }

@@ -141,6 +141,40 @@ TEST_F(RoadQasLookup, AnInterfaceThatIsNotInstalledIsToldAndTheNextLookupTriesAg
     EXPECT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville"));
 }
 
+// An address of which one line cannot be read is not written as if it were whole (the other
+// lines joined): the field keeps its value and the operator is told which line is missing.
+TEST_F(RoadQasLookup, AnAddressWithALineThatCannotBeReadIsNotWritten)
+{
+    indexWith({1});
+    TrimDialogAnswerer answers;
+    answers.pick(q("22 Low Rd, Shelbyville"));
+    browse(0);
+    ASSERT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville"));
+
+    const struct
+    {
+        int line; // 1-based: the line the interface cannot give
+    } cases[] = {{1}, {2}, {3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const qsizetype before = prompts().size();
+        Qas::QasStore::setFailingCall(q("QAProWV_UIGetResult"), c.line - 1, /*onlyOnce*/ true);
+        answers.pick(q("1 High St, Springfield, 3000"));
+        browse(0);
+        EXPECT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville")) << "the field keeps its value";
+        ASSERT_EQ(prompts().size(), before + 1) << prompts().join(u'|').toStdString();
+        EXPECT_EQ(prompts().last(), QStringLiteral("The address picked could not be read in full (line %1 of 3 is "
+                                                   "missing); the field is unchanged.")
+                                        .arg(c.line));
+    }
+
+    // Read whole, the same address is written.
+    Qas::QasStore::setFailingCall(QString());
+    answers.pick(q("1 High St, Springfield, 3000"));
+    browse(0);
+    EXPECT_EQ(form->FieldValue(0), q("1 High St, Springfield, 3000"));
+}
+
 // Closing the main window is the last thing each of these does: each is a suite of its own.
 class RoadQasClose : public RoadQasLookup
 {

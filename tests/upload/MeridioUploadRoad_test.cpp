@@ -180,6 +180,61 @@ TEST_F(RoadMeridioUpload, RowsAreFiledInTheirFoldersAndAFailingRowLeavesNothingB
     EXPECT_EQ(errors.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2) << errors.toStdString();
 }
 
+// A row whose document the server would not file in its folder or declare as a record is not
+// uploaded: its own file stays for a rerun, the document added for it is taken out again, the
+// run's log says why, and the run shows no box.
+struct PlacingFailure
+{
+    const char* name;
+    const char* field;
+    const char* id;
+    const char* failing;
+    const char* logged;
+};
+
+void PrintTo(const PlacingFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoadMeridioPlacing : public RoadMeridioUpload, public testing::WithParamInterface<PlacingFailure>
+{
+};
+
+TEST_P(RoadMeridioPlacing, ARowWhoseFilingOrDeclaringFailsIsNotUploadedAndShowsNoBox)
+{
+    const PlacingFailure& c = GetParam();
+    const QString id = QString::fromLatin1(c.id);
+    // Row 2 is the one the server refuses to file or declare.
+    const QString status = run(QString::fromLatin1(c.name), {{QString::fromLatin1(c.field), QStringLiteral("Integer"), 3}},
+                               {{id}, {id}, {id}}, QString::fromLatin1(c.failing), 1);
+    EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
+    EXPECT_EQ(complaints(), QStringList()) << "no box in the run";
+    EXPECT_EQ(stored(2).id, 0) << "the refused row's document is not left in Meridio";
+    EXPECT_TRUE(documentLeft(2)) << "the refused row keeps its file";
+    for (const int n : {1, 3}) {
+        EXPECT_NE(stored(n).id, 0) << n;
+        EXPECT_FALSE(documentLeft(n)) << n;
+    }
+    EXPECT_EQ(shareLeft(), QStringList());
+    EXPECT_EQ(server.services.store().liveSessions(), 0);
+    const QString text = log(QString::fromLatin1(c.name));
+    EXPECT_EQ(text.count(QStringLiteral(" - upload completed")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromLatin1(c.logged)), 1) << text.toStdString();
+    const QString errors = QString::fromUtf8(TempFolder::read(picked.file(QStringLiteral("batch/batch_error.txt"))));
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("docs/d02.tif,"))) << errors.toStdString();
+    EXPECT_EQ(errors.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 1) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RoadMeridioPlacing,
+    testing::Values(PlacingFailure{"Folder", "Folder ID", "101", "FileInFolder",
+                                   "docs/d02.tif - Could not upload. Failed to save document in Folder id: 101. "},
+                    PlacingFailure{"Record", "Record Container ID", "501", "DeclareRecord",
+                                   "docs/d02.tif - Could not upload. Failed to mark document as record in Folder id: "
+                                   "501. "}),
+    [](const testing::TestParamInfo<PlacingFailure>& info) { return std::string(info.param.name); });
+
 TEST_F(RoadMeridioUpload, RowsAreDeclaredAsRecordsInTheirContainers)
 {
     const QString status = run(QStringLiteral("Records"),

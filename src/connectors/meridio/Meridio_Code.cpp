@@ -147,21 +147,13 @@ private:
     QString m_path;
 };
 
-QString folderFailureText(const QString& id)
+// The box of a filing or declaring failure when the run is not quiet: what failed and what
+// to check. The document is not left in Meridio then: the row failed.
+QString placingFailureText(bool record, const QString& id)
 {
-    return QStringLiteral("Velmora failed to save the document to a folder in Meridio.") + kCrLf +
-           QStringLiteral("Please check that Folder id: ") + id + QStringLiteral(" exists in Meridio.") + kCrLf + kCrLf +
-           QStringLiteral("Note: The file has still been uploaded and can be found in Meridio.") + kCrLf +
-           QStringLiteral("You will need to manually put the document in the correct folder via the Meridio client "
-                          "interface.");
-}
-
-QString recordFailureText(const QString& id)
-{
-    return QStringLiteral("Velmora failed to mark document as record in Meridio.") + kCrLf +
-           QStringLiteral("Please check that Folder id: ") + id + QStringLiteral(" exists in Meridio.") + kCrLf + kCrLf +
-           QStringLiteral("Note: The file has still been uploaded and can be found in Meridio.") + kCrLf +
-           QStringLiteral("You will need to manually mark the document as record via the Meridio client interface.");
+    return (record ? QStringLiteral("Velmora failed to mark document as record in Meridio.")
+                   : QStringLiteral("Velmora failed to save the document to a folder in Meridio.")) +
+           kCrLf + QStringLiteral("Please check that Folder id: ") + id + QStringLiteral(" exists in Meridio.");
 }
 
 } // namespace
@@ -270,6 +262,41 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
         step(2, QStringLiteral("Connected to Meridio"));
     }
 
+    // Files the added document in its folder (the session's default one when the row names
+    // neither a folder nor a record container) or declares it as a record. A failure is the
+    // row's, logged and given as its reason; the box only when the run is not quiet.
+    const auto placeDocument = [&](int32_t documentId) {
+        if (values.folderId < 0 && values.containerId < 0) {
+            values.folderId = module->DefaultFolder(session);
+            if (values.folderId < 0) {
+                fail(QStringLiteral("The default folder could not be found in Meridio: ") + module->lastError());
+                return false;
+            }
+        }
+        const bool record = values.folderId < 0;
+        const QString id = QString::number(record ? values.containerId : values.folderId);
+        Debug_Code::LogMessage(
+            (record ? QStringLiteral("Marking as Record - Folder ID: ") : QStringLiteral("Saving in folder - Folder ID: ")) +
+                id,
+            Debug_Code::Info);
+        if (record ? module->DeclareAsRecord(session, documentId, values.containerId)
+                   : module->FileInFolder(session, values.folderId, documentId)) {
+            step(8, record ? QStringLiteral("Document Marked as Record") : QStringLiteral("Saving Document to Folder"));
+            return true;
+        }
+        step(8, record ? QStringLiteral("Failed to Mark Document as Record")
+                       : QStringLiteral("Failed to Save Document to Folder"));
+        const QString warning = (record ? QStringLiteral("Failed to mark document as record in Folder id: ")
+                                        : QStringLiteral("Failed to save document in Folder id: ")) +
+                                id + QStringLiteral(".");
+        Debug_Code::LogMessage(warning, Debug_Code::Warning);
+        fail(warning + QLatin1Char(' ') + module->lastError());
+        if (!quiet)
+            MsgBox(placingFailureText(record, id), MsgBoxStyle::Exclamation,
+                   record ? QStringLiteral("Mark as Record Failure") : QStringLiteral("Save in Folder Failure"));
+        return false;
+    };
+
     ShareCopy copy(share);
     QString document;
     if (!failed) {
@@ -292,33 +319,18 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
                        QStringLiteral("Upload Failure"));
         } else {
             step(5, QStringLiteral("Document Added to Meridio"));
-            if (values.folderId < 0 && values.containerId < 0) values.folderId = module->DefaultFolder(session);
-            if (values.folderId >= 0) {
-                const QString id = QString::number(values.folderId);
-                Debug_Code::LogMessage(QStringLiteral("Saving in folder - Folder ID: ") + id, Debug_Code::Info);
-                if (module->FileInFolder(session, values.folderId, documentId)) {
-                    step(8, QStringLiteral("Saving Document to Folder"));
-                } else {
-                    logMeridioError(procedure, module->lastError());
-                    step(8, QStringLiteral("Failed to Save Document to Folder"));
-                    Debug_Code::LogMessage(QStringLiteral("Failed to save document in Folder id: ") + id +
-                                               QStringLiteral("."),
+            if (!placeDocument(documentId)) {
+                // The row fails whole: the document goes again, so that the row run once
+                // more adds it once, and the row's own file stays for that.
+                if (module->RemoveDocument(session, documentId))
+                    Debug_Code::LogMessage(QStringLiteral("Removed Meridio document ") + QString::number(documentId) +
+                                               QStringLiteral(": its row failed"),
                                            Debug_Code::Warning);
-                    MsgBox(folderFailureText(id), MsgBoxStyle::Exclamation, QStringLiteral("Save in Folder Failure"));
-                }
-            } else {
-                const QString id = QString::number(values.containerId);
-                Debug_Code::LogMessage(QStringLiteral("Marking as Record - Folder ID: ") + id, Debug_Code::Info);
-                if (module->DeclareAsRecord(session, documentId, values.containerId)) {
-                    step(8, QStringLiteral("Document Marked as Record"));
-                } else {
-                    logMeridioError(procedure, module->lastError());
-                    step(8, QStringLiteral("Failed to Mark Document as Record"));
-                    Debug_Code::LogMessage(QStringLiteral("Failed to mark document as record in Folder id: ") + id +
-                                               QStringLiteral("."),
-                                           Debug_Code::Warning);
-                    MsgBox(recordFailureText(id), MsgBoxStyle::Exclamation, QStringLiteral("Mark as Record Failure"));
-                }
+                else
+                    logMeridioError(procedure, QStringLiteral("The Meridio document ") +
+                                                   QString::number(documentId) +
+                                                   QStringLiteral(" could not be removed after its row failed: ") +
+                                                   module->lastError());
             }
         }
     }

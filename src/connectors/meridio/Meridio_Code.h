@@ -19,7 +19,10 @@ namespace Meridio_Code {
 // Sends the current row to Meridio: the document is copied to the upload share, added with
 // its title and values, filed in a folder or declared as a record, and its copy removed.
 // Relative document paths are taken against the folder of indexFile; quiet leaves the
-// progress window out. True when the document is in Meridio.
+// progress window out, and the boxes of a failed log-on, add, filing or declaring (the log
+// and the row's error say them; missing settings and module are still shown). True when the
+// document is in Meridio, filed or declared: a row whose filing or declaring fails takes the
+// document added for it out again and returns false.
 bool UploadMeridio(const QString& indexFile, bool quiet);
 
 // The Upload Admin lists of this destination (the empty entry first).

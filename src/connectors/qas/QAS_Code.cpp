@@ -81,10 +81,11 @@ bool QAS_Initialise(bool restart)
     return usable;
 }
 
-QStringList QAS_AddressSearch()
+QStringList QAS_AddressSearch(QString* missing)
 {
     const QString proc = QStringLiteral("QAS_AddressSearch");
     QStringList lines;
+    if (missing) missing->clear();
     Trap(kModule, proc, [&] {
         Qas::Library& lib = library();
         const int32_t found = lib.QAProWV_UISearch(QStringLiteral(" "));
@@ -101,10 +102,15 @@ QStringList QAS_AddressSearch()
         for (int32_t i = 0; i < count; ++i) {
             QByteArray buffer(kBufferLength, ' ');
             const int32_t code = lib.QAProWV_UIGetResult(i, &buffer, kBufferLength);
-            if (code == 0)
-                lines << ClientBuffers::Text(buffer);
-            else
+            if (code != 0) {
+                // The other lines joined would pass for the whole address: there is none.
                 LogQASError(code, proc);
+                lines.clear();
+                if (missing)
+                    *missing = QStringLiteral("line %1 of %2").arg(i + 1).arg(count);
+                return;
+            }
+            lines << ClientBuffers::Text(buffer);
         }
     });
     return lines;
@@ -120,7 +126,12 @@ std::optional<QString> LookupQASAddress(int32_t fieldIndex)
         browseType = zdx->Fields().item_index(fieldIndex)->QAS_BrowseType();
     });
     if (browseType != 1) return std::nullopt;
-    const QStringList lines = QAS_AddressSearch();
+    QString missing;
+    const QStringList lines = QAS_AddressSearch(&missing);
+    if (!missing.isEmpty())
+        MsgBox(QStringLiteral("The address picked could not be read in full (") + missing +
+                   QStringLiteral(" is missing); the field is unchanged."),
+               MsgBoxStyle::Exclamation);
     if (lines.isEmpty()) return std::nullopt;
     return lines.join(QStringLiteral(", "));
 }

@@ -16,14 +16,16 @@ namespace QAS_Code {
 inline constexpr char kQasWindowTitle[] = "Velmora QAS Pro ZDX Lookup";
 
 // The value for the current ZDX's field fieldIndex, or nullopt when it keeps its value (the
-// interface could not start, the field's QAS_BrowseType is not 1, nothing was picked).
+// interface could not start, the field's QAS_BrowseType is not 1, nothing was picked, or a
+// line of the picked address could not be read: the operator is told).
 std::optional<QString> LookupQASAddress(int32_t fieldIndex);
 
 // True when the interface is usable (started now, or before unless restart).
 bool QAS_Initialise(bool restart);
 // The lines of the address the operator picked; none when nothing was picked or on an error
-// (logged).
-QStringList QAS_AddressSearch();
+// (logged). A line that cannot be read gives none either, and missing (when given) names it
+// ("line 2 of 3"): an address with a line missing is no address.
+QStringList QAS_AddressSearch(QString* missing = nullptr);
 // Shuts the interface down when it was started (the main window's close).
 void QAS_Terminate();
 // Logs "QAS: " + code + " : " + the interface's message (negative codes) under procedure.

@@ -182,6 +182,15 @@ bool Module::DeclareAsRecord(const QString& session, int32_t documentId, int32_t
                 nullptr);
 }
 
+bool Module::RemoveDocument(const QString& session, int32_t documentId)
+{
+    return call(false,
+                {{QStringLiteral("operation"), QStringLiteral("RemoveDocument")},
+                 {QStringLiteral("session"), session},
+                 {QStringLiteral("documentId"), documentId}},
+                nullptr);
+}
+
 bool Module::items(bool records, const QString& session, const char* operation, QList<ListItem>* list)
 {
     QJsonObject reply;

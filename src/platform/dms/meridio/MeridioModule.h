@@ -83,6 +83,8 @@ public:
     int32_t DefaultFolder(const QString& session);
     bool FileInFolder(const QString& session, int32_t folderId, int32_t documentId);
     bool DeclareAsRecord(const QString& session, int32_t documentId, int32_t containerId);
+    // Takes a document added in this session out again (its upload row failed after adding).
+    bool RemoveDocument(const QString& session, int32_t documentId);
     // The module's windows: the chosen id, below 0 when cancelled (or failed); name is the
     // current name going in and the chosen one coming out.
     int32_t CategoryLookup(const QString& session, int32_t currentId, QString& name);

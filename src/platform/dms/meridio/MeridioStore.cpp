@@ -176,6 +176,22 @@ bool Store::declareRecord(int32_t documentId, int32_t containerId)
            m_db.execute(QStringLiteral("INSERT INTO records VALUES (?, ?)"), {documentId, containerId});
 }
 
+bool Store::removeDocument(int32_t documentId)
+{
+    const Db::Recordset r =
+        m_db.query(QStringLiteral("SELECT stored_file FROM documents WHERE id = ?"), {documentId});
+    if (r.isNull() || r.rowCount() == 0) return false;
+    const QString stored = r.row(0).at(0).toString();
+    Db::Transaction transaction(m_db);
+    for (const char* table : {"document_keywords", "document_properties", "filings", "records"})
+        if (!m_db.execute(QStringLiteral("DELETE FROM %1 WHERE document_id = ?").arg(QLatin1String(table)), {documentId}))
+            return false;
+    if (!m_db.execute(QStringLiteral("DELETE FROM documents WHERE id = ?"), {documentId}) || !transaction.commit())
+        return false;
+    if (!stored.isEmpty()) QFile::remove(stored);
+    return true;
+}
+
 QList<ListItem> Store::list(const QString& table, QString* error)
 {
     QList<ListItem> items;

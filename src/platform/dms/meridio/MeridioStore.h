@@ -84,6 +84,9 @@ public:
     bool addDocument(const StoredDocument& document, const QString& file, int32_t* id, QString* error);
     bool fileInFolder(int32_t documentId, int32_t folderId);
     bool declareRecord(int32_t documentId, int32_t containerId);
+    // Takes a document out again with its keywords, properties, filings, records and stored
+    // content; false when it is not there or could not be taken out.
+    bool removeDocument(int32_t documentId);
     // The items of a list ("folders", "categories", "keywords", "containers"); none, with the
     // reason in *error, when the store cannot be read.
     QList<ListItem> list(const QString& table, QString* error = nullptr);

@@ -179,6 +179,11 @@ QJsonObject WebServices::documentService(const QString& operation, const QJsonOb
             return refused(QStringLiteral("No folder ") + QString::number(number("folderId")));
         return done();
     }
+    if (operation == QLatin1String("RemoveDocument")) {
+        if (!m_store.removeDocument(number("documentId")))
+            return refused(QStringLiteral("No document ") + QString::number(number("documentId")));
+        return done();
+    }
     if (operation == QLatin1String("Categories"))
         return done({{QStringLiteral("items"), itemsOf(m_store.list(QStringLiteral("categories")))}});
     if (operation == QLatin1String("Keywords"))
