@@ -29,6 +29,18 @@ namespace {
 class RoadOdmaProfile : public ShippedProfileTestBase
 {
 protected:
+    // The document profiled after an imported one went in as a new document of these pages,
+    // and the imported one kept its one version.
+    void expectFiledAsNewDocument(const QString& imported, const QList<QByteArray>& pages)
+    {
+        Odma::StoredDocument stored;
+        ASSERT_TRUE(store.document(imported, &stored));
+        EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
+        const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
+        ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
+        EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), pages);
+        EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+    }
     void SetUp() override
     {
         ShippedProfileTestBase::SetUp();
@@ -219,12 +231,7 @@ TEST_F(RoadOdmaProfile, AnImportedDocumentClosedUnprofiledIsNotSavedBackTo)
     loadPages({30, 31});
     pressProfile();
 
-    Odma::StoredDocument stored;
-    ASSERT_TRUE(store.document(imported, &stored));
-    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
-    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
-    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
-    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), original.mid(0, 2));
+    expectFiledAsNewDocument(imported, original.mid(0, 2));
 }
 
 TEST_F(RoadOdmaProfile, ARefusedSaveFilesNothingAndKeepsEveryPage)
@@ -286,13 +293,7 @@ TEST_P(RoadOdmaEmptied, TheNextDocumentProfiledIsNotSavedBackOverTheImportedOne)
     loadPages({30, 31});
     pressProfile();
 
-    Odma::StoredDocument stored;
-    ASSERT_TRUE(store.document(imported, &stored));
-    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
-    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
-    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
-    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), original.mid(0, 2));
-    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+    expectFiledAsNewDocument(imported, original.mid(0, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,11 +327,5 @@ TEST_F(RoadOdmaProfile, AfterABatchSaveTheSavedDocumentIsNotSavedBackOverTheImpo
 
     pressProfile();
 
-    Odma::StoredDocument stored;
-    ASSERT_TRUE(store.document(imported, &stored));
-    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
-    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
-    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
-    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), working.mid(0, 2));
-    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+    expectFiledAsNewDocument(imported, working.mid(0, 2));
 }
