@@ -29,6 +29,22 @@ namespace {
 class RoadOdmaProfile : public ShippedProfileTestBase
 {
 protected:
+    // "Contract" (two pages) in the library, then an MHODMA job's pages 10 and 11 with
+    // Contract imported over them through ODMA; *imported is its document id.
+    void importContract(QString* imported)
+    {
+        QString error;
+        const QString pages = files.file(QStringLiteral("library.tif"));
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
+        ASSERT_TRUE(
+            store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, imported, &error))
+            << error.toStdString();
+        startOdmaJob("MHODMA");
+        loadPages({10, 11});
+        pick = QStringLiteral("Contract");
+        main().menus->mnuImport->trigger();
+        ASSERT_EQ(Startup().LastODMADocID, *imported) << prompts().join(u'|').toStdString();
+    }
     // The document profiled after an imported one went in as a new document of these pages,
     // and the imported one kept its one version.
     void expectFiledAsNewDocument(const QString& imported, const QList<QByteArray>& pages)
@@ -179,16 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, RoadOdmaProfileNew,
 
 TEST_F(RoadOdmaProfile, AfterAnImportTheNextDocumentIsSavedBackOverTheImportedOne)
 {
-    QString imported, error;
-    const QString pages = files.file(QStringLiteral("library.tif"));
-    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
-    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
-        << error.toStdString();
-    startOdmaJob("MHODMA");
-    loadPages({10, 11});
-    pick = QStringLiteral("Contract");
-    main().menus->mnuImport->trigger();
-    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    QString imported;
+    ASSERT_NO_FATAL_FAILURE(importContract(&imported));
     const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
     ASSERT_EQ(working.size(), 4);
 
@@ -215,16 +223,8 @@ TEST_F(RoadOdmaProfile, AfterAnImportTheNextDocumentIsSavedBackOverTheImportedOn
 // document profiled goes in as a new one.
 TEST_F(RoadOdmaProfile, AnImportedDocumentClosedUnprofiledIsNotSavedBackTo)
 {
-    QString imported, error;
-    const QString pages = files.file(QStringLiteral("library.tif"));
-    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
-    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
-        << error.toStdString();
-    startOdmaJob("MHODMA");
-    loadPages({10, 11});
-    pick = QStringLiteral("Contract");
-    main().menus->mnuImport->trigger();
-    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    QString imported;
+    ASSERT_NO_FATAL_FAILURE(importContract(&imported));
     ASSERT_TRUE(main().menus->mnuClose->isEnabled());
     main().menus->mnuClose->trigger();
 
@@ -306,17 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
 // its own: profiling it does not save back over the document imported before the save.
 TEST_F(RoadOdmaProfile, AfterABatchSaveTheSavedDocumentIsNotSavedBackOverTheImportedOne)
 {
-    QString imported, error;
-    const QString pages = files.file(QStringLiteral("library.tif"));
-    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
-    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
-        << error.toStdString();
-    startOdmaJob("MHODMA");
+    QString imported;
+    ASSERT_NO_FATAL_FAILURE(importContract(&imported));
     ASSERT_TRUE(RequireUserSettings().UseBatchScanningInterface());
-    loadPages({10, 11});
-    pick = QStringLiteral("Contract");
-    main().menus->mnuImport->trigger();
-    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
     const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
 
     saveTarget = output.file(QStringLiteral("saved.tif"));

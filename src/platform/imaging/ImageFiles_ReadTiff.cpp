@@ -639,16 +639,26 @@ bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype war
 }
 } // namespace
 
-bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
+namespace {
+// The opened TIFF at page (from 1); false, with the reason, when the file or the page cannot
+// be read.
+bool atTiffPage(TiffHandle& handle, const QString& path, int page, QString* error)
 {
-    t_warnings.clear();
-    TiffHandle handle(path, "r");
     if (!handle.isOpen())
         return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
     if (page < 1 || page > TiffLimits::kMaxPages || !TIFFSetDirectory(handle.get(), tdir_t(page - 1)) ||
         handle.libraryErrorCount() > 0)
         return failTiff(error,
                         handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
+    return true;
+}
+} // namespace
+
+bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
+{
+    t_warnings.clear();
+    TiffHandle handle(path, "r");
+    if (!atTiffPage(handle, path, page, error)) return false;
     return decodeCurrentPage(handle, 0, 0, path, page, image, tags, error);
 }
 
@@ -656,12 +666,7 @@ bool readTiffPageTags(const QString& path, int page, PageTags* tags, QString* er
 {
     t_warnings.clear();
     TiffHandle handle(path, "r");
-    if (!handle.isOpen())
-        return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
-    if (page < 1 || page > TiffLimits::kMaxPages || !TIFFSetDirectory(handle.get(), tdir_t(page - 1)) ||
-        handle.libraryErrorCount() > 0)
-        return failTiff(error,
-                        handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
+    if (!atTiffPage(handle, path, page, error)) return false;
     readAsciiTags(handle.get(), tags);
     return true;
 }
