@@ -10,16 +10,22 @@
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/Shell.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/FreshStartTest.h"
 #include "startup/VelmoraProcess.h"
+#include "support/BuildProgramFolder.h"
+#include "support/PdfReadBack.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +154,40 @@ TEST_F(DocsModeStartTest, ATermSignalEndsTheBatchMode)
     EXPECT_TRUE(VelmoraProcess::debugLogTail(dataFolder())
                     .contains(QStringLiteral("The batch window closes: the program ends")))
         << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
+}
+
+// The batch list's Help > User Guide PDF in the program as the build ships it: the guide
+// the document-management modes open lies beside the program, and it is the user guide,
+// with its part on these modes.
+TEST_F(DocsModeStartTest, TheBatchListsHelpOpensTheGuideShippedBesideTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    DocsLibraryFixture::seedingDone();
+    QStringList opened;
+    const Shell::Hook previousShell = Shell::Testing::setHook([&opened](const Shell::Request& request) {
+        opened << QUrl(request.target).toLocalFile();
+        return true;
+    });
+    int exitCode = -1;
+    const bool started = Globals_Code::StartUp(QStringLiteral("-BATCH"), &exitCode, BuildProgramFolder());
+    Processing_Form* list = Processing_Form::instance();
+    if (started && list) list->mnuHelp_UserGuide->trigger();
+    Shell::Testing::setHook(previousShell);
+    ASSERT_TRUE(started) << prompts().join(u'|').toStdString();
+    ASSERT_NE(list, nullptr);
+
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    ASSERT_EQ(opened.size(), 1);
+    const QFileInfo guide(opened.first());
+    EXPECT_EQ(guide.canonicalPath(), QDir(BuildProgramFolder()).canonicalPath());
+    EXPECT_EQ(guide.fileName(), Main_Form::UserGuideFileName(0, false)) << "F1 in these modes opens the same file";
+    const PdfReadBack::Document pdf = PdfReadBack::read(guide.filePath());
+    ASSERT_TRUE(pdf.loaded) << guide.filePath().toStdString();
+    EXPECT_EQ(pdf.title, QStringLiteral("Velmora User Guide"));
+    EXPECT_TRUE(pdf.pageTexts.join(u'\n').contains(QStringLiteral("Document-management modes and batches")));
+
+    list->close();
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
 }
 
 INSTANTIATE_TEST_SUITE_P(
