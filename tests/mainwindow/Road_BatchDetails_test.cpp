@@ -655,6 +655,37 @@ TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
     EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
 }
 
+// File > Close in the main window while Batch Details makes the batch only puts the window
+// out of sight, as closing it does: the pages wait in the working file and Save stores them.
+TEST_P(RoadBatchDetails, FileCloseInTheMainWindowKeepsTheImportedPagesForSave)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("CLOSE1"), QStringLiteral("3"));
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+    ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    ASSERT_TRUE(main->isVisible()) << "View After Acquire";
+
+    const qsizetype seen = boxes.requests().size();
+    ASSERT_TRUE(use(main->menus->mnuClose));
+    EXPECT_EQ(boxes.prompts().mid(seen), QStringList()) << "nothing is asked";
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340}))
+        << "the batch's pages wait for its Save";
+    EXPECT_EQ(Batch_Form::instance(), window);
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+
+    window->cmdSaveUpdate->click();
+    EXPECT_EQ(errors(seen), QStringList());
+    EXPECT_EQ(batchValue(QStringLiteral("CLOSE1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("CLOSE1"))), (QList<int>{300, 320, 340}));
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "the pages are in the batch image";
+    EXPECT_TRUE(window->txtName->text().isEmpty()) << "the window waits for the next batch";
+}
+
 // Between the import and Save the operator works in the main window. Pages that are still
 // there are stored; pages that went are not: Save says so, stores nothing (no row, no
 // image) and keeps the details, and Scan then brings in the whole batch again.
