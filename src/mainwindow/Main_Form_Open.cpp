@@ -304,8 +304,9 @@ void Main_Form::mnuOpenImage_Click()
 void Main_Form::mnuClose_Click()
 {
     // A batch opened from the batch list ends its spell as File > Exit ends it: the batch is
-    // let go and the list comes back.
-    if (Startup().IsBatchMode && openedFromBatchList()) {
+    // let go and the list comes back. The pages of the batch the batch details window works
+    // on stay for its Save, as File > Exit leaves them: the window only goes out of sight.
+    if (Startup().IsBatchMode && (openedFromBatchList() || Startup().BatchFormLoaded)) {
         close();
         return;
     }

@@ -12,6 +12,7 @@
 #include "audit/library/BatchTable_Class.h"
 #include "forms/Import_Form.h"
 #include "forms/Job_Form.h"
+#include "forms/SelectPages_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -36,6 +37,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// What Save says when the batch's pages went before it.
+const QString kPagesGone =
+    QStringLiteral("The pages of this batch are no longer open, so nothing was saved.  "
+                   "Please Import Image or Scan the batch again.");
 
 class RoadBatchDetails : public SaneRoadTest, public testing::WithParamInterface<RelayLibrary>
 {
@@ -647,6 +653,163 @@ TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
     EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("IMP1"))), (QList<int>{300, 320, 340}));
     EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+}
+
+// File > Close in the main window while Batch Details makes the batch only puts the window
+// out of sight, as closing it does: the pages wait in the working file and Save stores them.
+TEST_P(RoadBatchDetails, FileCloseInTheMainWindowKeepsTheImportedPagesForSave)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("CLOSE1"), QStringLiteral("3"));
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+    ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    ASSERT_TRUE(main->isVisible()) << "View After Acquire";
+
+    const qsizetype seen = boxes.requests().size();
+    ASSERT_TRUE(use(main->menus->mnuClose));
+    EXPECT_EQ(boxes.prompts().mid(seen), QStringList()) << "nothing is asked";
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340}))
+        << "the batch's pages wait for its Save";
+    EXPECT_EQ(Batch_Form::instance(), window);
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+
+    window->cmdSaveUpdate->click();
+    EXPECT_EQ(errors(seen), QStringList());
+    EXPECT_EQ(batchValue(QStringLiteral("CLOSE1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("CLOSE1"))), (QList<int>{300, 320, 340}));
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "the pages are in the batch image";
+    EXPECT_TRUE(window->txtName->text().isEmpty()) << "the window waits for the next batch";
+}
+
+// Between the import and Save the operator works in the main window. Pages that are still
+// there are stored; pages that went are not: Save says so, stores nothing (no row, no
+// image) and keeps the details, and Scan then brings in the whole batch again.
+TEST_P(RoadBatchDetails, SaveStoresTheBatchOnlyWhileItsPagesAreThere)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    selectTestScanner(*window);
+    const QString letters = tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340});
+    // Import Image's window (shown once pages are open) imports what the file dialog gives.
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    onWindow<SelectPages_Form>([](SelectPages_Form& w) {
+        w.FirstPage_UpDown->setValue(1);
+        w.LastPage_UpDown->setValue(3);
+        w.OK_Button->click();
+    });
+    struct Way
+    {
+        const char* situation;
+        QString batch;
+        std::function<void()> act;
+        bool pagesStay;
+    };
+    const QList<Way> ways = {
+        {"every page deleted through Delete Pages", QStringLiteral("GONE1"),
+         [&] { ASSERT_TRUE(use(main->menus->mnuDeletePages)); }, false},
+        {"a second Import Image whose file dialog was cancelled", QStringLiteral("KEPT1"),
+         [&] {
+             files.clear();
+             window->cmdImport->click();
+         },
+         true},
+        {"the main window closed", QStringLiteral("KEPT2"), [&] { main->close(); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.situation);
+        fillIn(*window, way.batch, QStringLiteral("3"));
+        files = {letters};
+        window->cmdImport->click();
+        ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+        way.act();
+        const qsizetype seen = boxes.requests().size();
+        window->cmdSaveUpdate->click();
+
+        if (!way.pagesStay) {
+            EXPECT_EQ(errors(seen), QStringList{kPagesGone});
+            EXPECT_EQ(batchValue(way.batch, QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+            EXPECT_FALSE(QFileInfo::exists(batchImage(way.batch)));
+            ASSERT_EQ(Batch_Form::instance(), window) << "the window stays for another try";
+            EXPECT_EQ(window->txtName->text(), way.batch);
+            EXPECT_EQ(window->txtCount->text(), QStringLiteral("3"));
+            EXPECT_EQ(window->cboQAUser->currentText(), QStringLiteral("Bob Baker"));
+            EXPECT_EQ(window->cboUser->currentText(), QStringLiteral("Carol Cooper"));
+            EXPECT_TRUE(window->countPanel().isEmpty()) << "no pages are counted";
+            EXPECT_FALSE(window->cmdSaveUpdate->isEnabled());
+            EXPECT_FALSE(window->cmdView->isEnabled());
+            // Scan asks for the whole batch again, and Save stores what it brought.
+            asked.clear();
+            scan(*window);
+            EXPECT_EQ(asked, QList<int32_t>{3});
+            ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+            window->cmdSaveUpdate->click();
+            EXPECT_EQ(errors(seen), QStringList{kPagesGone});
+            EXPECT_EQ(batchValue(way.batch, QStringLiteral("PAGES")), QStringLiteral("3"));
+            EXPECT_EQ(ImageFiles::pageCount(batchImage(way.batch)), 3);
+        } else {
+            EXPECT_EQ(errors(seen), QStringList());
+            EXPECT_EQ(batchValue(way.batch, QStringLiteral("PAGES")), QStringLiteral("3"));
+            EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(way.batch)), (QList<int>{300, 320, 340}));
+        }
+        EXPECT_EQ(batchValue(way.batch, QStringLiteral("INUSEBY")), QStringLiteral("0"))
+            << "free for the others";
+        EXPECT_FALSE(QFileInfo::exists(workingFile()));
+        EXPECT_TRUE(window->txtName->text().isEmpty()) << "the window waits for the next batch";
+    }
+}
+
+// An edited batch whose pages were all deleted in the main window is not renamed by Update:
+// the row and the image in the batch folder stay as they were, and Exit lets the batch go.
+TEST_P(RoadBatchDetails, UpdateLeavesAnEditedBatchWhosePagesWereDeletedAsItWas)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("OLD3"));
+        seed.setPages(QStringLiteral("3"));
+        seed.setScannedBy(QStringLiteral("ALICE"));
+        seed.setQAUser(QStringLiteral("BOB"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    ASSERT_TRUE(QFile::copy(tiffOfWidths(QStringLiteral("old3.tif"), {300, 320, 340}),
+                            batchImage(QStringLiteral("OLD3"))));
+    ASSERT_TRUE(pickBatch(QStringLiteral("OLD3")));
+    Processing_Form::instance()->cmdOpen->click();
+    Batch_Form* window = Batch_Form::instance();
+    ASSERT_NE(window, nullptr);
+    window->cmdView->click();
+    ASSERT_TRUE(main->isVisible());
+    onWindow<SelectPages_Form>([](SelectPages_Form& w) {
+        w.FirstPage_UpDown->setValue(1);
+        w.LastPage_UpDown->setValue(3);
+        w.OK_Button->click();
+    });
+    ASSERT_TRUE(use(main->menus->mnuDeletePages));
+    type(window->txtName, QStringLiteral("NEW3"));
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+
+    const qsizetype seen = boxes.requests().size();
+    window->cmdSaveUpdate->click();
+    EXPECT_EQ(errors(seen), QStringList{kPagesGone});
+    EXPECT_EQ(Batch_Form::instance(), window);
+    EXPECT_EQ(window->txtName->text(), QStringLiteral("NEW3"));
+    EXPECT_EQ(batchValue(QStringLiteral("NEW3"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_EQ(batchValue(QStringLiteral("OLD3"), QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("NEW3"))));
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("OLD3"))), (QList<int>{300, 320, 340}));
+
+    window->cmdExit->click();
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_EQ(batchUser(QStringLiteral("OLD3"), QStringLiteral("INUSEBY")), QString())
+        << "the batch is let go";
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("OLD3"))), (QList<int>{300, 320, 340}));
 }
 
 // The library ran the new batch's insert but its reply was lost on the way back: the Save

@@ -632,9 +632,9 @@ bool Batch_Form::copyBatchImage(const QString& name)
 {
     const QString work = workFile();
     const QString image = batchImagePath(name);
-    if (!FileSystem::FileExists(work)) {
+    if (!BatchImage::PagesOpen(work)) {
         Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
-                             QStringLiteral("There is no working file to store as ") + image);
+                             QStringLiteral("There are no pages in the working file to store as ") + image);
         return false;
     }
     // The copy goes to a new file beside the image and replaces it only when complete.
@@ -659,12 +659,30 @@ void Batch_Form::clearForNextBatch()
     cboUser->setCurrentIndex(-1);
 }
 
+void Batch_Form::forgetGonePages()
+{
+    mbSaved = false;
+    batchError(QStringLiteral("The pages of this batch are no longer open, so nothing was saved.  Please "
+                              "Import Image or Scan the batch again."));
+    // The window no longer counts pages it does not have: Scan asks for the whole batch,
+    // and Save and View wait for pages.
+    setCountPanel(QString());
+    cmdView->setEnabled(false);
+    cmdSaveUpdate->setEnabled(false);
+}
+
 void Batch_Form::cmdSaveUpdate_Click()
 {
     m_saveCompleted = false;
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
     if (!m_editMode && countPanel().isEmpty()) {
         batchError(QStringLiteral("You have not scanned anything.  Please scan a document or Exit."));
+        return;
+    }
+    // Nothing is written for pages that are no longer there (every page deleted in the main
+    // window): the row would be a batch without an image in every workstation's list.
+    if (!BatchImage::PagesOpen(workFile())) {
+        forgetGonePages();
         return;
     }
     if (!countPanel().isEmpty() && countPanelPages() != txtCount->text().toInt()) {

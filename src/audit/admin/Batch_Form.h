@@ -121,6 +121,9 @@ private:
     // Copies the working file over the batch image; the old image stays until the whole
     // copy is in place.
     bool copyBatchImage(const QString& name);
+    // Save found the pages of the batch gone: the operator is told and the window waits
+    // for them to be imported or scanned again.
+    void forgetGonePages();
     void clearForNextBatch();
 
     bool m_editMode = false;

@@ -4,6 +4,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
 #include "output/OutputPaths.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -68,5 +69,10 @@ bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QStrin
                            Debug_Code::Warning);
     *kept = target;
     return true;
+}
+
+bool PagesOpen(const QString& workFile)
+{
+    return !workFile.isEmpty() && QFileInfo(workFile).isFile() && ImageFiles::pageCount(workFile) >= 1;
 }
 } // namespace BatchImage

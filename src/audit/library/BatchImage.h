@@ -22,4 +22,9 @@ QString CurrentPath(const QString& batchName);
 // "-2", "-3", ... when taken), out of reach of the next batch that empties the working file.
 // True with the file in *kept; false (the reason logged) when the working file stays.
 bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QString* kept);
+// Whether the working file still holds pages to store as a batch's image: it is there and
+// reads as an image of at least one page. The main window can take the pages away while
+// the batch details window waits for Save (every page deleted), and nothing is stored for
+// a batch without them.
+bool PagesOpen(const QString& workFile);
 } // namespace BatchImage
