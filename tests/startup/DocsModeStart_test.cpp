@@ -132,12 +132,12 @@ TEST_F(DocsModeStartTest, ATermSignalEndsTheBatchMode)
                    QString::fromUtf8(TempFolder::read(log))
                        .contains(QStringLiteral("Velmora Viewer Window initialisation completed"));
         },
-        60000);
+        kChildStateWaitMs);
     ASSERT_TRUE(ready) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
     ASSERT_EQ(child.state(), QProcess::Running) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGTERM), 0);
-    const bool ended = child.waitForFinished(30000);
+    const bool ended = child.waitForFinished(kChildStateWaitMs);
     if (!ended) {
         child.kill();
         child.waitForFinished(5000);
