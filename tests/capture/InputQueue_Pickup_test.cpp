@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -364,7 +365,7 @@ TEST_F(QueuePickupTest, FileHeldOrStillWrittenByAnotherProgramWaitsUntilItIsComp
         f.seek(written);
         f.write(bytes.mid(written));
     });
-    while (!QFile::exists(growing))
+    while (QFileInfo(growing).size() == 0) // the writer is at work
         QThread::msleep(5);
 
     clearLog();
