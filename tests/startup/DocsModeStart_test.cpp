@@ -131,7 +131,8 @@ TEST_F(DocsModeStartTest, ATermSignalEndsTheBatchMode)
     const bool ready = VelmoraProcess::waitUntil(
         [&] {
             return child.state() == QProcess::NotRunning ||
-                   QString::fromUtf8(TempFolder::read(log)).contains(QStringLiteral("Global: Parameters initialised"));
+                   QString::fromUtf8(TempFolder::read(log))
+                       .contains(QStringLiteral("Global: Parameters initialised"));
         },
         kChildStateWaitMs);
     ASSERT_TRUE(ready) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
