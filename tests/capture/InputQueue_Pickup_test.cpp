@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -343,6 +344,9 @@ TEST_F(QueuePickupTest, FileHeldOrStillWrittenByAnotherProgramWaitsUntilItIsComp
     }
     const QString growing = FileSystem::BuildPath(input, QStringLiteral("growing.tif"));
     std::atomic<bool> finish{false};
+    // It goes on writing until the test lets it finish: once all but its last bytes are in,
+    // it writes its last piece again and again, so the file keeps changing for as long as
+    // the test takes, however long the pickup waits for a core.
     std::thread writer([&] {
         QFile f(growing);
         if (!f.open(QIODevice::WriteOnly)) return;
@@ -352,11 +356,16 @@ TEST_F(QueuePickupTest, FileHeldOrStillWrittenByAnotherProgramWaitsUntilItIsComp
             f.flush();
             QThread::msleep(5);
         }
-        while (!finish)
+        while (!finish) {
+            f.seek(written - 16);
+            f.write(bytes.mid(written - 16, 16));
+            f.flush();
             QThread::msleep(5);
+        }
+        f.seek(written);
         f.write(bytes.mid(written));
     });
-    while (!QFile::exists(growing))
+    while (QFileInfo(growing).size() == 0) // the writer is at work
         QThread::msleep(5);
 
     clearLog();

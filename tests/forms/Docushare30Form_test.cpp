@@ -6,17 +6,18 @@
 #include "DocuShareFormTest.h"
 
 #include "forms/dms/Docushare30_Form.h"
+#include "support/StateWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -56,13 +57,17 @@ protected:
         job().setDocushareCustomDefaults(defaults, i);
         job().setMandatoryDocushareCustomField(mandatory, i);
     }
-    // Lets the window's timer run until the window ended or the time is up.
-    static void runTimers(Docushare30_Form& f, int ms = 400)
+    // Lets the window's timer run until the window has ended.
+    static void runTimersToTheEnd(Docushare30_Form& f)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && f.Timer1->isActive())
-            QTest::qWait(5);
+        EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.Timer1->isActive(); }, kStateWaitMs));
+    }
+    // Lets the window's timer run until it has come round a second time (the first time
+    // found no logon).
+    static void runTimersTwice(Docushare30_Form& f)
+    {
+        QSignalSpy ran(f.Timer1, &QTimer::timeout);
+        EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran.count() >= 2; }, kStateWaitMs));
     }
 
     int shown = 0;
@@ -446,14 +451,14 @@ TEST_F(Docushare30Form, AutoSaveUploadsOnceLoggedOnAndWaitsWhileTheLogonFailed)
     job().setDocushareCollection(invoicesTarget());
     job().setReuseDocushareCollection(true);
 
-    EXPECT_EQ(profile(tiff(), [](Docushare30_Form& f) { runTimers(f); }), Docushare30_Form::Uploaded);
+    EXPECT_EQ(profile(tiff(), [](Docushare30_Form& f) { runTimersToTheEnd(f); }), Docushare30_Form::Uploaded);
     EXPECT_EQ(documentsIn(invoices).size(), 1);
 
     Docushare_Code::ResetConnection();
     logOnAs(QStringLiteral("jsmith"), QStringLiteral("wrong"));
     EXPECT_EQ(profile(tiff(),
                       [](Docushare30_Form& f) {
-                          runTimers(f, 300);
+                          runTimersTwice(f);
                           EXPECT_TRUE(f.Timer1->isActive()) << "still waiting for a logon";
                           f.cmdCancel->click();
                           EXPECT_FALSE(f.Timer1->isActive());

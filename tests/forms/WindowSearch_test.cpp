@@ -4,6 +4,7 @@
 #include "forms/Form_Code_Windows.h"
 #include "platform/system/WindowList.h"
 #include "support/LoggedTest.h"
+#include "support/StateWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -196,11 +197,11 @@ public:
                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("640x480x24")});
         m_server.start();
-        if (!m_server.waitForStarted(5000)) return;
+        if (!m_server.waitForStarted(kStateWaitMs)) return;
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 10000 && m_server.state() == QProcess::Running)
+        while (!out.contains('\n') && t.elapsed() < kStateWaitMs && m_server.state() == QProcess::Running)
             if (m_server.waitForReadyRead(200)) out += m_server.readAllStandardOutput();
         if (out.trimmed().isEmpty()) return;
         m_name = u':' + QString::fromLatin1(out.trimmed());
@@ -231,11 +232,11 @@ public:
         m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/x_title_window"));
         m_process.setArguments({title});
         m_process.start();
-        if (!m_process.waitForStarted(5000)) return;
+        if (!m_process.waitForStarted(kStateWaitMs)) return;
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 10000 && m_process.state() == QProcess::Running)
+        while (!out.contains('\n') && t.elapsed() < kStateWaitMs && m_process.state() == QProcess::Running)
             if (m_process.waitForReadyRead(200)) out += m_process.readAllStandardOutput();
         if (out.startsWith("shown ")) m_window = out.mid(6).trimmed().toUInt();
     }
@@ -259,7 +260,7 @@ public:
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 5000 && m_process.state() == QProcess::Running)
+        while (!out.contains('\n') && t.elapsed() < kStateWaitMs && m_process.state() == QProcess::Running)
             if (m_process.waitForReadyRead(200)) out += m_process.readAllStandardOutput();
         return out.trimmed() == "ok";
     }
@@ -291,8 +292,8 @@ private:
     bool m_had;
 };
 
-// The display's titles, asked again for a few seconds until the title shows (a new
-// window is mapped a moment after its client says it is shown).
+// The display's titles, asked again until the title shows (a new window is mapped a moment
+// after its client says it is shown).
 QStringList titlesOnceShown(const QString& display, const QString& title)
 {
     QStringList titles;
@@ -303,7 +304,7 @@ QStringList titlesOnceShown(const QString& display, const QString& title)
         EXPECT_TRUE(WindowList::topLevelTitles(&titles, &error, display)) << error.toStdString();
         if (titles.contains(title)) break;
         QThread::msleep(50);
-    } while (t.elapsed() < 5000);
+    } while (t.elapsed() < kStateWaitMs);
     return titles;
 }
 
@@ -358,7 +359,7 @@ TEST_F(OtherProgramsWindows, AreFoundByTitleThroughTheTreeAndTheWindowManagersLi
     QElapsedTimer t;
     t.start();
     QString found = QStringLiteral("?");
-    while (!found.isEmpty() && t.elapsed() < 5000) {
+    while (!found.isEmpty() && t.elapsed() < kStateWaitMs) {
         found.clear();
         FindWindowTextLike(QStringLiteral("Scanner*"), found);
         QThread::msleep(50);

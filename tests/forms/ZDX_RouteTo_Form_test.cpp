@@ -6,6 +6,7 @@
 #include "settings/ZDX_Class.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/StateWait.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -64,7 +65,7 @@ TEST_F(ZdxRouteToFormTest, AutomaticRerouteRoutesOnceTheWindowIsShown)
     zdx->setAutoRerouteExceptions(true);
     ZDX_RouteTo_Form window(zdx, 1, jobs);
     window.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kStateWaitMs));
     EXPECT_FALSE(window.UserCancelled());
     EXPECT_EQ(window.RouteToJob(), QStringLiteral("Exceptions"));
     EXPECT_TRUE(boxes.prompts().isEmpty());

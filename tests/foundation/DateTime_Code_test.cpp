@@ -41,7 +41,8 @@ TEST_F(InUseTest, TheTestTakesAboutTheWatchInterval)
     clock.start();
     isFileInUse(file);
     EXPECT_GE(clock.elapsed(), kInUseWatchInterval.count());
-    EXPECT_LT(clock.elapsed(), kInUseWatchInterval.count() * 10);
+    // One watch: far less than the recent-write window, whatever the machine's load.
+    EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(kRecentWriteWindow).count());
 }
 
 class LockKindTest : public InUseTest, public ::testing::WithParamInterface<LockingProcess::Kind>

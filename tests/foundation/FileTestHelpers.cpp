@@ -1,5 +1,7 @@
 #include "FileTestHelpers.h"
+#include "support/StateWait.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -82,6 +84,10 @@ LockingProcess::~LockingProcess()
 WritingProcess::WritingProcess(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
+    struct stat before
+    {
+    };
+    if (::stat(name.constData(), &before) != 0) return;
     int release[2];
     if (::pipe(release) != 0) return;
     m_pid = ::fork();
@@ -98,6 +104,12 @@ WritingProcess::WritingProcess(const QString& path)
     }
     ::close(release[0]);
     m_release = release[1];
+    // The writer is at work once its first byte is in: a forked process may wait a while
+    // for a core on a loaded machine.
+    const QDeadlineTimer deadline(kStateWaitMs);
+    struct stat now = before;
+    while (::stat(name.constData(), &now) == 0 && now.st_size == before.st_size && !deadline.hasExpired())
+        ::usleep(2000);
 }
 
 WritingProcess::~WritingProcess()

@@ -31,7 +31,8 @@ private:
 };
 
 // A second process that appends a byte to a file every few milliseconds, without
-// any lock, until the object is destroyed.
+// any lock, until the object is destroyed. The constructor returns once the first byte
+// is in.
 class WritingProcess
 {
 public:

@@ -27,6 +27,7 @@
 #include "support/LoggedTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SaneTestConfig.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -610,7 +611,7 @@ TEST_F(EveryCommandTest, RunJobsOpensTheJobWindowOfTheCurrentJob)
     };
     // While the shipped job buttons are shown, they run the jobs. The panel shows once the
     // window's event loop runs (a 50 ms timer).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->JobButtons_Frame->isVisibleTo(form); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->JobButtons_Frame->isVisibleTo(form); }, kStateWaitMs));
     form->menus->mnuRun[0]->trigger();
     EXPECT_EQ(shown, QString());
     ASSERT_EQ(boxes.requests().size(), 1) << "the job buttons are in use";

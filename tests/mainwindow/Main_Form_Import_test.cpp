@@ -23,6 +23,7 @@
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/PdfTestFiles.h"
+#include "support/StateWait.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -560,7 +561,7 @@ TEST_F(ImportWindowTest, InputsWithAPointInTheirNameKeepTheirOwnCompanionFiles)
         form->fraZDX->show();
         QSignalSpy loaded(form->Load_Timer, &QTimer::timeout);
         form->SelectZDX(QStringLiteral("Keyed"), true);
-        ASSERT_TRUE(loaded.wait(10000));
+        ASSERT_TRUE(loaded.wait(kStateWaitMs));
         QCoreApplication::processEvents();
         EXPECT_FALSE(prompts().contains(QStringLiteral("Missing Index Import file!")));
         EXPECT_EQ(form->FieldValue(0), QStringLiteral("INV-") + name.mid(2));

@@ -25,6 +25,7 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/BuildProgramFolder.h"
 #include "support/RoadTest.h"
+#include "support/StateWait.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
@@ -178,7 +179,7 @@ protected:
     {
         const QString path = picked.file(QStringLiteral("scan.tif"));
         ASSERT_TRUE(ZoneFormPages::writePages(path, {page}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, kStateWaitMs));
         QPushButton* button = main.Job_Button[4];
         ASSERT_NE(button, nullptr);
         ASSERT_EQ(button->text(), QStringLiteral(" 5.  Framed Forms"));

@@ -25,6 +25,7 @@
 #include "support/BuildProgramFolder.h"
 #include "support/OdbcStrings.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "zdx/designer/DB_Search_Form.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -77,7 +78,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     QComboBox* box(int i) { return panel()->ZoneValue_ComboBox[i]; }
@@ -380,7 +381,7 @@ TEST_F(IndexKeyingWindowTest, ADocumentWithMorePagesThanTheTemplateIsReportedBef
     });
     const auto unhook = qScopeGuard([&] { MsgBoxTesting::setMsgBoxHook(recorder); });
     pressProfile();
-    ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+    ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     EXPECT_EQ(prompts().count(warning), 1) << prompts().join(u'|').toStdString();
     EXPECT_EQ(processedWhenWarned, 0);
     // A one-page document fits its template: nothing is said.

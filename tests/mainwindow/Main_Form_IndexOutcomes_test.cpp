@@ -29,12 +29,14 @@
 #include "support/PostgresServer.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/SmtpTestServer.h"
+#include "support/StateWait.h"
 #include "upload/Email_Code.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -370,7 +372,7 @@ TEST_F(IndexOutcomeWindowTest, TheSubmitTimerSubmits)
     key({QStringLiteral("9")});
     QSignalSpy fired(form->Submit_Timer, &QTimer::timeout);
     form->Submit_Timer->start(100);
-    ASSERT_TRUE(fired.wait(5000));
+    ASSERT_TRUE(fired.wait(kStateWaitMs));
     EXPECT_FALSE(form->Submit_Timer->isActive());
     EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
     EXPECT_EQ(workingPages(), 1);
@@ -573,8 +575,7 @@ TEST_F(IndexOutcomeWindowTest, AnAutomaticBatchProcessesEachFieldOnceAndNumbersE
     loadBilevel(QStringLiteral("batch.tif"), seeds(3));
     pressProfile();
     // The panel's timers carry the batch on: wait until the last document is out.
-    for (int spin = 0; spin < 3000 && form->isDocumentLoaded(); ++spin)
-        QTest::qWait(10);
+    QTest::qWaitFor([&] { return !form->isDocumentLoaded(); }, kStateWaitMs);
     ASSERT_FALSE(form->isDocumentLoaded()) << filesEnding(QStringLiteral(".tif")).join(u' ').toStdString();
     EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
     const QStringList index = filesEnding(QStringLiteral(".txt"));
@@ -605,7 +606,7 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     QSignalSpy submitFired(form->Submit_Timer, &QTimer::timeout);
     startBatch(3);
     QSignalSpy next(form->indexPanel, &IndexPanel::fieldProcessed);
-    if (next.isEmpty()) ASSERT_TRUE(next.wait(5000)) << "the first field was not processed";
+    if (next.isEmpty()) ASSERT_TRUE(next.wait(kStateWaitMs)) << "the first field was not processed";
     QComboBox* box = panel().ZoneValue_ComboBox[0];
     QTest::keyClicks(box, QStringLiteral("11"));
     QTest::keyClick(box, Qt::Key_Return);
@@ -615,7 +616,7 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     // The next document's first field, started by its own timer.
     next.clear();
     if (processed.size() < 4)
-        ASSERT_TRUE(next.wait(5000)) << "the next document's first field was not processed";
+        ASSERT_TRUE(next.wait(kStateWaitMs)) << "the next document's first field was not processed";
     EXPECT_FALSE(form->Submit_Timer->isActive());
     EXPECT_FALSE(form->Load_Timer->isActive());
     EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0}));
@@ -636,19 +637,24 @@ TEST_F(IndexOutcomeWindowTest, EachDocumentsAuditRowCountsItsKeysAndItsTime)
     ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
     startBatch(2);
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
-    if (processed.isEmpty()) ASSERT_TRUE(processed.wait(5000)) << "the first field was not processed";
+    if (processed.isEmpty()) ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     QComboBox* box = panel().ZoneValue_ComboBox[0];
     QTest::keyClicks(box, QStringLiteral("123"));
     QTest::keyClick(box, Qt::Key_Backspace);
     // The operator takes a while over the first document.
     QTest::qWait(1100);
+    // The second document's time lies within this clock's, which starts before the first
+    // document goes out.
+    QElapsedTimer secondDocument;
+    secondDocument.start();
     panel().Submit_Button->click();
     ASSERT_EQ(workingPages(), 1);
 
     processed.clear();
-    if (panel().PanelFieldIndex() != 0 || !box->hasFocus()) processed.wait(5000);
+    if (panel().PanelFieldIndex() != 0 || !box->hasFocus()) processed.wait(kStateWaitMs);
     QTest::keyClicks(box, QStringLiteral("45"));
     panel().Submit_Button->click();
+    const qint64 secondDocumentMs = secondDocument.elapsed();
     ASSERT_FALSE(form->isDocumentLoaded());
 
     const QList<QVariantMap> rows = completedWorkRows();
@@ -658,8 +664,8 @@ TEST_F(IndexOutcomeWindowTest, EachDocumentsAuditRowCountsItsKeysAndItsTime)
     EXPECT_EQ(first.value(QStringLiteral("Key_Strokes")).toInt(), 4);
     EXPECT_EQ(second.value(QStringLiteral("Key_Strokes")).toInt(), 2);
     EXPECT_GE(first.value(QStringLiteral("Elapsed_Time")).toInt(), 1);
-    EXPECT_LE(second.value(QStringLiteral("Elapsed_Time")).toInt(),
-              first.value(QStringLiteral("Elapsed_Time")).toInt());
+    // Its own time only: counted from the first document's start it would be a second more.
+    EXPECT_LE(second.value(QStringLiteral("Elapsed_Time")).toInt(), secondDocumentMs / 1000);
     // Scanned pages have no input file.
     EXPECT_EQ(first.value(QStringLiteral("Input_Filename")).toString(), QString());
 }

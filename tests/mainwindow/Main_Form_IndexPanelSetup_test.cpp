@@ -16,6 +16,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QCheckBox>
@@ -239,7 +240,7 @@ TEST_F(IndexPanelSetupTest, TheFirstFieldTimerReportsAZdxWithoutFieldsAndDropsSu
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     form->SelectZDX(QStringLiteral("Small"), true);
     ASSERT_TRUE(form->Load_Timer->isActive());
-    ASSERT_TRUE(processed.wait(10000));
+    ASSERT_TRUE(processed.wait(kStateWaitMs));
     EXPECT_EQ(panel().ZoneValue_ComboBox.size(), 1);
 
     // Without fields: the message, and nothing processed.
@@ -247,7 +248,7 @@ TEST_F(IndexPanelSetupTest, TheFirstFieldTimerReportsAZdxWithoutFieldsAndDropsSu
     processed.clear();
     QSignalSpy fired(form->Load_Timer, &QTimer::timeout);
     form->SelectZDX(QStringLiteral("Small"), true);
-    ASSERT_TRUE(fired.wait(10000));
+    ASSERT_TRUE(fired.wait(kStateWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(prompts().contains(
         QStringLiteral("The ZDX type doesn ot have any zones defined in it. Please fix this problem!")));

@@ -6,6 +6,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "settings/JobsSettings_Collection.h"
 #include "support/MainFormTestBase.h"
+#include "support/StateWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,7 +253,8 @@ protected:
     // Runs the event loop until the timer has fired and the panel is shown.
     bool waitForPanel()
     {
-        return QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 20000);
+        return QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); },
+                               kStateWaitMs);
     }
     QStringList captions() const
     {
@@ -412,7 +414,7 @@ TEST_F(JobButtonsPanel, ButtonStartPressesThatButtonOnItsPage)
 {
     loadPanel(QByteArray(), QStringLiteral("BUTTON 15"));
     ASSERT_TRUE(form->JobButton_Timer->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, kStateWaitMs));
     EXPECT_EQ(form->lastJobRun().job, QStringLiteral("Import"));
     EXPECT_EQ(form->lastJobRun().action, JBR::JobAction::FileImport);
     EXPECT_EQ(RequireUserSettings().JobButtonPage(), 2);
@@ -428,7 +430,7 @@ TEST_F(JobButtonsPanel, ButtonStartWorksWithoutTheJobButtonInterface)
 {
     loadPanel(QByteArray(), QStringLiteral("BUTTON 1"));
     RequireUserSettings().setUseJobButtonInterface(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, kStateWaitMs));
     EXPECT_EQ(form->lastJobRun().job, QStringLiteral("Letters"));
     EXPECT_EQ(form->lastJobRun().pages, 10);
 }

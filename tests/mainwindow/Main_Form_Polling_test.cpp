@@ -6,8 +6,8 @@
 // files, lets the interval pass, or presses Stop), so nothing waits on a clock.
 
 #include "audit/Audit_Code_Database.h"
-#include "capture/CleanUp_Code.h"
 #include "capture/CaptureGlobals.h"
+#include "capture/CleanUp_Code.h"
 #include "capture/InputQueue_Pickup.h"
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "forms/Polling_Form.h"
@@ -30,6 +30,7 @@
 #include "support/PdfTestFiles.h"
 #include "support/Pop3TestServer.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -150,7 +151,7 @@ protected:
     void runFolderImport()
     {
         form->FolderImport();
-        QDeadlineTimer guard(90000); // against a hang only; nothing is timed
+        QDeadlineTimer guard(kStateWaitMs); // against a hang only; nothing is timed
         EventWait::until([&] {
             return guard.hasExpired() || (!(Profiling().QueueRunning && Profiling().QueueKeepPolling) &&
                                           !form->isDocumentLoaded() && !form->Profile_Timer->isActive());

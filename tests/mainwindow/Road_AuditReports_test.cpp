@@ -16,6 +16,7 @@
 #include "settings/Report_Class.h"
 #include "support/RoadTest.h"
 #include "support/SmtpTestServer.h"
+#include "support/StateWait.h"
 #include "upload/Email_Code.h"
 
 #include <QComboBox>
@@ -249,7 +250,8 @@ protected:
         EXPECT_NE(main, nullptr);
         if (!main) return nullptr;
         for (int i = 0; i < count; ++i) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return main->JobButtons_Frame->isVisibleTo(main); }, 20000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return main->JobButtons_Frame->isVisibleTo(main); }, kStateWaitMs));
             QPushButton* button = main->Job_Button[1];
             EXPECT_TRUE(button && button->text().endsWith(QStringLiteral("Import Files")));
             if (!button) return main;

@@ -4,6 +4,7 @@
 // how many, and the panel comes back.
 
 #include "support/RoadTest.h"
+#include "support/StateWait.h"
 #include "support/TiffTestFiles.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ protected:
     }
     static bool waitForPanel(Main_Form& main)
     {
-        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, 20000);
+        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, kStateWaitMs);
     }
 
     QString output, commit;

@@ -21,6 +21,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/DocuShareClientAnswers.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "support/Text.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -121,7 +122,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     void browse(int i)

@@ -18,6 +18,7 @@
 #include "support/MeridioDialogAnswers.h"
 #include "support/MeridioTestServer.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "support/Text.h"
 #include "support/TrimDialogAnswers.h"
 #include "zdx/entry/IndexPanel.h"
@@ -79,7 +80,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     // The operator walks to the k-th field given to indexWith and presses its browse button.

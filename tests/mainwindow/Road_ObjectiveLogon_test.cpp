@@ -18,6 +18,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "support/Text.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -87,7 +88,7 @@ protected:
         loadBilevel(q("doc.tif"), seeds(1));
         QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
         pressProfile();
-        ASSERT_TRUE(processed.wait(10000)) << "indexing did not go on to the first field";
+        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "indexing did not go on to the first field";
     }
     static QStringList errorLines()
     {

@@ -17,6 +17,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "support/Text.h"
 #include "support/TrimDialogAnswers.h"
 #include "zdx/entry/IndexPanel.h"
@@ -77,7 +78,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     // The operator presses the browse button of field i.

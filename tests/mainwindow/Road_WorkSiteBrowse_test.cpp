@@ -14,6 +14,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "support/Text.h"
 #include "support/WorkSiteTestStore.h"
 #include "support/WorkSiteWindowAnswers.h"
@@ -87,7 +88,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     // The operator goes on to field i (Next) and presses its browse button.

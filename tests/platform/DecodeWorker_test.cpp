@@ -86,7 +86,9 @@ int decodeTestTimeScale()
 
 TEST(DecodeWorkerTest, TheTimeLimitCountsFromTheLastLineNotFromTheStart)
 {
-    const int limitMs = 2000 * decodeTestTimeScale();
+    // Five seconds: a start-up or a gap of a line that waits a while for a core on a loaded
+    // machine still stays far below it.
+    const int limitMs = 5000 * decodeTestTimeScale();
     const int gapMs = limitMs / 5;
     const int ticks = 6; // after the first line: six gaps of a fifth of the limit
     QStringList seen;

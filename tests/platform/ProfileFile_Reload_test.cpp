@@ -3,6 +3,7 @@
 // contents, and the next write must keep them.
 
 #include "platform/ini/ProfileFile.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         QString value = density();
-        while (value != expected && waited.elapsed() < 5000) {
+        while (value != expected && waited.elapsed() < kStateWaitMs) {
             QThread::msleep(20);
             value = density();
         }

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "support/StateWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,7 +118,7 @@ TEST(RegistryFile, AMissingFileIsSeenAgainOnceWrittenHereOrByAnotherProgram)
     }
     QElapsedTimer t;
     t.start();
-    while (readSettingsValue().type == Registry::Type::Missing && t.elapsed() < 5000)
+    while (readSettingsValue().type == Registry::Type::Missing && t.elapsed() < kStateWaitMs)
         QThread::msleep(50);
     EXPECT_EQ(readSettingsValue().text, QStringLiteral("there"));
     QFile::remove(Registry::storePath());

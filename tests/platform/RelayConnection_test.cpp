@@ -1,6 +1,7 @@
 #include "platform/net/RelayConnection.h"
 
 #include "support/LocalServerProcess.h"
+#include "support/StateWait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -222,7 +223,7 @@ protected:
         QString error;
         ASSERT_TRUE(relay.open(QStringLiteral("127.0.0.1"), server.serverPort(), 5000, &error))
             << error.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kStateWaitMs));
         peer.reset(server.nextPendingConnection());
     }
     QString name() const { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
@@ -241,7 +242,8 @@ protected:
     }
     QByteArray received()
     {
-        if (!QTest::qWaitFor([this] { return peer->bytesAvailable() > 0; }, 5000)) return QByteArray();
+        if (!QTest::qWaitFor([this] { return peer->bytesAvailable() > 0; }, kStateWaitMs))
+            return QByteArray();
         return peer->readAll();
     }
 
@@ -320,7 +322,7 @@ TEST_F(RelayPeerTest, NoTerminatorTimesOutNamesTheRelayAndClosesSoALateReplyIsNe
     peer->flush();
     ASSERT_TRUE(relay.open(QStringLiteral("127.0.0.1"), server.serverPort(), 5000, &error))
         << error.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kStateWaitMs));
     peer.reset(server.nextPendingConnection());
     sendWhileWaiting({"1||1||NEW||EOT__EOT"});
     ASSERT_TRUE(relay.exchange("LIB:SELECT 3\r\n", 5000, &reply, &error)) << error.toStdString();
@@ -395,7 +397,7 @@ TEST_F(RelayPeerTest, TextAfterTheTerminatorIsNotTakenForTheNextReply)
     // More text comes after the reply, between two requests: it waits in the socket.
     peer->write("1||1||late||EOT__EOT");
     peer->flush();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return relay.socket()->bytesAvailable() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return relay.socket()->bytesAvailable() > 0; }, kStateWaitMs));
     sendWhileWaiting({"1||1||mine||EOT__EOT"});
     ASSERT_TRUE(relay.exchange("LIB:SELECT 1\r\n", 5000, &reply, &error)) << error.toStdString();
     EXPECT_EQ(reply, QStringLiteral("1||1||mine||"));

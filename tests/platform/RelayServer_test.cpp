@@ -5,6 +5,7 @@
 #include "platform/net/RelayConnection.h"
 #include "support/RelayTestServer.h"
 
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 
 #include <QProcess>
@@ -463,7 +464,7 @@ TEST(RelayServerProgram, AnOlderLibraryGetsTheBatchTablesWorkstationColumn)
                 {QStringLiteral("--sqlite"), file, QStringLiteral("--port"), QStringLiteral("0")});
     ASSERT_TRUE(relay.waitForStarted(10000));
     QByteArray out;
-    while (!out.contains("listening on") && relay.waitForReadyRead(30000))
+    while (!out.contains("listening on") && relay.waitForReadyRead(kStateWaitMs))
         out += relay.readAllStandardOutput();
     ASSERT_TRUE(out.contains("listening on")) << relay.readAllStandardError().toStdString();
     relay.kill();

@@ -14,6 +14,7 @@
 #include "platform/dms/odma/OdmaStore.h"
 #include "platform/dms/qas/QasStore.h"
 #include "support/LocalServerProcess.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -419,7 +420,7 @@ TEST(StandInTools, MeridioServerServesTheStoreItMadeUntilInterrupted)
     QString said;
     QElapsedTimer clock;
     clock.start();
-    while (!said.contains(u'\n') && clock.elapsed() < 30000) {
+    while (!said.contains(u'\n') && clock.elapsed() < kStateWaitMs) {
         if (!server.waitForReadyRead(500) && server.state() == QProcess::NotRunning) break;
         said += QString::fromUtf8(server.readAllStandardOutput());
     }

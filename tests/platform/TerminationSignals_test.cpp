@@ -2,6 +2,7 @@
 // order they came, none lost while that thread was busy; the handlers found before are
 // given back when the listener goes.
 #include "platform/system/TerminationSignals.h"
+#include "support/StateWait.h"
 
 #include <QList>
 #include <QTest>
@@ -54,7 +55,7 @@ TEST(TerminationSignalsTest, EachSignalArrivesInOrderOnceTheListeningThreadIsFre
     ASSERT_EQ(::raise(SIGHUP), 0);
     ASSERT_EQ(::raise(SIGTERM), 0);
     EXPECT_TRUE(received.isEmpty()) << "nothing runs inside the signal handler";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 3; }, kStateWaitMs));
     EXPECT_EQ(received, (QList<int>{SIGTERM, SIGHUP, SIGTERM}));
     EXPECT_EQ(TerminationSignals::signalName(SIGTERM), QStringLiteral("SIGTERM"));
     EXPECT_EQ(TerminationSignals::signalName(SIGHUP), QStringLiteral("SIGHUP"));
@@ -79,7 +80,7 @@ TEST(TerminationSignalsTest, OneListenerAtATimeAndThePreviousHandlersComeBack)
         QObject::connect(&first, &TerminationSignals::terminationRequested,
                          [&](int signalNumber) { received << signalNumber; });
         ASSERT_EQ(::raise(SIGHUP), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, kStateWaitMs));
     }
     EXPECT_EQ(SignalDispositions::current(SIGTERM), SIG_IGN);
     EXPECT_EQ(SignalDispositions::current(SIGHUP), SIG_IGN);
@@ -107,7 +108,7 @@ TEST(TerminationSignalsTest, SigintIsCaughtOnlyWhenAsked)
                          [&](int signalNumber) { received << signalNumber; });
         ASSERT_EQ(::raise(SIGINT), 0);
         ASSERT_EQ(::raise(SIGTERM), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, kStateWaitMs));
         EXPECT_EQ(received, (QList<int>{SIGINT, SIGTERM}));
         EXPECT_EQ(TerminationSignals::signalName(SIGINT), QStringLiteral("SIGINT"));
     }
@@ -138,11 +139,11 @@ TEST(TerminationSignalsTest, AHandlerALibraryReplacedComesBack)
     sigemptyset(&byDefault.sa_mask);
     ASSERT_EQ(sigaction(SIGTERM, &byDefault, nullptr), 0);
     // The listener's own check puts it back.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !restored.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !restored.isEmpty(); }, kStateWaitMs));
     EXPECT_EQ(restored, QList<int>{SIGTERM});
     ASSERT_NE(SignalDispositions::current(SIGTERM), SIG_DFL) << "raising it now would end the test program";
     ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, kStateWaitMs));
     EXPECT_EQ(received, QList<int>{SIGTERM});
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/LoggedTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
+#include "support/StateWait.h"
 #include "support/TestPages.h"
 
 #include <QCoreApplication>
@@ -396,7 +397,7 @@ TEST_F(BarcodeSeparation, TheReaderEndsWithoutWaitingForPagesReadAheadThatNobody
 
     // The guards below are against a hang only: nothing here is timed.
     const auto waitUntil = [](const std::function<bool()>& done) {
-        QDeadlineTimer guard(60000);
+        QDeadlineTimer guard(kStateWaitMs);
         while (!done() && !guard.hasExpired())
             QThread::msleep(10);
         return done();

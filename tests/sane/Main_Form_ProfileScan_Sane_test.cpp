@@ -11,6 +11,7 @@
 #include "support/MainFormTestBase.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/SaneTestConfig.h"
+#include "support/StateWait.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -103,7 +104,8 @@ TEST_F(SaneProfileRun, ScannedFeederIsProfiledIntoNamedFilesHeadless)
         useProfilingButtonJob(c.keys);
         ASSERT_FALSE(HasFatalFailure()) << c.name;
         const int rowsBefore = completedRows();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 20000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, kStateWaitMs))
             << c.name;
         form->Job_Button[0]->click();
         ASSERT_TRUE(form->isDocumentLoaded()) << c.name << ": " << prompts().join(u'|').toStdString();

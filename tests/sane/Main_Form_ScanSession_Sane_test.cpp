@@ -6,6 +6,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "support/MainFormTestBase.h"
 #include "support/SaneTestConfig.h"
+#include "support/StateWait.h"
 #include "support/TestEnv.h"
 
 #include <QGroupBox>
@@ -83,7 +84,8 @@ private:
 TEST_F(ScanSessionSane, JobButtonScansTheWholeFeederIntoANewDocument)
 {
     useButtonJob("UseJobButtonInterface=True\r\nJobButtonNames=\"Scan\"");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, kStateWaitMs));
     form->Job_Button[0]->click();
     // The feeder's ten sheets, then the empty feeder ends the batch without a message.
     EXPECT_TRUE(criticalMessages().isEmpty()) << criticalMessages().join(u'|').toStdString();

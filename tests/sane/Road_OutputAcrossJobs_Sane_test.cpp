@@ -12,6 +12,7 @@
 #include "settings/JobsSettings_Collection.h"
 #include "support/SaneRoadTest.h"
 #include "support/SmtpTestServer.h"
+#include "support/StateWait.h"
 #include "upload/Email_Code.h"
 
 #include <QFile>
@@ -76,7 +77,7 @@ protected:
     }
     bool waitForPanel(Main_Form& main)
     {
-        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, 20000);
+        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, kStateWaitMs);
     }
     // Presses the job's button on the panel; the scanned batch is the working document.
     ::testing::AssertionResult scanWith(Main_Form& main, const QString& job)

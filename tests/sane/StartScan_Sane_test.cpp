@@ -9,6 +9,7 @@
 #include "settings/UserSettings_Class.h"
 #include "startup/FreshStartTest.h"
 #include "support/SaneTestConfig.h"
+#include "support/StateWait.h"
 
 #include <QGroupBox>
 #include <QTest>
@@ -58,7 +59,7 @@ TEST_P(StartScanSane, AJobScansItsOwnPagesToScan)
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
     if (commandLine.isEmpty()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return main->JobButtons_Frame->isVisibleTo(main); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->JobButtons_Frame->isVisibleTo(main); }, kStateWaitMs));
         QTest::mouseClick(main->Job_Button[2], Qt::LeftButton);
         EXPECT_TRUE(countsShown.isEmpty()) << "the button scans without the job window";
     } else {

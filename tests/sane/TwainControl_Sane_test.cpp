@@ -6,6 +6,7 @@
 #include "platform/scan/SaneScanner.h"
 #include "platform/scan/TwainControl.h"
 #include "support/SaneTestConfig.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 #include "support/TestEnv.h"
 
@@ -17,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -268,43 +270,47 @@ TEST_F(ScanLayerSane, ThreePassColourMatchesOnePass)
     EXPECT_TRUE(colour);
 }
 
+// The pages of a batch come while the window goes on: its timers run between one page and
+// the next. A scan that held the window thread until the batch was over (or that handed its
+// pages over at its end, all at once) leaves no tick between the first page and the end.
 TEST_F(ScanLayerSane, TheWindowKeepsRunningWhilePagesArrive)
 {
     ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
-    ASSERT_TRUE(control->SetCapability(CAP_XFERCOUNT, 4));
-    // Slow pages: every buffer of data waits 20 ms.
-    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit"), true));
-    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit-size"), 4096));
+    // Slow pages: 200 x 400 bilevel pixels, whose data the scanner hands over in two
+    // buffers with 200 ms after each, so 0.4 s a page.
+    ASSERT_TRUE(control->SetImageLayout({0, 0, 2, 4}));
     ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
-    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 20000));
-    int ticks = 0;
-    QList<int> ticksAtPage;
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 200000));
+    // A window timer: a tick after the first page, with the batch still running (the rest
+    // of the feeder takes 3.6 s), is what the test waits for; it then cancels the rest.
+    int ticksBetweenPages = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    QObject::connect(control.get(), &TwainControl::PostScan, [&] { ticksAtPage.append(ticks); });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (pages.isEmpty() || !control->IsAcquiring()) return;
+        ++ticksBetweenPages;
+        control->Cancel();
+    });
     timer.start(5);
     ASSERT_TRUE(control->StartAcquire());
     EXPECT_TRUE(control->IsAcquiring());
     // While a batch runs, the scanner takes no capability calls.
     EXPECT_FALSE(control->SetCapability(ICAP_XRESOLUTION, 100));
     EXPECT_EQ(control->ConditionCode(), TWCC_SEQERROR);
-    QElapsedTimer clock;
-    clock.start();
-    while (control->IsAcquiring() && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_EQ(ticksAtPage.size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control->IsAcquiring(); }, kStateWaitMs));
+    ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(onUiThread);
-    EXPECT_GT(ticksAtPage.first(), 0);
-    EXPECT_GT(ticksAtPage.last(), ticksAtPage.first());
+    EXPECT_GT(ticksBetweenPages, 0) << pages.size() << " pages came with no tick of the window between them";
 }
 
 TEST_F(ScanLayerSane, CancelBetweenPagesStopsTheBatchAndTheNextBatchRuns)
 {
     ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
-    // Pages of at least 20 ms each, so that the scanner cannot run through the rest of the
-    // feeder before the cancel reaches it.
+    // Slow pages (200 x 400 bilevel pixels, handed over in two buffers with 200 ms after
+    // each), so that the scanner cannot run through the rest of the feeder (two seconds)
+    // before the cancel reaches it, even when the window thread waits for a core a while.
+    ASSERT_TRUE(control->SetImageLayout({0, 0, 2, 4}));
     ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
-    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 20000));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 200000));
     bool cancelled = false;
     QObject::connect(control.get(), &TwainControl::PostScan, [&] {
         if (pages.size() == 5 && !cancelled) {
@@ -322,6 +328,7 @@ TEST_F(ScanLayerSane, CancelBetweenPagesStopsTheBatchAndTheNextBatchRuns)
 
     // As with a real feeder, the sheets not scanned stay in it; once it has run empty it
     // is filled again.
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), false));
     pages.clear();
     EXPECT_TRUE(control->Acquire());
     EXPECT_GE(pages.size(), 1);

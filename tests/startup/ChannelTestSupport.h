@@ -4,6 +4,7 @@
 // going.
 
 #include "platform/system/InstanceChannel.h"
+#include "support/StateWait.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ template <typename F> auto whileServing(F&& work)
 
 inline InstanceClient::Result send(const QString& command, const QString& socketPath)
 {
-    return whileServing([=] { return InstanceClient::send(command, 5000, socketPath); });
+    return whileServing([=] { return InstanceClient::send(command, kStateWaitMs, socketPath); });
 }
 
 // Writes raw bytes and returns everything the server sends back until it closes.
@@ -33,11 +34,11 @@ inline QByteArray exchangeRaw(const QByteArray& bytes, const QString& socketPath
     return whileServing([=] {
         QLocalSocket socket;
         socket.connectToServer(socketPath);
-        if (!socket.waitForConnected(5000)) return QByteArray("<no connection>");
+        if (!socket.waitForConnected(kStateWaitMs)) return QByteArray("<no connection>");
         socket.write(bytes);
-        socket.waitForBytesWritten(5000);
+        socket.waitForBytesWritten(kStateWaitMs);
         QByteArray reply;
-        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(5000))
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(kStateWaitMs))
             reply += socket.readAll();
         return reply + socket.readAll();
     });

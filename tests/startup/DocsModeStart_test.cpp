@@ -132,18 +132,20 @@ TEST_F(DocsModeStartTest, ATermSignalEndsTheBatchMode)
     ASSERT_NO_FATAL_FAILURE(
         VelmoraProcess::startChild(child, {QStringLiteral("-BATCH"), QStringLiteral("-DEBUGFILE")}));
     const QString log = dataFolder() + QStringLiteral("/Debug/Debug.log");
+    // Start-up is over (its last line): the batch list is up and the program's own loop
+    // runs. A signal during start-up ends the start instead, before any window runs.
     const bool ready = VelmoraProcess::waitUntil(
         [&] {
             return child.state() == QProcess::NotRunning ||
                    QString::fromUtf8(TempFolder::read(log))
-                       .contains(QStringLiteral("Velmora Viewer Window initialisation completed"));
+                       .contains(QStringLiteral("Global: Parameters initialised"));
         },
-        60000);
+        kChildStateWaitMs);
     ASSERT_TRUE(ready) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
     ASSERT_EQ(child.state(), QProcess::Running) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGTERM), 0);
-    const bool ended = child.waitForFinished(30000);
+    const bool ended = child.waitForFinished(kChildStateWaitMs);
     if (!ended) {
         child.kill();
         child.waitForFinished(5000);

@@ -14,6 +14,7 @@
 #include "startup/VelmoraProcess.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SaneTestConfig.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -210,12 +211,12 @@ TEST_P(EndSessionTest, TheProgramClosesInOrder)
             // The scanner library may have set SIGTERM back to its default for a while.
             return catchesSignal(child.processId(), c.signalNumber);
         },
-        60000);
+        kChildStateWaitMs);
     ASSERT_TRUE(ready) << logText().right(3000).toStdString();
     ASSERT_EQ(child.state(), QProcess::Running) << logText().right(3000).toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), c.signalNumber), 0);
-    ASSERT_TRUE(child.waitForFinished(30000)) << logText().right(3000).toStdString();
+    ASSERT_TRUE(child.waitForFinished(kChildStateWaitMs)) << logText().right(3000).toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << QString::fromLocal8Bit(child.readAllStandardError()).toStdString();
     EXPECT_TRUE(logText().contains(QStringLiteral(" received: the program closes")))
@@ -303,7 +304,7 @@ TEST_F(InterruptedRunTest, AScanCutShortAfterAFinishedProfilingRunNamesNoPage)
     ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->JobButtons_Frame->isVisibleTo(main); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->JobButtons_Frame->isVisibleTo(main); }, kStateWaitMs));
     main->Job_Button[0]->click();
     const QString workFile = dataFile(QStringLiteral("Cache/Velmoratmp.tif"));
     ASSERT_EQ(ImageFiles::pageCount(workFile), 10) << boxes.prompts().join(u'|').toStdString();

@@ -160,7 +160,7 @@ protected:
     // Handles events until done (a guard against a hang only; nothing is timed).
     template <typename Done> bool waitFor(Done&& done)
     {
-        QDeadlineTimer guard(60000);
+        QDeadlineTimer guard(kChildStateWaitMs);
         // A tick now and then, so that the guard is looked at while no other event comes.
         QTimer tick;
         tick.start(200);

@@ -225,9 +225,9 @@ TEST(InstanceChannelFolder, DefaultChannelRoundTrip)
     InstanceServer server;
     server.setHandler([](const QString& c) { return c == QStringLiteral("ping"); });
     ASSERT_TRUE(server.listen()) << server.lastError().toStdString();
-    EXPECT_EQ(
-        ChannelTestSupport::whileServing([] { return InstanceClient::send(QStringLiteral("ping"), 5000); }),
-        Result::Accepted);
+    EXPECT_EQ(ChannelTestSupport::whileServing(
+                  [] { return InstanceClient::send(QStringLiteral("ping"), kStateWaitMs); }),
+              Result::Accepted);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/FreshStartTest.h"
 #include "support/BarcodeTestPages.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -47,7 +48,7 @@ protected:
     }
     static bool panelShown(Main_Form& main)
     {
-        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, 20000);
+        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, kStateWaitMs);
     }
     static int buttonOf(Main_Form& main, const QString& job)
     {
@@ -135,7 +136,7 @@ TEST_F(JobButtonStartTest, TheFirstStartShowsOneButtonForEachShippedJobBehindThe
     // The whole panel shows, its bottom row too, and nothing beneath shows through it.
     QWidget& panel = *main.JobButtons_Frame;
     EXPECT_TRUE(panel.autoFillBackground());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.childrenRect().bottom() < panel.height(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.childrenRect().bottom() < panel.height(); }, kStateWaitMs))
         << "Close at " << main.Close_Button->geometry().bottom() << " of a panel " << panel.height()
         << " high";
     for (QWidget* bottomRow :

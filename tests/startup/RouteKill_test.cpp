@@ -178,6 +178,26 @@ protected:
             if (!visibleFiles(copy->workFolder()).isEmpty()) return false;
         return true;
     }
+    // The claim files still in the source folder's claims folders, each as "copy/file".
+    QStringList claimsLeft() const
+    {
+        QStringList left;
+        const QString claimsRoot = source() + QStringLiteral("/.velmora-claims");
+        for (const QString& claims : QDir(claimsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& file :
+                 QDir(claimsRoot + QLatin1Char('/') + claims).entryList(QDir::Files | QDir::Hidden))
+                left << claims + QLatin1Char('/') + file;
+        return left;
+    }
+    // The state the last run is left to reach before it is ended: every document routed and
+    // audited, and the pass's last steps (its claims given up) done.
+    bool allRouted(const QList<RoutingCopy*>& copies, int documents) const
+    {
+        int lines = 0;
+        for (const RoutingCopy* copy : copies)
+            lines += copy->auditLines();
+        return routingDone(copies) && lines >= documents && claimsLeft().isEmpty();
+    }
 
     // Each document exactly once in the target folders, in its rule's, with its page, no
     // version names; one "copied" line each across the copies' audit logs; nothing left in
@@ -212,11 +232,7 @@ protected:
                 << d.name.toStdString();
         EXPECT_EQ(audit.count(QStringLiteral("\r\n")), documents.size()) << audit.toStdString();
         EXPECT_TRUE(visibleFiles(source()).isEmpty()) << visibleFiles(source()).join(u' ').toStdString();
-        const QString claimsRoot = source() + QStringLiteral("/.velmora-claims");
-        for (const QString& claims : QDir(claimsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            EXPECT_TRUE(
-                QDir(claimsRoot + QLatin1Char('/') + claims).entryList(QDir::Files | QDir::Hidden).isEmpty())
-                << claims.toStdString();
+        EXPECT_EQ(claimsLeft(), QStringList());
         for (const RoutingCopy* copy : copies)
             EXPECT_TRUE(visibleFiles(copy->workFolder()).isEmpty())
                 << visibleFiles(copy->workFolder()).join(u' ').toStdString();
@@ -263,12 +279,10 @@ TEST_F(RouteKillTest, KilledAtRandomMomentsAndStartedAgainEveryDocumentIsRoutedO
     // The last run routes what is left; the program goes on polling once it is done.
     first.start();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(VelmoraProcess::waitUntil(
-        [&] { return !first.running() || (routingDone({&first}) && first.auditLines() >= kDocuments); },
-        300000))
+    ASSERT_TRUE(VelmoraProcess::waitUntil([&] { return !first.running() || allRouted({&first}, kDocuments); },
+                                          kChildStateWaitMs))
         << first.logTail().toStdString();
     ASSERT_TRUE(first.running()) << first.logTail().toStdString();
-    QThread::msleep(1500); // the pass's last steps after the last document's files are gone
     first.kill();
     if (HasFatalFailure()) return;
 
@@ -293,14 +307,12 @@ TEST_F(RouteTwoCopiesTest, TwoCopiesOnOneSourceFolderRouteEveryDocumentOnce)
     if (HasFatalFailure()) return;
     ASSERT_TRUE(VelmoraProcess::waitUntil(
         [&] {
-            return !first.running() || !second.running() ||
-                   (routingDone({&first, &second}) && first.auditLines() + second.auditLines() >= kDocuments);
+            return !first.running() || !second.running() || allRouted({&first, &second}, kDocuments);
         },
-        300000))
+        kChildStateWaitMs))
         << first.logTail().toStdString() << second.logTail().toStdString();
     ASSERT_TRUE(first.running()) << first.logTail().toStdString();
     ASSERT_TRUE(second.running()) << second.logTail().toStdString();
-    QThread::msleep(1500);
     first.kill();
     second.kill();
     if (HasFatalFailure()) return;

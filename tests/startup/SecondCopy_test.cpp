@@ -45,7 +45,7 @@ protected:
         first.setProcessEnvironment(VelmoraProcess::environment());
         first.start(VelmoraProcess::program(), {QStringLiteral("-VIEW"), page});
         ASSERT_TRUE(first.waitForStarted(10000)) << first.errorString().toStdString();
-        const QDeadlineTimer deadline(60000);
+        const QDeadlineTimer deadline(kChildStateWaitMs);
         while (ImageFiles::pageCount(workingFile()) != 2 && !deadline.hasExpired() &&
                first.state() == QProcess::Running)
             QThread::msleep(50);

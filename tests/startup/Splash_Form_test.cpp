@@ -4,6 +4,7 @@
 #include "platform/system/InstanceChannel.h"
 #include "startup/Splash_Form.h"
 #include "support/LoggedTest.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ TEST_F(SplashTest, LoadsCentredWithCaptionVersionColourAndTheWaitRunning)
 TEST_F(SplashTest, TimerEndsTheWaitOnceAndStops)
 {
     splash->tmrSplash->setInterval(20); // restarts the running wait, shorter
-    EXPECT_TRUE(QTest::qWaitFor([] { return Startup().SplashWaitOver; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Startup().SplashWaitOver; }, kStateWaitMs));
     EXPECT_FALSE(splash->tmrSplash->isActive());
     EXPECT_FALSE(Startup().PrintRequested);
 }

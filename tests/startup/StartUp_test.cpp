@@ -303,8 +303,8 @@ TEST_F(StartUpTest, APrintRequestDuringTheWaitPrintsTheFileWithoutTheMainWindow)
     auto sender = std::async(std::launch::async, [&] {
         while (!stop) {
             const auto result =
-                InstanceClient::send(QStringLiteral("[print(\"") + file + QStringLiteral("\")]"), 2000,
-                                     InstanceChannel::socketPath());
+                InstanceClient::send(QStringLiteral("[print(\"") + file + QStringLiteral("\")]"),
+                                     kStateWaitMs, InstanceChannel::socketPath());
             if (result != InstanceClient::Result::NotRunning) return result;
             QThread::msleep(10);
         }

@@ -3,6 +3,8 @@
 // it finds the program beside the test programs' build folder, and starts it with the
 // test program's private XDG folders (or others given), on the offscreen platform.
 
+#include "support/StateWait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -47,7 +49,7 @@ struct Result
 
 // Runs the program to its end (at most timeoutMs).
 inline Result run(const QStringList& arguments, const QProcessEnvironment& env = environment(),
-                  int timeoutMs = 30000)
+                  int timeoutMs = kStateWaitMs)
 {
     QProcess process;
     process.setProcessEnvironment(env);

@@ -1,4 +1,5 @@
 #include "support/LocalServerProcess.h"
+#include "support/StateWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,7 +40,7 @@ bool waitUntilListening(QProcess& process, int port, const QString& name, QStrin
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < kStateWaitMs) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
         if (probe.waitForConnected(500)) {

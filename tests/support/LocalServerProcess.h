@@ -15,8 +15,8 @@ int freePort();
 // address), valid for two days. False with the reason in failure.
 bool makeCertificate(const QString& certFile, const QString& keyFile, QString* failure);
 
-// Waits up to 30 seconds until the started process accepts connections on port. False when
-// it ends before (failure: "<name> ended: " and its output, read from outputFile when the
+// Waits until the started process accepts connections on port (up to kStateWaitMs). False
+// when it ends before (failure: "<name> ended: " and its output, read from outputFile when the
 // process writes there, else from the process) or never listens.
 bool waitUntilListening(QProcess& process, int port, const QString& name, QString* failure,
                         const QString& outputFile = {});

@@ -374,10 +374,13 @@ bool PostgresCluster::start(QString* error)
             return false;
         }
         QFile::remove(logFile());
+        // pg_ctl waits for the server as long as a loaded machine may need, and gives up a
+        // little before its own run is given up.
         started = t.runAsOwner(t.pgCtl(),
                                {QStringLiteral("start"), QStringLiteral("-D"), data, QStringLiteral("-l"),
-                                logFile(), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                                QStringLiteral("-o"), QStringLiteral("-p %1").arg(m_port)},
+                                logFile(), QStringLiteral("-w"), QStringLiteral("-t"),
+                                QString::number(kToolTimeoutMs / 1000 - 10), QStringLiteral("-o"),
+                                QStringLiteral("-p %1").arg(m_port)},
                                m_folder, &output);
         if (!started && !readText(logFile()).contains(QLatin1String("already in use"))) break;
     }

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "support/LocalServerProcess.h"
 #include "support/PostgresServer.h"
+#include "support/StateWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,7 +97,7 @@ bool RelayTestServer::start()
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
-    while (!out.contains('\n') && clock.elapsed() < 30000) {
+    while (!out.contains('\n') && clock.elapsed() < kStateWaitMs) {
         if (!m_process.waitForReadyRead(500) && m_process.state() == QProcess::NotRunning) break;
         out += m_process.readAllStandardOutput();
     }
@@ -141,7 +142,7 @@ bool RelayTestServer::control(const QByteArray& command)
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (!out.contains(expected) && clock.elapsed() < 10000) {
+    while (!out.contains(expected) && clock.elapsed() < kStateWaitMs) {
         if (!m_process.waitForReadyRead(500) && m_process.state() != QProcess::Running) return false;
         out += m_process.readAllStandardOutput();
     }

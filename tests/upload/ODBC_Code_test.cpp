@@ -10,6 +10,7 @@
 #include "platform/db/DbConnection.h"
 #include "support/OdbcStrings.h"
 #include "support/PostgresServer.h"
+#include "support/StateWait.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
 #include "upload/UploadTypeTest.h"
@@ -386,7 +387,7 @@ TEST_F(OdbcUploadTest, TheRunCommandStartsItsProgramWithTheArgumentsAsWritten)
 
     // The program runs on its own; wait until it has written what it was given.
     const QString written = tools.file(q("args.txt"));
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(kStateWaitMs);
     while (!QFileInfo::exists(written) && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_EQ(TempFolder::read(written),

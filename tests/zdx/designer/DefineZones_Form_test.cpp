@@ -33,6 +33,7 @@
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/OcrProgramFolder.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
@@ -1299,7 +1300,7 @@ TEST_F(DefineZonesTest, ARegistrationPointDrawnOnTheTemplateIsTestedWithThePoint
         QTest::keyClick(f.notNotate->viewport(), Qt::Key_F4);
         EXPECT_EQ(opened, 2);
         QTest::mouseDClick(f.notNotate->viewport(), Qt::LeftButton, {}, f.notNotate->fromPage(mark.center()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 3; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 3; }, kStateWaitMs))
             << "the properties open once, deferred";
     };
     openAdmin();

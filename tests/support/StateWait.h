@@ -1,0 +1,7 @@
+#pragma once
+// How long a test waits for the state it checks (a page in, a signal caught, a socket's
+// reply, a window shown) before it gives up. The wait ends as soon as the state is there, so
+// the limit costs nothing when all goes well; it is generous because the whole suite runs
+// its programs side by side on a small machine, where a thread may wait seconds for a core.
+// A limit only stops a test that would otherwise hang.
+inline constexpr int kStateWaitMs = 120000;
