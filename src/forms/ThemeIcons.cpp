@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -88,6 +90,186 @@ private:
     QIcon m_badge;
     QHash<QString, QPixmap> m_drawn;
 };
+
+// A theme's icon that is one file (or one file per size), under the name it was asked by.
+class ThemeFileIconEngine : public QIconEngine
+{
+public:
+    ThemeFileIconEngine(const QString& name, const QIcon& files) : m_name(name), m_files(files) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        m_files.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_files.pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return m_files.pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_files.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_files.availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new ThemeFileIconEngine(m_name, m_files); }
+    QString key() const override { return QStringLiteral("ThemeIcons::File"); }
+    QString iconName() override { return m_name; }
+    bool isNull() override { return m_files.isNull(); }
+
+private:
+    QString m_name;
+    QIcon m_files;
+};
+
+// The icon files of the theme as the freedesktop rules find them, with every folder of the
+// theme read once: a theme's index names its folders (about a hundred for Adwaita, six
+// hundred for hicolor), and looking for each icon name in each folder of each copy of the
+// theme cost thousands of failed file look-ups per start. Here each folder is listed once
+// and a name is found in memory; each icon is made once. Built again when the theme or its
+// search folders change.
+class ThemeFiles
+{
+public:
+    static ThemeFiles& current()
+    {
+        static ThemeFiles files;
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        if (files.m_searchPaths != paths || files.m_themeName != theme) files = ThemeFiles(paths, theme);
+        return files;
+    }
+
+    // The icon of exactly that name from the first theme of the chain (the theme, then the
+    // themes it inherits, hicolor last) that has it; null when none has.
+    QIcon icon(const QString& name)
+    {
+        if (const auto it = m_icons.constFind(name); it != m_icons.cend()) return *it;
+        QIcon found;
+        QStringList visited;
+        QStringList pending{m_themeName};
+        while (found.isNull() && !pending.isEmpty()) {
+            const QString themeName = pending.takeFirst();
+            if (themeName.isEmpty() || visited.contains(themeName)) continue;
+            visited << themeName;
+            const Theme& theme = themeNamed(themeName);
+            if (const auto it = theme.files.constFind(name); it != theme.files.cend()) found = iconOf(*it);
+            pending = theme.parents + pending;
+        }
+        if (!found.isNull()) found = QIcon(new ThemeFileIconEngine(name, found));
+        m_icons.insert(name, found);
+        return found;
+    }
+
+private:
+    struct Folder
+    {
+        QString path;
+        int size = 0;
+    };
+    struct File
+    {
+        QString path;
+        int size = 0;
+        bool scalable = false;
+    };
+    struct Theme
+    {
+        QStringList parents;
+        // By icon name, in the order of the search folders, then of the theme's folders.
+        QHash<QString, QList<File>> files;
+    };
+
+    ThemeFiles() = default;
+    ThemeFiles(const QStringList& searchPaths, const QString& themeName)
+        : m_searchPaths(searchPaths), m_themeName(themeName)
+    {
+    }
+
+    // A theme icon from its files: the first scalable drawing, else the pictures of each size.
+    static QIcon iconOf(const QList<File>& files)
+    {
+        for (const File& file : files)
+            if (file.scalable) return QIcon(file.path);
+        QIcon icon;
+        for (const File& file : files)
+            icon.addFile(file.path, QSize(file.size, file.size));
+        return icon;
+    }
+
+    // The folders an index.theme names (each section with a Size), and the themes it
+    // inherits; every theme falls back to hicolor.
+    static QList<Folder> readIndex(const QString& indexFile, QStringList* parents)
+    {
+        QList<Folder> folders;
+        QFile file(indexFile);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return folders;
+        QString section;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                section = line.mid(1, line.size() - 2);
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0) continue;
+            const QString key = line.left(eq).trimmed();
+            const QString value = line.mid(eq + 1).trimmed();
+            if (section == QLatin1String("Icon Theme") && key == QLatin1String("Inherits")) {
+                for (const QString& parent : value.split(u',', Qt::SkipEmptyParts))
+                    if (!parent.trimmed().isEmpty()) parents->append(parent.trimmed());
+            } else if (key == QLatin1String("Size") && section != QLatin1String("Icon Theme")) {
+                if (const int size = value.toInt(); size > 0) folders.append(Folder{section, size});
+            }
+        }
+        return folders;
+    }
+
+    const Theme& themeNamed(const QString& name)
+    {
+        if (const auto it = m_themes.constFind(name); it != m_themes.cend()) return *it;
+        Theme theme;
+        QStringList contentFolders;
+        QList<Folder> folders;
+        bool indexed = false;
+        for (const QString& path : m_searchPaths) {
+            const QString folder = path + QLatin1Char('/') + name;
+            if (!QFileInfo(folder).isDir()) continue;
+            contentFolders << folder;
+            if (!indexed && QFileInfo::exists(folder + QStringLiteral("/index.theme"))) {
+                indexed = true;
+                folders = readIndex(folder + QStringLiteral("/index.theme"), &theme.parents);
+            }
+        }
+        // A theme without an index stands for the fallback theme, as in Qt's own look-up.
+        if (!theme.parents.contains(QStringLiteral("hicolor"))) theme.parents << QStringLiteral("hicolor");
+        for (const QString& content : contentFolders) {
+            for (const Folder& folder : folders) {
+                const QString dir = content + QLatin1Char('/') + folder.path;
+                QDirIterator entries(dir, QDir::Files | QDir::NoDotAndDotDot);
+                while (entries.hasNext()) {
+                    entries.next();
+                    const QString fileName = entries.fileName();
+                    const bool png = fileName.endsWith(QLatin1String(".png"));
+                    if (!png && !fileName.endsWith(QLatin1String(".svg"))) continue;
+                    theme.files[fileName.chopped(4)].append(
+                        File{dir + QLatin1Char('/') + fileName, folder.size, !png});
+                }
+            }
+        }
+        return *m_themes.insert(name, theme);
+    }
+
+    QStringList m_searchPaths;
+    QString m_themeName;
+    QHash<QString, Theme> m_themes;
+    QHash<QString, QIcon> m_icons;
+};
 } // namespace
 
 QStringList ShippedFolders()
@@ -126,7 +308,7 @@ void Install()
 QIcon Icon(const QString& name)
 {
     Install();
-    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+    return ThemeFiles::current().icon(name);
 }
 
 QIcon BadgedIcon(const QString& base, const QString& badge)

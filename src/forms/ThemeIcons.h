@@ -22,8 +22,10 @@ void Install();
 // "icons" beside the program, then resources/icons of a source tree above it.
 QStringList ShippedFolders();
 
-// The theme's icon of that name; a null icon when neither the system nor the shipped
-// copy has it.
+// The theme's icon of that name (the theme's, else an inherited theme's); a null icon when
+// neither the system nor the shipped copy has it. The theme's folders are read once and
+// each name is looked up once per process (again only when the theme or its search
+// folders change).
 QIcon Icon(const QString& name);
 
 // The icon `base` with the icon `badge` drawn small in its lower right corner, as one

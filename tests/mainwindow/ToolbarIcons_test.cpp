@@ -4,6 +4,7 @@
 #include "forms/ThemeIcons.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/ToolbarIcons.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -144,6 +145,59 @@ TEST_F(ThemeState, ShippedCopyAloneHoldsEveryToolbarIcon)
             EXPECT_FALSE(menus.button(key)->icon().name().isEmpty()) << key.toStdString();
         }
     }
+}
+
+// Icons are looked up by the program itself, each folder of the theme read once; each
+// must be the picture the freedesktop look-up (Qt's own) gives for the same folders, also
+// when one copy of the theme hides another's drawing: the copy in the earlier search
+// folder wins.
+TEST_F(ThemeState, EachIconIsThePictureOfTheThemeLookUp)
+{
+    const QStringList installed = QIcon::themeSearchPaths();
+    const QString shipped = ThemeIcons::ShippedFolders().last();
+    // A copy of the theme whose zoom-in is drawn as zoom-out, and whose Invert button has
+    // a drawing in Adwaita itself (so hicolor's is not reached).
+    TempFolder other;
+    const QString adwaita = shipped + QStringLiteral("/Adwaita/");
+    other.write(QStringLiteral("Adwaita/index.theme"),
+                TempFolder::read(adwaita + QStringLiteral("index.theme")));
+    const QByteArray zoomOut =
+        TempFolder::read(adwaita + QStringLiteral("scalable/actions/zoom-out-symbolic.svg"));
+    ASSERT_FALSE(zoomOut.isEmpty());
+    other.write(QStringLiteral("Adwaita/scalable/actions/zoom-in-symbolic.svg"), zoomOut);
+    other.write(QStringLiteral("Adwaita/scalable/actions/velmora-invert-symbolic.svg"), zoomOut);
+
+    const std::pair<const char*, QStringList> setups[] = {
+        {"installed", installed},
+        {"shipped copy alone", {shipped}},
+        {"other copy first", {other.path(), shipped}},
+        {"shipped copy first", {shipped, other.path()}},
+    };
+    QStringList names = ToolbarIcons::ThemeIconNames();
+    names << QStringLiteral("no-such-icon-symbolic");
+    for (const auto& [setup, paths] : setups) {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(ThemeIcons::kThemeName);
+        for (const QString& name : names) {
+            const QIcon ours = ThemeIcons::Icon(name);
+            const QIcon theirs = QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+            ASSERT_EQ(ours.isNull(), theirs.isNull()) << setup << " " << name.toStdString();
+            if (ours.isNull()) continue;
+            EXPECT_EQ(ours.name(), name) << setup;
+            for (const int side : {16, 24, 32})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                    EXPECT_EQ(ours.pixmap(side, side, mode).toImage(),
+                              theirs.pixmap(side, side, mode).toImage())
+                        << setup << " " << name.toStdString() << " at " << side << " mode " << int(mode);
+        }
+    }
+    // The copy searched first decides.
+    QIcon::setThemeSearchPaths({other.path(), shipped});
+    const QImage hidden = ThemeIcons::Icon(QStringLiteral("zoom-in-symbolic")).pixmap(16, 16).toImage();
+    EXPECT_EQ(hidden, ThemeIcons::Icon(QStringLiteral("zoom-out-symbolic")).pixmap(16, 16).toImage());
+    QIcon::setThemeSearchPaths({shipped, other.path()});
+    const QImage own = ThemeIcons::Icon(QStringLiteral("zoom-in-symbolic")).pixmap(16, 16).toImage();
+    EXPECT_NE(own, ThemeIcons::Icon(QStringLiteral("zoom-out-symbolic")).pixmap(16, 16).toImage());
 }
 
 TEST_F(ThemeState, WithoutTheThemeTheButtonsFallBackToDrawnIcons)
