@@ -127,12 +127,27 @@ private:
     QIcon m_files;
 };
 
-// The icon files of the theme as the freedesktop rules find them, with every folder of the
-// theme read once: a theme's index names its folders (about a hundred for Adwaita, six
-// hundred for hicolor), and looking for each icon name in each folder of each copy of the
-// theme cost thousands of failed file look-ups per start. Here each folder is listed once
-// and a name is found in memory; each icon is made once. Built again when the theme or its
-// search folders change.
+// The search folders Install() gave Qt, and the shipped copies searched after them.
+struct InstalledFolders
+{
+    QStringList searchPaths;
+    QStringList shipped;
+};
+
+InstalledFolders& installed()
+{
+    static InstalledFolders folders;
+    return folders;
+}
+
+// The theme's icons, each looked up once: in the installed theme through Qt (which reads
+// the theme's icon cache, so a look-up costs a few file checks), else in the shipped copy.
+// The shipped copy has no such cache, and Qt looks for each name in each folder the
+// installed theme's index names (about a hundred for Adwaita, six hundred for hicolor) in
+// each copy: thousands of failed file look-ups per start. Here each folder of the shipped
+// copy is listed once and a name is found in memory. The shipped copy fills in only while
+// Qt searches the folders Install() set; a caller that sets folders of its own gets what
+// they hold. Made again when the theme or its search folders change.
 class ThemeFiles
 {
 public:
@@ -141,15 +156,20 @@ public:
         static ThemeFiles files;
         const QStringList paths = QIcon::themeSearchPaths();
         const QString theme = QIcon::themeName();
-        if (files.m_searchPaths != paths || files.m_themeName != theme) files = ThemeFiles(paths, theme);
+        if (files.m_qtPaths != paths || files.m_themeName != theme) {
+            files = ThemeFiles(paths == installed().searchPaths ? installed().shipped : QStringList(), theme);
+            files.m_qtPaths = paths;
+        }
         return files;
     }
 
-    // The icon of exactly that name from the first theme of the chain (the theme, then the
-    // themes it inherits, hicolor last) that has it; null when none has.
+    // The icon of exactly that name: the installed theme's, else the shipped copy's (from
+    // the first theme of its chain, the theme then the themes it inherits, hicolor last,
+    // that has it); null when neither has.
     QIcon icon(const QString& name)
     {
         if (const auto it = m_icons.constFind(name); it != m_icons.cend()) return *it;
+        if (QIcon::hasThemeIcon(name)) return *m_icons.insert(name, QIcon::fromTheme(name));
         QIcon found;
         QStringList visited;
         QStringList pending{m_themeName};
@@ -158,7 +178,7 @@ public:
             if (themeName.isEmpty() || visited.contains(themeName)) continue;
             visited << themeName;
             const Theme& theme = themeNamed(themeName);
-            if (const auto it = theme.files.constFind(name); it != theme.files.cend()) found = iconOf(*it);
+            if (const QList<File> files = filesOf(theme, name); !files.isEmpty()) found = iconOf(files);
             pending = theme.parents + pending;
         }
         if (!found.isNull()) found = QIcon(new ThemeFileIconEngine(name, found));
@@ -178,12 +198,35 @@ private:
         int size = 0;
         bool scalable = false;
     };
+    // The icon files of one folder of one copy of a theme.
+    struct Listing
+    {
+        QString folder;
+        int size = 0;
+        QByteArray names; // "\n" and each .png and .svg file's name and "\n" (a few bytes a file)
+    };
     struct Theme
     {
         QStringList parents;
-        // By icon name, in the order of the search folders, then of the theme's folders.
-        QHash<QString, QList<File>> files;
+        // In the order of the search folders, then of the theme's folders.
+        QList<Listing> listings;
     };
+
+    // The files of an icon in a theme: in each folder, its picture or else its drawing.
+    static QList<File> filesOf(const Theme& theme, const QString& name)
+    {
+        QList<File> files;
+        const QByteArray entry = '\n' + QFile::encodeName(name);
+        for (const Listing& listing : theme.listings) {
+            if (listing.names.contains(entry + ".png\n"))
+                files.append(File{listing.folder + QLatin1Char('/') + name + QStringLiteral(".png"),
+                                  listing.size, false});
+            else if (listing.names.contains(entry + ".svg\n"))
+                files.append(File{listing.folder + QLatin1Char('/') + name + QStringLiteral(".svg"),
+                                  listing.size, true});
+        }
+        return files;
+    }
 
     ThemeFiles() = default;
     ThemeFiles(const QStringList& searchPaths, const QString& themeName)
@@ -250,22 +293,22 @@ private:
         if (!theme.parents.contains(QStringLiteral("hicolor"))) theme.parents << QStringLiteral("hicolor");
         for (const QString& content : contentFolders) {
             for (const Folder& folder : folders) {
-                const QString dir = content + QLatin1Char('/') + folder.path;
-                QDirIterator entries(dir, QDir::Files | QDir::NoDotAndDotDot);
+                Listing listing{content + QLatin1Char('/') + folder.path, folder.size, QByteArray("\n")};
+                QDirIterator entries(listing.folder, QDir::Files | QDir::NoDotAndDotDot);
                 while (entries.hasNext()) {
                     entries.next();
                     const QString fileName = entries.fileName();
-                    const bool png = fileName.endsWith(QLatin1String(".png"));
-                    if (!png && !fileName.endsWith(QLatin1String(".svg"))) continue;
-                    theme.files[fileName.chopped(4)].append(
-                        File{dir + QLatin1Char('/') + fileName, folder.size, !png});
+                    if (fileName.endsWith(QLatin1String(".png")) || fileName.endsWith(QLatin1String(".svg")))
+                        listing.names += QFile::encodeName(fileName) + '\n';
                 }
+                if (listing.names.size() > 1) theme.listings.append(listing);
             }
         }
         return *m_themes.insert(name, theme);
     }
 
-    QStringList m_searchPaths;
+    QStringList m_qtPaths;
+    QStringList m_searchPaths; // of the shipped copies
     QString m_themeName;
     QHash<QString, Theme> m_themes;
     QHash<QString, QIcon> m_icons;
@@ -291,18 +334,19 @@ QStringList ShippedFolders()
 
 void Install()
 {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    static bool done = false;
+    if (done) return;
+    done = true;
     QStringList paths;
     paths.append(QDir::homePath() + QStringLiteral("/.icons"));
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         paths.append(data + QStringLiteral("/icons"));
-    paths.append(ShippedFolders());
     for (const QString& qtPath : QIcon::themeSearchPaths())
         if (!paths.contains(qtPath)) paths.append(qtPath);
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(kThemeName);
+    installed().searchPaths = QIcon::themeSearchPaths();
+    installed().shipped = ShippedFolders();
 }
 
 QIcon Icon(const QString& name)
