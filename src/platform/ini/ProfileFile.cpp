@@ -452,9 +452,8 @@ QStringList byKey(const Section& section)
 // True when the document reads as the file's contents do: the same sections in the same
 // order, each with the same lines, in whatever order keys of different names come (a
 // section saved again from a cache that keeps its keys in another order).
-bool sameSettings(const Document& doc, const QByteArray& bytes)
+bool sameSettings(const Document& doc, const Document& onDisk)
 {
-    const Document onDisk = parse(bytes);
     if (!onDisk.damage.isEmpty() || onDisk.preamble != doc.preamble ||
         onDisk.sections.size() != doc.sections.size())
         return false;
@@ -482,11 +481,18 @@ bool flush(FileState& st, const QString& path)
     if (ok && !st.doc.damage.isEmpty() && st.damagedCopy.isEmpty()) ok = keepCopy(st, path);
     if (ok) {
         written = serialize(st.doc);
-        // Changes that leave the file saying what it says on disk write nothing.
-        if (st.stamp.exists && st.doc.damage.isEmpty() &&
-            (written == st.bytes || sameSettings(st.doc, st.bytes))) {
-            st.pending.clear();
-            return true;
+        // Changes that leave the file saying what it says on disk write nothing; the file
+        // keeps its order, and later changes are made on it as it stands.
+        if (st.stamp.exists && st.doc.damage.isEmpty()) {
+            if (written == st.bytes) {
+                st.pending.clear();
+                return true;
+            }
+            if (Document onDisk = parse(st.bytes); sameSettings(st.doc, onDisk)) {
+                st.doc = std::move(onDisk);
+                st.pending.clear();
+                return true;
+            }
         }
         writtenAt = nowNs();
         ok = replaceFile(path, written);
