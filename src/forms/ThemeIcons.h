@@ -14,16 +14,19 @@ namespace ThemeIcons {
 
 inline const QString kThemeName = QStringLiteral("Adwaita");
 
-// Names the theme and sets the folders it is searched in: the user's and the system's
-// icon folders (XDG), then the shipped copy. Runs once; Icon() calls it.
+// Names the theme and sets the folders Qt searches it in: the user's and the system's icon
+// folders (XDG). The shipped copy is searched after them by Icon() itself. Runs once;
+// Icon() calls it.
 void Install();
 
 // The folders holding a shipped copy of the theme (each has Adwaita/index.theme):
 // "icons" beside the program, then resources/icons of a source tree above it.
 QStringList ShippedFolders();
 
-// The theme's icon of that name; a null icon when neither the system nor the shipped
-// copy has it.
+// The theme's icon of that name (the theme's, else an inherited theme's): the installed
+// theme's, else the shipped copy's; a null icon when neither has it. Each name is looked up
+// once per process (again only when the theme or its search folders change), and each
+// folder of the shipped copy is read once.
 QIcon Icon(const QString& name);
 
 // The icon `base` with the icon `badge` drawn small in its lower right corner, as one

@@ -174,6 +174,45 @@ void processEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// The changes start-up makes to the settings file (the shipped settings a first start
+// begins with, keys read with their defaults written, the user settings and the job
+// saved) are held in memory and reach the disk together, in one write, when start-up has
+// made them all (or leaves early); a start that changes nothing writes nothing.
+class StartupSettingsWrites
+{
+public:
+    explicit StartupSettingsWrites(const QString& file) : m_batch(std::make_unique<ProfileFile::Batch>(file))
+    {
+    }
+    ~StartupSettingsWrites() { commit(); }
+    StartupSettingsWrites(const StartupSettingsWrites&) = delete;
+    StartupSettingsWrites& operator=(const StartupSettingsWrites&) = delete;
+    void commit()
+    {
+        if (!m_batch) return;
+        QString why;
+        if (!m_batch->commit(&why))
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("Failed to save the settings: ") + why);
+        m_batch.reset();
+    }
+
+private:
+    std::unique_ptr<ProfileFile::Batch> m_batch;
+};
+
+// The user settings and, with the batch-scanning buttons, the current job are saved as
+// start-up left them; then start-up's changes to the settings file go to disk.
+void SaveStartupSettings(StartupSettingsWrites& writes)
+{
+    step([] {
+        RequireUserSettings().Save(false);
+        if (RequireUserSettings().UseBatchScanningInterface())
+            if (JobSettings_Class* job = RequireSettings().CurrentJob()) job->Save();
+    });
+    writes.commit();
+}
+
 bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);
 
 // Crash recovery: a working file left by a run that did not finish. True when it was
@@ -749,16 +788,23 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
 
     const QString cfg = FileSystem::BuildPath(common, QStringLiteral("Velmora.cfg"));
     step([&] {
-        const QString seed =
-            FileSystem::BuildPath(RequireSettings().ApplicationPath(), QStringLiteral("Default.cfg"));
-        if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) &&
-            !RequireSettings().UpgradingFromVersion3() && !QFile::copy(seed, cfg))
-            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
-                                 QStringLiteral("Failed to copy ") + seed + QStringLiteral(" to ") + cfg);
-    });
-    step([&] {
         RequireSettings().MainStore().setFileName(cfg);
         RequireSettings().MainStore().setUseRegistry(true);
+    });
+    StartupSettingsWrites settingsWrites(cfg);
+    step([&] {
+        // A first start begins with the settings shipped beside the program.
+        const QString seed =
+            FileSystem::BuildPath(RequireSettings().ApplicationPath(), QStringLiteral("Default.cfg"));
+        if (!QFileInfo::exists(seed) || QFileInfo::exists(cfg) || RequireSettings().UpgradingFromVersion3())
+            return;
+        QString why;
+        if (!ProfileFile::Seed(cfg, seed, &why))
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("Failed to copy ") + seed + QStringLiteral(" to ") + cfg +
+                                     QStringLiteral(": ") + why);
+        else
+            RequireSettings().MainStore().INIFile().Load();
     });
     step([&] { ReportDamagedSettingsFile(cfg); });
 
@@ -870,11 +916,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         if (!DocsSetUp()) return end(1);
         if (root.BatchMode || root.NoBatchMode) {
             if (!BatchSetUp()) return end(1);
-            step([] {
-                RequireUserSettings().Save(false);
-                if (RequireUserSettings().UseBatchScanningInterface())
-                    if (JobSettings_Class* job = RequireSettings().CurrentJob()) job->Save();
-            });
+            SaveStartupSettings(settingsWrites);
             log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
             ScreenPointer::set(ScreenPointer::Default);
             return true;
@@ -909,11 +951,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         }
     }
     StartupWindows::HideSplash();
-    step([] {
-        RequireUserSettings().Save(false);
-        if (RequireUserSettings().UseBatchScanningInterface())
-            if (JobSettings_Class* job = RequireSettings().CurrentJob()) job->Save();
-    });
+    SaveStartupSettings(settingsWrites);
     log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
 
     if (s.PrintRequested) {

@@ -6,6 +6,7 @@
 #include "mainwindow/ToolbarIcons.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -111,7 +112,8 @@ TEST_F(ThemeState, EveryButtonShowsADistinctThemeIcon)
         ASSERT_FALSE(icon.isNull()) << key.toStdString();
         // A drawn letter box has no name; a theme icon carries the theme's name for it.
         EXPECT_FALSE(icon.name().isEmpty()) << key.toStdString();
-        EXPECT_TRUE(QIcon::hasThemeIcon(icon.name()))
+        // The installed theme's, or the shipped copy's that fills in for it.
+        EXPECT_TRUE(ToolbarIcons::ThemeIconNames().contains(icon.name()))
             << key.toStdString() << " " << icon.name().toStdString();
         EXPECT_TRUE(drawsSomething(icon)) << key.toStdString();
         const QImage look = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -144,6 +146,78 @@ TEST_F(ThemeState, ShippedCopyAloneHoldsEveryToolbarIcon)
             EXPECT_FALSE(menus.button(key)->icon().name().isEmpty()) << key.toStdString();
         }
     }
+}
+
+// The pictures of the theme's icons at a few sizes and modes, by name (none for a null icon).
+QList<QImage> looksOf(const QIcon& icon)
+{
+    QList<QImage> looks;
+    if (icon.isNull()) return looks;
+    for (const int side : {16, 24, 32})
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            looks << icon.pixmap(side, side, mode).toImage();
+    return looks;
+}
+
+// The installed theme's icons come through Qt's own look-up; the shipped copy, which the
+// program reads itself (each folder once), fills in for the names the installed theme
+// lacks. Each icon is the picture Qt's look-up gives over the installed folders and then
+// the shipped copy; an icon of the installed theme wins over the shipped copy's; with
+// search folders of a caller's own, the shipped copy does not fill in.
+TEST_F(ThemeState, InstalledIconsFirstTheShippedCopyFillsIn)
+{
+    const QStringList installed = QIcon::themeSearchPaths();
+    const QStringList shipped = ThemeIcons::ShippedFolders();
+    ASSERT_FALSE(shipped.isEmpty());
+    for (const QString& folder : shipped)
+        ASSERT_FALSE(installed.contains(folder)) << "Qt itself searches the shipped copy";
+    QStringList names = ToolbarIcons::ThemeIconNames();
+    names << QStringLiteral("no-such-icon-symbolic");
+    // An installed copy of the theme (in the user's data folder as Install() found it)
+    // whose zoom-in is drawn as zoom-out, beside the system's.
+    const QString adwaita = shipped.last() + QStringLiteral("/Adwaita/");
+    const QString user = installed.value(1);
+    ASSERT_TRUE(user.endsWith(QStringLiteral("/icons"))) << user.toStdString();
+    const QString userTheme = user + QStringLiteral("/Adwaita");
+    ASSERT_FALSE(QFileInfo::exists(userTheme));
+    QDir().mkpath(userTheme + QStringLiteral("/scalable/actions"));
+    ASSERT_TRUE(
+        QFile::copy(adwaita + QStringLiteral("index.theme"), userTheme + QStringLiteral("/index.theme")));
+    ASSERT_TRUE(QFile::copy(adwaita + QStringLiteral("scalable/actions/zoom-out-symbolic.svg"),
+                            userTheme + QStringLiteral("/scalable/actions/zoom-in-symbolic.svg")));
+    struct RemoveAfter
+    {
+        QString folder;
+        ~RemoveAfter() { QDir(folder).removeRecursively(); }
+    } removeAfter{userTheme};
+    // The folders are read again once they change.
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeSearchPaths(installed);
+
+    QList<QList<QImage>> ours;
+    for (const QString& name : names) {
+        const QIcon icon = ThemeIcons::Icon(name);
+        if (!icon.isNull()) EXPECT_EQ(icon.name(), name);
+        ours << looksOf(icon);
+    }
+    EXPECT_EQ(ours[names.indexOf(QStringLiteral("zoom-in-symbolic"))],
+              ours[names.indexOf(QStringLiteral("zoom-out-symbolic"))])
+        << "the installed theme's icon, not the shipped copy's";
+
+    QIcon::setThemeSearchPaths(installed + shipped);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QIcon theirs = QIcon::hasThemeIcon(names[i]) ? QIcon::fromTheme(names[i]) : QIcon();
+        EXPECT_EQ(ours[i].isEmpty(), theirs.isNull()) << names[i].toStdString();
+        EXPECT_TRUE(ours[i] == looksOf(theirs)) << names[i].toStdString();
+    }
+    EXPECT_TRUE(ours[names.indexOf(QStringLiteral("velmora-invert-symbolic"))] ==
+                looksOf(QIcon::fromTheme(QStringLiteral("velmora-invert-symbolic"))));
+
+    // Folders of a caller's own: what they hold, and nothing from the shipped copy.
+    QIcon::setThemeSearchPaths({userTheme.chopped(8)});
+    EXPECT_FALSE(ThemeIcons::Icon(QStringLiteral("zoom-in-symbolic")).isNull());
+    EXPECT_TRUE(ThemeIcons::Icon(QStringLiteral("document-open-symbolic")).isNull());
+    QIcon::setThemeSearchPaths(installed);
 }
 
 TEST_F(ThemeState, WithoutTheThemeTheButtonsFallBackToDrawnIcons)

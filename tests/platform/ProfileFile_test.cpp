@@ -1,4 +1,5 @@
 #include "platform/ini/ProfileFile.h"
+#include "support/FileWrites.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -181,6 +182,96 @@ TEST_F(ProfileFileTest, BatchWritesOnceWhenTheOutermostBatchEnds)
         EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=0\r\n")) << "nothing on disk before the outer batch ends";
     }
     EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=1\r\n\r\n[T]\r\nk=2\r\n"));
+}
+
+// A write whose file would say what the file on disk says leaves the file as it is; one
+// that changes what a key reads (a value, a key of the same name repeated in another order,
+// a section moved) writes it.
+TEST_F(ProfileFileTest, WritesThatChangeNothingLeaveTheFileAsItIs)
+{
+    const QByteArray onDisk = "[S]\r\na=1\r\nb=2\r\nk=x\r\nk=y\r\n\r\n[T]\r\nc=3\r\n";
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> write;
+        bool writes;
+    } cases[] = {
+        {"a value written again", [](const QString& f) { return ProfileFile::WriteString(f, "S", "a", "1"); },
+         false},
+        {"a section written again in another key order",
+         [](const QString& f) {
+             return ProfileFile::WriteSection(f, "S", {"b=2", "k=x", "a=1", "k=y"});
+         },
+         false},
+        {"a missing key deleted", [](const QString& f) { return ProfileFile::DeleteKey(f, "T", "zz"); },
+         false},
+        {"a missing section deleted", [](const QString& f) { return ProfileFile::DeleteSection(f, "U"); },
+         false},
+        {"a changed value", [](const QString& f) { return ProfileFile::WriteString(f, "S", "a", "9"); },
+         true},
+        {"a repeated key's lines swapped",
+         [](const QString& f) {
+             return ProfileFile::WriteSection(f, "S", {"a=1", "b=2", "k=y", "k=x"});
+         },
+         true},
+        {"a section moved",
+         [](const QString& f) {
+             ProfileFile::Batch batch(f);
+             const bool moved = ProfileFile::DeleteSection(f, "S") &&
+                                ProfileFile::WriteSection(f, "S", {"a=1", "b=2", "k=x", "k=y"});
+             return batch.commit() && moved;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        ProfileFile::DropCache();
+        QFile::remove(cfg());
+        tmp.write(QStringLiteral("Velmora.cfg"), onDisk);
+        FileWrites writes(cfg());
+        ASSERT_TRUE(writes.watching());
+        ASSERT_TRUE(c.write(cfg())) << c.name;
+        EXPECT_EQ(writes.count(), c.writes ? 1 : 0) << c.name;
+        if (!c.writes) EXPECT_EQ(bytes(), onDisk) << c.name;
+    }
+}
+
+// A first start's settings: the shipped file seeds a file that does not exist, inside a
+// batch with the changes made on top of it, in one write; an existing file is left as it is.
+TEST_F(ProfileFileTest, ASeedAndTheChangesOnItAreWrittenOnce)
+{
+    const QString shipped = tmp.write(QStringLiteral("Default.cfg"), "; shipped\r\n[S]\r\na=1\r\n");
+    FileWrites writes(cfg());
+    ASSERT_TRUE(writes.watching());
+    {
+        ProfileFile::Batch batch(cfg());
+        ASSERT_TRUE(ProfileFile::Seed(cfg(), shipped));
+        EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("a"), QString()),
+                  QStringLiteral("1"));
+        ASSERT_TRUE(
+            ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("2")));
+        EXPECT_FALSE(QFileInfo::exists(cfg())) << "nothing on disk before the batch ends";
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(bytes(), QByteArray("; shipped\r\n\r\n[S]\r\na=1\r\nb=2\r\n"));
+
+    // Seeding again leaves the file as it is.
+    ASSERT_TRUE(ProfileFile::Seed(cfg(), shipped));
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(bytes(), QByteArray("; shipped\r\n\r\n[S]\r\na=1\r\nb=2\r\n"));
+
+    // A file another program made while the batch was open is kept: the seed gives way.
+    QFile::remove(cfg());
+    ProfileFile::DropCache();
+    {
+        ProfileFile::Batch batch(cfg());
+        ASSERT_TRUE(ProfileFile::Seed(cfg(), shipped));
+        tmp.write(QStringLiteral("Velmora.cfg"), "[Theirs]\r\nk=9\r\n");
+        ASSERT_TRUE(
+            ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("3")));
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(bytes(), QByteArray("[Theirs]\r\nk=9\r\n\r\n[S]\r\nb=3\r\n"));
 }
 
 TEST_F(ProfileFileTest, ChangesOnDiskAreSeenAndKept)

@@ -3,6 +3,7 @@
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
+#include "support/FileWrites.h"
 #include "support/SettingsFileTest.h"
 #include "support/Text.h"
 #include "support/ZdxFileTest.h"
@@ -12,8 +13,6 @@
 #include <QFileInfo>
 
 #include <functional>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 using FieldPtr = ZDX_Fields_Collection::FieldPtr;
@@ -39,40 +38,6 @@ protected:
     }
 };
 
-// Counts the times the settings file is put in place by a write (each write renames a
-// finished copy over it).
-class ZdxFieldsFileWrites
-{
-public:
-    explicit ZdxFieldsFileWrites(const QString& file)
-        : m_name(QFileInfo(file).fileName().toUtf8()), m_fd(inotify_init1(IN_NONBLOCK))
-    {
-        // Both ends of each rename: a queue of renames into the same name alone would be
-        // merged into one event.
-        inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                          IN_MOVED_FROM | IN_MOVED_TO);
-    }
-    ~ZdxFieldsFileWrites() { ::close(m_fd); }
-    int count()
-    {
-        alignas(inotify_event) char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if ((e->mask & IN_MOVED_TO) && e->len > 0 && m_name == QByteArray(e->name)) ++m_count;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            }
-        }
-        return m_count;
-    }
-
-private:
-    QByteArray m_name;
-    int m_fd;
-    int m_count = 0;
-};
 } // namespace
 
 // ---- The field record: keys, sections and defaults ----------------------------------------
@@ -723,15 +688,16 @@ TEST_F(ZdxFieldsTest, PostponedFieldSavesWriteEachSectionOnce)
         for (const FieldPtr& f : zdx->Fields())
             f->setName(q(prefix) + QString::number(f->Index()));
     };
-    ZdxFieldsFileWrites writes(path());
+    FileWrites writes(path());
     rename("a");
     ASSERT_TRUE(zdx->Fields().Save(true, true));
-    EXPECT_EQ(writes.count(), 3) << "_Zones, _Zones1 and the count";
+    // The count, saved again as the file holds it, writes nothing.
+    EXPECT_EQ(writes.count(), 2) << "_Zones and _Zones1";
     EXPECT_TRUE(sectionBody("ZDX_W_Zones1").contains("IndexName202=\"a202\"\r\n"));
 
     rename("b");
     ASSERT_TRUE(zdx->Save());
-    EXPECT_EQ(writes.count(), 4) << "a whole ZDX in one write";
+    EXPECT_EQ(writes.count(), 3) << "a whole ZDX in one write";
     EXPECT_EQ(reread("W")->Fields().item_index(150)->Name(), q("b150"));
 }
 

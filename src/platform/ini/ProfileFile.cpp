@@ -79,7 +79,7 @@ long long nowNs()
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-enum class OpKind { WriteKey, WriteSection, DeleteKey, DeleteSection };
+enum class OpKind { WriteKey, WriteSection, DeleteKey, DeleteSection, Seed };
 
 struct Op
 {
@@ -88,6 +88,7 @@ struct Op
     QString key;
     QString value;
     QStringList lines;
+    QByteArray seed; // Seed: the first contents of a file that does not exist
 };
 
 struct FileState
@@ -281,6 +282,10 @@ void apply(Document& doc, const Op& op)
         doc.sections.removeIf([&](const Section& s) { return sameName(s.name, op.section); });
         doc.reindex();
         break;
+    case OpKind::Seed:
+        // Only a file that holds nothing yet (another process may have made it meanwhile).
+        if (doc.sections.isEmpty() && doc.preamble.isEmpty()) doc = parse(op.seed);
+        break;
     }
 }
 
@@ -433,6 +438,34 @@ bool keepCopy(FileState& st, const QString& path)
     return true;
 }
 
+// The lines of a section with the lines of each key together, each key's in their order:
+// two sections that read the same give the same list.
+QStringList byKey(const Section& section)
+{
+    QStringList lines = section.lines;
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return lineKey(a).compare(lineKey(b), Qt::CaseInsensitive) < 0;
+    });
+    return lines;
+}
+
+// True when the document reads as the file's contents do: the same sections in the same
+// order, each with the same lines, in whatever order keys of different names come (a
+// section saved again from a cache that keeps its keys in another order).
+bool sameSettings(const Document& doc, const Document& onDisk)
+{
+    if (!onDisk.damage.isEmpty() || onDisk.preamble != doc.preamble ||
+        onDisk.sections.size() != doc.sections.size())
+        return false;
+    for (qsizetype i = 0; i < doc.sections.size(); ++i) {
+        const Section& a = doc.sections[i];
+        const Section& b = onDisk.sections[i];
+        if (a.name != b.name || a.lines.size() != b.lines.size()) return false;
+        if (a.lines != b.lines && byKey(a) != byKey(b)) return false;
+    }
+    return true;
+}
+
 // Puts the pending changes on disk under the lock, on top of the file as it is now.
 bool flush(FileState& st, const QString& path)
 {
@@ -448,6 +481,19 @@ bool flush(FileState& st, const QString& path)
     if (ok && !st.doc.damage.isEmpty() && st.damagedCopy.isEmpty()) ok = keepCopy(st, path);
     if (ok) {
         written = serialize(st.doc);
+        // Changes that leave the file saying what it says on disk write nothing; the file
+        // keeps its order, and later changes are made on it as it stands.
+        if (st.stamp.exists && st.doc.damage.isEmpty()) {
+            if (written == st.bytes) {
+                st.pending.clear();
+                return true;
+            }
+            if (Document onDisk = parse(st.bytes); sameSettings(st.doc, onDisk)) {
+                st.doc = std::move(onDisk);
+                st.pending.clear();
+                return true;
+            }
+        }
         writtenAt = nowNs();
         ok = replaceFile(path, written);
     }
@@ -568,7 +614,8 @@ bool WriteString(const QString& file, const QString& section, const QString& key
     if (!validSection(section) || !validKey(key)) return reported(false, error);
     if (const QString problem = SettingProblem(key, value); !problem.isEmpty())
         return reported(fail(problem + QStringLiteral(": ") + key), error);
-    return reported(submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}}), error);
+    return reported(submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}, {}}),
+                    error);
 }
 
 bool WriteSection(const QString& file, const QString& section, const QStringList& lines, QString* error)
@@ -588,17 +635,42 @@ bool WriteSection(const QString& file, const QString& section, const QStringList
                      l.left(l.indexOf(u'='))),
                 error);
     }
-    return reported(submit(file, Op{OpKind::WriteSection, section.trimmed(), {}, {}, lines}), error);
+    return reported(submit(file, Op{OpKind::WriteSection, section.trimmed(), {}, {}, lines, {}}), error);
 }
 
 bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* error)
 {
-    return reported(submit(file, Op{OpKind::DeleteKey, section.trimmed(), key.trimmed(), {}, {}}), error);
+    return reported(submit(file, Op{OpKind::DeleteKey, section.trimmed(), key.trimmed(), {}, {}, {}}), error);
 }
 
 bool DeleteSection(const QString& file, const QString& section, QString* error)
 {
-    return reported(submit(file, Op{OpKind::DeleteSection, section.trimmed(), {}, {}, {}}), error);
+    return reported(submit(file, Op{OpKind::DeleteSection, section.trimmed(), {}, {}, {}, {}}), error);
+}
+
+bool Seed(const QString& file, const QString& from, QString* error)
+{
+    std::lock_guard guard(g_mutex);
+    const QString path = absolute(file);
+    FileState& st = stateFor(path);
+    if (st.stamp.exists) return true;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return reported(
+            fail(QStringLiteral("Cannot read ") + from + QStringLiteral(": ") + source.errorString()), error);
+    QByteArray bytes = source.readAll();
+    // A damaged seed is copied as it is, at once, so that it is found and told of as any
+    // damaged settings file is.
+    if (st.batchDepth == 0 || !parse(bytes).damage.isEmpty()) {
+        FileLock lock(path);
+        if (!lock.ok())
+            return reported(fail(QStringLiteral("Cannot lock ") + path + QStringLiteral(": ") + lock.error()),
+                            error);
+        if (stampOf(path).exists) return true;
+        st.parsed = false; // read again from what is on disk
+        return reported(replaceFile(path, bytes), error);
+    }
+    return reported(submit(file, Op{OpKind::Seed, {}, {}, {}, {}, std::move(bytes)}), error);
 }
 
 Batch::Batch(const QString& file) : m_file(absolute(file))

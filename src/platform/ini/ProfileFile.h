@@ -12,7 +12,9 @@
 //   and renamed over it, so a crash or a full disk never leaves a half-written file.
 //   A lock file (".<name>.lock" beside the file) is held around each read-modify-write,
 //   and changes are replayed onto the file as it is on disk, so two processes writing
-//   different sections of one file do not lose each other's work.
+//   different sections of one file do not lose each other's work. Changes that leave the
+//   file saying what it says (a value written again unchanged, a section written again
+//   with its keys in another order) write nothing: the file stays as it is.
 // - Inside a Batch the writes reach memory only and go to disk once, when the
 //   outermost Batch ends.
 //
@@ -72,6 +74,12 @@ bool WriteSection(const QString& file, const QString& section, const QStringList
                   QString* error = nullptr);
 bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* error = nullptr);
 bool DeleteSection(const QString& file, const QString& section, QString* error = nullptr);
+// Gives a file that does not exist yet the contents of the file `from` (a first start's
+// settings from the shipped ones); nothing when it exists. Inside a Batch they reach the
+// disk with the batch's other changes, in one write; outside one, or when `from` is
+// damaged (so that the damage is found and told of as in any settings file), at once and
+// byte for byte.
+bool Seed(const QString& file, const QString& from, QString* error = nullptr);
 
 // Defers writes to the file until the outermost Batch on it ends (or commit() is called).
 class Batch
