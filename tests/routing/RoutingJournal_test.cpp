@@ -93,15 +93,18 @@ TEST(RoutingJournalChild, OnePassEndedAtItsStep)
 // Ended at each step of the copy output, or after the last output before the document's
 // files were removed, and run again: the document is copied and logged once. "Unrecorded"
 // drops the record of the made copy, as when the process ends between the copy's rename
-// and its record: the copy found at D with the document's bytes counts as made.
+// and its record: the copy found at D with the document's bytes counts as made. "Copy
+// logged" ends it once the audit line is written, before the copy is recorded done: the
+// line found in the log is not written again.
 TEST_F(RoutingJournalTest, ARunEndedDuringTheOutputsIsFinishedWithoutASecondCopyOrLogLine)
 {
     const struct
     {
         const char* endStep;
         bool unrecorded;
-    } cases[] = {{"copy begun", false}, {"copy made", false},    {"copy made", true},
-                 {"copy done", false},  {"backup begun", false}, {"backup done", false}};
+    } cases[] = {{"copy begun", false},   {"copy made", false},   {"copy made", true},
+                 {"copy logging", false}, {"copy logged", false}, {"copy done", false},
+                 {"backup begun", false}, {"backup done", false}};
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.endStep) + (c.unrecorded ? " (unrecorded)" : ""));
@@ -172,7 +175,7 @@ TEST_F(RoutingJournalTest, ARecordOfAnotherDocumentOfTheSameNameIsDropped)
 
 // The e-mail output ended at its steps: one begun but not recorded is sent again (nobody can
 // tell whether it went) and the log says so; one that was handed over is not sent again,
-// and its log line is written once.
+// and its log line is written once, also when the first run wrote it before it ended.
 TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIsNot)
 {
     SmtpTestServer smtp;
@@ -189,7 +192,10 @@ TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIs
         const char* endStep;
         int sentByTheFirstRun;
         bool sentAgain;
-    } cases[] = {{"email begun", 0, true}, {"email made", 1, false}, {"email done", 1, false}};
+    } cases[] = {{"email begun", 0, true},
+                 {"email made", 1, false},
+                 {"email logged", 1, false},
+                 {"email done", 1, false}};
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.endStep);

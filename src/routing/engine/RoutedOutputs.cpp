@@ -142,9 +142,23 @@ struct RoutedDocument
         row.workstation = RequireSettings().ComputerName();
         Audit_Code::AuditEvent(row);
     }
-    void auditLine(const QString& file, const QString& action, const QString& target) const
+    // The output's audit line, written once: where it goes is recorded before it is written,
+    // and a run taken up again after a kill that came once it was written finds it there.
+    void auditLine(RoutedOutput o, const QString& file, const QString& action, const QString& target) const
     {
-        if (route.EnableAuditLog()) WriteAuditLogLine(file, action, target, keywords());
+        if (!route.EnableAuditLog()) return;
+        if (journal) {
+            if (AuditLogLineWrittenSince(journal->logPlace(o), file, action, target)) {
+                Debug_Code::LogMessage(
+                    QStringLiteral("Routing: the audit line of %1%2%3 was written before routing ended")
+                        .arg(FileSystem::GetFileName(file), action, target),
+                    Debug_Code::Info);
+                return;
+            }
+            journal->setLogPlace(o, NextAuditLogPlace());
+        }
+        WriteAuditLogLine(file, action, target, keywords());
+        ReachedOutputStep(o, "logged");
     }
 };
 
@@ -310,8 +324,8 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         return false;
     }
     Trap(kOutputsModule, kOutputsProcedure, [&] {
-        doc.auditLine(doc.output, QStringLiteral(" copied by rule ") + ruleName + QStringLiteral(" to "),
-                      destination);
+        doc.auditLine(RoutedOutput::Copy, doc.output,
+                      QStringLiteral(" copied by rule ") + ruleName + QStringLiteral(" to "), destination);
         doc.writeAuditRow(doc.output, doc.rule.TargetPath(), QString(), QString());
     });
     doc.done(RoutedOutput::Copy, true);
@@ -342,8 +356,8 @@ void emailOutput(RoutedDocument& doc)
     if (sent) {
         showCaption(QStringLiteral("Email Successful to:"));
         Trap(kOutputsModule, kOutputsProcedure, [&] {
-            doc.auditLine(doc.output, QStringLiteral(" emailed by rule ") + ruleName + QStringLiteral(" to "),
-                          to);
+            doc.auditLine(RoutedOutput::Email, doc.output,
+                          QStringLiteral(" emailed by rule ") + ruleName + QStringLiteral(" to "), to);
             doc.writeAuditRow(doc.output, QString(), to, QString());
         });
         doc.done(RoutedOutput::Email, true);
@@ -392,8 +406,8 @@ bool ftpOutput(RoutedDocument& doc)
     if (sent) {
         showCaption(QStringLiteral("Ftp Successful to:"));
         Trap(kOutputsModule, kOutputsProcedure, [&] {
-            doc.auditLine(doc.output, QStringLiteral(" ftp'ed by rule ") + ruleName + QStringLiteral(" to "),
-                          server);
+            doc.auditLine(RoutedOutput::Ftp, doc.output,
+                          QStringLiteral(" ftp'ed by rule ") + ruleName + QStringLiteral(" to "), server);
             doc.writeAuditRow(doc.output, QString(), QString(), server);
         });
         doc.done(RoutedOutput::Ftp, true);
@@ -474,7 +488,8 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
         return false;
     }
     Trap(kOutputsModule, kOutputsProcedure, [&] {
-        doc.auditLine(faxed, QStringLiteral(" faxed by rule ") + ruleName + QStringLiteral(" to "), number);
+        doc.auditLine(RoutedOutput::Fax, faxed,
+                      QStringLiteral(" faxed by rule ") + ruleName + QStringLiteral(" to "), number);
         doc.writeAuditRow(faxed, QString(), number, QString());
     });
     doc.done(RoutedOutput::Fax, true);
@@ -499,7 +514,7 @@ bool backupsAndPrint(RoutedDocument& doc, const QString& text)
     if (doc.route.BackupOCROutputText()) SaveOCROutputText(backup, text);
     if (doc.route.PrintEachDocument() && Image_Code::PrintDocument(doc.document))
         Trap(kOutputsModule, kOutputsProcedure, [&] {
-            doc.auditLine(doc.document, QStringLiteral(" printed to the"),
+            doc.auditLine(RoutedOutput::Backup, doc.document, QStringLiteral(" printed to the"),
                           QStringLiteral(" windows default printer"));
         });
     doc.done(RoutedOutput::Backup, true);

@@ -15,6 +15,7 @@ namespace {
 const char* const kStepNames[] = {"none", "begun", "made", "done"};
 const char* const kOutputNames[] = {"copy", "email", "ftp", "fax", "backup"};
 const QByteArray kNameLine = QByteArrayLiteral("name");
+const QByteArray kLogLine = QByteArrayLiteral("log");
 
 // The document's bytes as the record names them; empty for a missing document.
 QByteArray bytesKey(const QString& document)
@@ -59,6 +60,7 @@ DocumentJournal::DocumentJournal(const QString& document)
     QMap<int32_t, OutputStep> steps;
     QMap<int32_t, bool> results;
     QMap<int32_t, QByteArray> notes;
+    QMap<int32_t, AuditLogPlace> logPlaces;
     QString outputName;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.trimmed().split('\t');
@@ -66,6 +68,17 @@ DocumentJournal::DocumentJournal(const QString& document)
         if (fields.size() == 3 && fields[0] == kNameLine) {
             keys.insert(fields[2]);
             outputName = QString::fromUtf8(QByteArray::fromHex(fields[1]));
+            continue;
+        }
+        // An audit line about to be written: "log", output, the log (hex of its UTF-8),
+        // its size then, the bytes key.
+        if (fields.size() == 5 && fields[0] == kLogLine) {
+            bool outputOk = false, offsetOk = false;
+            const int32_t output = fields[1].toInt(&outputOk);
+            const qint64 offset = fields[3].toLongLong(&offsetOk);
+            if (!outputOk || !offsetOk || output < 0 || output > 4 || offset < 0) continue;
+            keys.insert(fields[4]);
+            logPlaces[output] = AuditLogPlace{QString::fromUtf8(QByteArray::fromHex(fields[2])), offset};
             continue;
         }
         if (fields.size() != 4 && fields.size() != 5) continue;
@@ -84,6 +97,7 @@ DocumentJournal::DocumentJournal(const QString& document)
         steps_ = steps;
         results_ = results;
         notes_ = notes;
+        logPlaces_ = logPlaces;
         outputName_ = outputName;
         Debug_Code::LogMessage(
             QStringLiteral(
@@ -112,6 +126,14 @@ void DocumentJournal::setOutputName(const QString& path)
     append(kNameLine + '\t' + path.toUtf8().toHex() + '\t' + currentKey() + '\n');
 }
 
+void DocumentJournal::setLogPlace(RoutedOutput output, const AuditLogPlace& place)
+{
+    logPlaces_[int32_t(output)] = place;
+    append(kLogLine + '\t' + QByteArray::number(int32_t(output)) + '\t' + place.file.toUtf8().toHex() + '\t' +
+           QByteArray::number(place.offset) + '\t' + currentKey() + '\n');
+    ReachedOutputStep(output, "logging");
+}
+
 void DocumentJournal::append(const QByteArray& line)
 {
     Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
@@ -132,9 +154,7 @@ void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok, const
     append(QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
            (ok ? "ok" : "failed") + '\t' + currentKey() +
            (note.isEmpty() ? QByteArray() : '\t' + note.toHex()) + '\n');
-    if (const OutputStepHook& hook = outputStepHook())
-        hook(QString::fromLatin1(kOutputNames[index]) + QLatin1Char(' ') +
-             QString::fromLatin1(kStepNames[int32_t(step)]));
+    ReachedOutputStep(output, kStepNames[int32_t(step)]);
 }
 
 QByteArray DocumentJournal::currentKey()
@@ -155,6 +175,7 @@ void DocumentJournal::remove()
     steps_.clear();
     results_.clear();
     notes_.clear();
+    logPlaces_.clear();
     outputName_.clear();
     resumed_ = false;
     if (QFileInfo::exists(file_)) Common_Functions::DeleteFileIfExists(file_);
@@ -206,6 +227,13 @@ DocumentJournal* ActiveJournalFor(const QString& document)
 void SetOutputStepHook(OutputStepHook hook)
 {
     outputStepHook() = std::move(hook);
+}
+
+void ReachedOutputStep(RoutedOutput output, const char* step)
+{
+    if (const OutputStepHook& hook = outputStepHook())
+        hook(QString::fromLatin1(kOutputNames[int32_t(output)]) + QLatin1Char(' ') +
+             QString::fromLatin1(step));
 }
 
 } // namespace Routing_Code

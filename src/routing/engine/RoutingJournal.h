@@ -7,6 +7,8 @@
 // the document's bytes: a record whose document now holds other bytes (a new document of
 // the same name) is dropped as out of date.
 
+#include "routing/engine/RoutingLogs.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -48,6 +50,12 @@ public:
     QString outputName() const { return outputName_; }
     void setOutputName(const QString& path);
 
+    // Where the output's audit line was to go when its writing began (the log and its size
+    // then); invalid when none was recorded. A run ended after writing the line but before
+    // recording the output done finds the line there and does not write it again.
+    AuditLogPlace logPlace(RoutedOutput output) const { return logPlaces_.value(int32_t(output)); }
+    void setLogPlace(RoutedOutput output, const AuditLogPlace& place);
+
     void begin(RoutedOutput output, const QByteArray& note = QByteArray())
     {
         write(output, OutputStep::Begun, true, note);
@@ -73,6 +81,7 @@ private:
     QMap<int32_t, OutputStep> steps_;
     QMap<int32_t, bool> results_;
     QMap<int32_t, QByteArray> notes_;
+    QMap<int32_t, AuditLogPlace> logPlaces_;
     QString outputName_;
 };
 
@@ -103,9 +112,10 @@ DocumentJournal* ActiveJournalFor(const QString& document);
 // that document, and never taken up as a document of its own.
 bool IsOutputOfWaitingDocument(const QString& file);
 
-// Called at each recorded step ("copy begun", "copy made", "copy done", ...); tests end
-// the process there.
+// Called at each recorded step ("copy begun", "copy made", "copy logging", "copy done", ...)
+// and once an output's audit line is written ("copy logged"); tests end the process there.
 using OutputStepHook = std::function<void(const QString& step)>;
 void SetOutputStepHook(OutputStepHook hook);
+void ReachedOutputStep(RoutedOutput output, const char* step);
 
 } // namespace Routing_Code

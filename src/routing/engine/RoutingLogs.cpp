@@ -18,6 +18,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace Routing_Code {
@@ -31,6 +33,14 @@ Route_Class& logRoute()
         Err::raise(Err::RefusedOperation, QStringLiteral("Routing_Code"), QStringLiteral("No current route"));
     return *route;
 }
+
+// How every audit line starts: file name, action, target and the opening of its keywords.
+QString auditLineStart(const QString& file, const QString& action, const QString& target)
+{
+    return FileSystem::GetFileName(file) + action + target + QStringLiteral(" (");
+}
+
+const QString kAuditLogName = QStringLiteral("audit.log");
 
 } // namespace
 
@@ -66,15 +76,35 @@ void WriteAuditLogLine(const QString& file, const QString& action, const QString
                        const QString& keywords)
 {
     Route_Class& route = logRoute();
-    const QString name = FileSystem::GetFileName(file);
-    QString line;
+    QString line = auditLineStart(file, action, target);
     if (route.RoutingType() == 0)
-        line = name + action + target + QStringLiteral(" (BT=") + Barcodes().LastBarcodeType +
-               QStringLiteral(": BV=") + keywords + QStringLiteral(") at ");
+        line += QStringLiteral("BT=") + Barcodes().LastBarcodeType + QStringLiteral(": BV=") + keywords +
+                QStringLiteral(") at ");
     else
-        line = name + action + target + QStringLiteral(" (") + keywords + QStringLiteral(") at ");
-    AppendDatedLogLine(route.AuditPath(), QStringLiteral("audit.log"),
-                       line + LogTimeText(QDateTime::currentDateTime()));
+        line += keywords + QStringLiteral(") at ");
+    AppendDatedLogLine(route.AuditPath(), kAuditLogName, line + LogTimeText(QDateTime::currentDateTime()));
+}
+
+AuditLogPlace NextAuditLogPlace()
+{
+    AuditLogPlace place;
+    place.file = FileSystem::BuildPath(TodaysFolder(logRoute().AuditPath()), kAuditLogName);
+    const QFileInfo info(place.file);
+    place.offset = info.exists() ? info.size() : 0;
+    return place;
+}
+
+bool AuditLogLineWrittenSince(const AuditLogPlace& place, const QString& file, const QString& action,
+                              const QString& target)
+{
+    if (!place.isValid()) return false;
+    QFile log(place.file);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(place.offset)) return false;
+    const QByteArray start = auditLineStart(file, action, target).toUtf8();
+    // The line begins at the offset, or after the lines others appended before it.
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith(start)) return true;
+    return false;
 }
 
 QString RouteErrorFolder()

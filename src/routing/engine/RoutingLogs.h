@@ -18,6 +18,20 @@ void AppendDatedLogLine(const QString& folder, const QString& logName, const QSt
 // The audit line into "audit.log" under the route's AuditPath (callers test EnableAuditLog).
 void WriteAuditLogLine(const QString& file, const QString& action, const QString& target,
                        const QString& keywords);
+// Where the next audit line goes: today's "audit.log" under the route's AuditPath and its
+// size now (0 while it does not exist).
+struct AuditLogPlace
+{
+    QString file;
+    qint64 offset = -1;
+    bool isValid() const { return !file.isEmpty() && offset >= 0; }
+};
+AuditLogPlace NextAuditLogPlace();
+// Whether the audit log at place holds, from its offset on, the line WriteAuditLogLine
+// writes for file, action and target (whatever its keywords and time): a line written by a
+// run that ended before recording it. Lines other writers appended meanwhile are passed over.
+bool AuditLogLineWrittenSince(const AuditLogPlace& place, const QString& file, const QString& action,
+                              const QString& target);
 // The error line into "error.log" under RouteErrorFolder().
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
 // Shows the window's "Errors Logged" button, logs the failure (audit line with
