@@ -98,6 +98,21 @@ protected:
         list->cmdCreate->click();
         return Batch_Form::instance();
     }
+    // A batch row as another workstation left it: scanned by one user, to be checked by
+    // another, profiled by CAROL.
+    static ::testing::AssertionResult seedBatch(const QString& name, int pages, const QString& scannedBy,
+                                                const QString& qaUser, const QString& message = QString())
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(name);
+        seed.setPages(QString::number(pages));
+        seed.setScannedBy(scannedBy);
+        seed.setQAUser(qaUser);
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        if (!message.isEmpty()) seed.setMessage(message);
+        if (seed.Create()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the batch " << name.toStdString() << " could not be made";
+    }
     // The list read again, then a click on the batch's row, as the operator picks it.
     static ::testing::AssertionResult pickBatch(const QString& name)
     {
@@ -415,15 +430,7 @@ TEST_P(RoadBatchDetails, PagesWhoseBatchImageCannotBeWrittenAreKept)
         QString name;
         int pages;
     };
-    {
-        BatchTable_Class seed;
-        seed.setBatch_ID(QStringLiteral("OLD2"));
-        seed.setPages(QStringLiteral("3"));
-        seed.setScannedBy(QStringLiteral("ALICE"));
-        seed.setQAUser(QStringLiteral("BOB"));
-        seed.setProfileUser(QStringLiteral("CAROL"));
-        ASSERT_TRUE(seed.Create());
-    }
+    ASSERT_TRUE(seedBatch(QStringLiteral("OLD2"), 3, QStringLiteral("ALICE"), QStringLiteral("BOB")));
     ASSERT_TRUE(QFile::copy(tiffOfWidths(QStringLiteral("old2.tif"), {300, 320, 340}),
                             batchImage(QStringLiteral("OLD2"))));
     const QList<Case> cases = {{"a new batch", QStringLiteral("INV200"), 2},
@@ -464,16 +471,8 @@ TEST_P(RoadBatchDetails, PagesWhoseBatchImageCannotBeWrittenAreKept)
 TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)
 {
     START_BATCH_MODE(main);
-    {
-        BatchTable_Class seed;
-        seed.setBatch_ID(QStringLiteral("OLD1"));
-        seed.setPages(QStringLiteral("3"));
-        seed.setScannedBy(QStringLiteral("ALICE"));
-        seed.setQAUser(QStringLiteral("BOB"));
-        seed.setProfileUser(QStringLiteral("CAROL"));
-        seed.setMessage(QStringLiteral("urgent"));
-        ASSERT_TRUE(seed.Create());
-    }
+    ASSERT_TRUE(seedBatch(QStringLiteral("OLD1"), 3, QStringLiteral("ALICE"), QStringLiteral("BOB"),
+                          QStringLiteral("urgent")));
     const QString pages = tiffOfWidths(QStringLiteral("old1.tif"), {300, 320, 340});
     ASSERT_TRUE(QFile::copy(pages, batchImage(QStringLiteral("OLD1"))));
     // The batch list's Open: the batch locked for the user and shown in edit mode.
@@ -553,15 +552,7 @@ TEST_P(RoadBatchDetails, ClosingTheMainWindowWhileTheBatchWindowIsLoadedOnlyHide
 TEST_P(RoadBatchDetails, ClosingTheMainWindowOnABatchLetsTheBatchGo)
 {
     START_BATCH_MODE(main);
-    {
-        BatchTable_Class seed;
-        seed.setBatch_ID(QStringLiteral("QA1"));
-        seed.setPages(QStringLiteral("1"));
-        seed.setScannedBy(QStringLiteral("BOB"));
-        seed.setQAUser(QStringLiteral("ALICE"));
-        seed.setProfileUser(QStringLiteral("CAROL"));
-        ASSERT_TRUE(seed.Create());
-    }
+    ASSERT_TRUE(seedBatch(QStringLiteral("QA1"), 1, QStringLiteral("BOB"), QStringLiteral("ALICE")));
     const QString pages = tiffOfWidths(QStringLiteral("qa.tif"), {300});
     ASSERT_TRUE(QFile::copy(pages, batchImage(QStringLiteral("QA1"))));
     // The batch list's View/QA: the batch locked for the user and opened for QA.
@@ -769,15 +760,7 @@ TEST_P(RoadBatchDetails, SaveStoresTheBatchOnlyWhileItsPagesAreThere)
 TEST_P(RoadBatchDetails, UpdateLeavesAnEditedBatchWhosePagesWereDeletedAsItWas)
 {
     START_BATCH_MODE(main);
-    {
-        BatchTable_Class seed;
-        seed.setBatch_ID(QStringLiteral("OLD3"));
-        seed.setPages(QStringLiteral("3"));
-        seed.setScannedBy(QStringLiteral("ALICE"));
-        seed.setQAUser(QStringLiteral("BOB"));
-        seed.setProfileUser(QStringLiteral("CAROL"));
-        ASSERT_TRUE(seed.Create());
-    }
+    ASSERT_TRUE(seedBatch(QStringLiteral("OLD3"), 3, QStringLiteral("ALICE"), QStringLiteral("BOB")));
     ASSERT_TRUE(QFile::copy(tiffOfWidths(QStringLiteral("old3.tif"), {300, 320, 340}),
                             batchImage(QStringLiteral("OLD3"))));
     ASSERT_TRUE(pickBatch(QStringLiteral("OLD3")));
@@ -841,15 +824,7 @@ TEST_P(RoadBatchDetails, ASaveWhoseReplyWasLostMakesOneRowAndCompletes)
 TEST_P(RoadBatchDetails, SavingABatchOpenForQAWritesItsRowAndImage)
 {
     START_BATCH_MODE(main);
-    {
-        BatchTable_Class seed;
-        seed.setBatch_ID(QStringLiteral("QA2"));
-        seed.setPages(QStringLiteral("2"));
-        seed.setScannedBy(QStringLiteral("BOB"));
-        seed.setQAUser(QStringLiteral("ALICE"));
-        seed.setProfileUser(QStringLiteral("CAROL"));
-        ASSERT_TRUE(seed.Create());
-    }
+    ASSERT_TRUE(seedBatch(QStringLiteral("QA2"), 2, QStringLiteral("BOB"), QStringLiteral("ALICE")));
     ASSERT_TRUE(
         QFile::copy(tiffOfWidths(QStringLiteral("qa2.tif"), {300, 320}), batchImage(QStringLiteral("QA2"))));
     ASSERT_TRUE(pickBatch(QStringLiteral("QA2")));
@@ -880,15 +855,7 @@ TEST_P(RoadBatchDetails, TheMainWindowShowsItsAdminMenuWithTheOptionsAndAuditRep
 TEST_P(RoadBatchDetails, ABatchOfSeparatorSheetsOnlyGoesWhenTheOperatorAgrees)
 {
     START_BATCH_MODE(main);
-    {
-        BatchTable_Class seed;
-        seed.setBatch_ID(QStringLiteral("SEP1"));
-        seed.setPages(QStringLiteral("2"));
-        seed.setScannedBy(QStringLiteral("BOB"));
-        seed.setQAUser(QStringLiteral("ALICE"));
-        seed.setProfileUser(QStringLiteral("CAROL"));
-        ASSERT_TRUE(seed.Create());
-    }
+    ASSERT_TRUE(seedBatch(QStringLiteral("SEP1"), 2, QStringLiteral("BOB"), QStringLiteral("ALICE")));
     // Two black sheets, as the test scanner gives them: every page reads as a separator
     // sheet.
     ImageControl control;
