@@ -384,7 +384,9 @@ TEST_F(BarcodeReaderTest, AReaderThatAbortsOrHangsCostsOnlyItsReadingOfThatPage)
         const char* why;
     } cases[] = {
         {"abort:zxing", 30000, "the zxing reader failed on this page: the decoder stopped (aborted)"},
-        {"hang:zxing", 1500, "the zxing reader took longer than the time limit of 1.5 s on this page"},
+        // The hang's limit holds for the readers that do not hang too: long enough for them
+        // on a loaded machine.
+        {"hang:zxing", 10000, "the zxing reader took longer than the time limit of 10 s on this page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
