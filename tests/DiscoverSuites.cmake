@@ -6,6 +6,7 @@
 #      with the full unwinder; they get twice the time>
 #   -D LONG_SUITES=<suites, comma-separated, that take long whatever their number of tests
 #      (kill tests of the built program, roads through real servers); they start first>
+#   -D TIME_SCALE=<factor for every suite's time limit (the sanitizer build's are longer)>
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -45,6 +46,9 @@ macro(flush_suite)
       if(timeout LESS 1200)
         set(timeout 1200)
       endif()
+    endif()
+    if(DEFINED TIME_SCALE)
+      math(EXPR timeout "${timeout} * ${TIME_SCALE}")
     endif()
     string(APPEND content
       "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
