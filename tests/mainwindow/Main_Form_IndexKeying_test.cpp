@@ -78,7 +78,8 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
+        // F4 may process the field before it returns (a loaded machine lets its events run).
+        ASSERT_TRUE(!processed.isEmpty() || processed.wait(kStateWaitMs)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     QComboBox* box(int i) { return panel()->ZoneValue_ComboBox[i]; }
