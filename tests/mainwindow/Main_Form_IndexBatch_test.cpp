@@ -30,6 +30,7 @@
 #include "support/OdbcStrings.h"
 #include "support/PostgresServer.h"
 #include "support/RoadTest.h"
+#include "support/StateWait.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
@@ -321,7 +322,7 @@ protected:
     // the action that starts it).
     static ::testing::AssertionResult firstFieldProcessed(QSignalSpy& processed)
     {
-        if (processed.isEmpty() && !processed.wait(60000))
+        if (!caughtOrWait(processed))
             return ::testing::AssertionFailure() << "the first field was not processed";
         return ::testing::AssertionSuccess();
     }

@@ -190,7 +190,7 @@ protected:
         QSignalSpy processed(main.indexPanel, &IndexPanel::fieldProcessed);
         ASSERT_TRUE(use(main.menus->mnuProfile));
         ASSERT_TRUE(main.fraZDX->isVisibleTo(&main)) << boxes.prompts().join(u'|').toStdString();
-        ASSERT_TRUE(!processed.isEmpty() || processed.wait(60000)) << "the first field was not processed";
+        ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     }
 
     // What the panel showed for a field when it was reached.

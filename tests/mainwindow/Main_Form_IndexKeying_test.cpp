@@ -78,8 +78,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        // F4 may process the field before it returns (a loaded machine lets its events run).
-        ASSERT_TRUE(!processed.isEmpty() || processed.wait(kStateWaitMs)) << "the first field was not processed";
+        ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     QComboBox* box(int i) { return panel()->ZoneValue_ComboBox[i]; }
@@ -382,7 +381,7 @@ TEST_F(IndexKeyingWindowTest, ADocumentWithMorePagesThanTheTemplateIsReportedBef
     });
     const auto unhook = qScopeGuard([&] { MsgBoxTesting::setMsgBoxHook(recorder); });
     pressProfile();
-    ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     EXPECT_EQ(prompts().count(warning), 1) << prompts().join(u'|').toStdString();
     EXPECT_EQ(processedWhenWarned, 0);
     // A one-page document fits its template: nothing is said.

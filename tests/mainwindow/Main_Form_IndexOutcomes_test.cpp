@@ -606,7 +606,7 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     QSignalSpy submitFired(form->Submit_Timer, &QTimer::timeout);
     startBatch(3);
     QSignalSpy next(form->indexPanel, &IndexPanel::fieldProcessed);
-    if (next.isEmpty()) ASSERT_TRUE(next.wait(kStateWaitMs)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(next)) << "the first field was not processed";
     QComboBox* box = panel().ZoneValue_ComboBox[0];
     QTest::keyClicks(box, QStringLiteral("11"));
     QTest::keyClick(box, Qt::Key_Return);
@@ -637,7 +637,7 @@ TEST_F(IndexOutcomeWindowTest, EachDocumentsAuditRowCountsItsKeysAndItsTime)
     ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
     startBatch(2);
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
-    if (processed.isEmpty()) ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     QComboBox* box = panel().ZoneValue_ComboBox[0];
     QTest::keyClicks(box, QStringLiteral("123"));
     QTest::keyClick(box, Qt::Key_Backspace);

@@ -24,6 +24,7 @@
 #include "support/OcrProgramFolder.h"
 #include "support/OdbcStrings.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
@@ -156,7 +157,7 @@ TEST_F(IndexPanelRecognitionTest, EachFieldIsReadByItsReaderAndCompletedThroughT
     Startup().InputFileBaseName = QStringLiteral("A123");
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     pressProfile();
-    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
 
     EXPECT_EQ(form->FieldValue(0), QStringLiteral("Y")) << OCR_Code::OMRFillPercentText().toStdString();
     nextZone(1);
@@ -248,7 +249,7 @@ TEST_F(IndexPanelRecognitionTest, LookupListsAreBuiltFromEarlierFieldsWithTheRet
     loadBilevel(QStringLiteral("doc.tif"), seeds(1));
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     pressProfile();
-    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     EXPECT_EQ(form->FieldValue(0), QStringLiteral("North's"));
 
     nextZone(1);
@@ -294,7 +295,7 @@ TEST_F(IndexPanelRecognitionTest, TheViewFitsTheWidthOnAShownZoneAndTakesTheDefa
     form->gxLoadImageFile(path);
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     pressProfile();
-    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
 
     // A zone low on the page: Fit To Width, scrolled down so that the outline is in sight.
     PageView* view = form->picImage;
@@ -336,7 +337,7 @@ TEST_F(IndexPanelRecognitionTest, ARectangleDrawnAfterAddZoneIsReadIntoTheField)
     form->gxLoadImageFile(path);
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     pressProfile();
-    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+    ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     EXPECT_EQ(form->FieldValue(0), QString());
     QRect outline;
     ASSERT_FALSE(form->zoneOutline(outline));

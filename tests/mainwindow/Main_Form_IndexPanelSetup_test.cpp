@@ -240,7 +240,7 @@ TEST_F(IndexPanelSetupTest, TheFirstFieldTimerReportsAZdxWithoutFieldsAndDropsSu
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     form->SelectZDX(QStringLiteral("Small"), true);
     ASSERT_TRUE(form->Load_Timer->isActive());
-    ASSERT_TRUE(processed.wait(kStateWaitMs));
+    ASSERT_TRUE(caughtOrWait(processed));
     EXPECT_EQ(panel().ZoneValue_ComboBox.size(), 1);
 
     // Without fields: the message, and nothing processed.

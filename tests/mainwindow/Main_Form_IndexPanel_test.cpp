@@ -31,6 +31,7 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/OcrProgramFolder.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/StateWait.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QCheckBox>
@@ -171,7 +172,7 @@ protected:
         QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+        ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
         firstProcessed = processed.first().first().toInt();
     }
 

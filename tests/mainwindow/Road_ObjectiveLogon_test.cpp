@@ -88,7 +88,7 @@ protected:
         loadBilevel(q("doc.tif"), seeds(1));
         QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
         pressProfile();
-        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "indexing did not go on to the first field";
+        ASSERT_TRUE(caughtOrWait(processed)) << "indexing did not go on to the first field";
     }
     static QStringList errorLines()
     {

@@ -74,7 +74,7 @@ protected:
         QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
+        ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     }
     void browse(int i)
     {

@@ -78,7 +78,7 @@ protected:
         QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
         pressProfile();
         ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
-        ASSERT_TRUE(processed.wait(kStateWaitMs)) << "the first field was not processed";
+        ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
     // The operator presses the browse button of field i.

@@ -5,3 +5,11 @@
 // its programs side by side on a small machine, where a thread may wait seconds for a core.
 // A limit only stops a test that would otherwise hang.
 inline constexpr int kStateWaitMs = 120000;
+
+// True once the spy has caught its signal: at once when it fired during the call that set
+// it off (a loaded machine lets that call's events run), else when it fires within the limit.
+template <typename Spy>
+bool caughtOrWait(Spy& spy)
+{
+    return !spy.isEmpty() || spy.wait(kStateWaitMs);
+}

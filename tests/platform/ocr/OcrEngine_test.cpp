@@ -7,6 +7,7 @@
 #include "platform/ocr/OcrPageRunner.h"
 #include "platform/ocr/PLOCR_DLL.h"
 
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -531,7 +532,7 @@ TEST(OcrEngineRunner, ParallelResultsComeInPageOrderAndMatchTheSerialRun)
     ASSERT_TRUE(runner.start(pages));
     EXPECT_EQ(runner.workersUsed(), 3);
     EXPECT_FALSE(runner.start(pages)) << "one run at a time";
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(caughtOrWait(finished));
     EXPECT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(order, QList<int>({0, 1, 2, 3, 4, 5}));
@@ -582,7 +583,7 @@ TEST(OcrEngineRunner, LoadFailureAndCancel)
     QSignalSpy pagesDone(&runner, &OcrPageRunner::pageRecognised);
     ASSERT_TRUE(runner.start(many));
     runner.cancel();
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(caughtOrWait(finished));
     EXPECT_TRUE(finished.first().first().toBool()) << "finished says cancelled";
     EXPECT_EQ(pagesDone.size(), 40) << "every page is accounted for, in order";
     int read = 0;

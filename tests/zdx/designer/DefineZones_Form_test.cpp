@@ -1619,7 +1619,7 @@ TEST_F(DefineZonesTest, ATenFieldFormDesignedWithTheMouseIndexesItsScannedCopies
         QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
         ASSERT_TRUE(form->menus->mnuProfile->isEnabled());
         form->menus->mnuProfile->trigger(); // F4
-        ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+        ASSERT_TRUE(caughtOrWait(processed)) << "the first field was not processed";
         QStringList expected;
         for (const ZoneFormPages::FormField& f : typed)
             expected << f.value;
