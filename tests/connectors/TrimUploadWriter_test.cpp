@@ -108,7 +108,7 @@ TEST_F(TrimWriterTest, TheRowIsFiledAsItsRowsSayOrFailsWithItsReason)
         QList<Mapped> rows;
         QStringList values;
         QString reason; // empty: filed
-        Check check;
+        Check check = {};
         QByteArray objectType = "Document";
     };
     const QDate today = QDate::currentDate();

@@ -116,7 +116,7 @@ TEST_F(ObjectiveFolderTree, TheTreeStartsAtTheFieldsParentFolder)
 // selected. 7.0 lists a node's children, 6.3 searches for the objects in the folder.
 TEST_F(ObjectiveFolderTree, FoldersAndFilesAreListedOnceAndTheSelectedOneIsChosen)
 {
-    for (const QString version : {q("7.0"), q("6.3")}) {
+    for (const QString& version : {q("7.0"), q("6.3")}) {
         SCOPED_TRACE(version.toStdString());
         ObjectiveStore::resetCallCounts();
         const int32_t field = addField(1);
@@ -196,7 +196,7 @@ TEST_F(ObjectiveFolderTree, EnterChoosesCloseAndTheCloseBoxDoNot)
 // folder in the store and in the tree. Both versions.
 TEST_F(ObjectiveFolderTree, CreateFolderRefusesEmptyAndUsedNamesAndAddsANewOne)
 {
-    for (const QString version : {q("7.0"), q("6.3")}) {
+    for (const QString& version : {q("7.0"), q("6.3")}) {
         SCOPED_TRACE(version.toStdString());
         // A folder of its own for each version, holding 2024 and Invoices.
         const QString work = store.addFolder(q("fA0"), q("Work ") + version);

@@ -100,7 +100,7 @@ protected:
 // under it, and only a user can be selected. Both versions.
 TEST_F(ObjectiveChoosers, AUserIsChosenFromTheMembersOfAGroup)
 {
-    for (const QString version : {q("7.0"), q("6.3")}) {
+    for (const QString& version : {q("7.0"), q("6.3")}) {
         SCOPED_TRACE(version.toStdString());
         const int32_t field = addField(3);
         QStringList groups, members, all;

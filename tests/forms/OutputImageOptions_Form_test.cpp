@@ -337,10 +337,11 @@ TEST_F(OutputOptionsTest, PromptCreatesOrRefusesTheFolder)
         EXPECT_EQ(ok, c.accepted);
         EXPECT_EQ(prompt.ImageNextNumber(), QString::fromLatin1(c.storedNumber));
         ASSERT_EQ(local.prompts().size(), c.prompts.size()) << local.prompts().join(u'|').toStdString();
-        if (c.prompts.size() == 2)
+        if (c.prompts.size() == 2) {
             EXPECT_TRUE(local.prompts()[1].startsWith(QStringLiteral("The Output Directory could not be created: ")));
-        else if (!c.prompts.isEmpty())
+        } else if (!c.prompts.isEmpty()) {
             EXPECT_EQ(local.prompts()[0], ask);
+        }
     }
     EXPECT_TRUE(QDir(tmp.file(QStringLiteral("made/here"))).exists());
 }

@@ -647,7 +647,7 @@ TEST_F(SeparatorPageDialog, OneSeparatorKindIsAlwaysChosen)
 TEST_F(SeparatorPageDialog, APercentageOutsideNoughtToAHundredIsRefused)
 {
     job().setSeperatorPageWhitePercent(9050);
-    for (const QString typed : {QStringLiteral("250"), QStringLiteral("99999999"), QStringLiteral("100.5")}) {
+    for (const QString& typed : {QStringLiteral("250"), QStringLiteral("99999999"), QStringLiteral("100.5")}) {
         SCOPED_TRACE(typed.toStdString());
         const qsizetype seen = boxes.prompts().size();
         bool stayed = false;

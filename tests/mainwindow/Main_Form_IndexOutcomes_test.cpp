@@ -575,8 +575,7 @@ TEST_F(IndexOutcomeWindowTest, AnAutomaticBatchProcessesEachFieldOnceAndNumbersE
     loadBilevel(QStringLiteral("batch.tif"), seeds(3));
     pressProfile();
     // The panel's timers carry the batch on: wait until the last document is out.
-    QTest::qWaitFor([&] { return !form->isDocumentLoaded(); }, kStateWaitMs);
-    ASSERT_FALSE(form->isDocumentLoaded()) << filesEnding(QStringLiteral(".tif")).join(u' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isDocumentLoaded(); }, kStateWaitMs)) << filesEnding(QStringLiteral(".tif")).join(u' ').toStdString();
     EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
     const QStringList index = filesEnding(QStringLiteral(".txt"));
     ASSERT_EQ(index.size(), 3);

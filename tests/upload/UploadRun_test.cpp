@@ -431,7 +431,7 @@ TEST_F(UploadRunRows, AValueWithAControlCharacterIsRefusedWithItsBytesKept)
 {
     const QByteArray refused = QByteArray("a.tif,R") + '\0' + "01,1\r\nb.tif,Caf\xe9\x1f,2\r\n";
     const QByteArray rows = refused + "c.tif,R3,3\r\n";
-    for (const QString destination : {QStringLiteral("ODBC"), QStringLiteral("Velmora Archiver")}) {
+    for (const QString& destination : {QStringLiteral("ODBC"), QStringLiteral("Velmora Archiver")}) {
         SCOPED_TRACE(destination.toStdString());
         const bool odbc = destination == QLatin1String("ODBC");
         QDir(inFolder()).removeRecursively();
