@@ -211,9 +211,9 @@ OutputImageOptions_Form::OutputImageOptions_Form(QWidget* parent) : QDialog(pare
         });
     };
     connect(BrowseCopy_Button, &QPushButton::clicked, this,
-            [=] { browse(txtCopyFolder, "Browse for Original Folder"); });
+            [this, browse] { browse(txtCopyFolder, "Browse for Original Folder"); });
     connect(BrowseCommit_Button, &QPushButton::clicked, this,
-            [=] { browse(txtCommitFolder, "Browse for Coomit Folder"); });
+            [this, browse] { browse(txtCommitFolder, "Browse for Coomit Folder"); });
 
     grid->addWidget(pages, 0, 0);
     grid->addWidget(fraTIFF, 1, 0);

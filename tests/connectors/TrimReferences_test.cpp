@@ -144,7 +144,9 @@ TEST_F(TrimBarcodeDecode, ChecksInOrderAndReportsEachFailure)
 
             EXPECT_EQ(UploadState().UploadErrorText, c.failure);
             EXPECT_EQ(boxes.prompts(), visible || c.failure.isEmpty() ? QStringList() : QStringList{c.failure});
-            if (!c.failure.isEmpty()) EXPECT_TRUE(loggedLine(Debug_Code::Error, c.failure)) << logged().join(u'\n').toStdString();
+            if (!c.failure.isEmpty()) {
+                EXPECT_TRUE(loggedLine(Debug_Code::Error, c.failure)) << logged().join(u'\n').toStdString();
+            }
         }
     }
 }

@@ -98,7 +98,9 @@ protected:
     {
         auto item = root->UserSettings().Jobs().Item(name);
         EXPECT_TRUE(item) << name.toStdString();
-        if (!item->isLoaded()) EXPECT_TRUE(item->Load());
+        if (!item->isLoaded()) {
+            EXPECT_TRUE(item->Load());
+        }
         return *item;
     }
 

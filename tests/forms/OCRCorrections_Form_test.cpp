@@ -170,7 +170,9 @@ TEST_F(OCRCorrectionsFormTest, EachEndingButtonGivesItsWordTable)
         EXPECT_EQ(g.CancelOCR, c.cancel);
         EXPECT_EQ(g.OCRAborted, c.aborted);
         EXPECT_EQ(OCRWordTable().OCRWordCount, c.wordCount < 0 ? c.table.size() + 1 : c.wordCount);
-        if (c.wordCount < 0) EXPECT_EQ(entries(), c.table);
+        if (c.wordCount < 0) {
+            EXPECT_EQ(entries(), c.table);
+        }
     }
 }
 

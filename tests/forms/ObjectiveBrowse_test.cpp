@@ -107,7 +107,9 @@ TEST_F(ObjectiveFolderTree, TheTreeStartsAtTheFieldsParentFolder)
                                                 : rootChildren());
         const QStringList told = boxes.prompts().mid(before);
         EXPECT_EQ(told, c.reported ? QStringList{kSyntaxMessage} : QStringList());
-        if (c.reported) EXPECT_EQ(boxes.requests().back().style, MsgBoxStyle::Critical);
+        if (c.reported) {
+            EXPECT_EQ(boxes.requests().back().style, MsgBoxStyle::Critical);
+        }
     }
 }
 

@@ -49,7 +49,9 @@ TEST_P(FieldCheckRuleTest, GivesTheRulesVerdictAndMessage)
         FieldValidation::CheckValue(f, QString::fromUtf8(c.value), c.canSkip, -1);
     EXPECT_EQ(r.valid, c.valid) << c.name;
     EXPECT_EQ(r.message, c.valid ? QString() : c.message) << c.name;
-    if (c.valueAfter) EXPECT_EQ(r.value, QString::fromUtf8(c.valueAfter)) << c.name;
+    if (c.valueAfter) {
+        EXPECT_EQ(r.value, QString::fromUtf8(c.valueAfter)) << c.name;
+    }
 }
 
 static const QString kValidationMandatory = QStringLiteral("Mandatory field requires input!");

@@ -33,7 +33,9 @@ TEST(ValueCompletionBarcode, TheFirstFlagSetInOrderGivesTheValueEvenWhenEmpty)
     for (const Case& c : cases) {
         QString value = "before";
         EXPECT_EQ(BarcodeDerivedValue(c.binding, found, &value), c.taken) << c.value.toStdString();
-        if (c.taken) EXPECT_EQ(value, c.value);
+        if (c.taken) {
+            EXPECT_EQ(value, c.value);
+        }
     }
     // Bound while no barcode was found: the empty value is set.
     QString value = "before";
@@ -238,6 +240,8 @@ TEST(ValueCompletionBrowse, OnlyFoldersBelowTheOutputFolderByWholeComponents)
         QString value = "before", reason;
         EXPECT_EQ(BrowsedSubFolder(out, c.chosen, &value, &reason), c.accepted) << c.chosen.toStdString();
         EXPECT_EQ(value, c.value) << c.chosen.toStdString();
-        if (!c.accepted) EXPECT_TRUE(reason.contains("cannot be used")) << reason.toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(reason.contains("cannot be used")) << reason.toStdString();
+        }
     }
 }

@@ -310,8 +310,9 @@ TEST(JobEditorDestinations, EachIntegrationTypeSetsItsControls)
         EXPECT_EQ(e.zdxLists, c.zdx) << c.text;
         if (QString::fromLatin1(c.code) != QLatin1String("NONE") || listed.isEmpty()) listed << c.text;
         // The job's display name of the code is the list text.
-        if (e.code != QLatin1String("NONE"))
+        if (e.code != QLatin1String("NONE")) {
             EXPECT_EQ(JobSettings_Class::IntegrationTypeDisplayName(e.code), QString::fromLatin1(c.text));
+        }
     }
     EXPECT_EQ(IntegrationTypeListTexts(), listed);
     EXPECT_TRUE(IntegrationTypeEffectOf(QStringLiteral("TRIM Captura 4.3")).uncompressedColourTiffs);

@@ -155,7 +155,9 @@ template <typename Collection> SettingsObject* transferFind(Collection& collecti
 {
     const auto item = collection.Item(name);
     if (!item) return nullptr;
-    if (!item->isLoaded()) EXPECT_TRUE(item->Load()) << name.toStdString();
+    if (!item->isLoaded()) {
+        EXPECT_TRUE(item->Load()) << name.toStdString();
+    }
     return item.get();
 }
 
@@ -330,7 +332,9 @@ TEST_F(SettingsTransferTest, ExportedItemsArriveEqualKeyByKeyOnAnotherWorkstatio
 
     // In the running configuration, and again as the next session reads the file.
     for (int session = 0; session < 2; ++session) {
-        if (session == 1) ASSERT_NO_FATAL_FAILURE(receiver.load());
+        if (session == 1) {
+            ASSERT_NO_FATAL_FAILURE(receiver.load());
+        }
         for (const TransferKind& kind : transferKinds()) {
             const std::string what = SettingsTransfer::GroupName(kind.group).toStdString() +
                                      (session ? " (next session)" : " (running)");

@@ -357,8 +357,9 @@ TEST_F(AnnotationPaletteTest, AttributeMenuChoicesAreStoredAndComeBackAfterARest
         // Only the chosen item of its submenu is checked.
         const QString stem = QString::fromLatin1(c.item).section(u'_', 0, -2);
         for (QAction* sibling : form->findChildren<QAction*>())
-            if (sibling->objectName().section(u'_', 0, -2) == stem)
+            if (sibling->objectName().section(u'_', 0, -2) == stem) {
                 EXPECT_EQ(sibling->isChecked(), sibling == item) << sibling->objectName().toStdString();
+            }
     }
 
     restart();

@@ -227,10 +227,11 @@ TEST_F(AuditStampWindowTest, ASavedBlackOutCoversItsAreaInTheOutput)
                 black += qGray(page.pixel(x, y)) < 128;
         const double area = blackOut.width() * blackOut.height() * c.scale * c.scale;
         EXPECT_GT(black, qint64(area * 0.95)) << black << " black pixels";
-        if (c.scale == 1.0)
+        if (c.scale == 1.0) {
             for (const QPoint p : {blackOut.topLeft() + QPoint(3, 3), blackOut.center(),
                                    blackOut.bottomRight() - QPoint(3, 3)})
                 EXPECT_LT(qGray(page.pixel(p)), 128) << p.x() << "," << p.y();
+        }
         EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
         form->menus->mnuClose->trigger();
     }

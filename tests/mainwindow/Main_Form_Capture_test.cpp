@@ -368,7 +368,9 @@ TEST_F(CaptureImageTest, PagesTakeTheJobsCompressionAndOutputResolution)
             // The date the page has is kept.
             EXPECT_FALSE(written[i].dateTime.isEmpty());
             EXPECT_EQ(written[i].dateTime, working[i].dateTime);
-            if (c.samePixels) EXPECT_EQ(pixels(chosen, i + 1), pixels(workingFile(), i + 1));
+            if (c.samePixels) {
+                EXPECT_EQ(pixels(chosen, i + 1), pixels(workingFile(), i + 1));
+            }
         }
         EXPECT_EQ(md5(workingFile()), workingBytes);
         form->gxClearForm(true, false);

@@ -338,8 +338,12 @@ TEST_P(HardBoxScans, EachIsReadRightOrFlagged)
             EXPECT_TRUE(read[i].value == f.value || flagged[i]);
         else
             EXPECT_EQ(read[i].value, f.value);
-        if (read[i].value != f.value) EXPECT_TRUE(flagged[i]) << "a wrong value was not flagged";
-        if (f.value.isEmpty()) EXPECT_FALSE(flagged[i]) << "an empty box was flagged";
+        if (read[i].value != f.value) {
+            EXPECT_TRUE(flagged[i]) << "a wrong value was not flagged";
+        }
+        if (f.value.isEmpty()) {
+            EXPECT_FALSE(flagged[i]) << "an empty box was flagged";
+        }
     }
 }
 

@@ -614,8 +614,9 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     EXPECT_FALSE(form->Submit_Timer->isActive()) << "an automatic submit is left for the next document";
     // The next document's first field, started by its own timer.
     next.clear();
-    if (processed.size() < 4)
+    if (processed.size() < 4) {
         ASSERT_TRUE(next.wait(kStateWaitMs)) << "the next document's first field was not processed";
+    }
     EXPECT_FALSE(form->Submit_Timer->isActive());
     EXPECT_FALSE(form->Load_Timer->isActive());
     EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0}));

@@ -191,7 +191,9 @@ TEST_F(SendDocumentTest, ADocumentNeverSavedIsNamedFirst)
         ASSERT_EQ(files.size(), 1);
         EXPECT_EQ(QFileInfo(files[0]).fileName(), q("received-") + q(c.sent));
         EXPECT_EQ(pagePixels(files[0]), pages);
-        if (!saveAs.isEmpty()) EXPECT_EQ(form->doc.mcOriginalFileName, saveAs);
+        if (!saveAs.isEmpty()) {
+            EXPECT_EQ(form->doc.mcOriginalFileName, saveAs);
+        }
     }
 }
 

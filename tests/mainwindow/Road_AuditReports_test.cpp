@@ -379,7 +379,9 @@ protected:
             // An option already chosen is left as it is.
             for (QRadioButton* option :
                  {w->Display_OptionButton, w->Format_Option[WorkReports::CsvWithTitles]})
-                if (!option->isChecked()) ASSERT_NO_FATAL_FAILURE(choose(option));
+                if (!option->isChecked()) {
+                    ASSERT_NO_FATAL_FAILURE(choose(option));
+                }
             ASSERT_TRUE(w->Display_OptionButton->isChecked());
             ASSERT_TRUE(w->Format_Option[WorkReports::CsvWithTitles]->isChecked());
             const qsizetype before = shellRequests.size();
@@ -564,7 +566,9 @@ TEST_F(RoadAuditReports, OutstandingReportListsTheFilesWaitingInTheInputFolders)
     for (const QString& name : names) {
         auto job = jobs.Item(name);
         ASSERT_TRUE(job);
-        if (!job->isLoaded()) ASSERT_TRUE(job->Load());
+        if (!job->isLoaded()) {
+            ASSERT_TRUE(job->Load());
+        }
         const QString folder = picked.file(QStringLiteral("in_") + QString(name).remove(u' '));
         ASSERT_TRUE(QDir().mkpath(folder));
         job->setDefInputDirectory(folder);
@@ -727,7 +731,9 @@ TEST_F(RoadAuditReports, CsvCellsThatLookLikeFormulasAreWrittenAsText)
     // Files waiting in an input folder, named as formulas.
     auto job = RequireUserSettings().Jobs().Item(QStringLiteral("Import Files"));
     ASSERT_TRUE(job);
-    if (!job->isLoaded()) ASSERT_TRUE(job->Load());
+    if (!job->isLoaded()) {
+        ASSERT_TRUE(job->Load());
+    }
     const QString input = picked.file(QStringLiteral("in"));
     ASSERT_TRUE(QDir().mkpath(input));
     job->setDefInputDirectory(input);
@@ -761,7 +767,9 @@ TEST_F(RoadAuditReports, OutstandingReportSaysWhenAnInputFolderCannotBeRead)
     for (const QString& name : names) {
         auto job = jobs.Item(name);
         ASSERT_TRUE(job);
-        if (!job->isLoaded()) ASSERT_TRUE(job->Load());
+        if (!job->isLoaded()) {
+            ASSERT_TRUE(job->Load());
+        }
         const QString folder = picked.file(QStringLiteral("in_") + QString(name).remove(u' '));
         ASSERT_TRUE(QDir().mkpath(folder));
         job->setDefInputDirectory(folder);

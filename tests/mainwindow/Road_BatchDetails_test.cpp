@@ -397,7 +397,9 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
         const qsizetype seen = boxes.requests().size();
         window->cmdSaveUpdate_Click();
         EXPECT_EQ(errors(seen), QStringList{refusal.message});
-        if (refusal.focus) EXPECT_EQ(window->focusWidget(), refusal.focus);
+        if (refusal.focus) {
+            EXPECT_EQ(window->focusWidget(), refusal.focus);
+        }
         EXPECT_EQ(window->txtName->text(), name);
         EXPECT_EQ(window->txtCount->text(), count);
         EXPECT_EQ(window->cboQAUser->currentText(), qa);

@@ -436,7 +436,9 @@ TEST_P(RoadBatchListShows, TheMainWindowShowsTheBatchAsTheCommandOpensIt)
     EXPECT_EQ(main->doc.mbProfile, c.profile);
     EXPECT_EQ(main->doc.mbViewing, c.viewing);
     EXPECT_TRUE(main->doc.mbProcessingDisabled);
-    if (c.locked) EXPECT_EQ(main->doc.mcBatchName, batch);
+    if (c.locked) {
+        EXPECT_EQ(main->doc.mcBatchName, batch);
+    }
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()).size(), 1);
     EXPECT_FALSE(list->isEnabled()) << "the list waits for the main window";
 }
@@ -818,7 +820,9 @@ TEST_F(RoadBatchList, AUserWithoutAFullNameInTheLibraryEndsTheProgram)
     start(QStringLiteral("-BATCH"));
     EXPECT_TRUE(Globals_Code::ProcessEnded());
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-    if (Processing_Form* list = Processing_Form::instance()) EXPECT_FALSE(list->isVisible());
+    if (Processing_Form* list = Processing_Form::instance()) {
+        EXPECT_FALSE(list->isVisible());
+    }
 }
 
 TEST_F(RoadBatchList, EscapeRunsExitAndEndsTheProgram)

@@ -197,7 +197,9 @@ TEST_F(ThemeState, InstalledIconsFirstTheShippedCopyFillsIn)
     QList<QList<QImage>> ours;
     for (const QString& name : names) {
         const QIcon icon = ThemeIcons::Icon(name);
-        if (!icon.isNull()) EXPECT_EQ(icon.name(), name);
+        if (!icon.isNull()) {
+            EXPECT_EQ(icon.name(), name);
+        }
         ours << looksOf(icon);
     }
     EXPECT_EQ(ours[names.indexOf(QStringLiteral("zoom-in-symbolic"))],

@@ -185,7 +185,10 @@ TEST_P(TrimCleanUpTable, LeavesTheFilesTheOutcomeKeeps)
     EXPECT_EQ(host.rows.size(), delivered ? 1 : 0);
     EXPECT_EQ(QFileInfo::exists(outFile(QStringLiteral("Doc.tif"))), c.target);
     EXPECT_EQ(QFileInfo::exists(FileSystem::BuildPath(copies, QStringLiteral("Doc.tif"))), c.copy);
-    if (c.copy) EXPECT_EQ(TiffTestFiles::fingerprints(FileSystem::BuildPath(copies, QStringLiteral("Doc.tif"))), pages);
+    if (c.copy) {
+        EXPECT_EQ(TiffTestFiles::fingerprints(FileSystem::BuildPath(copies, QStringLiteral("Doc.tif"))),
+                  pages);
+    }
     EXPECT_EQ(QFileInfo::exists(ocrText), c.ocrText);
     EXPECT_EQ(QFileInfo::exists(source), c.source);
 }
@@ -523,7 +526,9 @@ TEST_P(DmDestinationTable, FilesOrKeepsTheDocument)
         ASSERT_EQ(documents[0].versions.size(), 1);
         const QString file = documents[0].versions[0].file;
         EXPECT_EQ(Image_Code::IsSecureTiff(file), c.secure);
-        if (!c.secure) EXPECT_EQ(TiffTestFiles::fingerprints(file), pages);
+        if (!c.secure) {
+            EXPECT_EQ(TiffTestFiles::fingerprints(file), pages);
+        }
         EXPECT_FALSE(QFileInfo::exists(source));
     } else {
         EXPECT_TRUE(documents.isEmpty()) << "nothing is left in the library";
@@ -641,7 +646,9 @@ class DocsOpenTable : public DmStoreDestinationTest, public ::testing::WithParam
 TEST_P(DocsOpenTable, NotFiledKeepsTheDocumentAndLeavesNoTarget)
 {
     const DocsOpenCase& c = GetParam();
-    if (!c.configured) ASSERT_TRUE(Dm::HummingbirdDmStore::unconfigure());
+    if (!c.configured) {
+        ASSERT_TRUE(Dm::HummingbirdDmStore::unconfigure());
+    }
     useDmsJob("DOCSOPEN39X", c.keys);
     cancelForm = c.cancel;
     Dm::HummingbirdDmStore::setFailingCall(QString::fromLatin1(c.failingCall));
@@ -654,7 +661,9 @@ TEST_P(DocsOpenTable, NotFiledKeepsTheDocumentAndLeavesNoTarget)
     EXPECT_TRUE(host.rows.isEmpty());
     EXPECT_EQ(TiffTestFiles::fingerprints(source), pages);
     EXPECT_TRUE(dmsFilesIn(out).isEmpty()) << dmsFilesIn(out).join(u',').toStdString();
-    if (c.configured) EXPECT_TRUE(stored().isEmpty());
+    if (c.configured) {
+        EXPECT_TRUE(stored().isEmpty());
+    }
     EXPECT_EQ(boxes.prompts(), QByteArray(c.message).isEmpty() ? QStringList()
                                                                : QStringList{QString::fromLatin1(c.message)});
 }

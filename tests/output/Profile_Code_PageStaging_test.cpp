@@ -87,7 +87,9 @@ TEST(PageStagingSweep, RemovesOnlyTheFoldersOfEndedProcessesOfThisComputer)
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const QString folder = out + u'/' + c.folderName;
-        if (c.folderThere) EXPECT_EQ(QFileInfo::exists(folder), !c.swept) << c.what;
+        if (c.folderThere) {
+            EXPECT_EQ(QFileInfo::exists(folder), !c.swept) << c.what;
+        }
         if (c.pages && !c.swept)
             EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/letter_1.pdf"))) << c.what;
         EXPECT_EQ(QFileInfo::exists(recordFiles[i]), !c.recordGoes) << c.what;

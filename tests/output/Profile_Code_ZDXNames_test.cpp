@@ -115,9 +115,10 @@ TEST_F(ZdxNamesTest, OneFieldGivesItsNamePartAndFolder)
         const QString folder = Profile_Code::BuildAdditionalFolderPath(*zdx);
         EXPECT_EQ(folder, c.folder);
         QString path, reason;
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(OutputPaths::CheckOutputPath(out, folder, QStringLiteral("x.tif"), &path, &reason))
                 << reason.toStdString();
+        }
     }
 }
 

@@ -314,7 +314,9 @@ TEST_F(DocuShareClientTest, CustomPropertyValuesMustSuitTheirCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(item->setCustomProp(QStringLiteral("P"), c.code, c.value), c.taken);
-        if (!c.taken) EXPECT_FALSE(item->lastError().isEmpty());
+        if (!c.taken) {
+            EXPECT_FALSE(item->lastError().isEmpty());
+        }
     }
     EXPECT_FALSE(item->setCustomProp(QString(), kPropString, QStringLiteral("x"))) << "a property needs a name";
 }

@@ -231,7 +231,9 @@ TEST_F(ProfileFileTest, WritesThatChangeNothingLeaveTheFileAsItIs)
         ASSERT_TRUE(writes.watching());
         ASSERT_TRUE(c.write(cfg())) << c.name;
         EXPECT_EQ(writes.count(), c.writes ? 1 : 0) << c.name;
-        if (!c.writes) EXPECT_EQ(bytes(), onDisk) << c.name;
+        if (!c.writes) {
+            EXPECT_EQ(bytes(), onDisk) << c.name;
+        }
     }
 }
 

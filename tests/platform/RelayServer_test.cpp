@@ -167,7 +167,9 @@ TEST_P(RelayServerStatements, BatchIsCreatedListedLockedReleasedAndDeleted)
     EXPECT_TRUE(kDate.match(b[1]).hasMatch()) << b[1].toStdString();
     EXPECT_EQ(b.mid(2, 16), QStringList({"N", "0", "", "", bob, "Bob Baker", "BOB", "5", "it's a batch",
                                          alice, "Alice Archer", "ALICE", "0", "", "", "B1"}));
-    if (!oracle) EXPECT_GT(b[18].toInt(), 0); // the library assigned the row's id
+    if (!oracle) {
+        EXPECT_GT(b[18].toInt(), 0); // the library assigned the row's id
+    }
     // With the QA join inner there is no row: nobody is to QA it.
     EXPECT_TRUE(rows(batchList(joinClause("IIIO"))).isEmpty());
     // The user's own batches by criteria.

@@ -116,7 +116,9 @@ TEST_P(Trim43ApiConnect, ConnectsOnlyWithTheRightLoginPasswordAndDatabase)
     if (c.errorPart) {
         EXPECT_TRUE(app->lastErrorText().contains(QString::fromLatin1(c.errorPart)))
             << app->lastErrorText().toStdString();
-        if (!password.isEmpty()) EXPECT_FALSE(app->lastErrorText().contains(password));
+        if (!password.isEmpty()) {
+            EXPECT_FALSE(app->lastErrorText().contains(password));
+        }
         // Without a connection nothing is found.
         EXPECT_EQ(app->RecordTypeByUri(documentType)->uri(), 0);
         EXPECT_FALSE(app->lastErrorText().isEmpty());

@@ -92,7 +92,9 @@ TEST(AdHocOcrHandlers, OnlyBlockEndsReachTheWordTableAndOnlyForSearchablePdf)
         s.line(QStringLiteral("ab cd"));
         s.blockEnd();
         EXPECT_EQ(s.table.OCRWordCount, store ? 2 : 1);
-        if (store) EXPECT_EQ(s.table.OCRWordKind[1], QStringLiteral("Z"));
+        if (store) {
+            EXPECT_EQ(s.table.OCRWordKind[1], QStringLiteral("Z"));
+        }
     }
 }
 

@@ -363,7 +363,9 @@ TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
             for (int x = zone.width() * 15 / 100; x < zone.width() * 55 / 100; ++x, ++all)
                 dark += qGray(zone.pixel(x, y)) < 128;
         EXPECT_EQ(dark * 2 > all, c.squareInk) << dark << " of " << all;
-        if (!c.squareInk) EXPECT_EQ(dark, 0);
+        if (!c.squareInk) {
+            EXPECT_EQ(dark, 0);
+        }
     }
     ImageControl work;
     request.pageFile = tmp.file(QStringLiteral("missing.tif"));

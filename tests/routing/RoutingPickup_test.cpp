@@ -261,10 +261,14 @@ TEST_F(RoutingPickupTest, AFileStillBeingWrittenWaitsUntilItIsStill)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = plainFile(source.file(QStringLiteral("scan.tif")), 2);
-        if (c.ageSeconds > 0) ASSERT_TRUE(setAge(path, c.ageSeconds));
+        if (c.ageSeconds > 0) {
+            ASSERT_TRUE(setAge(path, c.ageSeconds));
+        }
         QFile here(path);
         QProcess other;
-        if (c.writer == Writer::ThisProcess) ASSERT_TRUE(here.open(QIODevice::ReadWrite));
+        if (c.writer == Writer::ThisProcess) {
+            ASSERT_TRUE(here.open(QIODevice::ReadWrite));
+        }
         if (c.writer == Writer::OtherProcess) {
             // Opened for appending, nothing written: the file keeps its time.
             other.start(QStringLiteral("sh"),

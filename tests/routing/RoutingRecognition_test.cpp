@@ -175,8 +175,9 @@ TEST_F(RoutingRecognitionTest, OutputResolutionCases)
         EXPECT_EQ(page.xResolution(), c.xResolution);
         EXPECT_EQ(page.yResolution(), c.yResolution);
         EXPECT_EQ(page.bitsPerPixel(), 1);
-        if (c.width == 800 && c.height == 1000)
+        if (c.width == 800 && c.height == 1000) {
             EXPECT_EQ(TempFolder::read(p), before) << "a page nothing changed keeps its bytes";
+        }
     }
 }
 

@@ -143,7 +143,9 @@ protected:
         EXPECT_TRUE(s.root->Load());
         s.route = s.root->UserSettings().Routes().Item(QStringLiteral("Test")).get();
         EXPECT_NE(s.route, nullptr);
-        if (s.route && !s.route->isLoaded()) EXPECT_TRUE(s.route->Load());
+        if (s.route && !s.route->isLoaded()) {
+            EXPECT_TRUE(s.route->Load());
+        }
         return s;
     }
     QByteArray settingsFile() const { return TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))); }

@@ -150,7 +150,9 @@ TEST_F(RuleOrderTest, MovesKeepUnmatchedLastAndSayWhyTheyRefuse)
         if (c.selected >= 0) d->RoutingRule_ListBox->setCurrentRow(c.selected);
         (c.up ? d->MoveRuleUp_Button : d->MoveRuleDown_Button)->click();
         EXPECT_EQ(entries(*d), c.after);
-        if (c.selectedAfter >= 0) EXPECT_EQ(d->RoutingRule_ListBox->currentRow(), c.selectedAfter);
+        if (c.selectedAfter >= 0) {
+            EXPECT_EQ(d->RoutingRule_ListBox->currentRow(), c.selectedAfter);
+        }
         if (c.message.isEmpty()) {
             EXPECT_EQ(boxes.requests().size(), before);
             continue;

@@ -234,9 +234,10 @@ class DocsModeWithoutBatchFolder : public DocsModeStartTest, public ::testing::W
 TEST_P(DocsModeWithoutBatchFolder, KeepsTheJobsOutputFolder)
 {
     ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
-    if (GetParam())
+    if (GetParam()) {
         ASSERT_TRUE(library.seed.addConfig(QStringLiteral("Batch_Location"), QString()))
             << library.seed.failure().toStdString();
+    }
     DocsLibraryFixture::seedingDone();
 
     ASSERT_TRUE(start(QStringLiteral("-BATCH"))) << prompts().join(u'|').toStdString();

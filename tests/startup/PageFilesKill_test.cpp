@@ -318,9 +318,10 @@ TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
     int exitCode = -1;
     ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
     for (const MsgBoxRequest& request : boxes.requests())
-        if (request.title == QStringLiteral("Velmora File Recovery"))
+        if (request.title == QStringLiteral("Velmora File Recovery")) {
             EXPECT_FALSE(request.prompt.contains(QStringLiteral("stopped processing at page")))
                 << request.prompt.toStdString();
+        }
 }
 
 TEST_F(PageFilesKillTest, TheNextStartRemovesThePageFolderOfAKilledRunAndNothingElse)

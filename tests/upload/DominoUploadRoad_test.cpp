@@ -99,8 +99,9 @@ protected:
         for (int i = 0; i < rows.size(); ++i) {
             const QString document = picked.file(QStringLiteral("batch/") + rows[i][0]);
             QDir().mkpath(QFileInfo(document).absolutePath());
-            if (!rows[i][0].startsWith(QLatin1String("gone/")) && !QFileInfo::exists(document))
+            if (!rows[i][0].startsWith(QLatin1String("gone/")) && !QFileInfo::exists(document)) {
                 EXPECT_TRUE(TiffTestFiles::writeBilevel(document, {60 + i}));
+            }
             QStringList fields;
             for (const QString& field : rows[i])
                 fields << (field.contains(u',') ? u'"' + field + u'"' : field);
@@ -200,8 +201,9 @@ TEST_P(RoadDominoUploadFailures, TheRowFailsAndLeavesNothingInTheDatabase)
     EXPECT_TRUE(store.documents(kServer, kDatabase).isEmpty());
     EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
     EXPECT_TRUE(uploadLog().contains(QString::fromLatin1(c.logged))) << uploadLog().toStdString();
-    if (!c.row[0].startsWith(QLatin1String("gone/")))
+    if (!c.row[0].startsWith(QLatin1String("gone/"))) {
         EXPECT_TRUE(QFileInfo::exists(picked.file(QStringLiteral("batch/") + c.row[0]))) << "the row keeps its file";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

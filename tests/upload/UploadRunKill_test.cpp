@@ -205,18 +205,21 @@ TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
         document(QStringLiteral("a.tif"), "image of a");
         document(QStringLiteral("b.tif"), "image of b");
         const QString index = indexFile("a.tif,A1\r\nb.tif,B1\r\n");
-        if (c.twinBefore)
+        if (c.twinBefore) {
             ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', 'none')")));
+        }
         // What the killed run left: the first row's commit under way, and, when the commit
         // was made, the row in the table.
         tmp.write(
             QStringLiteral("in/batch.csv_journal"),
             "state=committing\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\n" +
                 (imaged ? QByteArray() : "evidence=" + QByteArray::number(c.twinBefore ? 2 : 1) + "\r\n"));
-        if (c.committed && imaged)
+        if (c.committed && imaged) {
             ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', ?)"), {a}));
-        if (c.committed && !imaged)
+        }
+        if (c.committed && !imaged) {
             ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', 'none')")));
+        }
 
         EXPECT_TRUE(run()) << boxes.prompts().join(u'|').toStdString();
         const Db::Recordset r = db.query(QStringLiteral("SELECT ref, img FROM docs ORDER BY ref"));

@@ -183,9 +183,10 @@ TEST_F(ArchiveRunTest, VolumeLimitRefusesTheDocumentThatDoesNotFit)
         EXPECT_EQ(run(), c.accepted);
         EXPECT_EQ(QFile::exists(archived(QStringLiteral("Documents/1.tif"))), c.accepted);
         EXPECT_EQ(QFile::exists(inFile(QStringLiteral("d.tif"))), !c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))).split('\n').first(),
                       "d.tif - Could not upload. " + c.reason.toUtf8() + "\r");
+        }
         QFile::remove(inFile(QStringLiteral("batch.log")));
         QFile::remove(inFile(QStringLiteral("batch_error.csv")));
     }

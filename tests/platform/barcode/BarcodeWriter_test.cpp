@@ -75,8 +75,9 @@ TEST(BarcodeWriter, EverySymbologyReadsBack)
         if (c.zbarReads) {
             const Barcode::Results zb = Barcode::readWithZbar(page, 0);
             EXPECT_EQ(zb.size(), 1u) << barcodeDescribe(zb);
-            if (!zb.empty() && c.format != WriteFormat::UpcA && c.format != WriteFormat::UpcE)
+            if (!zb.empty() && c.format != WriteFormat::UpcA && c.format != WriteFormat::UpcE) {
                 EXPECT_EQ(zb.front().text, QString::fromUtf8(c.read)) << barcodeDescribe(zb);
+            }
         }
     }
 }

@@ -123,8 +123,9 @@ TEST(OcrZoneConfirm, CharactersTheSecondReadingDoesNotHoldAreMarked)
         EXPECT_EQ(lookAlikes, c.lookAlikes);
         for (const Ocr::OcrEvent& e : primary)
             if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::UncertainEvent && c.lookAlikes > 0 &&
-                marked == 0)
+                marked == 0) {
                 EXPECT_EQ(e.value, Ocr::LookAlike);
+            }
         EXPECT_EQ(Ocr::textOf(primary), Ocr::textOf(OcrZoneConfirmStream(QString::fromLatin1(c.primary))))
             << "the text read stays as it was";
     }
@@ -335,8 +336,9 @@ TEST(OcrZoneConfirm, ANoughtOrAnOOfTheOtherWidthIsReportedALookAlike)
         EXPECT_EQ(OcrZoneConfirmMarks(events).filter(QStringLiteral("?")), c.lookAlikes);
         EXPECT_EQ(Ocr::textOf(events), text) << "the text read stays as it was";
         for (const Ocr::OcrEvent& e : events)
-            if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::UncertainEvent)
+            if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::UncertainEvent) {
                 EXPECT_EQ(e.value, Ocr::LookAlike);
+            }
     }
 }
 

@@ -78,7 +78,9 @@ TEST(DefineZonesCode, PixelCountsAndUnsignedWholeNumbers)
     for (const Case& c : cases) {
         int32_t v = 0;
         EXPECT_EQ(ParsePixelCount(q(c.text), &v), c.pixels) << c.text;
-        if (c.pixels) EXPECT_EQ(v, c.value) << c.text;
+        if (c.pixels) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
         EXPECT_EQ(IsUnsignedWholeNumber(q(c.text)), c.unsignedWhole) << c.text;
     }
 }
@@ -165,7 +167,9 @@ TEST(DefineZonesCode, DetectedMarksGiveBoxesTenPercentLargerInsideTheArea)
         ZoneEdges box;
         EXPECT_EQ(AutoDetectedBox(100, 200, 500, 300, q(c.text), c.l, c.t, c.w, c.h, &box), c.made)
             << c.text << c.l;
-        if (c.made) EXPECT_EQ(box, c.box) << c.text << c.l;
+        if (c.made) {
+            EXPECT_EQ(box, c.box) << c.text << c.l;
+        }
     }
 }
 } // namespace

@@ -329,7 +329,9 @@ TEST_F(DefineZonesTest, TemplateObjectsDrawnWithTheMouseAreStoredAndReadBack)
         ASSERT_FALSE(HasFatalFailure());
         ZDX_Class* zdx = root->CurrentZDX();
         ASSERT_NE(zdx, nullptr);
-        if (round == 1) ASSERT_TRUE(zdx->Load());
+        if (round == 1) {
+            ASSERT_TRUE(zdx->Load());
+        }
         ZDX_Fields_Collection& fields = zdx->Fields();
         ASSERT_EQ(fields.Count(), 3) << "round " << round;
         EXPECT_EQ(fields.item_index(0)->name(), q("Field 1"));

@@ -162,14 +162,15 @@ void fieldRulesExpectShown(ZDX_Field_Form& r, const FieldRulesRoundTripRow& row)
     QWidget* w = r.findChild<QWidget*>(QLatin1String(row.control));
     ASSERT_NE(w, nullptr) << row.control;
     const QVariant shown = row.shown.isValid() ? row.shown : row.input;
-    if (auto* option = qobject_cast<QRadioButton*>(w))
+    if (auto* option = qobject_cast<QRadioButton*>(w)) {
         EXPECT_TRUE(option->isChecked()) << row.control;
-    else if (auto* box = qobject_cast<QCheckBox*>(w))
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
         EXPECT_EQ(box->isChecked(), shown.toBool()) << row.control;
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         EXPECT_EQ(edit->text(), shown.toString()) << row.control;
-    else if (auto* list = qobject_cast<QComboBox*>(w))
+    } else if (auto* list = qobject_cast<QComboBox*>(w)) {
         EXPECT_EQ(list->currentText(), shown.toString()) << row.control;
+    }
 }
 
 struct FieldRulesRoundTripSet
@@ -636,9 +637,10 @@ TEST_F(FieldRulesTest, SaveChecksRunInOrderShowTheirMessagesAndWriteNothing)
             }
             EXPECT_EQ(prompts, row.messages);
             EXPECT_EQ(r.Rule_SSTab->currentIndex(), row.tab < 0 ? 7 : row.tab);
-            if (row.focus)
+            if (row.focus) {
                 EXPECT_EQ(r.focusWidget() ? r.focusWidget()->objectName() : QString(),
                           QLatin1String(row.focus));
+            }
             r.reject();
         });
         EXPECT_EQ(snapshot(field(1)), before) << "nothing written";
