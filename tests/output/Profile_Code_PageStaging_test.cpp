@@ -90,8 +90,9 @@ TEST(PageStagingSweep, RemovesOnlyTheFoldersOfEndedProcessesOfThisComputer)
         if (c.folderThere) {
             EXPECT_EQ(QFileInfo::exists(folder), !c.swept) << c.what;
         }
-        if (c.pages && !c.swept)
+        if (c.pages && !c.swept) {
             EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/letter_1.pdf"))) << c.what;
+        }
         EXPECT_EQ(QFileInfo::exists(recordFiles[i]), !c.recordGoes) << c.what;
     }
 }
