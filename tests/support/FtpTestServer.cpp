@@ -134,11 +134,7 @@ bool FtpTestServer::start()
         return false;
     }
     file.close();
-    m_port = deadPort();
-    QStringList args{script,
-                     QStringLiteral("--port"),
-                     QString::number(m_port),
-                     QStringLiteral("--user"),
+    QStringList args{QStringLiteral("--user"),
                      user(),
                      QStringLiteral("--password"),
                      password(),
@@ -161,12 +157,11 @@ bool FtpTestServer::start()
     const QString log = m_dir.filePath(QStringLiteral("server.log"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(log);
-    m_process.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!m_process.waitForStarted()) {
-        m_failure = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
-        return false;
-    }
-    // It listens after about a second.
-    return LocalServerProcess::waitUntilListening(m_process, m_port, QStringLiteral("pyftpdlib"), &m_failure,
-                                                  log);
+    return LocalServerProcess::startOnFreePort(
+        m_process, &m_port,
+        [&](int port) {
+            m_process.start(QStringLiteral("/usr/bin/python3"),
+                            QStringList{script, QStringLiteral("--port"), QString::number(port)} + args);
+        },
+        QStringLiteral("pyftpdlib"), &m_failure, log);
 }

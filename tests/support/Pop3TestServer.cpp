@@ -135,8 +135,7 @@ bool Pop3TestServer::start()
         ssl = QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n")
                   .arg(caFile(), m_dir.filePath(QStringLiteral("key.pem")));
     }
-    m_port = LocalServerProcess::freePort();
-    const QString config = QStringLiteral(R"(protocols = pop3
+    const QString configTemplate = QStringLiteral(R"(protocols = pop3
 listen = 127.0.0.1
 base_dir = %1/run
 state_dir = %1/state
@@ -167,19 +166,17 @@ service pop3-login {
 service anvil {
   chroot =
 }
-)")
-                               .arg(root, ssl)
-                               .arg(m_port)
-                               .arg(mailUser.name);
-    pop3WriteFile(m_dir.filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
+)");
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"),
-                                                m_dir.filePath(QStringLiteral("dovecot.conf"))});
-    if (!m_process.waitForStarted()) {
-        m_failure = QStringLiteral("dovecot did not start: ") + m_process.errorString();
-        return false;
-    }
-    return LocalServerProcess::waitUntilListening(m_process, m_port, QStringLiteral("dovecot"), &m_failure);
+    return LocalServerProcess::startOnFreePort(
+        m_process, &m_port,
+        [&](int port) {
+            const QString config = configTemplate.arg(root, ssl).arg(port).arg(mailUser.name);
+            pop3WriteFile(m_dir.filePath(QStringLiteral("dovecot.conf")), config.toUtf8());
+            m_process.start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"),
+                                                        m_dir.filePath(QStringLiteral("dovecot.conf"))});
+        },
+        QStringLiteral("dovecot"), &m_failure);
 }
 
 void Pop3TestServer::addMessage(const QByteArray& bytes)
@@ -210,17 +207,15 @@ BrokenPop3Server::~BrokenPop3Server()
 
 bool BrokenPop3Server::start()
 {
-    m_port = LocalServerProcess::freePort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QString::fromUtf8(kPop3BrokenServer), QString::number(m_port),
-                     m_dir.filePath(QStringLiteral("log"))});
-    if (!m_process.waitForStarted()) {
-        m_failure = QStringLiteral("/usr/bin/python3 did not start");
-        return false;
-    }
-    return LocalServerProcess::waitUntilListening(m_process, m_port,
-                                                  QStringLiteral("the stand-in POP3 server"), &m_failure);
+    return LocalServerProcess::startOnFreePort(
+        m_process, &m_port,
+        [&](int port) {
+            m_process.start(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"), QString::fromUtf8(kPop3BrokenServer), QString::number(port),
+                             m_dir.filePath(QStringLiteral("log"))});
+        },
+        QStringLiteral("the stand-in POP3 server"), &m_failure);
 }
 
 QStringList BrokenPop3Server::commands() const

@@ -145,25 +145,25 @@ bool SmtpTestServer::start()
     }
     module.close();
     const QString maildir = m_dir.filePath(QStringLiteral("Maildir"));
-    m_port = deadPort();
-
-    QStringList args{module.fileName(), QStringLiteral("127.0.0.1"), QString::number(m_port), maildir};
+    QStringList options;
     if (m_tls == Tls::StartTls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         if (!LocalServerProcess::makeCertificate(caFile(), key, &m_failure)) return false;
-        args << QStringLiteral("tls") << caFile() << key;
+        options << QStringLiteral("tls") << caFile() << key;
     }
     if (!m_loginUser.isEmpty())
-        args << QStringLiteral("login") << m_loginUser << m_loginPassword << loginLog();
+        options << QStringLiteral("login") << m_loginUser << m_loginPassword << loginLog();
 
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!m_process.waitForStarted()) {
-        m_failure = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
-        return false;
-    }
-    // It listens after about a second.
-    return LocalServerProcess::waitUntilListening(m_process, m_port, QStringLiteral("aiosmtpd"), &m_failure);
+    return LocalServerProcess::startOnFreePort(
+        m_process, &m_port,
+        [&](int port) {
+            m_process.start(QStringLiteral("/usr/bin/python3"),
+                            QStringList{module.fileName(), QStringLiteral("127.0.0.1"), QString::number(port),
+                                        maildir} +
+                                options);
+        },
+        QStringLiteral("aiosmtpd"), &m_failure);
 }
 
 QList<QJsonObject> SmtpTestServer::messages() const
