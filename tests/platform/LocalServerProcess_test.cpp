@@ -51,7 +51,9 @@ TEST(LocalServerProcess, AServerWhosePortIsTakenFirstStartsOnANewOne)
             [&](int p) {
                 tried << p;
                 const bool first = tried.size() == 1;
-                if (first && c.otherListens) ASSERT_TRUE(other.listen(QHostAddress::LocalHost, quint16(p)));
+                if (first && c.otherListens) {
+                    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, quint16(p)));
+                }
                 process.start(QStringLiteral("/usr/bin/python3"),
                               {QStringLiteral("-c"), QString::fromUtf8(first ? c.firstServer : kListener),
                                QString::number(p)});
