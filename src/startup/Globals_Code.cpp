@@ -447,12 +447,13 @@ void dismissModalWindow()
 // window on top, and the loops that wait for the operator or for work (a polling wait, a
 // prompt asked again) end at their next look, as they do when the program ends; before
 // the window runs, start-up ends at its next step (nothing is done on a dismissed
-// window's answer).
+// window's answer), and a main window already made is closed in order when start-up has
+// returned (a job its first events started, such as a polling wait, ends first).
 void tryEndSession()
 {
     Main_Form* main = owned().mainForm.data();
     if (!main || !owned().startUpDone) {
-        if (!main) Startup().ProcessEndRequested = true;
+        Startup().ProcessEndRequested = true;
         dismissModalWindow();
         if (!main) {
             if (owned().endSessionTimer) owned().endSessionTimer->stop();
@@ -695,6 +696,9 @@ int Main(int argc, char** argv)
         if (!arg.isEmpty()) parts << (arg.contains(u' ') || arg.contains(u'\t') ? u'"' + arg + u'"' : arg);
     int exitCode = 0;
     if (!StartUp(parts.join(u' '), &exitCode) || ProcessEnded()) {
+        // The session ended once the window was made: it closes in order, as it does on a
+        // signal that comes later.
+        if (ProcessEnded() && owned().mainForm && owned().mainForm->isVisible()) owned().mainForm->EndSession();
         ReleaseGlobals();
         return exitCode;
     }

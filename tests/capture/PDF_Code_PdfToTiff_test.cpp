@@ -6,14 +6,17 @@
 #include "capture/PDF_Code_PdfToTiff.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/pdf/PdfImport.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PdfTestFiles.h"
+#include "support/StateWait.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,10 @@ TEST_F(PdfToTiffTest, APosterPastThePageLimitsComesInAtALowerResolutionAndSaysSo
 {
     const QString pdf = tmp.write(QStringLiteral("poster.pdf"), PdfTestFiles::blackPoster(7200, 2000));
     const QString tiff = tmp.file(QStringLiteral("poster.tif"));
+    DecodeWorker::Options limits = PdfImport::importOptions();
+    limits.timeoutMs *= kBuildSlowness;
+    const DecodeWorker::Options saved = PdfImport::Testing::setImportOptions(limits);
+    const auto restore = qScopeGuard([&] { PdfImport::Testing::setImportOptions(saved); });
     MsgBoxRecorder boxes;
     ASSERT_TRUE(PDF_Code::ConvertPdfToTiff(pdf, tiff, 600));
     EXPECT_TRUE(boxes.requests().isEmpty());

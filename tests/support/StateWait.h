@@ -13,3 +13,18 @@ bool caughtOrWait(Spy& spy)
 {
     return !spy.isEmpty() || spy.wait(kStateWaitMs);
 }
+
+// How many times slower this build's programs run than the normal build's: the sanitizer
+// build's run several times slower, so a time limit a test sets on the program's own work
+// (a decoder's) is that many times longer there. The program's limits are not changed.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kBuildSlowness = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int kBuildSlowness = 3;
+#else
+inline constexpr int kBuildSlowness = 1;
+#endif
+#else
+inline constexpr int kBuildSlowness = 1;
+#endif

@@ -5,6 +5,7 @@
 #include "platform/imaging/TiffLimits.h"
 #include "platform/pdf/PdfImport.h"
 #include "support/PdfTestFiles.h"
+#include "support/StateWait.h"
 #include "support/TempFolder.h"
 
 #include <QColor>
@@ -116,7 +117,7 @@ TEST_F(PdfImportTest, APageTreeNestedThousandsDeepIsRead)
     // The renderer alone spins for minutes on a tree nested 2000 deep.
     const QString path = write(QStringLiteral("PdfImport-deep.pdf"), PdfTestFiles::deepPageTree(20000));
     DecodeWorker::Options options = PdfImport::importOptions();
-    options.timeoutMs = 20000;
+    options.timeoutMs = 20000 * kBuildSlowness;
     const PdfImportRendered r = pdfImportRenderAll(path, 50, options);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_EQ(r.pages.size(), 1);
@@ -133,7 +134,7 @@ TEST_F(PdfImportTest, ADeepPageTreeIsSeenByTheInspectionWhateverItsLinks)
 {
     using PdfTestFiles::TreeShape;
     DecodeWorker::Options options = PdfImport::importOptions();
-    options.timeoutMs = 20000;
+    options.timeoutMs = 20000 * kBuildSlowness;
     {
         const QString path = write(QStringLiteral("PdfImport-deep-unlinked.pdf"),
                                    PdfTestFiles::deepPageTree(20000, TreeShape::NoParentLinks));
