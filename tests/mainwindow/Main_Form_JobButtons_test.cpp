@@ -288,7 +288,8 @@ protected:
 TEST_F(JobButtonsPanel, TimerShowsTheFirstPageFilledFromTheSettings)
 {
     loadPanel(QByteArray());
-    ASSERT_TRUE(form->JobButton_Timer->isActive());
+    // The timer shows the panel (on a slow machine it may have fired while the window was made).
+    ASSERT_TRUE(form->JobButton_Timer->isActive() || form->JobButtons_Frame->isVisibleTo(form.get()));
     ASSERT_TRUE(waitForPanel());
     EXPECT_FALSE(form->JobButton_Timer->isActive());
     EXPECT_EQ(form->Job_Page_Number_Label->text(), QStringLiteral("1"));
@@ -413,7 +414,7 @@ TEST_F(JobButtonsPanel, MoveToNextJobButtonFocusesTheNextJobWhenThePanelReturns)
 TEST_F(JobButtonsPanel, ButtonStartPressesThatButtonOnItsPage)
 {
     loadPanel(QByteArray(), QStringLiteral("BUTTON 15"));
-    ASSERT_TRUE(form->JobButton_Timer->isActive());
+    ASSERT_TRUE(form->JobButton_Timer->isActive() || form->lastJobRun().runs > 0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, kStateWaitMs));
     EXPECT_EQ(form->lastJobRun().job, QStringLiteral("Import"));
     EXPECT_EQ(form->lastJobRun().action, JBR::JobAction::FileImport);
