@@ -74,13 +74,14 @@ QString FreeLocalPath(const QString& folder, const QString& outsideName)
     }
 }
 
-QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString* error)
+QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString* error,
+                            const QString& newName)
 {
     const auto failed = [&](const QString& why) {
         if (error) *error = why;
         return QString();
     };
-    const QString name = FileSystem::GetFileName(file);
+    const QString name = newName.isEmpty() ? FileSystem::GetFileName(file) : newName;
     QString from = file;
     bool copied = false;
     // Each refused name was taken by someone else meanwhile; a name is taken at most once.

@@ -17,11 +17,13 @@ QString CleanBaseName(const QString& outsideName);
 // itself, else the name with " (2)", " (3)", ... before its extension.
 QString FreeLocalPath(const QString& folder, const QString& outsideName);
 
-// Moves file into folder under the free name FreeLocalPath gives for its name, never
+// Moves file into folder under the free name FreeLocalPath gives for its name (or for name
+// when given), never
 // replacing a file that appears there meanwhile (another workstation setting aside a file
 // of that name at the same moment): the next free name is taken then. Across file systems
 // a whole copy is made beside the target first, then the file is removed. The path it now
 // has; empty on failure, with the reason in *error.
-QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString* error);
+QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString* error,
+                            const QString& name = QString());
 
 } // namespace OutsideFileNames

@@ -237,7 +237,7 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     startWithRoute(
         "RoutingType=1\r\nOCR_Engine=0\r\nSeparatorType=2\r\nBarcodeType=\"CODE 39\"\r\nFixedPageCount=-1\r\n"
         "PollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nEnableAuditLog=True\r\n"
-        "UpdateAuditDatabase=True\r\nOutboundFaxesPath=" +
+        "HaltOnError=False\r\nUpdateAuditDatabase=True\r\nOutboundFaxesPath=" +
             roadQuoted(outbound.path()),
         {{"INVOICE",
           "IncludeKeyWords=\"INVOICE\"\r\nIncludeMinMatch=1\r\nTargetPath=" + roadQuoted(invoices)},
@@ -250,7 +250,8 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
                            "\"\r\nTargetFTPUsername=" + roadQuoted(ftp.user()) + "\r\nFTPAllowPlain=True"},
          {"FAX", "IncludeKeyWords=\"FAX\"\r\nIncludeMinMatch=1\r\n" + copyOff +
                      "OutputOption_3=True\r\nTargetFaxNumber=\"0299998888\""},
-         // The mail server refuses this address: the document goes to the error folder.
+         // The mail server refuses this address: the document is not delivered, so it goes to
+         // the error folder (the route goes on with the others).
          {"REFUND", "IncludeKeyWords=\"REFUND\"\r\nIncludeMinMatch=1\r\n" + copyOff +
                         "OutputOption_1=True\r\nTargetEmail=\"refused@example.com\""},
          {"UNMATCHED", "TargetPath=" + roadQuoted(unmatched) +
@@ -415,8 +416,8 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     EXPECT_EQ(byRule[QStringLiteral("FAX")], 6);
     EXPECT_EQ(byRule[QStringLiteral("UNMATCHED")], 6);
 
-    // The refused mail's document was routed all the same.
-    EXPECT_EQ(routeCount, QStringLiteral("Routed: 31"));
+    // The refused mail's document did not arrive: it is set aside, not counted as routed.
+    EXPECT_EQ(routeCount, QStringLiteral("Routed: 30"));
     EXPECT_TRUE(errorButtonShown) << "Errors Logged";
     // Routing runs unattended: the refused mail and the damaged file are said by the error
     // log and the "Errors Logged" button, and nothing waits on a box.

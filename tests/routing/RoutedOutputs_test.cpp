@@ -153,15 +153,12 @@ TEST_P(BarcodeFileName, StaysInsideTheTargetFolder)
     EXPECT_EQ(filesIn(targets.path()), QStringList()) << "nothing beside the target folder";
     EXPECT_FALSE(QFile::exists(targets.file(QStringLiteral("x.tif"))));
     EXPECT_TRUE(boxes.prompts().isEmpty()) << "routing runs unattended: the failure is logged";
-    const QStringList lines = errorLines();
-    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Doc.tif not copied by rule UNMATCHED: ")));
-    EXPECT_GT(lines[0].size(), QStringLiteral("Doc.tif not copied by rule UNMATCHED:  at ").size() + 10)
-        << "a reason is given";
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Doc.tif FAILED copied by rule UNMATCHED to ")));
-    // The document goes to the error folder with the failure.
-    EXPECT_TRUE(QFile::exists(QDir(errors.path()).filePath(today() + QStringLiteral("/Doc.tif"))));
-    EXPECT_TRUE(monitor.errorButtonShown);
+    // The document stays for the pass to set aside, with the one line its failure gives:
+    // the copy's failure, its destination and the reason.
+    EXPECT_TRUE(QFile::exists(doc));
+    EXPECT_EQ(RoutingState().FailureText, QStringLiteral(" FAILED copied by rule UNMATCHED to "));
+    EXPECT_GT(RoutingState().FailureTarget.size(), out.size() + 10) << "a reason is given";
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join(u'\n').toStdString();
 }
 INSTANTIATE_TEST_SUITE_P(Barcodes, BarcodeFileName,
                          ::testing::Values(BarcodeNameCase{"ABC123", "ABC123.tif"},
@@ -185,12 +182,14 @@ TEST_F(RoutedOutputsTest, FolderRoutingPutsTheSubFolderInItsPlace)
     EXPECT_FALSE(Routing_Code::RouteDocument(doc, doc, QStringLiteral("/../../escaped"), QString()));
     EXPECT_FALSE(QDir(targets.file(QStringLiteral("escaped"))).exists());
     EXPECT_FALSE(QDir(QDir(targets.path()).filePath(QStringLiteral("../escaped"))).exists());
+    // Set aside as the pass does it: folder routing's error folder takes "<<SF>>" too.
+    Routing_Code::MoveToErrorFolder(doc, RoutingState().FailureText, RoutingState().FailureTarget, QString());
     const QString errorFolder = QDir(errors.path()).filePath(QStringLiteral("A"));
     EXPECT_TRUE(QFile::exists(QDir(errorFolder).filePath(QStringLiteral("Doc.tif"))))
         << "folder routing's error folder has no date folder";
     const QStringList lines = logLines(errorFolder, QStringLiteral("error.log"));
-    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Doc.tif FAILED copied by rule UNMATCHED to ")));
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Doc.tif FAILED copied by rule UNMATCHED to ")));
 }
 
 // A name built beside the document is used; a name anywhere else is refused before anything
@@ -329,10 +328,11 @@ TEST_F(RoutedMailTest, EmailGoesWithTheDocumentAttached)
     EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Email Successful to:"));
 }
 
-// A copy and an e-mail that fails: the copy is made and logged, the output goes to the
-// error folder, and the document still counts as routed. The notice of the failure goes
-// to the last rule's address with the file attached.
-TEST_F(RoutedMailTest, FailedEmailKeepsTheResultAndMailsTheNotice)
+// A copy and an e-mail that fails: the copy is made and logged, and the document is kept
+// (an output it left for was not made), with the e-mail's failure as its line. Set aside as
+// the pass does it, one notice of the failure goes to the last rule's address with the file
+// attached.
+TEST_F(RoutedMailTest, FailedEmailKeepsTheDocumentAndMailsOneNotice)
 {
     const QString a = targets.file(QStringLiteral("A"));
     useRoute(
@@ -344,8 +344,16 @@ TEST_F(RoutedMailTest, FailedEmailKeepsTheResultAndMailsTheNotice)
                            "\r\nTargetEmail=\"admin@example.com\"\r\nTargetEmailMessage=\"Please look\""}});
     useSmtp(smtp.port());
     const QString doc = document();
-    EXPECT_TRUE(Routing_Code::RouteDocument(doc, doc, QString(), QStringLiteral("invoice")));
+    EXPECT_FALSE(Routing_Code::RouteDocument(doc, doc, QString(), QStringLiteral("invoice")));
     EXPECT_EQ(filesIn(a), QStringList{QStringLiteral("Doc.tif")});
+    EXPECT_TRUE(QFile::exists(doc)) << "the document is kept";
+    EXPECT_EQ(RoutingState().FailureText, QStringLiteral(" FAILED emailed by rule A to "));
+    EXPECT_EQ(RoutingState().FailureTarget, QStringLiteral("refused@example.com"));
+    EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Email Failed to:"));
+    EXPECT_TRUE(smtp.messages().isEmpty()) << "the refused mail is not stored, and no notice yet";
+
+    Routing_Code::MoveToErrorFolder(doc, RoutingState().FailureText, RoutingState().FailureTarget,
+                                    RoutingState().RuleHitKeywords);
     EXPECT_FALSE(QFile::exists(doc));
     EXPECT_TRUE(QFile::exists(QDir(errors.path()).filePath(today() + QStringLiteral("/Doc.tif"))));
     const QStringList audited = auditLines();
@@ -358,10 +366,9 @@ TEST_F(RoutedMailTest, FailedEmailKeepsTheResultAndMailsTheNotice)
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(
         isLogLine(failed[0], QStringLiteral("Doc.tif FAILED emailed by rule A to refused@example.com")));
-    EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Email Failed to:"));
     EXPECT_TRUE(monitor.errorButtonShown);
     const QList<QJsonObject> messages = smtp.messages();
-    ASSERT_EQ(messages.size(), 1) << "the refused mail is not stored; the notice is";
+    ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][QStringLiteral("rcpt_to")].toArray().at(0).toString(),
               QStringLiteral("admin@example.com"));
     EXPECT_EQ(messages[0][QStringLiteral("headers")]
@@ -400,10 +407,10 @@ TEST_F(RoutedOutputsTest, FtpOutputAndItsFailure)
     RequireSettings().CurrentRoute()->RoutingRules().item_index(0)->setFTPPassword(ftp.password());
     const QString second = document(QStringLiteral("Second.tif"));
     EXPECT_FALSE(Routing_Code::RouteDocument(second, second, QString(), QString()));
-    EXPECT_TRUE(QFile::exists(QDir(errors.path()).filePath(today() + QStringLiteral("/Second.tif"))));
-    ASSERT_EQ(errorLines().size(), 1);
-    EXPECT_TRUE(isLogLine(errorLines()[0],
-                          QStringLiteral("Second.tif FAILED ftp'ed by rule UNMATCHED to 127.0.0.1")));
+    EXPECT_TRUE(QFile::exists(second)) << "kept for the pass to set aside";
+    EXPECT_EQ(RoutingState().FailureText, QStringLiteral(" FAILED ftp'ed by rule UNMATCHED to "));
+    EXPECT_EQ(RoutingState().FailureTarget, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(errorLines().isEmpty()) << "the pass writes the one line";
     EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Ftp Failed to:"));
 }
 
@@ -425,9 +432,8 @@ TEST_F(RoutedOutputsTest, FaxNumberIsCheckedAsDigits)
         const QString doc = document();
         const QString sent = outbound.file(QStringLiteral("Sent_Faxes"));
         QDir(sent).removeRecursively();
-        const qsizetype before = boxes.prompts().size();
+        RoutingState().FailureText.clear();
         const bool routed = Routing_Code::RouteDocument(doc, doc, QString(), QString());
-        const QStringList shown = boxes.prompts().mid(before);
         if (c.handedOn) {
             // The copy that goes to the fax layer, named by the time and the file.
             const QStringList copies = filesIn(sent);
@@ -437,10 +443,13 @@ TEST_F(RoutedOutputsTest, FaxNumberIsCheckedAsDigits)
         } else {
             EXPECT_FALSE(routed);
             EXPECT_FALSE(QDir(sent).exists()) << "nothing is handed to the fax layer";
-            ASSERT_EQ(shown.size(), 1);
-            EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.number))) << shown[0].toStdString();
+            EXPECT_TRUE(QFile::exists(doc)) << "kept for the pass to set aside";
+            EXPECT_EQ(RoutingState().FailureText, QStringLiteral(" FAILED faxed by rule UNMATCHED to "));
+            EXPECT_TRUE(RoutingState().FailureTarget.startsWith(QString::fromUtf8(c.number)))
+                << RoutingState().FailureTarget.toStdString();
         }
     }
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << "routing runs unattended: no box waits";
     EXPECT_TRUE(Routing_Code::IsFaxNumber(QStringLiteral("0123")));
     EXPECT_FALSE(Routing_Code::IsFaxNumber(QString()));
     EXPECT_FALSE(Routing_Code::IsFaxNumber(QStringLiteral("١٢٣"))) << "digits of other scripts are refused";

@@ -238,9 +238,13 @@ TEST_F(RoutingPassTest, AFailedFaxStopsRoutingAndKeepsTheRequest)
         }
         EXPECT_EQ(outboundFiles(), QStringList{QStringLiteral("0299998888.tif")});
         EXPECT_EQ(sentFaxes().size(), 1);
-        EXPECT_TRUE(
-            boxes.prompts().contains(QStringLiteral("There was a error submitting the fax to Windfax Pro!")))
-            << boxes.prompts().join(u'|').toStdString();
+        // The pass runs unattended: what the box would have said is logged, nothing waits.
+        EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+        bool logged = false;
+        for (const Debug_Code::LogLine& line : Debug_Code::lines())
+            logged = logged || line.text.contains(
+                                   QStringLiteral("There was a error submitting the fax to Windfax Pro!"));
+        EXPECT_TRUE(logged);
         EXPECT_EQ(RoutingState().RoutedCount, 0);
         EXPECT_FALSE(RoutingState().RoutingRunning);
     }
@@ -528,15 +532,14 @@ TEST_F(InboundStageTest, ACopyWithEveryVersionNameTakenFailsTheDocument)
     ASSERT_TRUE(filesIn(errorFolder()).contains(QStringLiteral("Doc.tif")))
         << filesIn(errorFolder()).join(u' ').toStdString();
     EXPECT_EQ(TiffTestFiles::pageWidths(QDir(errorFolder()).filePath(QStringLiteral("Doc.tif"))).size(), 2);
+    // One line: the copy's failure, where it was to go and why.
     const QStringList lines = errorLines();
-    EXPECT_EQ(
-        lines
-            .filter(QStringLiteral("Doc.tif not copied by rule UNMATCHED: Unable to create sub version, "
-                                   "all 999 are already in use! at "))
-            .size(),
-        1)
-        << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines.filter(QStringLiteral("Doc.tif FAILED copied by rule UNMATCHED to ")).size(), 1);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Doc.tif FAILED copied by rule UNMATCHED to ") +
+                                    unmatchedFolder() +
+                                    QStringLiteral("/Doc.tif (Unable to create sub version, all 999 are "
+                                                   "already in use!) at ")))
+        << lines[0].toStdString();
     EXPECT_TRUE(monitor.errorButtonShown);
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'\n').toStdString();
 }

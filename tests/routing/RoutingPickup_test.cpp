@@ -10,6 +10,7 @@
 #include "foundation/StartupGlobals.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileLocks.h"
+#include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RoutingPickup.h"
 #include "settings/Route_Class.h"
 #include "support/BarcodeTestPages.h"
@@ -430,17 +431,30 @@ TEST_F(RoutingPickupTest, FtpFilesAreFetchedWithoutReplacingALocalFile)
     EXPECT_TRUE(filesIn(QDir(ftp.root()).filePath(QStringLiteral("in"))).isEmpty());
 }
 
-TEST_F(RoutingPickupTest, AMissingSourceFolderIsReportedAndGivesNoDocument)
+// A missing source folder (a share that is down) gives no document and no box: it is said
+// once (the log, the error log, the waiting status) however many passes find it missing,
+// and is looked for again at each; once it is back its documents are taken up.
+TEST_F(RoutingPickupTest, AMissingSourceFolderIsSaidOnceAndLookedForAgain)
 {
     useRoute("");
     const QString missing = source.file(QStringLiteral("gone"));
     SettingsIfLoaded()->CurrentRoute()->setSourcePath(missing);
-    EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
-    ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
-    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Velmora Routing Error:"));
-    EXPECT_EQ(boxes.requests()[0].style & MsgBoxStyle::Critical, MsgBoxStyle::Critical);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    const QString text = QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!");
+    const QStringList lines =
+        QString::fromUtf8(TempFolder::read(errors.file(today() + QStringLiteral("/error.log"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(text + QStringLiteral(" at "))) << lines[0].toStdString();
+    EXPECT_EQ(Routing_Code::WaitingStatus(5), QStringLiteral("Waiting..5 Secs - ") + text);
+    EXPECT_TRUE(monitor.errorButtonShown);
+
+    ASSERT_TRUE(QDir().mkpath(missing));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(QDir(missing).filePath(QStringLiteral("back.tif")), {1}));
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("back.tif"));
+    EXPECT_EQ(Routing_Code::WaitingStatus(5), QStringLiteral("Waiting..5 Secs"));
 }
 
 TEST_F(RoutingPickupTest, FilesThatCannotBeConvertedGoToTheErrorFolderAndTheWalkGoesOn)

@@ -189,21 +189,70 @@ TEST_F(RouteStartTest, RoutesTheSourceFolderUnattended)
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
-// A route whose source folder is missing is a configuration problem: it is said in a box.
-// Starting routing saves the route, which makes a missing source folder; one that cannot
-// be made (its parent is a file) is said by that save and again by the pass.
-TEST_F(RouteStartTest, AMissingSourceFolderIsReported)
+// A source folder that is gone (a share that is down) stops no unattended run: no box waits
+// for anyone. It is said once (the error log, one error notice, the window's status while it
+// lasts), routing looks for it again at every pass, and once it is back its documents are
+// routed. Starting routing saves the route, which makes a missing source folder; this one
+// cannot be made while its parent is a file.
+TEST_F(RouteStartTest, AMissingSourceFolderIsSaidOnceAndItsDocumentsRoutedWhenItIsBack)
 {
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
     source.write(QStringLiteral("plain"), "x");
     const QString missing = source.file(QStringLiteral("plain/gone"));
-    shipDeskRoute(missing);
-    whileUp = [&](Route_Form&) { routeUntil([&] { return boxes.requests().size() >= 2; }); };
+    shipDeskRoute(missing, "TargetEmail=\"desk@example.com\"\r\n",
+                  "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtp.port()) +
+                      "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
+                      "SMTPSendersName=\"Routing Station\"\r\nSMTPLogin=\"scanner\"\r\nSMTPPassword=\"" +
+                      EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"");
+    const QString said = QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!");
+    // The log keeps each pass's start.
+    program.write(QStringLiteral("override.ini"), "[Debug]\r\nLog Level=8\r\n");
+    Debug_Code::setIsDebugMode(true);
+    QString statusWhileGone, count;
+    bool routed = false;
+    whileUp = [&](Route_Form& w) {
+        const auto status = [&w] { return w.txtJobStatusValue->text(); };
+        ASSERT_TRUE(routeUntil([&] { return status().contains(said) && !smtp.messages().isEmpty(); }));
+        statusWhileGone = status();
+        // Two more passes find it gone.
+        const auto passes = [] {
+            int started = 0;
+            for (const Debug_Code::LogLine& line : Debug_Code::lines())
+                started += line.text.startsWith(QStringLiteral("Starting Route Desk")) ? 1 : 0;
+            return started;
+        };
+        const int before = passes();
+        ASSERT_TRUE(routeUntil(
+            [&] { return passes() >= before + 2 && status().startsWith(QStringLiteral("Waiting..")); }));
+        // The share is back, with a scan in it.
+        ASSERT_TRUE(QFile::remove(source.file(QStringLiteral("plain"))));
+        ASSERT_TRUE(QDir().mkpath(missing));
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(QDir(missing).filePath(QStringLiteral("scan.tif")), {1, 2}));
+        routed = routeUntil([&] { return QFile::exists(target.file(QStringLiteral("scan.tif"))); });
+        routeUntil(
+            [&] { return !status().contains(said) && status().startsWith(QStringLiteral("Waiting..")); });
+        count = w.lblRouteCount->text();
+    };
     int exitCode = -1;
     ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
-    ASSERT_GE(boxes.requests().size(), 2);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(boxes.requests()[i].prompt,
-                  QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(statusWhileGone.startsWith(QStringLiteral("Waiting.."))) << statusWhileGone.toStdString();
+    EXPECT_TRUE(routed);
+    EXPECT_EQ(count, QStringLiteral("Routed: 1"));
+    const QStringList lines =
+        QString::fromUtf8(
+            TempFolder::read(QDir(logs.file(QStringLiteral("errors")))
+                                 .filePath(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                           QStringLiteral("/error.log"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(said + QStringLiteral(" at "))) << lines[0].toStdString();
+    const QList<QJsonObject> notices = smtp.messages();
+    ASSERT_EQ(notices.size(), 1) << "one notice, however many passes found it gone";
+    EXPECT_EQ(notices[0][QStringLiteral("headers")][QStringLiteral("subject")][0].toString(),
+              QStringLiteral("Velmora Routing Error Notification"));
+    EXPECT_TRUE(notices[0][QStringLiteral("body")].toString().contains(said));
 }
 
 // Names Linux holds (with : " ? | < > *) are kept as the documents arrived with them, and

@@ -54,6 +54,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using RouteFormParts::button;
 using RouteFormParts::indexed;
 using RouteFormParts::kModule;
@@ -374,7 +376,13 @@ void Route_Form::cmdStartRouting_Click()
         b->setEnabled(false);
     cmdErrorWarning->hide();
 
-    SaveRouteAndPosition();
+    {
+        // Started unattended, the save says what it finds in the log only (a missing source
+        // folder: the pass says it too, once, and goes on looking for it).
+        std::optional<UnattendedMessagesScope> quiet;
+        if (unattended) quiet.emplace();
+        SaveRouteAndPosition();
+    }
     FillRouteList();
 
     clearHistoryLabels();
@@ -426,8 +434,7 @@ void Route_Form::cmdStartRouting_Click()
     OCR_Code::SecondEngine().OmniPageUseCount = 0;
 
     Polling_Timer->start();
-    UpdateJobStatus(QStringLiteral("Waiting..") + QString::number(state.PollingCountdown) +
-                    QStringLiteral(" Secs"));
+    UpdateJobStatus(Routing_Code::WaitingStatus(state.PollingCountdown));
     cmdStopRouting->setFocus();
 }
 
@@ -441,8 +448,7 @@ void Route_Form::Polling_Timer_Timer()
     --state.PollingCountdown;
     fraJob->setCursor(Qt::WaitCursor);
     if (state.PollingCountdown != 0) {
-        UpdateJobStatus(QStringLiteral("Waiting..") + QString::number(state.PollingCountdown) +
-                        QStringLiteral(" Secs"));
+        UpdateJobStatus(Routing_Code::WaitingStatus(state.PollingCountdown));
         return;
     }
     SetRouteCountLabel(QStringLiteral("Routed: ") + QString::number(state.RoutedCount));

@@ -12,6 +12,7 @@
 #include "routing/admin/Route_Form_Parts.h"
 #include "routing/admin/RoutingRuleOrder_Form.h"
 #include "routing/admin/RuleImportLines.h"
+#include "routing/engine/RuleMatching.h"
 #include "settings/ItemNameRules.h"
 #include "settings/RootSettings.h"
 #include "settings/RouteRule_Class.h"
@@ -445,6 +446,10 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
     if (!rule) return;
     SettingsBinding::SaveAll(m_ruleBindings, *rule,
                              [&](const std::function<void()>& step) { Trap(kModule, proc, step); });
+    // A rule that sends documents nowhere is saved, and said: its documents are set aside.
+    if (const QString nowhere = Routing_Code::NowhereRuleWarning(*rule);
+        !nowhere.isEmpty() && !m_quietRuleSave)
+        MsgBox(nowhere, MsgBoxStyle::Exclamation);
     // A rule the settings file did not take (a full disk, a folder that cannot be written)
     // is reported, unless rule import names it in its summary.
     bool saved = false;

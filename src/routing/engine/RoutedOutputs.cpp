@@ -12,6 +12,7 @@
 #include "foundation/Network_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "output/DocumentHandover.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "output/Profile_Code_Destinations.h"
@@ -36,10 +37,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cerrno>
+#include <cstring>
 
 namespace Routing_Code {
 namespace {
@@ -60,10 +64,6 @@ void showCaption(const QString& text)
 {
     if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetRuleMatchLabel(text);
 }
-void critical(const QString& text, const QString& title = QString())
-{
-    Debug_Code::LoggedMsgBox(text, MsgBoxStyle::Critical, title);
-}
 
 // One routed document under its rule: what every output of RouteDocument shares.
 struct RoutedDocument
@@ -74,7 +74,34 @@ struct RoutedDocument
     QString output;   // O
     QString format;   // "TIF", "PDF" or "PDFTS"
     QString imageDate;
-    DocumentJournal* journal = nullptr; // the pass's record of this document's outputs
+    DocumentJournal* journal = nullptr;   // the pass's record of this document's outputs
+    DocumentHandover* handover = nullptr; // what the document left for, and what was made
+    QMap<int32_t, int> wanted;            // each output's number in handover
+
+    void want(RoutedOutput o, const QString& what)
+    {
+        if (handover) wanted.insert(int32_t(o), handover->want(what));
+    }
+    void handedOver(RoutedOutput o, const QString& file = QString(), const QString& sameAs = QString()) const
+    {
+        if (handover) handover->made(wanted.value(int32_t(o), -1), file, sameAs);
+    }
+    // The output failed: the first failure of the document is its one error line when the
+    // pass sets it aside (text and target as the line names them).
+    void fail(RoutedOutput o, const QString& text, const QString& target) const
+    {
+        RoutingGlobals& state = RoutingState();
+        if (state.FailureText.isEmpty()) {
+            state.FailureFile = FileSystem::GetFileName(output);
+            state.FailureText = text;
+            state.FailureTarget = target;
+        } else {
+            // A later failure of the same document is logged beside the first.
+            Trap(kOutputsModule, kOutputsProcedure, [&] { WriteErrorLogLine(output, text, target); });
+        }
+        if (handover)
+            handover->failed(wanted.value(int32_t(o), -1), FileSystem::GetFileName(output) + text + target);
+    }
 
     OutputStep stepOf(RoutedOutput o) const { return journal ? journal->step(o) : OutputStep::None; }
     bool recordedResult(RoutedOutput o) const { return !journal || journal->result(o); }
@@ -257,16 +284,16 @@ int copyToNewFile(const QString& source, const QString& target)
 bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, const QString& text)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Copy);
-    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Copy);
+    if (step == OutputStep::Done) {
+        const bool ok = doc.recordedResult(RoutedOutput::Copy);
+        if (ok) doc.handedOver(RoutedOutput::Copy);
+        return ok;
+    }
     const QString ruleName = doc.rule.name();
     QString destination;
+    QString reason;
     const bool copied = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
-        QString reason;
-        if (!copyDestination(doc, ruleIndex, sub, text, &destination, &reason)) {
-            WriteErrorLogLine(
-                doc.output, QStringLiteral(" not copied by rule ") + ruleName + QStringLiteral(": "), reason);
-            return false;
-        }
+        if (!copyDestination(doc, ruleIndex, sub, text, &destination, &reason)) return false;
         if (step == OutputStep::Made) return true; // its log lines follow
         showLabels(doc.document, QStringLiteral("Copying to:"), ruleName);
         Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(destination), false);
@@ -284,17 +311,15 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 if (FileSystem::FileExists(candidate)) continue;
                 const int err = copyToNewFile(doc.output, candidate);
                 if (err == EEXIST) continue;
-                if (err != 0)
-                    Err::raise(Err::PathFileAccessError, kOutputsProcedure,
-                               QStringLiteral("Cannot copy ") + doc.output + QStringLiteral(" to ") +
-                                   candidate);
+                if (err != 0) {
+                    reason = QString::fromLocal8Bit(std::strerror(err));
+                    return false;
+                }
                 newFile = candidate;
             }
             // A copy that was not made fails the document: it goes to the error folder.
             if (newFile.isEmpty()) {
-                WriteErrorLogLine(
-                    doc.output, QStringLiteral(" not copied by rule ") + ruleName + QStringLiteral(": "),
-                    QStringLiteral("Unable to create sub version, all 999 are already in use!"));
+                reason = QStringLiteral("Unable to create sub version, all 999 are already in use!");
                 return false;
             }
         }
@@ -307,22 +332,30 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 ZDX_Code::UpdateAndCopyZDXIndexFile(doc.output, newFile);
                 Common_Functions::DeleteFileIfExists(
                     Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt")));
+                // The output without page 1 carried the document's index file: both go.
+                if (FileSystem::IsSameFile(doc.output, PageCutOutputPath(doc.document)))
+                    Common_Functions::DeleteFileIfExists(
+                        Common_Functions::ChangeFileExtension(doc.document, QStringLiteral("txt")));
             }
         }
         doc.made(RoutedOutput::Copy);
+        doc.handedOver(RoutedOutput::Copy, newFile, doc.output);
         return true;
     });
     if (!copied) {
-        // Routing runs unattended: the failure is logged, never waits on a box.
+        // Routing runs unattended: the failure is logged, never waits on a box; the pass
+        // sets the document aside with this line.
+        if (reason.isEmpty()) reason = Err::current().description;
         Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                              QStringLiteral("Routing Filecopy failed: ") + doc.output +
-                                 QStringLiteral(" to ") + destination);
-        MoveToErrorFolder(doc.output,
-                          QStringLiteral(" FAILED copied by rule ") + ruleName + QStringLiteral(" to "),
-                          destination, doc.keywords());
+                                 QStringLiteral(" to ") + destination + QStringLiteral(": ") + reason);
+        doc.fail(RoutedOutput::Copy,
+                 QStringLiteral(" FAILED copied by rule ") + ruleName + QStringLiteral(" to "),
+                 reason.isEmpty() ? destination : destination + QStringLiteral(" (") + reason + u')');
         doc.done(RoutedOutput::Copy, false);
         return false;
     }
+    if (step == OutputStep::Made) doc.handedOver(RoutedOutput::Copy);
     Trap(kOutputsModule, kOutputsProcedure, [&] {
         doc.auditLine(RoutedOutput::Copy, doc.output,
                       QStringLiteral(" copied by rule ") + ruleName + QStringLiteral(" to "), destination);
@@ -336,7 +369,10 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
 void emailOutput(RoutedDocument& doc)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Email);
-    if (step == OutputStep::Done) return;
+    if (step == OutputStep::Done) {
+        if (doc.recordedResult(RoutedOutput::Email)) doc.handedOver(RoutedOutput::Email);
+        return;
+    }
     const QString ruleName = doc.rule.name();
     const QString to = doc.rule.TargetEmail();
     showLabels(doc.output, QStringLiteral("Emailing to:"), ruleName);
@@ -361,19 +397,23 @@ void emailOutput(RoutedDocument& doc)
             doc.writeAuditRow(doc.output, QString(), to, QString());
         });
         doc.done(RoutedOutput::Email, true);
+        doc.handedOver(RoutedOutput::Email);
         return;
     }
     showCaption(QStringLiteral("Email Failed to:"));
-    MoveToErrorFolder(doc.output,
-                      QStringLiteral(" FAILED emailed by rule ") + ruleName + QStringLiteral(" to "), to,
-                      doc.keywords());
+    doc.fail(RoutedOutput::Email,
+             QStringLiteral(" FAILED emailed by rule ") + ruleName + QStringLiteral(" to "), to);
     doc.done(RoutedOutput::Email, false);
 }
 
 bool ftpOutput(RoutedDocument& doc)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Ftp);
-    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Ftp);
+    if (step == OutputStep::Done) {
+        const bool ok = doc.recordedResult(RoutedOutput::Ftp);
+        if (ok) doc.handedOver(RoutedOutput::Ftp);
+        return ok;
+    }
     const QString ruleName = doc.rule.name();
     const QString server = doc.rule.FTPServer();
     showLabels(doc.output, QStringLiteral("Ftp'ing to:"), ruleName);
@@ -411,12 +451,12 @@ bool ftpOutput(RoutedDocument& doc)
             doc.writeAuditRow(doc.output, QString(), QString(), server);
         });
         doc.done(RoutedOutput::Ftp, true);
+        doc.handedOver(RoutedOutput::Ftp);
         return true;
     }
     showCaption(QStringLiteral("Ftp Failed to:"));
-    MoveToErrorFolder(doc.output,
-                      QStringLiteral(" FAILED ftp'ed by rule ") + ruleName + QStringLiteral(" to "), server,
-                      doc.keywords());
+    doc.fail(RoutedOutput::Ftp, QStringLiteral(" FAILED ftp'ed by rule ") + ruleName + QStringLiteral(" to "),
+             server);
     doc.done(RoutedOutput::Ftp, false);
     return false;
 }
@@ -424,7 +464,11 @@ bool ftpOutput(RoutedDocument& doc)
 bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Fax);
-    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Fax);
+    if (step == OutputStep::Done) {
+        const bool ok = doc.recordedResult(RoutedOutput::Fax);
+        if (ok) doc.handedOver(RoutedOutput::Fax);
+        return ok;
+    }
     const QString ruleName = doc.rule.name();
     QString faxed = doc.output;
     if (doc.format != QLatin1String("TIF")) {
@@ -433,25 +477,26 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
         if (discardFirstPage && step == OutputStep::None) DiscardFirstTiffPage(faxed);
     }
     const QString number = doc.rule.TargetFaxNumber();
-    if (number.isEmpty()) {
-        critical(QStringLiteral("There is no fax number specified for the rule ") + ruleName +
-                 QLatin1Char('!'));
+    // Routing runs unattended: a fax that cannot go is logged and fails the document, which
+    // the pass sets aside with this line; no box waits for a click.
+    const auto failed = [&](const QString& why) {
+        Debug_Code::LogError(kOutputsModule, kOutputsProcedure, why);
+        doc.fail(RoutedOutput::Fax,
+                 QStringLiteral(" FAILED faxed by rule ") + ruleName + QStringLiteral(" to "),
+                 (number.isEmpty() ? QString() : number + QStringLiteral(": ")) + why);
+        doc.done(RoutedOutput::Fax, false);
         return false;
-    }
-    if (!IsFaxNumber(number)) {
-        const QString text = QStringLiteral("The fax number of the rule ") + ruleName +
-                             QStringLiteral(" is not a number of digits only: ") + number;
-        Debug_Code::LogError(kOutputsModule, kOutputsProcedure, text);
-        Trap(kOutputsModule, kOutputsProcedure,
-             [&] { WriteErrorLogLine(faxed, QStringLiteral(" not faxed: "), text); });
-        critical(text);
-        return false;
-    }
+    };
+    if (number.isEmpty())
+        return failed(QStringLiteral("There is no fax number specified for the rule ") + ruleName +
+                      QLatin1Char('!'));
+    if (!IsFaxNumber(number))
+        return failed(QStringLiteral("The fax number of the rule ") + ruleName +
+                      QStringLiteral(" is not a number of digits only"));
     const QString outbound = doc.route.OutboundFaxesPath();
-    if (outbound.isEmpty()) {
-        critical(QStringLiteral("There is no outbound fax directory specified on the Routing Input tab!"));
-        return false;
-    }
+    if (outbound.isEmpty())
+        return failed(
+            QStringLiteral("There is no outbound fax directory specified on the Routing Input tab!"));
     bool submitted = step == OutputStep::Made;
     bool copyFailed = false;
     if (!submitted) {
@@ -476,23 +521,19 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
             if (submitted) doc.made(RoutedOutput::Fax);
             return true;
         });
-    if (!ran || copyFailed) {
-        critical(QStringLiteral("Routing Submit Fax failed"),
-                 copyFailed ? QStringLiteral("Submit Fax Failed") : QString());
-        doc.done(RoutedOutput::Fax, false);
-        return false;
-    }
-    if (!submitted) {
-        critical(QStringLiteral("Error sending fax using WinFax Pro!"));
-        doc.done(RoutedOutput::Fax, false);
-        return false;
-    }
+    if (!ran || copyFailed)
+        return failed(copyFailed
+                          ? QStringLiteral("Routing Submit Fax failed: the fax could not be copied to ") +
+                                FileSystem::BuildPath(outbound, QStringLiteral("Sent_Faxes"))
+                          : QStringLiteral("Routing Submit Fax failed"));
+    if (!submitted) return failed(QStringLiteral("Error sending fax using WinFax Pro!"));
     Trap(kOutputsModule, kOutputsProcedure, [&] {
         doc.auditLine(RoutedOutput::Fax, faxed,
                       QStringLiteral(" faxed by rule ") + ruleName + QStringLiteral(" to "), number);
         doc.writeAuditRow(faxed, QString(), number, QString());
     });
     doc.done(RoutedOutput::Fax, true);
+    doc.handedOver(RoutedOutput::Fax);
     showCaption(QStringLiteral("Faxed Successful to:"));
     return true;
 }
@@ -501,16 +542,21 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
 bool backupsAndPrint(RoutedDocument& doc, const QString& text)
 {
     if (doc.stepOf(RoutedOutput::Backup) == OutputStep::Done) return doc.recordedResult(RoutedOutput::Backup);
+    const bool backupWanted = doc.route.BackupAuditImages();
     doc.begin(RoutedOutput::Backup);
     const QString backupFolder = TodaysFolder(doc.route.AuditPath());
     const QString backup = FileSystem::BuildPath(backupFolder, FileSystem::GetFileName(doc.document));
     Trap(kOutputsModule, kOutputsProcedure,
          [&] { Common_Functions::MakeDirectoryTree(backupFolder, false); });
     if (doc.route.BackupAuditImages() && !Common_Functions::CopyFileOver(doc.document, backup)) {
-        critical(QStringLiteral("Routing Backup Copy failed"), QStringLiteral("Backup Failed"));
+        Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                             QStringLiteral("Routing Backup Copy failed: ") + doc.document +
+                                 QStringLiteral(" to ") + backup);
+        doc.fail(RoutedOutput::Backup, QStringLiteral(" FAILED backed up to "), backup);
         doc.done(RoutedOutput::Backup, false);
         return false;
     }
+    if (backupWanted) doc.handedOver(RoutedOutput::Backup, backup, doc.document);
     if (doc.route.BackupOCROutputText()) SaveOCROutputText(backup, text);
     if (doc.route.PrintEachDocument() && Image_Code::PrintDocument(doc.document))
         Trap(kOutputsModule, kOutputsProcedure, [&] {
@@ -529,7 +575,8 @@ QString pdfFileFor(Route_Class& route, const QString& document)
 }
 } // namespace
 
-bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text)
+bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text,
+                   DocumentHandover* handover)
 {
     Route_Class* route = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentRoute() : nullptr;
     if (!route) {
@@ -577,8 +624,35 @@ bool RouteDocument(const QString& document, const QString& target, const QString
         }
     }
 
-    RoutedDocument doc{
-        *route, *rule, document, target, QStringLiteral("TIF"), QString(), ActiveJournalFor(document)};
+    DocumentHandover ownHandover;
+    RoutedDocument doc{*route,
+                       *rule,
+                       document,
+                       target,
+                       QStringLiteral("TIF"),
+                       QString(),
+                       ActiveJournalFor(document),
+                       handover ? handover : &ownHandover,
+                       {}};
+    // A rule that sends the document nowhere does not route it: the pass sets it aside.
+    if (RuleSendsNowhere(*rule)) {
+        doc.fail(
+            RoutedOutput::Copy,
+            QStringLiteral(" not routed: the rule ") + rule->name() +
+                QStringLiteral(" sends it nowhere (no directory with a path, e-mail address, FTP or fax)"),
+            QString());
+        return false;
+    }
+    // What the document leaves for; it leaves the work folder only once each was made.
+    if (rule->OutputOption(0)) doc.want(RoutedOutput::Copy, QStringLiteral("copy to ") + rule->TargetPath());
+    if (rule->OutputOption(1) && !rule->TargetEmail().isEmpty())
+        doc.want(RoutedOutput::Email, QStringLiteral("e-mail to ") + rule->TargetEmail());
+    if (rule->OutputOption(2))
+        doc.want(RoutedOutput::Ftp, QStringLiteral("FTP upload to ") + rule->FTPServer());
+    if (rule->OutputOption(3))
+        doc.want(RoutedOutput::Fax, QStringLiteral("fax to ") + rule->TargetFaxNumber());
+    if (route->BackupAuditImages()) doc.want(RoutedOutput::Backup, QStringLiteral("backup copy"));
+
     const bool forceTif = route->ForceTIFOnly();
     const int32_t outputFormat = rule->OutputFormat();
     QString source = document;
@@ -593,20 +667,29 @@ bool RouteDocument(const QString& document, const QString& target, const QString
         doc.format = outputFormat == 1 ? QStringLiteral("PDF") : QStringLiteral("PDFTS");
         doc.output = Common_Functions::ChangeFileExtension(target, QStringLiteral("pdf"));
     }
+    const bool discardFirstPage =
+        rule->name().toUpper() != RouteRule_Class::Unmatched && route->DiscardFirstPage();
+    // The document itself is never cut: a run taken up again after a kill reads it whole
+    // (its page 1 may carry the barcode that chose the rule). Page 1 is dropped from an
+    // output made anew from it, in the work folder's own folder when the output would be
+    // the document.
+    if (discardFirstPage && FileSystem::IsSameFile(doc.output, document)) {
+        doc.output = PageCutOutputPath(document);
+        Trap(kOutputsModule, kOutputsProcedure,
+             [&] { QDir().mkpath(FileSystem::GetParentFolderName(doc.output)); });
+        const QString index = Common_Functions::ChangeFileExtension(document, QStringLiteral("txt"));
+        if (FileSystem::FileExists(index))
+            Common_Functions::CopyFileOver(
+                index, Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt")));
+    }
     if (source.compare(doc.output, Qt::CaseInsensitive) != 0)
         Trap(kOutputsModule, kOutputsProcedure, [&] {
             if (!Common_Functions::CopyFileOver(source, doc.output))
                 Err::raise(Err::PathFileAccessError, kOutputsProcedure,
                            QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + doc.output);
         });
-
-    const bool discardFirstPage =
-        rule->name().toUpper() != RouteRule_Class::Unmatched && route->DiscardFirstPage();
-    // An output made anew from the document loses its page 1 again; the document itself,
-    // when it is the output, lost it already in the run that began its outputs.
-    const bool pageGoneBefore =
-        doc.journal && doc.journal->resumed() && FileSystem::IsSameFile(doc.output, document);
-    if (discardFirstPage && !pageGoneBefore) DiscardFirstOutputPage(doc.output, doc.format);
+    ReachedOutputStep(RoutedOutput::Copy, "page cutting");
+    if (discardFirstPage) DiscardFirstOutputPage(doc.output, doc.format);
 
     TrapQuietly([&] {
         ImageControl picture;
@@ -615,11 +698,28 @@ bool RouteDocument(const QString& document, const QString& target, const QString
 
     if (rule->OutputOption(0) && !copyOutput(doc, ruleIndex, sub, routingText)) return false;
     if (rule->OutputOption(1) && !rule->TargetEmail().isEmpty()) emailOutput(doc);
-    bool result = true;
-    if (rule->OutputOption(2)) result = ftpOutput(doc);
+    if (rule->OutputOption(2)) ftpOutput(doc);
     if (rule->OutputOption(3) && !faxOutput(doc, discardFirstPage)) return false;
     if (!backupsAndPrint(doc, routingText)) return false;
-    return result;
+    // The document may leave the work folder only when every output it left for was made.
+    QString why;
+    if (doc.handover->mayRelease(&why)) return true;
+    if (RoutingState().FailureText.isEmpty()) {
+        RoutingState().FailureFile = FileSystem::GetFileName(doc.output);
+        RoutingState().FailureText =
+            QStringLiteral(" not routed by rule ") + rule->name() + QStringLiteral(": ");
+        RoutingState().FailureTarget = why;
+    }
+    return false;
+}
+
+QString PageCutOutputPath(const QString& document)
+{
+    const QFileInfo info(document);
+    return FileSystem::BuildPath(
+        FileSystem::BuildPath(FileSystem::BuildPath(info.absolutePath(), QStringLiteral("Lock")),
+                              QStringLiteral("page-cut")),
+        info.fileName());
 }
 
 } // namespace Routing_Code

@@ -6,12 +6,20 @@
 
 #include <QString>
 
+class DocumentHandover;
+
 namespace Routing_Code {
 
 // P: the document (a TIFF in the route work folder); target: the output path before the
 // format is applied (P, or a name built from ZDX fields); sub: the sub-folder text; text:
-// the routing text. False when the copy, FTP, fax or backup output failed.
-bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text);
+// the routing text. False when the document may not leave the work folder: its rule sends
+// it nowhere, or an output it left for failed or was not made (RoutingState().FailureText
+// then says why, as its error line will). handover, when given, records the outputs.
+bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text,
+                   DocumentHandover* handover = nullptr);
+// Where the output made from document without its page 1 lies when the output would be the
+// document itself: the document stays whole.
+QString PageCutOutputPath(const QString& document);
 // Sends folder/name to the fax number through the fax layer; a failure clears
 // RoutingActive (a failed fax stops routing).
 bool SubmitFax(const QString& folder, const QString& name, const QString& number);

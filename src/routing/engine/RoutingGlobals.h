@@ -30,6 +30,15 @@ struct RoutingGlobals
     QDateTime DocumentEndTime;
     int32_t ElapsedSeconds = 0;
     qint64 RoutedFileSize = 0;
+    // Why the document in hand failed, as its one error line says it: the first failed
+    // output's text and target (set by RouteDocument), cleared for each document.
+    QString FailureFile; // the file the line names (the output that failed)
+    QString FailureText;
+    QString FailureTarget;
+
+    // What stops routing now and then, said in the window's waiting status until it is
+    // over: the source folder that is missing (noted once, looked for at every pass).
+    QString MissingSourceFolder;
 
     // The routing monitor while its window exists; null otherwise. The engine reports
     // through it only (RouteMonitorHost.h).

@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
 #include "foundation/OutsideFileNames.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
@@ -10,6 +11,7 @@
 #include "recognition/BarcodeGlobals.h"
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingPickup.h"
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -18,8 +20,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace Routing_Code {
@@ -41,6 +45,13 @@ QString auditLineStart(const QString& file, const QString& action, const QString
 }
 
 const QString kAuditLogName = QStringLiteral("audit.log");
+
+// The error folder each held document was meant for, while this program runs.
+QHash<QString, QString>& heldDocumentTargets()
+{
+    static QHash<QString, QString> targets;
+    return targets;
+}
 
 } // namespace
 
@@ -121,17 +132,8 @@ void WriteErrorLogLine(const QString& file, const QString& text, const QString& 
     AppendDatedLogLine(RouteErrorFolder(), QStringLiteral("error.log"), line);
 }
 
-void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
-                       const QString& keywords, const QString& errorFolder)
+void MailErrorNotice(const QString& attachment, const QString& message)
 {
-    const QString procedure = QStringLiteral("MoveToErrorFolder");
-    // Every failed document shows the window's "Errors Logged" button.
-    if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
-    // A log that cannot be written is logged here; the notice and the move still follow.
-    Trap(kLogsModule, procedure, [&] {
-        if (logRoute().EnableAuditLog()) WriteAuditLogLine(file, text, target, keywords);
-        WriteErrorLogLine(file, text, target);
-    });
     TrapQuietly([&] {
         Route_Class& route = logRoute();
         const RouteRules_Collection& rules = route.RoutingRules();
@@ -139,31 +141,133 @@ void MoveToErrorFolder(const QString& file, const QString& text, const QString& 
         if (!last || last->TargetEmail().isEmpty()) return;
         UserSettings_Class& user = RequireUserSettings();
         // Routing runs unattended: the notice shows no box; a notice that did not go is logged.
+        const QString body = message.isEmpty() ? last->TargetEmailMessage() : message;
         if (!Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
                                    user.SMTPSendersName(), user.SMTPReplyAddress(), last->TargetEmail(),
-                                   QString(), QStringLiteral("Velmora Routing Error Notification"),
-                                   last->TargetEmailMessage(), file, false))
-            Debug_Code::LogError(kLogsModule, procedure,
-                                 QStringLiteral("The error notice for ") + file + QStringLiteral(" to ") +
-                                     last->TargetEmail() + QStringLiteral(" was not sent"));
+                                   QString(), QStringLiteral("Velmora Routing Error Notification"), body,
+                                   attachment, false))
+            Debug_Code::LogError(
+                kLogsModule, QStringLiteral("MoveToErrorFolder"),
+                QStringLiteral("The error notice ") +
+                    (attachment.isEmpty() ? QString() : QStringLiteral("for ") + attachment) +
+                    QStringLiteral(" to ") + last->TargetEmail() + QStringLiteral(" was not sent"));
     });
-    TrapQuietly([&] {
+}
+
+QString HeldDocumentsFolder()
+{
+    const QString work = RouteWorkFolder();
+    return work.isEmpty() ? QString() : FileSystem::BuildPath(work, QStringLiteral("Errors"));
+}
+
+bool MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
+                       const QString& keywords, const QString& errorFolder, const QString& name,
+                       const QString& lineName)
+{
+    const QString procedure = QStringLiteral("MoveToErrorFolder");
+    // Whatever happens here is logged, never shown: the run may be unattended.
+    const UnattendedMessagesScope unattended;
+    // Every failed document shows the window's "Errors Logged" button.
+    if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
+    // A log that cannot be written is logged here; the notice and the move still follow.
+    Trap(kLogsModule, procedure, [&] {
+        const QString named = lineName.isEmpty() ? file : lineName;
+        if (logRoute().EnableAuditLog()) WriteAuditLogLine(named, text, target, keywords);
+        WriteErrorLogLine(named, text, target);
+    });
+    MailErrorNotice(FileSystem::FileExists(file) ? file : QString());
+    if (!FileSystem::FileExists(file)) return true;
+    QString folder;
+    QString error;
+    bool moved = false;
+    Trap(kLogsModule, procedure, [&] {
         Route_Class& route = logRoute();
-        const QString folder = !errorFolder.isEmpty()     ? errorFolder
-                               : route.RoutingType() == 2 ? RouteErrorFolder()
-                                                          : TodaysFolder(route.ErrorPath());
+        folder = !errorFolder.isEmpty()     ? errorFolder
+                 : route.RoutingType() == 2 ? RouteErrorFolder()
+                                            : TodaysFolder(route.ErrorPath());
         Debug_Code::LogMessage(QStringLiteral("Moving error file '") + file + QStringLiteral("' to '") +
                                    folder + QStringLiteral("' due to error: ") + text,
                                Debug_Code::Warning);
         Common_Functions::MakeDirectoryTree(folder, false);
-        // An earlier failed document of the same name stays, also one another workstation
-        // sets aside at this moment: this one takes a free name.
-        QString error;
-        if (FileSystem::FileExists(file) &&
-            OutsideFileNames::MoveToFreeLocalPath(file, folder, &error).isEmpty())
-            Debug_Code::LogError(kLogsModule, QStringLiteral("MoveToErrorFolder"),
-                                 QStringLiteral("%1 could not be moved to %2: %3").arg(file, folder, error));
     });
+    // An earlier failed document of the same name stays, also one another workstation
+    // sets aside at this moment: this one takes a free name.
+    if (!folder.isEmpty())
+        moved = !OutsideFileNames::MoveToFreeLocalPath(file, folder, &error, name).isEmpty();
+    else
+        error = Err::current().description;
+    if (moved) return true;
+    Debug_Code::LogError(kLogsModule, procedure,
+                         QStringLiteral("%1 could not be moved to %2: %3").arg(file, folder, error));
+    // A document left in the work folder would stop every later pass at it: it is held
+    // beside it, and moved on once the error folder takes it.
+    QString workFolder;
+    TrapQuietly([&] { workFolder = RouteWorkFolder(); });
+    if (workFolder.isEmpty() || !FileSystem::IsSameFile(FileSystem::GetParentFolderName(file), workFolder))
+        return false;
+    const QString held = HeldDocumentsFolder();
+    if (held.isEmpty()) return false;
+    QDir().mkpath(held);
+    QString holdError;
+    const QString heldPath = OutsideFileNames::MoveToFreeLocalPath(file, held, &holdError, name);
+    if (heldPath.isEmpty()) {
+        Debug_Code::LogError(
+            kLogsModule, procedure,
+            QStringLiteral("%1 could not be held in %2 either: %3").arg(file, held, holdError));
+        return false;
+    }
+    if (!folder.isEmpty()) heldDocumentTargets().insert(heldPath, folder);
+    Debug_Code::LogError(
+        kLogsModule, procedure,
+        QStringLiteral("%1 is held in %2 until the error folder %3 can take it").arg(file, held, folder));
+    return false;
+}
+
+void RetryHeldDocuments()
+{
+    const QString procedure = QStringLiteral("RetryHeldDocuments");
+    QString held;
+    TrapQuietly([&] { held = HeldDocumentsFolder(); });
+    if (held.isEmpty()) return;
+    for (const QFileInfo& info : QDir(held).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
+        const QString path = info.filePath();
+        QString folder = heldDocumentTargets().value(path);
+        Trap(kLogsModule, procedure, [&] {
+            if (folder.isEmpty()) {
+                Route_Class& route = logRoute();
+                folder = route.RoutingType() == 2 ? ReplaceSubFolderToken(route.ErrorPath(), QString())
+                                                  : TodaysFolder(route.ErrorPath());
+            }
+            Common_Functions::MakeDirectoryTree(folder, false);
+        });
+        if (folder.isEmpty()) continue;
+        QString error;
+        const QString moved = OutsideFileNames::MoveToFreeLocalPath(path, folder, &error);
+        if (moved.isEmpty()) continue; // said once when it was held; tried again next pass
+        heldDocumentTargets().remove(path);
+        Debug_Code::LogMessage(
+            QStringLiteral("Routing: the held failed document %1 is now in the error folder as %2")
+                .arg(path, moved),
+            Debug_Code::Warning);
+    }
+}
+
+QString WaitingStatus(int32_t countdown)
+{
+    QString status = QStringLiteral("Waiting..") + QString::number(countdown) + QStringLiteral(" Secs");
+    const QString missing = RoutingState().MissingSourceFolder;
+    if (!missing.isEmpty())
+        status += QStringLiteral(" - Import Directory ") + missing + QStringLiteral(" does not exist!");
+    QString held;
+    TrapQuietly([&] { held = HeldDocumentsFolder(); });
+    const qsizetype count = held.isEmpty() ? 0 : QDir(held).entryList(QDir::Files).size();
+    if (count > 0)
+        status += QStringLiteral(" - %1 failed document%2 held in %3: the error folder cannot take %4")
+                      .arg(count)
+                      .arg(count == 1 ? QString() : QStringLiteral("s"))
+                      .arg(held)
+                      .arg(count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    return status;
 }
 
 } // namespace Routing_Code

@@ -35,12 +35,30 @@ bool AuditLogLineWrittenSince(const AuditLogPlace& place, const QString& file, c
 // The error line into "error.log" under RouteErrorFolder().
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
 // Shows the window's "Errors Logged" button, logs the failure (audit line with
-// EnableAuditLog, error line), mails the notice to the last
-// rule's TargetEmail, and moves file into the error folder (folder routes: RouteErrorFolder(),
-// others: ErrorPath/yyyymmdd, or errorFolder when given) under a name no file there has
-// (its own, else "name (2)" ...), so an earlier failed document of that name stays.
-void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
-                       const QString& keywords, const QString& errorFolder = QString());
+// EnableAuditLog, error line), mails the notice to the last rule's TargetEmail, and moves
+// file into the error folder (folder routes: RouteErrorFolder(), others: ErrorPath/yyyymmdd,
+// or errorFolder when given) under name (its own name when empty), cut to what a file name
+// may hold, or a free variant of it ("name (2)" ...) so an earlier failed document of that
+// name stays. Never shows a box. A file of the route work folder that the error folder
+// cannot take (a full disk, a folder that cannot be made) is held in the work folder's
+// "Errors" folder instead, where it blocks no other document, and RetryHeldDocuments moves
+// it on later. The log lines name lineName when given, else file. True when the file went
+// into the error folder (or was not there to move).
+bool MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
+                       const QString& keywords, const QString& errorFolder = QString(),
+                       const QString& name = QString(), const QString& lineName = QString());
+// Mails the error notice to the last rule's TargetEmail: the rule's message (or message
+// when given), file attached when given. A notice that does not go is logged.
+void MailErrorNotice(const QString& attachment, const QString& message = QString());
+// Moves the documents held in the work folder's "Errors" folder into the error folder
+// meant for them, once it can take them; each pass calls it first.
+void RetryHeldDocuments();
+// The folder failed documents are held in while the error folder cannot take them.
+QString HeldDocumentsFolder();
+// The status the window shows while it counts down to the next pass: "Waiting..N Secs",
+// followed by what stops routing now: the missing source folder, and failed documents
+// held in the work folder.
+QString WaitingStatus(int32_t countdown);
 
 // folder + "/" + today's date "yyyymmdd": the folder of today's logs, backups and failed
 // documents under a route's folder.

@@ -89,8 +89,7 @@ void waitForNextPass(Route_Class& route)
 {
     setStatus(status() + QStringLiteral(" Done"));
     RoutingState().PollingCountdown = route.PollingInterval();
-    setStatus(QStringLiteral("Waiting..") + QString::number(RoutingState().PollingCountdown) +
-              QStringLiteral(" Secs"));
+    setStatus(WaitingStatus(RoutingState().PollingCountdown));
     pause();
     setTimer(true);
 }
@@ -385,6 +384,8 @@ void inboundStage(Route_Class& route)
     pause();
     RoutingState().RoutingRunning = true;
     RemoveLeftoverJournals(RouteWorkFolder());
+    // Failed documents the error folder could not take before go there first.
+    RetryHeldDocuments();
     QString w = GetRouteWork();
     while (!w.isEmpty() && RoutingState().RoutingActive) {
         focusStop();
@@ -395,33 +396,47 @@ void inboundStage(Route_Class& route)
         // The record of the document's outputs: a document taken up again after routing
         // ended gets only the outputs it did not get yet.
         DocumentJournal journal(path);
+        RoutingState().FailureFile.clear();
+        RoutingState().FailureText.clear();
+        RoutingState().FailureTarget.clear();
         bool routed = false;
         {
-            ActiveJournalScope active(&journal);
-            // Routing runs unattended: a document's failures are logged and set aside,
-            // never shown in a box that waits for a click; what such a box would have said
-            // goes into the route's error log, which "Errors Logged" shows.
+            // Routing runs unattended: a document's failures are logged and set aside, never
+            // shown in a box that waits for a click; what such a box would have said goes into
+            // the route's error log, which "Errors Logged" shows.
             const UnattendedMessagesScope unattended([&path](const QString& text) {
                 Trap(kPassModule, kPassProc,
                      [&] { WriteErrorLogLine(path, u' ' + text.simplified(), QString()); });
             });
-            routed = ProcessImage(path);
-        }
-        if (routed) {
-            journal.remove();
-            ++RoutingState().RoutedCount;
-            showCount();
-        } else if (route.HaltOnError()) {
-            // The document waits in the work folder with its record for the next run.
-            halt(route);
-            RoutingState().RoutingRunning = false;
-            return;
-        } else {
-            const QString bad = path + QStringLiteral(".bad");
-            Common_Functions::MoveFileOver(path, bad);
-            MoveToErrorFolder(bad, QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
-                              QStringLiteral("Unknown"), QStringLiteral("Unknown"));
-            journal.remove();
+            {
+                ActiveJournalScope active(&journal);
+                routed = ProcessImage(path);
+            }
+            if (routed) {
+                journal.remove();
+                ++RoutingState().RoutedCount;
+                showCount();
+            } else if (route.HaltOnError()) {
+                // The document waits in the work folder with its record for the next run.
+                halt(route);
+                RoutingState().RoutingRunning = false;
+                return;
+            } else {
+                // One failure, one set-aside: one line, one notice with the document attached, and
+                // the document into the error folder. An output's failure names that output and
+                // keeps the document's name; a failure before the outputs adds ".bad" to it (cut
+                // to what a name may hold).
+                const RoutingGlobals& state = RoutingState();
+                if (!state.FailureText.isEmpty())
+                    MoveToErrorFolder(path, state.FailureText, state.FailureTarget, state.RuleHitKeywords,
+                                      QString(), QString(), state.FailureFile);
+                else
+                    MoveToErrorFolder(path,
+                                      QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
+                                      QStringLiteral("Unknown"), QStringLiteral("Unknown"), QString(),
+                                      w + QStringLiteral(".bad"), w + QStringLiteral(".bad"));
+                journal.remove();
+            }
         }
         if (!RoutingState().RoutingActive) {
             stopProcess();
@@ -435,8 +450,7 @@ void inboundStage(Route_Class& route)
     setStatus(status() + QStringLiteral(" Done"));
     RoutingState().RoutingRunning = false;
     RoutingState().PollingCountdown = route.PollingInterval();
-    setStatus(QStringLiteral("Waiting..") + QString::number(RoutingState().PollingCountdown) +
-              QStringLiteral(" Secs"));
+    setStatus(WaitingStatus(RoutingState().PollingCountdown));
     pause();
     setTimer(true);
 }
@@ -454,8 +468,10 @@ void RunRouting()
         Debug_Code::LogError(kPassModule, kPassProc, QStringLiteral("There is no current route"));
         return;
     }
-    // Audit failures are logged and counted while the pass runs, never shown.
+    // Audit failures are logged and counted while the pass runs, never shown; nor is any
+    // other box of the pass (the pickup's, the fax stage's): nobody may be there to answer.
     Audit_Code::UnattendedAuditRun unattended;
+    const UnattendedMessagesScope unattendedMessages;
     bool goOn = true;
     if (!route->OutboundFaxesPath().isEmpty())
         Trap(kPassModule, kPassProc, [&] { goOn = outboundStage(*route); });

@@ -411,6 +411,34 @@ bool DownloadFromOtherSources()
     return result;
 }
 
+namespace {
+// A missing source folder (a share that is down) is said once: logged, in the route's error
+// log and the error notice, and in the window's waiting status while it lasts. Routing goes
+// on polling and looks for it again at every pass; nothing waits on a box.
+void noteMissingSource(const QString& source)
+{
+    RoutingGlobals& state = RoutingState();
+    if (state.MissingSourceFolder == source) return;
+    state.MissingSourceFolder = source;
+    const QString text = QStringLiteral("Import Directory ") + source + QStringLiteral(" does not exist!");
+    Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
+                         text + QStringLiteral(" Routing looks for it again at every pass."));
+    if (RouteMonitorHost* monitor = state.Monitor) monitor->SetErrorButtonVisible();
+    Trap(kPickupModule, QStringLiteral("GetRouteWork"),
+         [&] { WriteErrorLogLine(QString(), text, QString()); });
+    MailErrorNotice(QString(), text + QStringLiteral(" Routing looks for it again at every pass."));
+}
+
+void noteSourceBack(const QString& source)
+{
+    RoutingGlobals& state = RoutingState();
+    if (state.MissingSourceFolder.isEmpty()) return;
+    Debug_Code::LogMessage(QStringLiteral("Routing: the Import Directory %1 is there again").arg(source),
+                           Debug_Code::Warning);
+    state.MissingSourceFolder.clear();
+}
+} // namespace
+
 QString GetRouteWork()
 {
     const QString proc = QStringLiteral("GetRouteWork");
@@ -420,11 +448,10 @@ QString GetRouteWork()
     if (!route) return QString();
     const QString source = route->SourcePath();
     if (!FileSystem::FolderExists(source)) {
-        Debug_Code::LoggedMsgBox(QStringLiteral("Import Directory ") + source +
-                                     QStringLiteral(" does not exist!"),
-                                 MsgBoxStyle::Critical, QStringLiteral("Velmora Routing Error:"));
+        noteMissingSource(source);
         return QString();
     }
+    noteSourceBack(source);
     ScreenPointer::Scope hourglass;
     FolderDiver_Class& walker = routeFolderWalker();
     const QString claimsRoot = RouteClaimsRoot();

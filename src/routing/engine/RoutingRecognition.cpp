@@ -10,6 +10,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "output/DocumentHandover.h"
 #include "output/OutputPaths.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageOps.h"
@@ -329,7 +330,7 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
     return ok;
 }
 
-void RemoveRoutedFiles(const QString& document, const QString& target)
+void RemoveRoutedFiles(const QString& document, const QString& target, bool keepDocument)
 {
     Trap(kRoutingModule, kProcessImage, [&] {
         const QString workFolder = QFileInfo(document).absolutePath();
@@ -354,7 +355,10 @@ void RemoveRoutedFiles(const QString& document, const QString& target)
         if (!FileSystem::IsSameFile(target, document)) remove(workFolder, target);
         remove(workFolder, Common_Functions::ChangeFileExtension(target, pdf));
         remove(workFolder, Common_Functions::ChangeFileExtension(document, pdf));
-        remove(workFolder, document);
+        const QString cut = PageCutOutputPath(document);
+        remove(workFolder, cut);
+        remove(workFolder, Common_Functions::ChangeFileExtension(cut, QStringLiteral("txt")));
+        if (!keepDocument) remove(workFolder, document);
         remove(tempFolder, c1);
         remove(tempFolder, c2);
     });
@@ -364,11 +368,18 @@ bool ProcessImage(const QString& path)
 {
     RoutingHandOver handOver;
     if (!RecogniseDocument(path, &handOver)) return false;
-    if (!TrapOr(kRoutingModule, kProcessImage, false,
-                [&] { return RouteDocument(path, handOver.target, handOver.subFolder, handOver.text); }))
-        return false;
-    RemoveRoutedFiles(path, handOver.target);
-    return true;
+    DocumentHandover outputs;
+    const bool routed = TrapOr(kRoutingModule, kProcessImage, false, [&] {
+        return RouteDocument(path, handOver.target, handOver.subFolder, handOver.text, &outputs);
+    });
+    // The document leaves the work folder only when every output it left for was made; a
+    // failed one keeps it (for the pass to set aside), and only what was made from it goes.
+    QString why;
+    const bool release = routed && outputs.mayRelease(&why);
+    if (!release && routed)
+        Debug_Code::LogError(kRoutingModule, kProcessImage, path + QStringLiteral(" is kept: ") + why);
+    RemoveRoutedFiles(path, handOver.target, !release);
+    return release;
 }
 
 } // namespace Routing_Code

@@ -23,10 +23,11 @@ QString TurnedCopyPath();
 bool RecogniseDocument(const QString& path, RoutingHandOver* handOver);
 
 // What ProcessImage deletes once a document was routed: the document, the target, the
-// "pdf" namesakes of both, C1 and C2. Only files inside the document's folder (the route
-// work folder) and the folder of the working copies are deleted; anything else is left
-// and logged.
-void RemoveRoutedFiles(const QString& document, const QString& target);
+// "pdf" namesakes of both, the output without page 1, C1 and C2; with keepDocument
+// (the document failed) all but the document. Only files inside the document's folder (the
+// route work folder) and the folder of the working copies are deleted; anything else is
+// left and logged.
+void RemoveRoutedFiles(const QString& document, const QString& target, bool keepDocument = false);
 
 // True when the document at path (a TIFF in the route work folder) was routed; false
 // leaves it in place for the pass to set aside.

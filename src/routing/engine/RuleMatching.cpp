@@ -5,6 +5,7 @@
 #include "foundation/Trap.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "settings/RootSettings.h"
+#include "settings/RouteRule_Class.h"
 #include "settings/Route_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -139,6 +140,21 @@ int32_t MatchRule(const QString& text)
         }
     });
     return result;
+}
+
+bool RuleSendsNowhere(RouteRule_Class& rule)
+{
+    const bool directory = rule.OutputOption(0) && !rule.TargetPath().trimmed().isEmpty();
+    const bool email = rule.OutputOption(1) && !rule.TargetEmail().trimmed().isEmpty();
+    return !directory && !email && !rule.OutputOption(2) && !rule.OutputOption(3);
+}
+
+QString NowhereRuleWarning(RouteRule_Class& rule)
+{
+    if (!RuleSendsNowhere(rule)) return QString();
+    return QStringLiteral("The rule ") + rule.name() +
+           QStringLiteral(" routes nothing: it has no directory with a path, no e-mail address, no FTP and "
+                          "no fax. The documents it matches will be set aside in the error folder.");
 }
 
 } // namespace Routing_Code
