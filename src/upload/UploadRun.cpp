@@ -607,9 +607,10 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             j.evidence = UploadState().CommitEvidence;
             j.copyFile = UploadState().MadeCopy;
             QString reason;
-            return writeJournal(indexPath, j, &reason)
-                       ? QString()
-                       : QStringLiteral("The row was not committed: ") + reason;
+            if (!writeJournal(indexPath, j, &reason)) return QStringLiteral("The row was not committed: ") + reason;
+            runStep(indexPath == ctx.secondFile ? QStringLiteral("second row committing")
+                                                : QStringLiteral("row committing"));
+            return QString();
         };
         const QString refused = controlCharacterIn(UploadState().CurrentRow);
         if (refused.isEmpty()) {

@@ -38,8 +38,9 @@ bool lxReverseFile(const QString& path);
 QString DocumentToDelete(const QString& destination, const QString& column1, const QString& indexFile,
                          bool dialogVisible, const QString& copyToPath);
 
-// Called at the run's recorded steps ("row sending", "second row sending", "second row sent
-// again"); tests end the process there, as a kill would.
+// Called at the run's recorded steps ("row sending", "row committing", "row sent", their
+// "second row ..." forms, and "second row sent again"); tests end the process there, as a
+// kill would.
 using RunStepHook = std::function<void(const QString& step)>;
 void SetRunStepHook(RunStepHook hook);
 
