@@ -776,6 +776,8 @@ bool lxStoreData(UploadRunHost& host)
     logInfo(QStringLiteral("Checking If we can open the input text file"));
     const bool opened = first.file.OpenFile(inputFile);
     if (!opened) {
+        // Said in the window too: an unattended run shows no box.
+        host.SetStatus(QStringLiteral("Unable to open file ") + inputFile);
         MsgBox(QStringLiteral("Unable to open file ") + inputFile, MsgBoxStyle::Critical);
     } else {
         logInfo(QStringLiteral("Opening input file was successful"));
