@@ -394,21 +394,14 @@ bool AppendToFile(const QString& path, const QString& line)
     return AppendBytesToFile(path, line.toUtf8());
 }
 
-bool AppendBytesToFile(const QString& path, const QByteArray& line)
+bool AppendBytesToFile(const QString& path, const QByteArray& line, bool sync, QString* error)
 {
-    QFile f(FileSystem::toNative(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        Debug_Code::LogError(QStringLiteral("Common_Functions"), QStringLiteral("AppendToFile"),
-                             f.errorString() + QStringLiteral(" - ") + path);
-        return false;
-    }
-    const QByteArray bytes = line + "\r\n";
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        Debug_Code::LogError(QStringLiteral("Common_Functions"), QStringLiteral("AppendToFile"),
-                             f.errorString() + QStringLiteral(" - ") + path);
-        return false;
-    }
-    return true;
+    QString why;
+    if (FileOps::appendWhole(path, line + "\r\n", sync, &why)) return true;
+    Debug_Code::LogError(QStringLiteral("Common_Functions"), QStringLiteral("AppendToFile"),
+                         why + QStringLiteral(" - ") + path);
+    if (error) *error = why;
+    return false;
 }
 
 bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak)

@@ -71,8 +71,11 @@ QString FindFileInPath(const QString& fileName);
 // --- Text files
 // Appends line + CR LF to the file (created when missing); logs and returns false on failure.
 bool AppendToFile(const QString& path, const QString& line);
-// Appends bytes as they are, and a CR LF, to the file (created when missing).
-bool AppendBytesToFile(const QString& path, const QByteArray& line);
+// Appends bytes as they are, and a CR LF, to the file (created when missing): the whole
+// line or nothing (a line that does not fit is not left in part). A record of what was done
+// (an upload log or error file) passes sync, so that the line is on the disk when it
+// returns. False, logged, with the reason in *error (when given) on failure.
+bool AppendBytesToFile(const QString& path, const QByteArray& line, bool sync = false, QString* error = nullptr);
 // Replaces the file with text (+ CR LF when addLineBreak); logs and returns false on failure.
 bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak);
 // The whole content (line ends as CR LF), or the first line without its line break.

@@ -3,6 +3,7 @@
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/text/TextCodec.h"
 
@@ -121,18 +122,13 @@ bool PopCSVFile_Class::Pop()
         Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Pop"), QStringLiteral("cannot delete %1").arg(m_path));
         return false;
     }
-    const QString temp = Common_Functions::GetTempFilePath(Directory());
-    if (temp.isEmpty()) return false;
-    // The rest is copied as it is, so rows keep their bytes whatever their encoding.
-    QFile out(FileSystem::toNative(temp));
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         out.write(content) == content.size() && out.flush();
-    out.close();
-    if (!written || !Common_Functions::MoveFileOver(temp, m_path)) {
-        Common_Functions::DeleteFileIfExists(temp);
-        Debug_Code::LogError(
-            kPopCSVFileClassModule, QStringLiteral("Pop"),
-            QStringLiteral("cannot rewrite %1; it still holds the row just read").arg(m_path));
+    // The rest is copied as it is, so rows keep their bytes whatever their encoding. It
+    // replaces the file whole once it is on the disk: a full disk leaves the file as it was.
+    QString error;
+    if (!FileOps::writeWhole(FileSystem::toNative(m_path), content, &error)) {
+        Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Pop"),
+                             QStringLiteral("cannot rewrite %1; it still holds the row just read: %2")
+                                 .arg(m_path, error));
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include "foundation/PopCSVFile_Class.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
+#include "output/DocumentHandover.h"
 #include "output/ProfileGlobals.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
@@ -145,6 +146,7 @@ struct Journal
     QString errorPath;
     qint64 errorSize = 0;
     QString deletePath;     // the document to delete once the row has left the index file
+    QString copyFile;       // the copy of the document the writer made (UploadGlobals::MadeCopy)
     int32_t secondRows = 0; // rows read from the second file with this one's pair
     QString secondHead;     // the second file's head when this row was done
 };
@@ -152,6 +154,20 @@ struct Journal
 QString journalPath(const QString& indexPath)
 {
     return indexPath + QStringLiteral("_journal");
+}
+
+// The journal keeps room for what a later state of the row adds to it (the outcome's log
+// line and paths): it is written padded to at least twice its length and a few pages more.
+// When the disk is full and the journal cannot be replaced, the new state is written over
+// the old one in that room, so that a row sent while the disk filled up is still recorded
+// as sent.
+constexpr qsizetype kJournalRoom = 8192;
+
+QByteArray paddedJournal(QByteArray bytes, qsizetype length)
+{
+    const QByteArray key = "pad=";
+    if (bytes.size() + key.size() + 2 > length) return QByteArray();
+    return bytes + key + QByteArray(length - bytes.size() - key.size() - 2, ' ') + "\r\n";
 }
 
 bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = nullptr)
@@ -173,15 +189,24 @@ bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = 
         {"errorPath", j.errorPath},
         {"errorSize", QString::number(j.errorSize)},
         {"deletePath", j.deletePath},
+        {"copyFile", j.copyFile},
         {"secondRows", QString::number(j.secondRows)},
         {"secondHead", j.secondHead},
     };
     QByteArray bytes;
     for (const auto& [key, value] : fields)
         bytes += key + '=' + value.toUtf8().toPercentEncoding() + "\r\n";
+    const QString path = journalPath(indexPath);
     QString error;
-    if (FileOps::writeWhole(journalPath(indexPath), bytes, &error)) return true;
-    const QString text = QStringLiteral("cannot write %1: %2").arg(journalPath(indexPath), error);
+    if (FileOps::writeWhole(path, paddedJournal(bytes, bytes.size() * 2 + kJournalRoom), &error)) return true;
+    const QByteArray inPlace = paddedJournal(bytes, QFileInfo(FileSystem::toNative(path)).size());
+    QString inPlaceError;
+    if (!inPlace.isEmpty() && FileOps::overwriteInPlace(path, inPlace, &inPlaceError)) {
+        Debug_Code::LogMessage(QStringLiteral("%1 was written in place: %2").arg(path, error),
+                               Debug_Code::Warning);
+        return true;
+    }
+    const QString text = QStringLiteral("cannot write %1: %2").arg(path, error);
     Debug_Code::LogError(kModule, QStringLiteral("UploadRow"), text);
     if (reason) *reason = text;
     return false;
@@ -215,6 +240,7 @@ bool readJournal(const QString& path, Journal* j)
     j->errorPath = v.value("errorPath");
     j->errorSize = v.value("errorSize").toLongLong();
     j->deletePath = v.value("deletePath");
+    j->copyFile = v.value("copyFile");
     j->secondRows = v.value("secondRows").toInt();
     j->secondHead = v.value("secondHead");
     return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
@@ -222,19 +248,22 @@ bool readJournal(const QString& path, Journal* j)
            j->rowsRead > 0;
 }
 
-// Appends line unless the file grew since it measured size (the line is there already).
 // Appends line unless it is there already: written as a line of its own after the file's
-// size was taken (other runs sharing one log may have added lines too).
-void appendOnce(const QString& path, qint64 size, const QByteArray& line)
+// size was taken (other runs sharing one log may have added lines too). False with the
+// reason when the line could not be written whole onto the disk.
+bool appendOnce(const QString& path, qint64 size, const QByteArray& line, QString* reason)
 {
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return true;
     QFile f(FileSystem::toNative(path));
     if (f.open(QIODevice::ReadOnly) && f.size() > size && f.seek(size)) {
         const QByteArray added = "\r\n" + f.readAll();
-        if (added.contains("\r\n" + line + "\r\n")) return;
+        if (added.contains("\r\n" + line + "\r\n")) return true;
     }
     f.close();
-    Common_Functions::AppendBytesToFile(path, line);
+    QString error;
+    if (Common_Functions::AppendBytesToFile(path, line, true, &error)) return true;
+    *reason = QStringLiteral("cannot write %1: %2").arg(path, error);
+    return false;
 }
 
 // Takes the journal's row (and the rows read before it) off an index file that is still as
@@ -265,7 +294,28 @@ struct RunContext
     // The journal of an index-file row whose second pass has not begun: it goes once the
     // second file's row has a journal of its own.
     QString firstJournal;
+    // Why the run stopped without recording what it did (a full disk); the run then says
+    // so instead of "Upload completed".
+    QString unrecorded;
 };
+
+// What a row's document was handed over to, and so whether it may leave its place: the
+// destination's record, made when the row succeeded, and for an ODBC row with a copy-to
+// folder the copy there, which must still be there holding the document.
+DocumentHandover rowHandover(const Journal& j)
+{
+    DocumentHandover handover;
+    const int record = handover.want(QStringLiteral("upload to ") + j.destination);
+    if (j.succeeded)
+        handover.made(record);
+    else
+        handover.failed(record, QStringLiteral("the upload to %1 failed").arg(j.destination));
+    if (j.destination == kODBC) {
+        const int copy = handover.want(QStringLiteral("copy in the copy-to folder"));
+        if (!j.copyFile.isEmpty()) handover.made(copy, j.copyFile, j.deletePath);
+    }
+    return handover;
+}
 
 // The writer of the destination, in the order the destinations are tested.
 bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
@@ -303,9 +353,16 @@ QString logFileOf(const QString& indexPath, Upload_Class& upload)
 // succeeded, taken off the second file when it failed (the two files stay row for row).
 bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
 {
-    appendOnce(j.logPath, j.logSize, j.logLine.toUtf8());
-    // The error file keeps the row's bytes as the index file held them.
-    if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.rowBytes);
+    // The row leaves the index file only once its outcome is written: a line that cannot be
+    // written stops the run with the journal kept, and the next run writes it.
+    QString reason;
+    if (!appendOnce(j.logPath, j.logSize, j.logLine.toUtf8(), &reason) ||
+        // The error file keeps the row's bytes as the index file held them.
+        (!j.succeeded && !appendOnce(j.errorPath, j.errorSize, j.rowBytes, &reason))) {
+        ctx.unrecorded = QStringLiteral("The outcome of the row could not be recorded: ") + reason;
+        Debug_Code::LogError(kModule, QStringLiteral("UploadRow"), ctx.unrecorded);
+        return false;
+    }
     if (j.consume) {
         bool popped = false;
         if (reader) {
@@ -315,6 +372,7 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
             popped = popJournalRow(indexPath, ctx.upload.FieldDelimiter(), j);
         }
         if (!popped) {
+            ctx.unrecorded = QStringLiteral("The row could not be taken off %1").arg(indexPath);
             Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
                                  QStringLiteral("cannot take the row off %1; the run stops").arg(indexPath));
             return false;
@@ -322,7 +380,9 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
     }
     if (!j.deletePath.isEmpty()) {
         logInfo(QStringLiteral("Deleting the uploaded file from the input directory"));
-        Common_Functions::DeleteFileIfExists(j.deletePath);
+        QString why;
+        if (!rowHandover(j).release(j.deletePath, &why))
+            Debug_Code::LogMessage(QStringLiteral("%1 is kept: %2").arg(j.deletePath, why), Debug_Code::Warning);
     }
     if (ctx.secondPass && indexPath != ctx.secondFile && j.consume && j.secondRows > 0) {
         j.state = QStringLiteral("second");
@@ -476,6 +536,8 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
         }
         logInfo(QStringLiteral("Finishing the row in hand when the last run ended: ") + j.row);
         if (!completeRow(indexPath, j, nullptr, ctx)) return false;
+        // A failed row's error line was written by this run.
+        if (!j.succeeded && j.state == QLatin1String("done")) ctx.failed = true;
         if (ctx.firstJournal.isEmpty()) return true;
         if (!readJournal(ctx.firstJournal, &j)) return false;
         return finishSecondPair(j, ctx);
@@ -521,7 +583,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             UploadState().UploadErrorText = QStringLiteral("The row was not sent: ") + journalError;
             Common_Functions::AppendToFile(logPath, column1 + QStringLiteral(" - Could not upload. ") +
                                                         UploadState().UploadErrorText);
-            host.SetStatus(QStringLiteral("Upload halted: ") + UploadState().UploadErrorText);
+            ctx.unrecorded = UploadState().UploadErrorText;
             ctx.failed = true;
             ctx.halted = true;
             ctx.previousPath = column1.toLower();
@@ -539,13 +601,16 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         logInfo(QStringLiteral("Entering Upload File Function"));
         // Just before the writer commits, the journal says the row may have arrived.
         UploadState().CommitEvidence.clear();
+        UploadState().MadeCopy.clear();
         UploadState().BeforeCommit = [&] {
             j.state = QStringLiteral("committing");
             j.evidence = UploadState().CommitEvidence;
+            j.copyFile = UploadState().MadeCopy;
             QString reason;
-            return writeJournal(indexPath, j, &reason)
-                       ? QString()
-                       : QStringLiteral("The row was not committed: ") + reason;
+            if (!writeJournal(indexPath, j, &reason)) return QStringLiteral("The row was not committed: ") + reason;
+            runStep(indexPath == ctx.secondFile ? QStringLiteral("second row committing")
+                                                : QStringLiteral("row committing"));
+            return QString();
         };
         const QString refused = controlCharacterIn(UploadState().CurrentRow);
         if (refused.isEmpty()) {
@@ -555,9 +620,11 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             result = false;
         }
         UploadState().BeforeCommit = nullptr;
+        runStep(indexPath == ctx.secondFile ? QStringLiteral("second row sent") : QStringLiteral("row sent"));
 
         j.state = QStringLiteral("done");
         j.succeeded = result;
+        j.copyFile = result ? UploadState().MadeCopy : QString();
         j.logPath = logFileOf(indexPath, ctx.upload);
         host.SetLastLogFile(j.logPath);
         j.logSize = fileSize(j.logPath);
@@ -575,7 +642,21 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             ctx.failed = true;
             if (!j.consume) ctx.halted = true;
         }
-        writeJournal(indexPath, j);
+        QString doneError;
+        if (!writeJournal(indexPath, j, &doneError)) {
+            // The outcome cannot be recorded: the row stays where it is, in hand, and the run
+            // stops. The next run finds it in hand and tells from the destination whether it
+            // arrived. A row that failed was not sent: its log line says why, where it can.
+            QString ignored;
+            if (!result) appendOnce(j.logPath, j.logSize, j.logLine.toUtf8(), &ignored);
+            ctx.unrecorded = (result ? QStringLiteral("The row was sent, but its outcome could not be recorded: ")
+                                     : QStringLiteral("The outcome of the row could not be recorded: ")) +
+                             doneError;
+            ctx.halted = true;
+            ctx.previousPath = column1.toLower();
+            host.HideRowValues();
+            return false;
+        }
 
         if (result) {
             logInfo(QStringLiteral("Upload ") + destination + QStringLiteral(" Function Okay"));
@@ -642,7 +723,12 @@ bool lxStoreData(UploadRunHost& host)
     globals.DialogVisible = host.IsVisible();
     // The dialog's selectors as they stand now decide the columns, applied or not.
     globals.InputFieldNumbers = host.InputFieldNumbers();
-    const auto forgetSelectors = qScopeGuard([&globals] { globals.InputFieldNumbers.clear(); });
+    // So does the copy-to path box: the ODBC writer copies to the folder the box names.
+    globals.CopyToPath = host.CopyToPath();
+    const auto forgetSelectors = qScopeGuard([&globals] {
+        globals.InputFieldNumbers.clear();
+        globals.CopyToPath.reset();
+    });
     const QString inputFile = globals.UploadInputFile;
     const QString destination = host.DestinationText();
     RunContext ctx(host, *upload);
@@ -681,12 +767,17 @@ bool lxStoreData(UploadRunHost& host)
     ctx.secondFile = secondFile;
     const bool secondPassBegun = secondPass && FileSystem::FileExists(journalPath(secondFile));
     if ((secondPass && !recoverInterruptedRow(secondFile, ctx)) ||
-        !recoverInterruptedRow(inputFile, ctx, secondPassBegun))
+        !recoverInterruptedRow(inputFile, ctx, secondPassBegun)) {
         ctx.halted = true;
+        if (ctx.unrecorded.isEmpty())
+            ctx.unrecorded = QStringLiteral("The row in hand when the last run ended could not be finished");
+    }
 
     logInfo(QStringLiteral("Checking If we can open the input text file"));
     const bool opened = first.file.OpenFile(inputFile);
     if (!opened) {
+        // Said in the window too: an unattended run shows no box.
+        host.SetStatus(QStringLiteral("Unable to open file ") + inputFile);
         MsgBox(QStringLiteral("Unable to open file ") + inputFile, MsgBoxStyle::Critical);
     } else {
         logInfo(QStringLiteral("Opening input file was successful"));
@@ -744,8 +835,12 @@ bool lxStoreData(UploadRunHost& host)
         }
 
         logInfo(QStringLiteral("Checking for errors"));
-        host.SetStatus(QStringLiteral("Upload completed") +
-                       (ctx.failed ? QStringLiteral(" with errors.") : QStringLiteral(".")));
+        // A run that could not record what it did does not call itself completed.
+        if (!ctx.unrecorded.isEmpty())
+            host.SetStatus(QStringLiteral("Upload halted: ") + ctx.unrecorded);
+        else
+            host.SetStatus(QStringLiteral("Upload completed") +
+                           (ctx.failed ? QStringLiteral(" with errors.") : QStringLiteral(".")));
         if (!ctx.failed && !ctx.halted) {
             Common_Functions::DeleteFileIfExists(marker);
             JobSettings_Class* job = CurrentJobIfLoaded();

@@ -13,6 +13,13 @@
 // and loses its document as it would have; a row still being sent when the run ended is
 // sent again, unless the archive already holds its record, or the row's database commit had
 // begun and the database shows the row arrived (ODBC_Code::ODBCRowArrived).
+//
+// Every record of the run (the journal, the log and "_error" lines, the rewritten index
+// file) is on the disk before the run goes on: a row whose journal cannot be written is not
+// sent, and a row whose outcome cannot be recorded stays in hand; the run then stops and
+// says so ("Upload halted: ...") instead of "Upload completed". A row's document is deleted
+// only through DocumentHandover: when the row arrived and, with an ODBC copy-to folder, the
+// copy there holds the document.
 
 #include <QString>
 
@@ -34,12 +41,14 @@ bool lxReverseFile(const QString& path);
 // index file's folder, when the current job's DeleteAfterSave is on or the dialog is
 // visible, the upload type neither keeps its documents nor runs a second pass, and the
 // destination deletes (the document-management systems, and ODBC with a copy-to path).
-// Empty when nothing is deleted, also when the document lies outside the upload roots.
+// Empty when nothing is deleted, also when the document lies outside the upload roots. The
+// run deletes it only once every output of the row is there (DocumentHandover).
 QString DocumentToDelete(const QString& destination, const QString& column1, const QString& indexFile,
                          bool dialogVisible, const QString& copyToPath);
 
-// Called at the run's recorded steps ("row sending", "second row sending", "second row sent
-// again"); tests end the process there, as a kill would.
+// Called at the run's recorded steps ("row sending", "row committing", "row sent", their
+// "second row ..." forms, and "second row sent again"); tests end the process there, as a
+// kill would.
 using RunStepHook = std::function<void(const QString& step)>;
 void SetRunStepHook(RunStepHook hook);
 

@@ -10,6 +10,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/SimpleXMLNode_Class.h"
 #include "foundation/Trap.h"
+#include "output/DocumentHandover.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "settings/RootSettings.h"
@@ -81,15 +82,21 @@ qint64 fileLength(const QString& path)
 // Whether both files hold the same bytes.
 bool sameContent(const QString& a, const QString& b)
 {
-    QFile fa(FileSystem::toNative(a)), fb(FileSystem::toNative(b));
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    constexpr qint64 kChunk = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kChunk);
-        if (x.isEmpty() || x != fb.read(kChunk)) return false;
-    }
-    return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
+    return Handover_Code::SameBytes(FileSystem::toNative(a), FileSystem::toNative(b));
+}
+
+// Deletes the archived document from where it waited, only while its record is in the store
+// and its copy in Documents holds it.
+void releaseArchived(const QString& document, const QString& copy)
+{
+    logInfo("Deleting Source Document");
+    DocumentHandover handover;
+    handover.made(handover.want(QStringLiteral("record in the archive store")));
+    handover.made(handover.want(QStringLiteral("copy in the archive")), FileSystem::toNative(copy),
+                  FileSystem::toNative(document));
+    QString why;
+    if (!handover.release(FileSystem::toNative(document), &why))
+        Debug_Code::LogMessage(document + QStringLiteral(" is kept: ") + why, Debug_Code::Warning);
 }
 
 bool fileEndsWith(const QString& path, const QByteArray& tail)
@@ -419,10 +426,9 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     ++s.nextRecordIndex;
     s.addedBytes += rowBytes;
 
-    logInfo("Deleting Source Document");
     QString inside;
     if (Connector_Code::UploadDocumentPath(documentPath, UploadState().UploadInputFile, &inside, nullptr))
-        Common_Functions::DeleteFileIfExists(inside);
+        releaseArchived(inside, target);
     return true;
 }
 
@@ -532,10 +538,7 @@ void FinishArchivedRow()
                                                 &documentPath, nullptr))
             return;
         const QString archived = FileSystem::BuildPath(state().storeFolder, paths.last());
-        if (FileSystem::FileExists(documentPath) && sameContent(documentPath, archived)) {
-            logInfo("Deleting Source Document");
-            Common_Functions::DeleteFileIfExists(documentPath);
-        }
+        if (FileSystem::FileExists(documentPath)) releaseArchived(documentPath, archived);
     });
 }
 

@@ -7,15 +7,14 @@
 #include "platform/imaging/TiffFile.h"
 #include "mainwindow/ShippedProfileTestBase.h"
 #include "support/PageLists.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
+#include <memory>
 
 namespace {
 
@@ -40,32 +39,24 @@ protected:
         ShippedProfileTestBase::SetUp();
         if (HasFatalFailure()) return;
         full = files.file(QStringLiteral("full"));
-        ASSERT_TRUE(QDir().mkpath(full));
-        if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=64k") != 0)
-            GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
-        mounted = true;
-        QFile filler(full + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
+        disk = std::make_unique<SmallFileSystem>(full, 64);
+        if (!disk->mounted()) GTEST_SKIP() << disk->failure().toStdString();
+        ASSERT_TRUE(disk->fill());
     }
     void TearDown() override
     {
-        if (mounted) ::umount2(QFile::encodeName(full).constData(), MNT_DETACH);
+        disk.reset();
         ShippedProfileTestBase::TearDown();
     }
     QStringList outputFiles() const
     {
         QStringList names = QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        names.removeAll(QStringLiteral("filler"));
+        names.removeAll(QFileInfo(disk->fillerPath()).fileName());
         return names;
     }
 
     QString full;
-    bool mounted = false;
+    std::unique_ptr<SmallFileSystem> disk;
 };
 
 struct FullDiskCase
@@ -130,7 +121,7 @@ TEST_F(FullOutputDiskTest, APageThatDoesNotFitLeavesNoPageAndTheRetryTakesTheSam
         ASSERT_TRUE(TiffFile::writePages(workingFile(), {page}, single));
         blocks << (QFileInfo(single).size() + 4095) / 4096;
     }
-    QFile filler(full + QStringLiteral("/filler"));
+    QFile filler(disk->fillerPath());
     ASSERT_TRUE(filler.resize(filler.size() - (blocks[0] + blocks[1] - 1) * 4096));
     pressProfile();
 
@@ -145,7 +136,7 @@ TEST_F(FullOutputDiskTest, APageThatDoesNotFitLeavesNoPageAndTheRetryTakesTheSam
     EXPECT_TRUE(outputFiles().isEmpty())
         << "no page under a final name: " << outputFiles().join(u',').toStdString();
     EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("filler")})
+              QStringList{QFileInfo(disk->fillerPath()).fileName()})
         << "nothing aside stays either";
     ASSERT_TRUE(main().isDocumentLoaded());
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original) << "every page stays";

@@ -178,3 +178,111 @@ INSTANTIATE_TEST_SUITE_P(Databases, RoadUpload, ::testing::Values("SQLite", "Pos
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+namespace {
+
+// An ODBC upload type into a SQLite file whose copy-to path the operator changes in the
+// Upload Admin window and runs at once, without Apply: the run copies to the folder the box
+// names, and the document leaves the input folder only once that copy holds it.
+struct TypedCopyToCase
+{
+    const char* name;
+    const char* stored; // the upload type's own copy-to path ("" none; "archive": the archive folder)
+    const char* typed;  // what the operator types into the box ("archive"; "blocked": under a file)
+    bool delivered;     // the row arrives
+    const char* copy;   // where the copy is ("" nowhere)
+};
+
+class RoadUploadCopyTo : public RoadTest, public testing::WithParamInterface<TypedCopyToCase>
+{
+protected:
+    void SetUp() override
+    {
+        RoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (OdbcStrings::sqliteDriverPath().isEmpty())
+            GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
+        static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+        (void)odbcinst;
+    }
+    QString folderFor(const char* which) const
+    {
+        const QByteArray w(which);
+        if (w == "archive") return picked.file(QStringLiteral("archive"));
+        if (w == "blocked") return picked.file(QStringLiteral("blocker/archive"));
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST_P(RoadUploadCopyTo, TheRunCopiesWhereTheBoxSaysAndKeepsTheDocumentUntilTheCopyHoldsIt)
+{
+    const TypedCopyToCase& c = GetParam();
+    const QString database = picked.file(QStringLiteral("letters.db"));
+    Db::ConnectionSettings check;
+    check.database = database;
+    {
+        Db::Connection db;
+        ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT)")));
+    }
+    picked.write(QStringLiteral("blocker"), "a file where the typed folder would go");
+    const QByteArray letter = "the letter of R1";
+    const QString document = picked.write(QStringLiteral("batch/a.tif"), letter);
+    const QString index = picked.write(QStringLiteral("batch/batch.txt"), "a.tif,R1\r\n");
+    QByteArray cfg = shippedSettings();
+    cfg += "\r\n[Upload]\r\nUploadNames=\"_Default;Letters\"\r\n\r\n[Upload_Letters]\r\nInputTextFile=\"" +
+           index.toUtf8() + "\"\r\nEDRMSTab=\"ODBC\"\r\nHaltOnError=False\r\nODBCDSN=\"" +
+           OdbcStrings::sqliteConnectionString(database).toUtf8() +
+           "\"\r\nODBCSQLStatement=\"INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>')\"\r\n"
+           "ODBCCopyToPath=\"" +
+           folderFor(c.stored).toUtf8() + "\"\r\n";
+    shipSettings(cfg);
+
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    QString status;
+    onWindow<Upload_Form>([&](Upload_Form& w) {
+        w.show();
+        const int letters = w.cmbUploadTypes->findText(QStringLiteral("Letters"));
+        ASSERT_GE(letters, 0);
+        w.cmbUploadTypes->setCurrentIndex(letters);
+        Q_EMIT w.cmbUploadTypes->activated(letters);
+        ASSERT_EQ(w.txtInputFile->text(), index);
+        ASSERT_EQ(w.txtODBCCopyToPath->text(), folderFor(c.stored));
+        w.txtODBCCopyToPath->setText(folderFor(c.typed));
+        w.cmdRun->click();
+        status = w.txtStatus->text();
+        w.hide();
+    });
+    ASSERT_TRUE(use(main->menus->Admin_MenuItem[3]));
+    ASSERT_TRUE(modals.contains(QStringLiteral("Upload_Form")));
+
+    EXPECT_EQ(status, c.delivered ? QStringLiteral("Upload completed.") : QStringLiteral("Upload completed with errors."));
+    Db::Connection db;
+    ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
+    const Db::Recordset rows = db.query(QStringLiteral("SELECT doc, ref FROM docs"));
+    ASSERT_FALSE(rows.isNull()) << db.lastError().toStdString();
+    ASSERT_EQ(rows.rowCount(), c.delivered ? 1 : 0);
+    if (c.delivered) EXPECT_EQ(rows.row(0), (QVariantList{QStringLiteral("a.tif"), QStringLiteral("R1")}));
+    const QString copy = QByteArray(c.copy).isEmpty() ? QString() : folderFor(c.copy) + QStringLiteral("/a.tif");
+    if (!copy.isEmpty()) EXPECT_EQ(TempFolder::read(copy), letter) << "the copy holds the document";
+    for (const char* folder : {"archive", "blocked"})
+        if (folderFor(folder) != folderFor(c.copy))
+            EXPECT_FALSE(QFileInfo::exists(folderFor(folder) + QStringLiteral("/a.tif"))) << folder;
+    // The document leaves the input folder only for a copy that holds it.
+    EXPECT_EQ(QFileInfo::exists(document), copy.isEmpty());
+    const QString log = QString::fromUtf8(TempFolder::read(picked.file(QStringLiteral("batch/Letters.log"))));
+    EXPECT_TRUE(log.startsWith(c.delivered ? QStringLiteral("a.tif - upload completed")
+                                           : QStringLiteral("a.tif - Could not upload. Unable to upload file - ")))
+        << log.toStdString();
+    EXPECT_EQ(complaints(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyTo, RoadUploadCopyTo,
+    ::testing::Values(TypedCopyToCase{"TypedNotApplied", "", "archive", true, "archive"},
+                      TypedCopyToCase{"TypedWhereNoFolderCanBeMade", "", "blocked", false, ""},
+                      TypedCopyToCase{"StoredButEmptiedInTheBox", "archive", "", true, ""}),
+    [](const ::testing::TestParamInfo<TypedCopyToCase>& info) { return std::string(info.param.name); });

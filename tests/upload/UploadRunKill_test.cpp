@@ -313,6 +313,9 @@ TEST(UploadRunStepChild, RunEndedAtItsStep)
     ASSERT_TRUE(settings);
     UploadState().UploadInputFile = StepChild::GivenValue(kStepChildIndex);
     NoWindowRunHost host;
+    // The window's Copy To Path box holds the upload type's own.
+    host.copyTo = settings->CurrentUpload()->ODBCCopyToPath();
+    host.destination = settings->CurrentUpload()->EDRMSTab();
     Upload_Code::lxStoreData(host);
     Upload_Code::SetRunStepHook({});
     FAIL() << "the run never reached " << StepChild::GivenStep().toStdString();
@@ -352,4 +355,61 @@ TEST_F(UploadRunStepTest, ASecondRowSentAgainStaysInHandUntilItsNewSendBegins)
     EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))).count('\n'), 3);
     EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty())
         << bytesOf(second).toStdString();
+}
+
+// An ODBC row with a copy-to folder, its run ended at each recorded step: before the row was
+// sent, once its copy was made and its commit about to be made, and once it was committed.
+// The next run finds the copy it made itself (the same bytes) and goes on, never sends the
+// row a second time, and deletes the document only once the row is in the table and the copy
+// in the archive holds it.
+TEST_F(UploadRunStepTest, AnOdbcRowWithACopyEndedAtEachStepArrivesOnceWithItsCopy)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty())
+        GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
+    for (const char* step : {"row sending", "row committing", "row sent"}) {
+        SCOPED_TRACE(step);
+        QDir(inFolder()).removeRecursively();
+        QDir().mkpath(inFolder());
+        const QString archive = tmp.file(QStringLiteral("copies"));
+        QDir(archive).removeRecursively();
+        const QString database = tmp.file(QStringLiteral("steps.db"));
+        Db::Connection db;
+        ASSERT_TRUE(useSqliteOdbc(database,
+                                  "INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');UPDATE_WITH_IMAGE "
+                                  "(SELECT img FROM docs WHERE ref = '<<IF2>>')",
+                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT, img BLOB)"), db,
+                                  "ODBCCopyToPath=\"" + archive.toUtf8() + "\"\r\n"));
+        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" +
+                      OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                      "\"\r\nODBCSQLStatement=\"INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');"
+                      "UPDATE_WITH_IMAGE (SELECT img FROM docs WHERE ref = '<<IF2>>')\"\r\nODBCCopyToPath=\"" +
+                      archive.toUtf8() + "\"\r\n",
+                  "DeleteAfterSave=True");
+        host.destination = QStringLiteral("ODBC");
+        host.copyTo = archive;
+        const QString a = document(QStringLiteral("a.tif"), "letter a");
+        document(QStringLiteral("b.tif"), "letter b");
+        indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+
+        runChildEndedAt(QString::fromLatin1(step));
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(QFile::exists(a)) << "the document stays while its row is in hand";
+        EXPECT_TRUE(run()) << host.statuses.join(u'|').toStdString();
+
+        const Db::Recordset r = db.query(QStringLiteral("SELECT doc, ref, img FROM docs ORDER BY ref"));
+        ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+        ASSERT_EQ(r.rowCount(), 2);
+        EXPECT_EQ(r.row(0), (QVariantList{QStringLiteral("a.tif"), QStringLiteral("A1"), QByteArray("letter a")}));
+        EXPECT_EQ(r.row(1), (QVariantList{QStringLiteral("b.tif"), QStringLiteral("B1"), QByteArray("letter b")}));
+        EXPECT_EQ(bytesOf(archive + QStringLiteral("/a.tif")), QByteArray("letter a"));
+        EXPECT_EQ(bytesOf(archive + QStringLiteral("/b.tif")), QByteArray("letter b"));
+        EXPECT_EQ(QDir(archive).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no partial copy stays";
+        EXPECT_FALSE(QFile::exists(a)) << "the document went once its row and its copy were there";
+        EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("b.tif"))));
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))),
+                  "a.tif - upload completed\r\nb.tif - upload completed\r\n");
+        EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch_error.csv"))));
+        EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.csv_journal"))));
+        db.close();
+    }
 }

@@ -379,7 +379,9 @@ TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
         << logged.constData();
     EXPECT_EQ(logged.count('\n'), 1);
     EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Upload completed.")));
-    EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
+    EXPECT_EQ(host.statuses.last(),
+              QStringLiteral("Upload halted: The row was not sent: cannot write ") + journal +
+                  QStringLiteral(": Filename refers to a directory"));
 
     ASSERT_TRUE(QDir(journal).removeRecursively());
     EXPECT_TRUE(run());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct UploadGlobals
 {
@@ -41,6 +42,13 @@ struct UploadGlobals
     // database row: how many rows like it the table holds once it is in); set before it
     // calls BeforeCommit, which keeps it with the row. Emptied before each row.
     QString CommitEvidence;
+    // The ODBC copy-to path as the dialog's box holds it while a run is in hand, an edit not
+    // yet applied included; unset outside a run (the upload type's own then).
+    std::optional<QString> CopyToPath;
+    // The copy of the row's document a writer made (the ODBC copy-to folder's file), once it
+    // holds the document: the run deletes the document only while that copy is there.
+    // Emptied before each row.
+    QString MadeCopy;
 };
 
 UploadGlobals& UploadState();

@@ -9,6 +9,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
+#include "output/DocumentHandover.h"
 #include "output/OutputPaths.h"
 #include "output/ProfileGlobals.h"
 #include "platform/db/DbConnection.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstring>
 
 namespace ODBC_Code {
@@ -153,9 +155,21 @@ bool OdbcUpload::copyDocument()
     }
     if (!QFileInfo(m_document).isFile())
         return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
-    if (const int error = FileOps::copyOver(m_document, target))
+    // An archived file is never replaced: the database row of the document copied there
+    // names it. Only this row's own copy (a run taken up again after it ended) may be there.
+    int error = FileSystem::FileExists(target) ? EEXIST : FileOps::copyToNew(m_document, target);
+    if (error == EEXIST) {
+        if (!Handover_Code::SameBytes(target, m_document))
+            return fail(kOdbcCopyFailure + QStringLiteral("The file ") + target +
+                        QStringLiteral(" already exists and holds another document; it is not replaced"));
+        log(QStringLiteral("The copy ") + target + QStringLiteral(" of ") + m_document +
+            QStringLiteral(" was made before"));
+        error = 0;
+    }
+    if (error)
         return fail(kOdbcCopyFailure + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") +
                     target);
+    UploadState().MadeCopy = target;
     log(QStringLiteral("Copied File ") + m_document + QStringLiteral(" to ") + target);
     return true;
 }
@@ -328,7 +342,7 @@ bool currentSettings(OdbcSettings* out)
     settings.user = upload->ODBCUserid();
     settings.password = upload->ODBCPassword();
     settings.statementText = upload->ODBCSQLStatement();
-    settings.copyToPath = upload->ODBCCopyToPath();
+    settings.copyToPath = UploadState().CopyToPath.value_or(upload->ODBCCopyToPath());
     settings.runCommand = upload->ODBCRunCommand();
     return true;
 }
@@ -338,6 +352,7 @@ bool UploadODBC()
 {
     UploadState().UploadErrorText.clear();
     UploadState().CommitEvidence.clear();
+    UploadState().MadeCopy.clear();
     OdbcSettings settings;
     if (!currentSettings(&settings))
         return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));

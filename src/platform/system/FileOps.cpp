@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,11 +89,97 @@ int copyContent(int from, int to)
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    // The bytes written so far may sit in the system's cache: a disk that is full (or fails)
+    // says so at the sync, which the commit would pass over.
+    if (::fsync(file.handle()) != 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         if (error) *error = file.errorString();
         return false;
     }
     return true;
+}
+
+namespace {
+bool failWith(QString* error, int err)
+{
+    if (error) *error = QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+// Writes all of bytes at offset; 0 or the error number.
+int writeAllAt(int fd, const QByteArray& bytes, off_t offset)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t w = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (w == 0) return ENOSPC;
+        done += w;
+    }
+    return 0;
+}
+} // namespace
+
+bool overwriteInPlace(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return failWith(error, errno);
+    struct stat st
+    {
+    };
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && (!S_ISREG(st.st_mode) || st.st_size != off_t(bytes.size()))) err = EINVAL;
+    if (err == 0) err = writeAllAt(fd, bytes, 0);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err == 0 || failWith(error, err);
+}
+
+bool appendWhole(const QString& path, const QByteArray& bytes, bool sync, QString* error)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return failWith(error, errno);
+    struct stat st
+    {
+    };
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    const off_t before = st.st_size;
+    for (qsizetype done = 0; err == 0 && done < bytes.size();) {
+        const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (w < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        if (w == 0) err = ENOSPC;
+        done += w;
+    }
+    if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
+    // What went in part way comes off again (a regular file; a device cannot be cut).
+    if (err != 0 && S_ISREG(st.st_mode)) (void)::ftruncate(fd, before);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err == 0 || failWith(error, err);
+}
+
+int copyToNew(const QString& source, const QString& target)
+{
+    int err = 0;
+    const QString temp = createUnique(folderOf(target), QStringLiteral(".~"), QStringLiteral(".tmp"), &err);
+    if (temp.isEmpty()) return err;
+    err = copyOver(source, temp);
+    if (err == 0) err = renameNoReplace(temp, target);
+    if (err != 0) ::unlink(native(temp).constData());
+    return err;
 }
 
 int copyOver(const QString& source, const QString& target)

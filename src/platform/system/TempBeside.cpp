@@ -42,10 +42,15 @@ bool TempBeside::created(QString* error) const
 bool TempBeside::commit(QString* error)
 {
     // The new content reaches the disk before the rename makes it the target.
-    if (const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    // A disk that is full (or fails) says so at the sync: the target then stays as it was.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        return failBeside(error, QStringLiteral("Cannot write %1: %2")
+                                     .arg(m_path, QString::fromLocal8Bit(std::strerror(err))));
     }
+    ::close(fd);
     const QFileInfo old(m_target);
     if (old.exists()) QFile::setPermissions(m_path, old.permissions());
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)

@@ -7,6 +7,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/KeyFilter.h"
+#include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
@@ -838,7 +839,9 @@ void Upload_Form::FormLoad()
     }
     QCoreApplication::processEvents();
     if (startMode) {
-        // The UPLOAD start mode runs its upload type at once, once.
+        // The UPLOAD start mode runs its upload type at once, once. Nobody watches that run:
+        // what a box would tell goes to the debug log, and the run never waits on a click.
+        const UnattendedMessagesScope unattended;
         cmdRun_Click();
         Trap(kUploadFormModule, proc, [&] { RequireSettings().UploadMode = false; });
     }
