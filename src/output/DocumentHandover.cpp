@@ -5,7 +5,9 @@
 
 int DocumentHandover::want(const QString& what)
 {
-    m_outputs.append(Output{what});
+    Output output;
+    output.what = what;
+    m_outputs.append(output);
     return int(m_outputs.size()) - 1;
 }
 

@@ -11,7 +11,7 @@
 #include "routing/engine/RoutingPickup.h"
 #include "startup/RoutingStartUpTest.h"
 #include "support/FtpTestServer.h"
-#include "support/FullFileSystem.h"
+#include "support/SmallFileSystem.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempFolder.h"
@@ -141,14 +141,16 @@ TEST_P(RouteHandoverTest, ADocumentLeavesOnlyWhenDeliveredAndAFailureIsSetAsideO
     targets.write(QStringLiteral("plain"), "a file where the folder would be");
     world.fullTarget = targets.file(QStringLiteral("full"));
     world.ftpUser = QStringLiteral("scanner");
-    std::unique_ptr<FullFileSystem> fullTarget, fullErrors;
+    std::unique_ptr<SmallFileSystem> fullTarget, fullErrors;
     if (QByteArray(c.name) == "CopyTargetOnAFullDisk") {
-        fullTarget = std::make_unique<FullFileSystem>(world.fullTarget);
+        fullTarget = std::make_unique<SmallFileSystem>(world.fullTarget, 64);
         if (!fullTarget->mounted()) GTEST_SKIP() << fullTarget->failure().toStdString();
+        ASSERT_TRUE(fullTarget->fill());
     }
     if (c.fullErrorFolder) {
-        fullErrors = std::make_unique<FullFileSystem>(errorFolder());
+        fullErrors = std::make_unique<SmallFileSystem>(errorFolder(), 64);
         if (!fullErrors->mounted()) GTEST_SKIP() << fullErrors->failure().toStdString();
+        ASSERT_TRUE(fullErrors->fill());
     }
 
     // Folder routing from source, polled every second; the last (only) rule's address gets
@@ -193,7 +195,7 @@ TEST_P(RouteHandoverTest, ADocumentLeavesOnlyWhenDeliveredAndAFailureIsSetAsideO
         count = w.lblRouteCount->text();
         status = w.txtJobStatusValue->text();
         // The documents after it are not stopped by it.
-        if (c.fullErrorFolder) fullErrors->free();
+        if (c.fullErrorFolder) fullErrors->makeRoom();
         TiffTestFiles::writeBilevel(source.file(QStringLiteral("second.tif")), {3});
         nextRouted = routeUntil([&] {
             return filesOf(source.path()).isEmpty() && filesOf(workFolder()).isEmpty() &&

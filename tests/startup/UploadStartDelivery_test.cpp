@@ -210,7 +210,7 @@ TEST_P(UploadStartDelivery, EachRowArrivesOnceOrIsKeptWithItsLogLine)
     }
 
     // Row 1 arrived once, or was kept with its log line and its error line; row 2 arrived once.
-    const bool firstKept = c.refuseFirstRow || !c.archivedBefore.isEmpty() && c.archivedBefore != kLetterA;
+    const bool firstKept = c.refuseFirstRow || (!c.archivedBefore.isEmpty() && c.archivedBefore != kLetterA);
     EXPECT_EQ(status, firstKept ? QStringLiteral("Upload completed with errors.") : QStringLiteral("Upload completed."));
     EXPECT_EQ(rowsOf(QStringLiteral("R1")), firstKept ? 0 : 1);
     EXPECT_EQ(rowsOf(QStringLiteral("R2")), 1);

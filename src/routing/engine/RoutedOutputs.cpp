@@ -264,22 +264,6 @@ QString copyMadeBefore(const RoutedDocument& doc, const QString& destination)
     return !newest.isEmpty() && sameBytes(doc.output, newest) ? newest : QString();
 }
 
-// Copies source to target as a new file: the bytes go to a temporary name beside target,
-// which is then renamed to target only while no file has that name. A run ended at any
-// moment leaves no partial file at target, and a file another workstation put there in the
-// meantime is never replaced (EEXIST).
-int copyToNewFile(const QString& source, const QString& target)
-{
-    int err = 0;
-    const QString temp = FileOps::createUnique(FileSystem::GetParentFolderName(target), QStringLiteral(".~"),
-                                               QStringLiteral(".tmp"), &err);
-    if (temp.isEmpty()) return err;
-    err = FileOps::copyOver(source, temp);
-    if (err == 0) err = FileOps::renameNoReplace(temp, target);
-    if (err != 0) QFile::remove(temp);
-    return err;
-}
-
 // The copy output (step "copy" of RouteDocument); false after the copy failure.
 bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, const QString& text)
 {
@@ -309,7 +293,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
             for (int32_t version = 0; version <= kOutputsMaxVersions && newFile.isEmpty(); ++version) {
                 const QString candidate = versionName(doc, destination, version);
                 if (FileSystem::FileExists(candidate)) continue;
-                const int err = copyToNewFile(doc.output, candidate);
+                const int err = FileOps::copyToNew(doc.output, candidate);
                 if (err == EEXIST) continue;
                 if (err != 0) {
                     reason = QString::fromLocal8Bit(std::strerror(err));
