@@ -1,5 +1,6 @@
 #include "capture/Image_Code_Print.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/Debug_Code.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"
@@ -56,7 +57,8 @@ bool PrintDocument(const QString& file)
     bool ok = true;
     for (int page = 1; page <= pages; ++page) {
         PixImage pix;
-        if (!ImageFiles::readPage(file, page, &pix, nullptr, &error)) {
+        // Printed as the operator sees it: a black-out hides its words on paper too.
+        if (!ReadPageAsSeen(file, page, OutgoingMarks::BlackOuts, &pix, &error)) {
             Debug_Code::LogError(module, proc, error);
             ok = false;
         } else {

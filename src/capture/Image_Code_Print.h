@@ -36,7 +36,8 @@ PrintedPage PreparePrintPage(const QImage& page, QSize printable, bool turnLands
 QImage SquarePixels(const QImage& page, double xResolution, double yResolution);
 
 // Prints every page of the file on the shared printer (the default one unless the
-// operator chose another), each turned upright and stretched over the sheet. True when
+// operator chose another), each turned upright and stretched over the sheet, with the
+// black-outs it carries burnt in. True when
 // no step failed; a failed page is logged ("Image_Code", "PrintDocument") and the rest
 // still print.
 bool PrintDocument(const QString& file);

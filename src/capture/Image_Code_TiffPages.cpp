@@ -5,6 +5,7 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "platform/annotate/AnnotationBurn.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
@@ -128,6 +129,11 @@ bool SavePage(ImageControl& control, const QString& source, int32_t page, const 
         // page procedures.
         return failed(procedure, QStringLiteral("%1 cannot be written as a page file").arg(destination));
     }
+    // A page file of another type cannot keep annotations: its black-outs go in burnt.
+    QString why;
+    if (control.saveFileType() != ImageControl::SaveFileType::Tiff &&
+        !AnnotationBurn::burnPageTag(control, &why, AnnotationBurn::OutgoingMarks::BlackOuts))
+        return failed(procedure, QStringLiteral("Page %1 of %2: %3").arg(page).arg(source, why));
     const bool append = control.appendOnSave();
     control.setAppendOnSave(false);
     control.setSaveFileName(destination);

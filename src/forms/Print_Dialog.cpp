@@ -9,7 +9,9 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationPainter.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"
 #include "platform/print/PagePrinter.h"
@@ -281,8 +283,9 @@ void Print_Dialog::Cancel_Button_Click()
 bool Print_Dialog::printPage(int32_t page, PagePrinter& printer, bool turnLandscape, Annotations annotations)
 {
     PixImage pix;
+    ImageFiles::PageTags tags;
     QString error;
-    if (!ImageFiles::readPage(m_link.workingFile, page, &pix, nullptr, &error)) {
+    if (!ImageFiles::readPage(m_link.workingFile, page, &pix, &tags, &error)) {
         Debug_Code::LogError(kPrintModule, QStringLiteral("PrintPage"), error);
         return false;
     }
@@ -296,6 +299,13 @@ bool Print_Dialog::printPage(int32_t page, PagePrinter& printer, bool turnLandsc
                 QStringLiteral("The annotations of page %1 could not be burnt in").arg(page));
             return false;
         }
+    }
+    // Whichever annotations were chosen, a black-out hides its words on paper.
+    if (!AnnotationBurn::pageAsSeen(image, tags.value(AnnotationTag::kTiffTag), AnnotationBurn::OutgoingMarks::BlackOuts,
+                                    AnnotationPainter::BurnDepth::PageDepth, nullptr, &error)) {
+        Debug_Code::LogError(kPrintModule, QStringLiteral("PrintPage"),
+                             QStringLiteral("Page %1: %2").arg(page).arg(error));
+        return false;
     }
     const bool zoomed = optSize[1]->isChecked() && optSize[1]->isEnabled();
     const Image_Code::PrintedPage sheet = Image_Code::PreparePrintPage(

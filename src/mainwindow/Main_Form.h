@@ -282,8 +282,12 @@ public:
     void mnuMarkAsQAd_Click();
     // The "Email" button: with the batch-scanning interface profiles the document and mails
     // it as the job's output; with the simple interface offers the saved document in the
-    // e-mail window for the operator to address.
+    // e-mail window for the operator to address, as the working pages show it now.
     void SendDocument();
+    // The copy of the working document that the simple interface's e-mail attaches, named
+    // as the document (a PDF for a PDF, else the program's TIFF with its marks); false
+    // with *error.
+    bool writeMailCopy(const QString& document, QString* copy, QString* error);
     // The OCR button: pending page changes saved, then the OCR window of the job's engine
     // on the working file.
     void OCRDocument();

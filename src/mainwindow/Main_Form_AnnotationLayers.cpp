@@ -268,11 +268,14 @@ bool Main_Form::BrandAndCloseAnnotationTools()
         unbranded = std::max(doc.mnViewedPage, 1);
         step(proc, [&] {
             if (!SaveAnyChangesOrTell(QStringLiteral("the annotations were not burnt into the pages"))) return;
-            const int32_t pages = job->UseBatchScanning() ? Pages_Code::SelectedPages().Count()
-                                                          : ImageFiles::pageCount(doc.mcFileName);
+            // The pages that go out: the selected ones when the job scans in batches.
+            QList<int32_t> pages = job->UseBatchScanning() ? Pages_Code::SelectedPageNumbers() : QList<int32_t>();
+            if (!job->UseBatchScanning())
+                for (int32_t p = 1, count = ImageFiles::pageCount(doc.mcFileName); p <= count; ++p)
+                    pages << p;
             bool moved = false;
             unbranded = 0;
-            for (int32_t p = 1; p <= pages; ++p) {
+            for (const int32_t p : pages) {
                 if (!pageCarriesAnnotations(p)) continue;
                 JumpToPage(p, true);
                 moved = true;
@@ -558,6 +561,10 @@ PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin
     }
     QImage image = part.toQImage();
     if (!AnnotationPainter::burn(moved, image, AnnotationPainter::BurnDepth::PageDepth)) return part;
+    // A black-out on a layer that is not shown still hides its words.
+    if (!AnnotationPainter::burn(AnnotationBurn::outgoing(moved, AnnotationBurn::OutgoingMarks::BlackOuts), image,
+                                 AnnotationPainter::BurnDepth::PageDepth))
+        return part;
     PixImage burnt = PixImage::fromQImage(image);
     if (burnt.isNull()) return part;
     burnt.setResolution(part.xResolution(), part.yResolution());

@@ -17,11 +17,13 @@
 #include "forms/Print_Dialog.h"
 #include "forms/SendEmail_Form.h"
 #include "forms/ShortcutKeys_Form.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "output/PDF_Code_TiffToText.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/print/PagePrinter.h"
@@ -37,6 +39,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -556,14 +560,24 @@ void Main_Form::SendDocument()
         // job's recipients). It tells the operator itself why a send failed, and false from
         // it may also mean that the operator cancelled; a file that is not there cannot be
         // handed over at all.
-        if (!QFileInfo(file).isFile()) {
-            const QString reason = QStringLiteral("The file ") + file + QStringLiteral(" cannot be found.");
+        auto tell = [&](const QString& reason) {
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc, reason);
             MsgBox(QStringLiteral("Error sending email.\r\n\r\n\t") + reason, MsgBoxStyle::Critical,
                    QStringLiteral("Velmora"));
+        };
+        if (!QFileInfo(file).isFile()) {
+            tell(QStringLiteral("The file ") + file + QStringLiteral(" cannot be found."));
             return;
         }
-        step(proc, [&] { SendEmail_Form::SendToChosenRecipients(file); });
+        // What goes out is what the operator sees: the pages as they are now (marks drawn and
+        // pages turned since the last save included), written under the document's name.
+        QString attachment, error;
+        if (!writeMailCopy(file, &attachment, &error)) {
+            tell(QStringLiteral("The document could not be prepared for sending: ") + error);
+            return;
+        }
+        step(proc, [&] { SendEmail_Form::SendToChosenRecipients(attachment); });
+        QFile::remove(attachment);
         return;
     }
     if (user.UseSMTPEmail() && !user.SMTPConfigured()) {
@@ -575,6 +589,31 @@ void Main_Form::SendDocument()
     Startup().EmailAfterProfile = true;
     step(QStringLiteral("SendDocument"), [&] { StartProfiling(false); });
     Startup().EmailAfterProfile = false;
+}
+
+bool Main_Form::writeMailCopy(const QString& document, QString* copy, QString* error)
+{
+    // In a folder of its own, so that the file keeps the document's name.
+    const QString folder = FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("Mail"));
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("Cannot make the folder ") + folder;
+        return false;
+    }
+    const QFileInfo info(document);
+    const bool pdf = info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+    *copy = FileSystem::BuildPath(folder, pdf ? info.fileName() : info.completeBaseName() + QStringLiteral(".tif"));
+    QFile::remove(*copy);
+    if (pdf) {
+        PdfImageWriter::Options options;
+        options.title = info.completeBaseName();
+        return PDF_Code::WriteImagePdf(doc.mcFileName, *copy, options, error);
+    }
+    // The program's own TIFF keeps the marks as each page's annotation tag.
+    if (!Common_Functions::CopyFileOver(doc.mcFileName, *copy)) {
+        *error = QStringLiteral("Cannot copy ") + doc.mcFileName + QStringLiteral(" to ") + *copy;
+        return false;
+    }
+    return true;
 }
 
 void Main_Form::mnuPrinter_Click(int index)

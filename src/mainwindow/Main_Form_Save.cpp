@@ -348,7 +348,7 @@ bool Main_Form::writeSavedDocument(const QString& staging, const QString& path, 
     if (asPdf) {
         PdfImageWriter::Options options;
         options.title = QFileInfo(path).completeBaseName();
-        return PdfImageWriter::writeTiff(staging, path, options, error);
+        return PDF_Code::WriteImagePdf(staging, path, options, error);
     }
     return ImageControl::compact(staging, path, error);
 }

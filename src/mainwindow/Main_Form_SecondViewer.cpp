@@ -1,10 +1,12 @@
 // Sending pages to the second viewer: the page in view, with its visible annotations
 // burnt into a copy (the page view keeps them as annotations), or the page of the
-// selected thumbnail goes into the hand-over file, and the viewer is opened afresh on it.
-// Pages dragged from the page view or a thumbnail onto the viewer's page come from here
-// too.
+// selected thumbnail with the marks its box shows, goes into the hand-over file, and the
+// viewer is opened afresh on it. Pages dragged from the page view or a thumbnail onto the
+// viewer's page come from here too, as they are seen. A black-out hides its words in
+// every one of them.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -19,17 +21,19 @@
 namespace {
 const QString kSecondViewerFailed = QStringLiteral("Copy page to 2nd Viewer failed!");
 
-// The page a thumbnail box shows, at its full size; null when the box shows none. The
-// page in view may hold changes not yet written back, which its box shows as well.
-PixImage thumbnailBoxPage(const Main_Form& form, int box)
+// The page a thumbnail box shows, at its full size, with the marks its box shows burnt in;
+// null when the box shows none. The page in view may hold changes not yet written back,
+// which its box shows as well.
+PixImage thumbnailBoxPage(Main_Form& form, int box)
 {
     if (box < 0 || box >= static_cast<int>(form.picThumb.size())) return PixImage();
     const int32_t page = form.thumbnailPage(box);
     if (page < 1) return PixImage();
-    if (page == form.doc.mnViewedPage && form.picImage->hasImage()) return form.picImage->image();
+    if (page == form.doc.mnViewedPage && form.picImage->hasImage())
+        return form.withViewAnnotationsBurnt(form.picImage->image(), QPoint(0, 0));
     PixImage image;
     QString error;
-    if (!ImageFiles::readPage(form.doc.mcFileName, page, &image, nullptr, &error)) {
+    if (!Image_Code::ReadPageAsSeen(form.doc.mcFileName, page, Image_Code::OutgoingMarks::Every, &image, &error)) {
         Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("thumbnailBoxPage"),
                              QStringLiteral("Page %1: %2").arg(page).arg(error));
         return PixImage();
@@ -37,12 +41,13 @@ PixImage thumbnailBoxPage(const Main_Form& form, int box)
     return image;
 }
 
-// The page of a view of the window dragged onto the viewer: a thumbnail's page, or the
-// page view's page as it is (its annotations are not part of it).
-PixImage draggedViewPage(const Main_Form& form, const PageView& view)
+// The page of a view of the window dragged onto the viewer, as it is seen there: a
+// thumbnail's page, or the page view's page with the annotations it shows.
+PixImage draggedViewPage(Main_Form& form, const PageView& view)
 {
     for (size_t i = 0; i < form.picThumb.size(); ++i)
         if (form.picThumb[i] == &view) return thumbnailBoxPage(form, static_cast<int>(i));
+    if (&view == form.picImage) return form.withViewAnnotationsBurnt(view.image(), QPoint(0, 0));
     return view.image();
 }
 } // namespace

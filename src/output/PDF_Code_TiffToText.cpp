@@ -1,5 +1,6 @@
 #include "output/PDF_Code_TiffToText.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -321,7 +322,15 @@ bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags, 
     Cancel().OCRAborted = false;
     const ConversionSettings job = settingsOfJob();
     const QString keywords = documentKeywords();
-    bool result = TiffToTextUsingInternalOCR(tiffPath, pdf, makeSearchable, usePdfA, keywords);
+    // The pages go in as the operator sees them: a black-out is burnt in before the pages
+    // are read, so its words are in neither the picture nor the text.
+    Image_Code::TiffAsSeen seen(tiffPath);
+    QString error;
+    if (!seen.make(&error)) {
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc, error);
+        return false;
+    }
+    bool result = TiffToTextUsingInternalOCR(seen.path(), pdf, makeSearchable, usePdfA, keywords);
     if (!result) return false;
 
     // Finishing: the keywords went in with the document information; then the bookmark and
@@ -348,6 +357,13 @@ bool ConvertTiffToPdf(const QString& tiffPath, const QString& pdfPath, bool text
 {
     return TiffToText(tiffPath, pdfPath, textSearchable ? SearchablePdfFlag : ImageOnlyPdfFlag, ocrEngine,
                       usePdfA, correctOcrText, omniPageSilent, zoneOption);
+}
+
+bool WriteImagePdf(const QString& tiffPath, const QString& pdfPath, const PdfImageWriter::Options& options,
+                   QString* error)
+{
+    Image_Code::TiffAsSeen seen(tiffPath);
+    return seen.make(error) && PdfImageWriter::writeTiff(seen.path(), pdfPath, options, error);
 }
 } // namespace PDF_Code
 

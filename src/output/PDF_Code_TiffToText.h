@@ -77,6 +77,11 @@ bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags, 
 bool ConvertTiffToPdf(const QString& tiffPath, const QString& pdfPath, bool textSearchable, int32_t ocrEngine,
                       bool usePdfA, bool correctOcrText, bool omniPageSilent, bool zoneOption);
 
+// An image-only PDF of the TIFF's pages as the operator sees them (a black-out burnt in),
+// without the job's finishing steps. False with *error; no partial file is left.
+bool WriteImagePdf(const QString& tiffPath, const QString& pdfPath,
+                   const PdfImageWriter::Options& options = PdfImageWriter::Options(), QString* error = nullptr);
+
 // Workers for the OCR of a conversion (0: every core); for measuring.
 void SetConversionWorkers(int workers);
 } // namespace PDF_Code

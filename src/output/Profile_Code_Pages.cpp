@@ -3,6 +3,7 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "foundation/Collection.h"
 #include "foundation/Common_Functions_Files.h"
+#include "output/PDF_Code_TiffToText.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
 #include "platform/system/FileSystem.h"
@@ -108,7 +109,7 @@ bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, 
     PdfConverter convert;
     if (toPdf)
         convert = [](const QString& tiff, const QString& pdf, QString* why) {
-            return PdfImageWriter::writeTiff(tiff, pdf, PdfImageWriter::Options(), why);
+            return PDF_Code::WriteImagePdf(tiff, pdf, PdfImageWriter::Options(), why);
         };
     return BuildOutputFile(workFile, cacheOutputFolder, fileName, convert, outputName, size, error);
 }

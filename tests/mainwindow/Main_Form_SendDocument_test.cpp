@@ -9,12 +9,19 @@
 #include "foundation/Globals_Code_SendEmails.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/pdf/PdfImageWriter.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
+#include "support/PdfTestFiles.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestPages.h"
 #include "support/Text.h"
@@ -154,6 +161,88 @@ TEST_F(SendDocumentTest, TheSavedDocumentArrivesAttachedWithItsPages)
     EXPECT_EQ(TiffFile::pageCount(files[0]), 3);
     EXPECT_EQ(pagePixels(files[0]), pagePixels(workingFile()));
     EXPECT_TRUE(form->isDocumentLoaded()) << "the document stays";
+}
+
+// A black-out drawn and the page turned after the last save go with the mail: the attachment
+// is written from the pages as they are now, never the file as last saved. The program's TIFF
+// carries the black-out in the page's annotation tag, turned with the page; a document saved
+// as a PDF goes as a PDF, dark under the black-out.
+TEST_F(SendDocumentTest, TheAttachmentIsThePagesAsTheOperatorSeesThem)
+{
+    for (const bool pdf : {false, true}) {
+        SCOPED_TRACE(pdf ? "PDF" : "TIFF");
+        if (form->isDocumentLoaded()) form->gxClearForm(true, false);
+        // A white page of 800 x 1000 at 100 dpi and a second page.
+        const QString tiff = tmp.file(q("paper.tif"));
+        QFile::remove(tiff);
+        for (int p = 1; p <= 2; ++p) {
+            PixImage page = PixImage::blank(800, 1000, 1, Qt::white);
+            page.setResolution(100, 100);
+            ImageFiles::SaveOptions options;
+            options.append = p > 1;
+            ASSERT_TRUE(ImageFiles::writePage(tiff, page, {}, options));
+        }
+        QString document = tiff;
+        if (pdf) {
+            document = tmp.file(q("paper.pdf"));
+            ASSERT_TRUE(PdfImageWriter::writeTiff(tiff, document));
+        }
+        form->gxLoadImageFile(document);
+        ASSERT_TRUE(form->isDocumentLoaded());
+        ASSERT_EQ(form->doc.mcOriginalFileName, document);
+        const QByteArray savedBytes = [&] {
+            QFile f(document);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        // The operator blacks out an area of page 1 and turns the page, and saves nothing.
+        AnnotationModel& model = form->notNotate->model();
+        if (!model.currentLayer()) form->GetNewLayer();
+        Annotation blackOut = Annotation::withBounds(AnnotationKind::Rectangle, QRect(100, 200, 300, 150));
+        blackOut.style().backStyle = BackStyle::Opaque;
+        blackOut.style().fillColour = Qt::black;
+        const int32_t id = model.append(blackOut);
+        Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
+        form->mnuRotate_Click(1);
+        const Annotation* turned = form->notNotate->model().item(id);
+        ASSERT_NE(turned, nullptr);
+        const QRect seen = turned->bounds();
+        const qsizetype sentBefore = smtp.messages().size();
+
+        pressEmail();
+        const QStringList files = receivedFiles(sentBefore);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(QFileInfo(files[0]).fileName(), q("received-") + QFileInfo(document).fileName());
+        QImage page;
+        if (pdf) {
+            page = PdfTestFiles::popplerRender(files[0], 0, 100);
+        } else {
+            PixImage image;
+            ImageFiles::PageTags tags;
+            ASSERT_TRUE(ImageFiles::readPage(files[0], 1, &image, &tags));
+            page = TestPages::pixels(image);
+            AnnotationModel sent;
+            ASSERT_TRUE(AnnotationTag::fromTagText(tags.value(AnnotationTag::kTiffTag), sent));
+            ASSERT_EQ(sent.annotationCount(), 1);
+            EXPECT_EQ(sent.layer(sent.firstLayerId())->items().first().bounds(), seen);
+            ASSERT_TRUE(AnnotationBurn::pageAsSeen(page, tags.value(AnnotationTag::kTiffTag),
+                                                   AnnotationBurn::OutgoingMarks::BlackOuts));
+        }
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.size(), QSize(1000, 800)) << "the page went turned";
+        const QRect inside = seen.adjusted(3, 3, -3, -3);
+        int light = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                light += qGray(page.pixel(x, y)) >= 128;
+        EXPECT_EQ(light, 0) << "under the black-out";
+        // The document's own file is as the operator last saved it, and the copy is gone.
+        QFile f(document);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), savedBytes);
+        EXPECT_FALSE(QFile::exists(QDir(RequireUserSettings().CachePath()).filePath(q("Mail/") +
+                                                                                  QFileInfo(document).fileName())));
+    }
 }
 
 // A document never saved (a scan: the working copy is all there is) asks for a name first

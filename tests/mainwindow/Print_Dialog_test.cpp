@@ -313,7 +313,8 @@ TEST_F(PrintTest, AnnotationsPrintBurntInAllOfThemOrAsDisplayed)
 {
     useJob("UseBatchScanning=False");
     // Two white portrait pages, each saved with two layers: the top half covered by an
-    // item of the first layer and the bottom half by one of the second.
+    // item of the first layer and the bottom half by one of the second. The items are dark
+    // markers (translucent), not black-outs: a black-out prints whatever is chosen.
     const QString path = tmp.file(QStringLiteral("annotated.tif"));
     ImageFiles::SaveOptions options;
     for (int p = 0; p < 2; ++p) {
@@ -327,7 +328,7 @@ TEST_F(PrintTest, AnnotationsPrintBurntInAllOfThemOrAsDisplayed)
     AnnotationModel& view = form->notNotate->model();
     auto cover = [](const QRect& r) {
         Annotation item = Annotation::withBounds(AnnotationKind::Rectangle, r);
-        item.style().backStyle = BackStyle::Opaque;
+        item.style().backStyle = BackStyle::Translucent;
         item.style().fillColour = Qt::black;
         item.style().penColour = Qt::black;
         return item;

@@ -19,6 +19,7 @@
 
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
@@ -212,7 +213,8 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     }
 
     // Print onto the PDF printer, with "All Annotations" (as the window opens) and with
-    // "No Annotations": the marks are on the first sheet and not on the second.
+    // "No Annotations": the marks are on the first sheet and not on the second, but for the
+    // redaction, which hides its line on paper whatever is chosen.
     auto print = [&](int option, bool* offeredAll) {
         QFile::remove(pdf);
         onWindow<Print_Dialog>([&, option](Print_Dialog& d) {
@@ -234,9 +236,22 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     // At 50 dpi the 200 dpi page prints at most a quarter of its size: the 600 x 60
     // redaction at most 150 x 15 sheet pixels, the highlight 400 x 40 at most 100 x 10.
     const SheetInk marked = inkOf(withMarks), plain = inkOf(bare);
-    EXPECT_GT(marked.black - plain.black, 600) << "the redaction prints black";
     EXPECT_GT(marked.red, 200) << "the highlight prints red";
     EXPECT_EQ(plain.red, 0);
+    // The page is stretched over the sheet's printable area.
+    const QRectF paint = PagePrinter::printer().pageLayout().paintRectPoints();
+    const double dots = 50.0 / 72.0, sx = paint.width() * dots / 1200, sy = paint.height() * dots / 1600;
+    const QRect underRedaction = QRectF(paint.left() * dots + 100 * sx, paint.top() * dots + 1200 * sy, 600 * sx,
+                                        60 * sy)
+                                     .toAlignedRect()
+                                     .adjusted(2, 2, -2, -2);
+    for (const QImage* sheet : {&withMarks, &bare}) {
+        int light = 0;
+        for (int y = underRedaction.top(); y <= underRedaction.bottom(); ++y)
+            for (int x = underRedaction.left(); x <= underRedaction.right(); ++x)
+                light += qGray(sheet->pixel(x, y)) >= 128;
+        EXPECT_EQ(light, 0) << (sheet == &bare ? "without annotations" : "with them") << ": the redaction prints black";
+    }
 
     // The letter brought in as a new document with the "Import Files" job button: its page
     // is chosen for the next document (yellow), and Save As proposes the letter's name, not

@@ -5,9 +5,13 @@
 // backups, and what the audit log and the audit rows say.
 #include "audit/Audit_Code_Database.h"
 #include "foundation/StartupGlobals.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/ocr/OcrEngineTestPages.h"
+#include "platform/print/PagePrinter.h"
 #include "routing/RouteTest.h"
 #include "routing/engine/RoutedOutputs.h"
 #include "routing/engine/RoutingFax.h"
@@ -20,6 +24,7 @@
 #include "support/FtpTestServer.h"
 #include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
+#include "support/PdfTestFiles.h"
 #include "support/SmtpTestServer.h"
 #include "support/TiffTestFiles.h"
 #include "upload/Email_Code.h"
@@ -29,6 +34,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPrinter>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -485,5 +492,84 @@ TEST_F(RoutedOutputsTest, CopyAuditRow)
     EXPECT_EQ(rows[0].value(QStringLiteral("Output_Directory")).toString(), a);
     EXPECT_EQ(rows[0].value(QStringLiteral("Output_Filename")).toString(), QStringLiteral("Doc.tif"));
     EXPECT_EQ(rows[0].value(QStringLiteral("Output_Email_Address")).toString(), QString());
+}
+// A document that carries a black-out saved with its page (its annotation tag) goes out by
+// each of routing's outputs that leave without the tag with the black-out burnt in: the
+// image PDF and the searchable PDF are dark under it and hold none of its words, and
+// "Print Each Processed Document" prints it dark (the test printer writes a PDF file).
+TEST_F(RoutedOutputsTest, ASavedBlackOutHidesItsWordsInEveryOutput)
+{
+    const auto page = OcrEngineTestPages::render(
+        {{QStringLiteral("ROUTED"), QStringLiteral("INVOICE")}, {QStringLiteral("SALARY"), QStringLiteral("WAREHOUSE")}},
+        OcrEngineTestPages::font(QStringLiteral("DejaVu Sans"), 14), 1, 0, QSize(1200, 600));
+    QRect covered;
+    for (const auto& word : page.words)
+        if (word.line == 1) covered = covered.united(word.box);
+    covered.adjust(-12, -12, 12, 12);
+    AnnotationModel marks;
+    marks.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
+    Annotation blackOut = Annotation::withBounds(AnnotationKind::Rectangle, covered);
+    blackOut.style().backStyle = BackStyle::Opaque;
+    blackOut.style().fillColour = Qt::black;
+    marks.append(blackOut);
+    const ImageFiles::PageTags tags{{AnnotationTag::kTiffTag, AnnotationTag::toTagText(marks)}};
+    const QString printed = targets.file(QStringLiteral("printed.pdf"));
+    PagePrinter::setOutputFileForTests(printed);
+    const auto printerBack = qScopeGuard([] { PagePrinter::setOutputFileForTests(QString()); });
+
+    const struct
+    {
+        const char* name;
+        QByteArray routeKeys, ruleKeys;
+        bool searchable, printedOut;
+    } cases[] = {
+        {"image PDF", "RoutingType=1", "OutputFormat=1", false, false},
+        {"searchable PDF", "RoutingType=1", "OutputFormat=2", true, false},
+        {"printed", "RoutingType=1\r\nPrintEachDocument=True", "OutputFormat=0", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = targets.file(QStringLiteral("out-") + QString::fromLatin1(c.name).section(u' ', 0, 0));
+        useRoute(c.routeKeys, {{"UNMATCHED", c.ruleKeys + "\r\nTargetPath=" + quoted(out)}}, QByteArray(),
+                 "OCRDictionary=English\r\nAutoZone=True");
+        OcrProgramFolder().useFor(*root);
+        const QString doc = work.file(QStringLiteral("Secret.tif"));
+        QFile::remove(doc);
+        QFile::remove(work.file(QStringLiteral("Secret.pdf")));
+        QFile::remove(printed);
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        ASSERT_TRUE(ImageFiles::writePage(doc, page.image, tags, options));
+        EXPECT_TRUE(Routing_Code::RouteDocument(doc, doc, QString(), QString()));
+
+        const QString pdf = c.printedOut ? printed : QDir(out).filePath(QStringLiteral("Secret.pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << filesIn(out).join(u'|').toStdString();
+        QImage shown;
+        QRect under = covered.adjusted(6, 6, -6, -6);
+        if (c.printedOut) {
+            // The landscape page is turned upright and stretched over the printable area.
+            shown = PdfTestFiles::popplerRender(pdf, 0, 72);
+            const QRectF paint = PagePrinter::printer().pageLayout().paintRectPoints();
+            const QTransform upright = QImage::trueMatrix(QTransform().rotate(90), 1200, 600);
+            const QRectF turned = upright.mapRect(QRectF(under));
+            under = QRectF(paint.left() + turned.left() * paint.width() / 600.0,
+                           paint.top() + turned.top() * paint.height() / 1200.0,
+                           turned.width() * paint.width() / 600.0, turned.height() * paint.height() / 1200.0)
+                        .toAlignedRect()
+                        .adjusted(2, 2, -2, -2);
+        } else {
+            shown = PdfTestFiles::popplerRender(pdf, 0, 300);
+        }
+        ASSERT_FALSE(shown.isNull());
+        qint64 dark = 0, all = 0;
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x, ++all)
+                dark += qGray(shown.pixel(x, y)) < 128;
+        EXPECT_GT(double(dark) / double(std::max<qint64>(all, 1)), 0.97) << dark << " of " << all;
+        const QString text = PdfReadBack::read(pdf).pageTexts.value(0);
+        for (const char* word : {"SALARY", "WAREHOUSE"})
+            EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << text.toStdString();
+        if (c.searchable) EXPECT_TRUE(text.contains(QStringLiteral("INVOICE"))) << text.toStdString();
+    }
 }
 } // namespace

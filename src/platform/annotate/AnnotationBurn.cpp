@@ -20,23 +20,79 @@ bool burnInto(const AnnotationModel& model, ImageControl& control, AnnotationPai
     return true;
 }
 
-bool burnPageTag(ImageControl& control, QString* error)
+bool hidesWhatItCovers(const Annotation& item)
+{
+    switch (item.kind()) {
+    case AnnotationKind::Rectangle:
+    case AnnotationKind::Ellipse:
+    case AnnotationKind::Stamp:
+        return item.style().backStyle == BackStyle::Opaque;
+    default:
+        return false;
+    }
+}
+
+AnnotationModel outgoing(const AnnotationModel& model, OutgoingMarks marks)
+{
+    AnnotationModel out = model;
+    for (const int32_t id : out.layerIds()) {
+        AnnotationLayer* layer = out.layer(id);
+        if (!layer) continue;
+        layer->setVisible(true);
+        if (marks == OutgoingMarks::BlackOuts) {
+            QList<int32_t> others;
+            for (const Annotation& item : layer->items())
+                if (!hidesWhatItCovers(item)) others.append(item.id());
+            for (const int32_t item : others)
+                layer->removeItem(item);
+        }
+        out.unselectAll(id);
+    }
+    return out;
+}
+
+namespace {
+bool readTag(const QString& tagText, AnnotationModel& model, QString* error)
+{
+    if (tagText.isEmpty()) return true;
+    return AnnotationTag::fromTagText(tagText, model, error);
+}
+} // namespace
+
+bool hasOutgoingMarks(const QString& tagText, OutgoingMarks marks)
+{
+    if (tagText.isEmpty()) return false;
+    AnnotationModel model;
+    if (!readTag(tagText, model, nullptr)) return true;
+    return outgoing(model, marks).hasAnnotations();
+}
+
+bool pageAsSeen(QImage& page, const QString& tagText, OutgoingMarks marks, AnnotationPainter::BurnDepth depth,
+                bool* burnt, QString* error)
+{
+    if (burnt) *burnt = false;
+    AnnotationModel saved;
+    if (!readTag(tagText, saved, error)) return false;
+    const AnnotationModel model = outgoing(saved, marks);
+    if (!model.hasAnnotations()) return true;
+    if (!AnnotationPainter::burn(model, page, depth)) {
+        if (error) *error = QStringLiteral("The page's annotations could not be burnt into it");
+        return false;
+    }
+    if (burnt) *burnt = true;
+    return true;
+}
+
+bool burnPageTag(ImageControl& control, QString* error, OutgoingMarks marks)
 {
     const std::optional<QString> text = control.tagValue(AnnotationTag::kTiffTag);
     if (!text) return true;
     AnnotationModel model;
     if (!AnnotationTag::fromTagText(*text, model, error)) return false;
-    if (model.hasAnnotations()) {
-        for (const int32_t id : model.layerIds()) {
-            AnnotationLayer* layer = model.layer(id);
-            if (!layer) continue;
-            layer->setVisible(true);
-            model.unselectAll(id);
-        }
-        if (!burnInto(model, control)) {
-            if (error) *error = QStringLiteral("The page's annotations could not be burnt into it");
-            return false;
-        }
+    const AnnotationModel burnt = outgoing(model, marks);
+    if (burnt.hasAnnotations() && !burnInto(burnt, control)) {
+        if (error) *error = QStringLiteral("The page's annotations could not be burnt into it");
+        return false;
     }
     control.deleteTag(AnnotationTag::kTiffTag);
     return true;
