@@ -127,8 +127,8 @@ TEST_P(RoadBatchListLocks, ASharedLoginHoldsABatchAtOneWorkstationOnly)
               QStringLiteral("This batch is in use at another workstation\r\n") + kOtherWorkstation);
     EXPECT_EQ(boxes.requests().last().title, QStringLiteral("Locked Batch"));
     EXPECT_EQ(inUseBy(QStringLiteral("MINE")), alice);
-    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
-              kOtherWorkstation);
+    EXPECT_TRUE(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'"))
+                    .startsWith(kOtherWorkstation + u'#'));
     EXPECT_TRUE(list->isEnabled());
     EXPECT_FALSE(Main_Form::instance()->isVisible());
 
@@ -139,7 +139,7 @@ TEST_P(RoadBatchListLocks, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     EXPECT_EQ(lockFromAnotherWorkstation(QStringLiteral("SECOND"), QStringLiteral("ALICE")),
               QStringLiteral("refused"));
     EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='SECOND'")),
-              BatchTable_Class::Workstation());
+              BatchTable_Class::HolderTag());
 }
 
 // After View/QA, File > Close ends the batch's spell as File > Exit does: the batch is let go

@@ -285,36 +285,41 @@ void Processing_Form::cmdDelete_Click()
     }
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
-    RequireBatchTable().Delete(name, QStringLiteral(" "));
-
-    // A copy of the image goes to the deleted-images folder before the image goes.
+    // The list was read a while ago: the batch is taken first, so that one another
+    // workstation opened meanwhile is never deleted, and then deleted as its holder.
+    if (!lockOrWarn(name)) return;
+    BatchTable_Class& table = RequireBatchTable();
+    // A copy of the image goes to the deleted-images folder before the image goes; the
+    // image is the only copy of the batch's pages until its copy is written: without the
+    // copy it stays in the batch folder.
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString deleted = user ? user->DeleteDirectory() : QString();
-    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(deleted, true); });
-    const QString image = batchImagePath(name);
-    // A name that cannot name a file in the batch folder has no image there to keep or
-    // remove: nothing outside the folder is touched.
-    bool copied = !image.isEmpty();
-    if (!copied)
-        MsgBox(BatchImage::NameRefusalMessage(name), MsgBoxStyle::Critical);
-    else if (deleted.compare(batchOutputFolder(), Qt::CaseInsensitive) != 0) {
-        const QString target = FileSystem::BuildPath(deleted, FileSystem::GetFileName(image));
-        if (!Common_Functions::CopyFileOver(image, target)) {
-            copied = false;
-            MsgBox(QStringLiteral("Unable to copy:  ") + image + QStringLiteral("\r\n\r\n") +
-                       QStringLiteral("to ") + target,
+    HeldBatchWrite written;
+    Trap(ProcessingFormShared::Module(), QStringLiteral("cmdDelete_Click"), [&] {
+        written = table.WriteHeld(name, true, true, BatchImageStep{BatchImageStep::Remove, QString(), deleted});
+    });
+    if (!written.rowWritten()) {
+        TrapQuietly([&] {
+            if (table.HeldHere(name)) table.ReleaseBatch(name, false);
+        });
+        MsgBox(QStringLiteral("The batch ") + name + QStringLiteral(" was not deleted. ") +
+                   BatchTable_Class::NotHeldMessage(name),
+               MsgBoxStyle::Critical);
+    } else if (written.outcome == HeldBatchWrite::ImageNotWritten) {
+        // A name that cannot name a file in the batch folder has no image there to keep or
+        // remove: nothing outside the folder is touched.
+        if (written.image.isEmpty()) {
+            MsgBox(BatchImage::NameRefusalMessage(name), MsgBoxStyle::Critical);
+        } else {
+            MsgBox(QStringLiteral("Unable to copy:  ") + written.image + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("to ") + written.keptCopy,
                    MsgBoxStyle::Critical);
+            Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch ") + name +
+                                       QStringLiteral(" stays as ") + written.image +
+                                       QStringLiteral(": its copy in the deleted-images folder was not written"),
+                                   Debug_Code::Warning);
         }
     }
-    // The image is the only copy of the batch's pages until its copy is written: without
-    // the copy it stays in the batch folder.
-    if (copied)
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(image); });
-    else if (!image.isEmpty())
-        Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch ") + name +
-                                   QStringLiteral(" stays as ") + image +
-                                   QStringLiteral(": its copy in the deleted-images folder was not written"),
-                               Debug_Code::Warning);
     RefreshBatchList(false);
     finishCommand();
 }

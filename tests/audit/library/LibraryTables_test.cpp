@@ -560,7 +560,8 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     Docs().Workstation = QStringLiteral("SCAN-1");
     first.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
     ASSERT_TRUE(first.UserHasBatch());
-    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QStringLiteral("SCAN-1"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), BatchTable_Class::HolderTag());
+    EXPECT_TRUE(BatchTable_Class::HolderTag().startsWith(QStringLiteral("SCAN-1#")));
 
     Docs().Workstation = QStringLiteral("SCAN-2");
     second.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
@@ -573,7 +574,7 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     EXPECT_FALSE(second.Update(QStringLiteral("B1"), false));
     second.ReleaseBatch(QStringLiteral("B1"), false);
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(alice));
-    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QStringLiteral("SCAN-1"));
+    EXPECT_TRUE(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")).startsWith(QStringLiteral("SCAN-1#")));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("2"));
     EXPECT_EQ(auditCount(), 0);
 
@@ -590,9 +591,10 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     EXPECT_TRUE(second.UserHasBatch());
 }
 
-// One name is one row: a new row is made held by its maker at this workstation, so a try
-// whose reply was lost after the insert ran counts as made (and a second try makes no
-// second row), while a name another workstation took first is refused without a box.
+// One name is one row: a new row is made held by its maker in this program, so a try whose
+// reply was lost after the insert ran counts as made (and a second Create of the name makes
+// no second row and is refused), while a name another workstation took first is refused
+// without a box.
 TEST_P(LibraryTablesTest, ANewBatchNameIsOneRowWhateverTheReplies)
 {
     ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
@@ -615,7 +617,10 @@ TEST_P(LibraryTablesTest, ANewBatchNameIsOneRowWhateverTheReplies)
     ASSERT_TRUE(m_relay->cutReplyTo("INSERT"));
     EXPECT_TRUE(mine.Create());
     EXPECT_TRUE(mine.UserHasBatch());
-    EXPECT_TRUE(mine.Create()) << "a retry finds its own row";
+    // Only the row a Create inserted is its own: once that Create knew its row was made,
+    // another Create of the name (a second batch typed with it) finds it taken.
+    EXPECT_FALSE(mine.Create()) << "a second batch of the name is not the first";
+    EXPECT_TRUE(mine.NameTaken());
     EXPECT_EQ(rows(QStringLiteral("LOST")), QStringLiteral("1"));
     EXPECT_EQ(batchColumn(QStringLiteral("LOST"), QStringLiteral("INUSEBY")), id(alice));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
