@@ -113,6 +113,20 @@ protected:
         if (seed.Create()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the batch " << name.toStdString() << " could not be made";
     }
+    // A batch of five pages that ALICE holds at this computer under the given tag, with its
+    // image (one page 500 wide) in the batch folder.
+    ::testing::AssertionResult seedHeldHere(const QString& name, const QString& tag)
+    {
+        if (!seedBatch(name, 5, QStringLiteral("ALICE"), QStringLiteral("BOB")))
+            return ::testing::AssertionFailure() << "no batch " << name.toStdString();
+        if (!library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=%1, INUSEAT='%2' WHERE NAME='%3'")
+                                  .arg(alice)
+                                  .arg(tag, name)))
+            return ::testing::AssertionFailure() << library.seed.failure().toStdString();
+        if (!QFile::copy(tiffOfWidths(name + QStringLiteral(".tif"), {500}), batchImage(name)))
+            return ::testing::AssertionFailure() << "no image for " << name.toStdString();
+        return ::testing::AssertionSuccess();
+    }
     // The list read again, then a click on the batch's row, as the operator picks it.
     static ::testing::AssertionResult pickBatch(const QString& name)
     {
@@ -388,6 +402,26 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
          QStringLiteral(
              "A batch by this name has just been created by another person. Please change the batch name."),
          window->txtName},
+        // A batch of the name this user holds at this computer is another batch, whether a
+        // killed session left it (a lock naming this computer only, as older programs
+        // wrote it) or another copy of the program that runs here holds it.
+        {"name of a batch this user holds here, left by a killed session",
+         [&] {
+             window->txtName->setText(QStringLiteral("HELD1"));
+             ASSERT_TRUE(seedHeldHere(QStringLiteral("HELD1"), BatchTable_Class::Workstation()));
+         },
+         QStringLiteral(
+             "A batch by this name has just been created by another person. Please change the batch name."),
+         window->txtName},
+        {"name of a batch this user holds in another copy of the program here",
+         [&] {
+             window->txtName->setText(QStringLiteral("HELD2"));
+             ASSERT_TRUE(seedHeldHere(QStringLiteral("HELD2"), BatchTable_Class::Workstation() +
+                                                                    QStringLiteral("#1.1")));
+         },
+         QStringLiteral(
+             "A batch by this name has just been created by another person. Please change the batch name."),
+         window->txtName},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.situation);
@@ -408,6 +442,12 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
     }
     // Nothing of this batch went into the library but the other workstation's row.
     EXPECT_EQ(batchValue(QStringLiteral("INV100"), QStringLiteral("PAGES")), QStringLiteral("7"));
+    for (const QString& held : {QStringLiteral("HELD1"), QStringLiteral("HELD2")}) {
+        SCOPED_TRACE(held.toStdString());
+        EXPECT_EQ(batchValue(held, QStringLiteral("PAGES")), QStringLiteral("5"));
+        EXPECT_EQ(batchValue(held, QStringLiteral("INUSEBY")), QString::number(alice)) << "still held";
+        EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(held)), (QList<int>{500})) << "its image stays";
+    }
     EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("INV100"))));
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the scanned pages wait for another name";
 

@@ -108,6 +108,44 @@ TEST_P(RoadBatchListLocks, ABatchThisWorkstationOpenedIsRefusedToTheOther)
               QStringLiteral("held"));
 }
 
+// Delete from a list read before the other workstation opened the batch: the batch is
+// taken first, so one held elsewhere is refused, naming its holder; its row and image stay.
+TEST_P(RoadBatchListLocks, DeleteOfABatchTheOtherWorkstationOpenedIsRefused)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    const QString bob = QString::number(systemIds.at(QStringLiteral("BOB")));
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    ASSERT_TRUE(list->cmdDelete->isEnabled());
+    ASSERT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("BOB")), QStringLiteral("held"));
+    const QByteArray image = TempFolder::read(batchImage(QStringLiteral("MINE")));
+    ASSERT_FALSE(image.isEmpty());
+    const qsizetype before = boxes.requests().size();
+    boxes.queueAnswer(MsgBoxResult::Yes);
+
+    list->cmdDelete->click();
+
+    ASSERT_EQ(boxes.requests().size(), before + 2) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().last().prompt, kLocked);
+    EXPECT_EQ(boxes.requests().last().title, QStringLiteral("Locked Batch"));
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), bob);
+    EXPECT_EQ(TempFolder::read(batchImage(QStringLiteral("MINE"))), image);
+    EXPECT_EQ(cellOf(*list, QStringLiteral("MINE"), 7), QStringLiteral("Bob Baker"));
+    EXPECT_TRUE(list->isEnabled());
+
+    // A free batch is deleted as before: its row and image go.
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("SECOND")));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    const qsizetype asked = boxes.requests().size();
+    list->cmdDelete->click();
+    EXPECT_EQ(boxes.requests().size(), asked + 1) << "only the question: " << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_BATCH WHERE NAME='SECOND'")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("SECOND"))));
+    EXPECT_FALSE(names(*list).contains(QStringLiteral("SECOND")));
+}
+
 // One login shared by two capture stations: a batch ALICE holds at the other station is
 // refused here, naming that station, and one she holds here is refused there.
 TEST_P(RoadBatchListLocks, ASharedLoginHoldsABatchAtOneWorkstationOnly)
