@@ -8,6 +8,8 @@
 
 #include "audit/library/BatchTable_Class.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/system/SystemInfo.h"
+#include "support/StationProcess.h"
 
 #include <QTableWidget>
 
@@ -178,6 +180,100 @@ TEST_P(RoadBatchListLocks, ASharedLoginHoldsABatchAtOneWorkstationOnly)
               QStringLiteral("refused"));
     EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='SECOND'")),
               BatchTable_Class::HolderTag());
+}
+
+// Two copies of the program on one computer, ALICE at both: the other copy (a program of
+// its own) takes MINE after this one listed it, so this one is refused, told the batch is
+// open in another copy here, and its Unlock asks first. The other copy crashes (killed):
+// its lock is ALICE's again at this computer (Unlock asks nothing, Open takes it), and so is
+// a lock of the older form that names this computer only.
+TEST_P(RoadBatchListLocks, TwoCopiesOnOneComputerHoldABatchOneAtATimeAndACrashedCopysLockIsTheUsers)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    const QString alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
+    BATCH_LIST_START(list);
+    StationProcess otherCopy;
+    ASSERT_TRUE(otherCopy.start(DocsLibraryFixture::kLibrary, QStringLiteral("ALICE"), QString()))
+        << otherCopy.failure().toStdString();
+    ASSERT_EQ(otherCopy.ask(QStringLiteral("lock MINE")), QStringLiteral("held MINE"))
+        << otherCopy.log().toStdString();
+    const QString otherTag =
+        libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'"));
+    EXPECT_EQ(otherTag, BatchTable_Class::Workstation() + u'#' + QString::number(otherCopy.processId()) + u'.' +
+                            SystemInfo::processStartMark(otherCopy.processId()));
+
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    qsizetype before = boxes.requests().size();
+    list->cmdOpen->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("This batch is in use in another copy of the program on this workstation\r\n") +
+                  BatchTable_Class::Workstation());
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")), otherTag);
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_TRUE(list->isEnabled());
+    // The list shows ALICE holding it; her Unlock asks while the other copy runs.
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    ASSERT_TRUE(list->cmdUnlock->isEnabled());
+    boxes.queueAnswer(MsgBoxResult::No);
+    before = boxes.requests().size();
+    list->cmdUnlock->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.requests().last().prompt.startsWith(
+        QStringLiteral("This batch is in use under your login in another copy of the program on this workstation, ") +
+        BatchTable_Class::Workstation()))
+        << boxes.requests().last().prompt.toStdString();
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")), otherTag);
+
+    // The other copy crashes: ALICE's Unlock asks nothing, and she opens MINE here.
+    otherCopy.kill();
+    before = boxes.requests().size();
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    list->cmdUnlock->click();
+    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    list->cmdOpen->click();
+    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
+              BatchTable_Class::HolderTag());
+    ASSERT_NE(Batch_Form::instance(), nullptr);
+    Batch_Form::instance()->cmdExit->click();
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
+
+    // A lock of the older form, naming this computer only, left after this list was read:
+    // View/QA takes it over.
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("SECOND")));
+    ASSERT_TRUE(library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + alice +
+                                 QStringLiteral(", INUSEAT='") + BatchTable_Class::Workstation() +
+                                 QStringLiteral("' WHERE NAME='SECOND'")))
+        << library.seed.failure().toStdString();
+    list->cmdView->click();
+    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(Main_Form::instance()->doc.mbQA);
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='SECOND'")),
+              BatchTable_Class::HolderTag());
+}
+
+// A row whose holder is NULL (what an older program leaves on Oracle, where '' is NULL) is
+// free: it is listed free and opens.
+TEST_P(RoadBatchListLocks, ABatchWithoutAHolderIsFree)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    ASSERT_TRUE(library.seed.run(
+        QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=NULL, INUSEAT=NULL WHERE NAME='MINE'")))
+        << library.seed.failure().toStdString();
+    BATCH_LIST_START(list);
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    EXPECT_TRUE(cellOf(*list, QStringLiteral("MINE"), 7).isEmpty());
+    ASSERT_TRUE(list->cmdOpen->isEnabled());
+    list->cmdOpen->click();
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QString::number(systemIds.at(QStringLiteral("ALICE"))));
+    ASSERT_NE(Batch_Form::instance(), nullptr);
+    EXPECT_TRUE(Batch_Form::instance()->isVisible());
 }
 
 // After View/QA, File > Close ends the batch's spell as File > Exit does: the batch is let go

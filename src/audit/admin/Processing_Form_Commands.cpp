@@ -6,6 +6,7 @@
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/Processing_Form_Shared.h"
+#include "audit/library/BatchHolderTag.h"
 #include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
@@ -91,14 +92,24 @@ QString Processing_Form::lockedPrompt(const QString& batchName) const
 {
     // The row read again: who holds the batch now.
     BatchTable_Class row;
-    row.GetBatch(batchName);
-    const QString id = row.InUseBy();
+    QString id, tag;
+    if (!row.ReadHolder(batchName, &id, &tag))
+        return QStringLiteral("The batch ") + batchName +
+               QStringLiteral(" could not be read from the library, so it was not opened.");
     // One login may be shared by several capture stations: a batch the user holds at
-    // another one is named with that workstation.
+    // another one is named with that workstation; one held in another copy of the program
+    // on this computer says so; a lock that names no workstation was left by an older
+    // program.
     if (!id.isEmpty() && id.compare(listUserId(), Qt::CaseInsensitive) == 0) {
-        const QString at = row.HolderWorkstation(batchName);
-        return QStringLiteral("This batch is in use at another workstation") +
-               (at.isEmpty() ? QString() : QStringLiteral("\r\n") + at);
+        const QString at = BatchHolderTag::Computer(tag);
+        if (at.isEmpty())
+            return QStringLiteral("This batch is in use under your login by a program that does not record its "
+                                  "workstation (an older version).  Close the batch there, or ask an "
+                                  "administrator to unlock it.");
+        if (at == BatchTable_Class::Workstation())
+            return QStringLiteral("This batch is in use in another copy of the program on this workstation") +
+                   QStringLiteral("\r\n") + at;
+        return QStringLiteral("This batch is in use at another workstation") + QStringLiteral("\r\n") + at;
     }
     const UserTable_Class* users = Docs().UserTable.get();
     const QString name = users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();
@@ -330,8 +341,28 @@ void Processing_Form::cmdUnlock_Click()
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
-    if (BatchListRules::MayUnlock(role(), rowCells(row))) {
-        RequireBatchTable().UnlockBatch(cell(row, BatchListRules::NameColumn), true);
+    const QString name = cell(row, BatchListRules::NameColumn);
+    bool unlock = BatchListRules::MayUnlock(role(), rowCells(row));
+    // A user who is no administrator and holds the batch under the same login at another
+    // workstation (or in another copy of the program that runs here) would free a batch at
+    // work there: asked first, naming that workstation.
+    QString holderId, tag;
+    if (unlock && !role().administrator && RequireBatchTable().ReadHolder(name, &holderId, &tag) &&
+        tag != BatchTable_Class::HolderTag() && !BatchHolderTag::LeftAtThisComputer(tag)) {
+        const QString at = BatchHolderTag::Computer(tag);
+        const int answer =
+            MsgBox(QStringLiteral("This batch is in use under your login ") +
+                       (at.isEmpty() ? QStringLiteral("at a workstation that is not recorded")
+                                     : at == BatchTable_Class::Workstation()
+                                           ? QStringLiteral("in another copy of the program on this workstation, ") + at
+                                           : QStringLiteral("at the workstation ") + at) +
+                       QStringLiteral(".  Unlocking it lets that workstation's work on it be lost.") +
+                       QStringLiteral("\r\n\r\nUnlock it anyway?"),
+                   MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2);
+        unlock = answer == MsgBoxResult::Yes;
+    }
+    if (unlock) {
+        RequireBatchTable().UnlockBatch(name, true);
         if (QTableWidgetItem* inUse = grdBatch->item(row, BatchListRules::InUseByColumn))
             inUse->setText(QString());
         applyButtonRules();
