@@ -863,6 +863,33 @@ TEST_P(RoadBatchDetails, ASaveWhoseReplyWasLostMakesOneRowAndCompletes)
     EXPECT_TRUE(window->txtName->text().isEmpty()) << "the window waits for the next batch";
 }
 
+// A library without the batch table's workstation column: Save says which column is
+// missing and how to add it, and keeps the pages for another try.
+TEST_P(RoadBatchDetails, ALibraryWithoutTheWorkstationColumnSaysSoOnSave)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("COL1"), QStringLiteral("3"));
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+    ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    ASSERT_TRUE(library.seed.run(QStringLiteral("ALTER TABLE DOCSADM.SI_BATCH DROP COLUMN INUSEAT")))
+        << library.seed.failure().toStdString();
+
+    window->cmdSaveUpdate->click();
+
+    ASSERT_EQ(errors().size(), 1) << errors().join(u'|').toStdString();
+    EXPECT_TRUE(errors().first().startsWith(
+        QStringLiteral("The library's batch table DOCSADM.SI_BATCH has no column INUSEAT")))
+        << errors().first().toStdString();
+    EXPECT_TRUE(errors().first().contains(QStringLiteral("INUSEAT VARCHAR2(64)")));
+    EXPECT_EQ(batchValue(QStringLiteral("COL1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 3) << "the pages wait for another try";
+    EXPECT_FALSE(window->mbSaved);
+}
+
 TEST_P(RoadBatchDetails, SavingABatchOpenForQAWritesItsRowAndImage)
 {
     START_BATCH_MODE(main);

@@ -276,6 +276,45 @@ TEST_P(RoadBatchListLocks, ABatchWithoutAHolderIsFree)
     EXPECT_TRUE(Batch_Form::instance()->isVisible());
 }
 
+// What the operator is told when the lock cannot be taken for a reason that is no other
+// user: a library without the workstation column (which column, and how to add it), and a
+// lock under the same login that an older program left without naming its workstation.
+TEST_P(RoadBatchListLocks, ALockThatNoOtherUserHoldsIsNotBlamedOnOne)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    const QString alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
+
+    // An older program's lock of ALICE's, naming no workstation, after this list was read.
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    ASSERT_TRUE(library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + alice +
+                                 QStringLiteral(", INUSEAT=NULL WHERE NAME='MINE'")))
+        << library.seed.failure().toStdString();
+    qsizetype before = boxes.requests().size();
+    list->cmdOpen->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("This batch is in use under your login by a program that does not record its "
+                             "workstation (an older version).  Close the batch there, or ask an administrator to "
+                             "unlock it."));
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), alice);
+
+    // The library loses its workstation column: a free batch is not "locked by another user".
+    ASSERT_TRUE(library.seed.run(QStringLiteral("ALTER TABLE DOCSADM.SI_BATCH DROP COLUMN INUSEAT")))
+        << library.seed.failure().toStdString();
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("SECOND")));
+    before = boxes.requests().size();
+    list->cmdOpen->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.requests().last().prompt.startsWith(
+        QStringLiteral("The library's batch table DOCSADM.SI_BATCH has no column INUSEAT")))
+        << boxes.requests().last().prompt.toStdString();
+    EXPECT_TRUE(boxes.requests().last().prompt.contains(QStringLiteral("INUSEAT VARCHAR(64)")));
+    EXPECT_EQ(inUseBy(QStringLiteral("SECOND")), QStringLiteral("0"));
+    EXPECT_TRUE(list->isEnabled());
+}
+
 // After View/QA, File > Close ends the batch's spell as File > Exit does: the batch is let go
 // and the batch list is back, usable.
 TEST_P(RoadBatchListLocks, FileCloseAfterViewGivesTheBatchBackAndReturnsToTheList)

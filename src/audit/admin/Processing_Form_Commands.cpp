@@ -123,7 +123,9 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     BatchTable_Class& table = RequireBatchTable();
     table.LockBatch(batchName, listUserId());
     if (table.UserHasBatch()) return true;
-    const QString prompt = lockedPrompt(batchName);
+    // A library whose batch table cannot take a lock is no other user's doing.
+    const QString missing = table.MissingWorkstationColumn();
+    const QString prompt = missing.isEmpty() ? lockedPrompt(batchName) : missing;
     MsgBox(prompt, MsgBoxStyle::Exclamation, QStringLiteral("Locked Batch"));
     RefreshBatchList(false);
     finishCommand();

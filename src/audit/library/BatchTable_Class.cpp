@@ -201,7 +201,9 @@ bool BatchTable_Class::Create()
                                             "written")
                                  .arg(m_batchId));
     } else if (!ok) {
-        MsgBox(QStringLiteral("An error occurred while adding a row to the the Batch Table"),
+        const QString missing = MissingWorkstationColumn();
+        MsgBox(missing.isEmpty() ? QStringLiteral("An error occurred while adding a row to the the Batch Table")
+                                 : missing,
                MsgBoxStyle::Critical, QStringLiteral("Error"));
     }
     return ok;
@@ -262,6 +264,22 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
 bool BatchTable_Class::HeldHere(const QString& batchName)
 {
     return BatchIsLocked(batchName, currentBatchUser());
+}
+
+QString BatchTable_Class::MissingWorkstationColumn()
+{
+    TarvixResult result;
+    const QString proc = QStringLiteral("MissingWorkstationColumn");
+    // The table answers, but not for the column.
+    if (!DocsSql::Send(DocsSql::BatchColumnProbe(QStringLiteral("NAME")), result, kBatchTableModule, proc) ||
+        DocsSql::Send(DocsSql::BatchColumnProbe(QStringLiteral("INUSEAT")), result, kBatchTableModule, proc))
+        return QString();
+    return QStringLiteral(
+        "The library's batch table DOCSADM.SI_BATCH has no column INUSEAT, which holds the workstation of a "
+        "batch's lock: no batch can be opened or made until it is added.  Please ask the library's "
+        "administrator to add it as a text of 64 characters:\r\n"
+        "SQL Server: ALTER TABLE DOCSADM.SI_BATCH ADD INUSEAT VARCHAR(64)\r\n"
+        "Oracle: ALTER TABLE DOCSADM.SI_BATCH ADD (INUSEAT VARCHAR2(64))");
 }
 
 QString BatchTable_Class::NotHeldMessage(const QString& batchName)

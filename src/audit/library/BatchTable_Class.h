@@ -102,6 +102,10 @@ public:
                              const BatchImageStep& image);
     // This program holds the batch (read now; false when the library does not answer).
     bool HeldHere(const QString& batchName);
+    // Why the library's batch table cannot take this program's locks and new rows: it has
+    // no workstation column (the message says how to add it). "" when it has, or when the
+    // library cannot be asked.
+    QString MissingWorkstationColumn();
     // The operator's words for a write refused because this program does not hold the
     // batch (any more).
     static QString NotHeldMessage(const QString& batchName);

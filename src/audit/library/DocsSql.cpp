@@ -471,6 +471,14 @@ Statement BatchHolderWorkstation(const QString& name)
                         Text(name) + kSqlQuote);
 }
 
+Statement BatchColumnProbe(const QString& column)
+{
+    const Piece id = Id(column);
+    return sqlStatement(QStringLiteral("SELECT DOCSADM.SI_BATCH.") + id.text +
+                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE 1=0"),
+                        id.refused);
+}
+
 Statement BatchHolderOf(Dialect dialect, const QString& name)
 {
     const QString join = isSqlServer(dialect)

@@ -139,6 +139,8 @@ Statement BatchNameExists(Dialect dialect, const QString& name);
 Statement BatchFreeRow(const QString& name);
 // A row of that name that holder holds.
 Statement BatchHeldBy(const BatchHolder& holder, const QString& name);
+// No row, only whether the batch table has the column (the request fails when not).
+Statement BatchColumnProbe(const QString& column);
 // The holder's workstation of the row of that name.
 Statement BatchHolderWorkstation(const QString& name);
 // The holder of the row of that name: the holder's user id (through PEOPLE), INUSEAT and

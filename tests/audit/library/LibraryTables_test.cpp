@@ -5,6 +5,7 @@
 // the batch list by role and filter, and its sort orders).
 
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchHolderTag.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/ConfigTable_Class.h"
 #include "audit/library/DocsGlobals.h"
@@ -589,6 +590,31 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     Docs().Workstation = QStringLiteral("SCAN-2");
     second.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
     EXPECT_TRUE(second.UserHasBatch());
+}
+
+// A workstation name longer than the lock column holds is shortened in the locks, which
+// the notice says; the lock is taken on every back end, PostgreSQL's sized column included.
+TEST_P(LibraryTablesTest, AWorkstationNameLongerThanTheColumnIsShortenedInItsLocks)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
+    createBatch(QStringLiteral("B1"), QStringLiteral("ALICE"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
+                QStringLiteral("2"), QStringLiteral("as scanned"));
+    const QString longName = QStringLiteral("SCAN-STATION-OF-THE-NORTH-WING-SECOND-FLOOR-BESIDE-THE-LIFTS-17");
+    Docs().Workstation = longName;
+    ASSERT_GT(longName.size() + 2, 64);
+    EXPECT_TRUE(BatchHolderTag::FitNotice().contains(longName)) << BatchHolderTag::FitNotice().toStdString();
+    BatchTable_Class table;
+    table.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    EXPECT_TRUE(table.UserHasBatch());
+    const QString tag = batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT"));
+    EXPECT_EQ(tag, BatchTable_Class::HolderTag());
+    EXPECT_LE(tag.size(), 64);
+    EXPECT_TRUE(longName.startsWith(BatchHolderTag::Computer(tag))) << tag.toStdString();
+    EXPECT_TRUE(BatchTable_Class::HolderTag().startsWith(BatchTable_Class::Workstation() + u'#'));
+    // A name that fits is written whole, with no notice.
+    Docs().Workstation = QStringLiteral("SCAN-1");
+    EXPECT_TRUE(BatchHolderTag::FitNotice().isEmpty());
+    EXPECT_EQ(BatchTable_Class::Workstation(), QStringLiteral("SCAN-1"));
 }
 
 // One name is one row: a new row is made held by its maker in this program, so a try whose
