@@ -315,6 +315,29 @@ TEST_P(RoadBatchListLocks, ALockThatNoOtherUserHoldsIsNotBlamedOnOne)
     EXPECT_TRUE(list->isEnabled());
 }
 
+// The relay goes down while the list is up: each command that needs the library says once
+// that the library cannot be reached, and blames nobody.
+TEST_P(RoadBatchListLocks, WithTheRelayDownEachCommandSaysOnceThatTheLibraryCannotBeReached)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    library.relay->stop();
+    const QString unreachable =
+        QStringLiteral("Unable to establish SQL connection.  Please contact your system administrator.");
+    const std::pair<QString, QPushButton* Processing_Form::*> commands[] = {
+        {QStringLiteral("MINE"), &Processing_Form::cmdOpen}, {QStringLiteral("DONE"), &Processing_Form::cmdProfile}};
+    for (const auto& [batch, button] : commands) {
+        SCOPED_TRACE(batch.toStdString());
+        ASSERT_TRUE(clickRow(*list, batch));
+        const qsizetype before = boxes.requests().size();
+        (list->*button)->click();
+        EXPECT_EQ(boxes.prompts().mid(before), QStringList{unreachable});
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_FALSE(Main_Form::instance()->isVisible());
+    }
+}
+
 // After View/QA, File > Close ends the batch's spell as File > Exit does: the batch is let go
 // and the batch list is back, usable.
 TEST_P(RoadBatchListLocks, FileCloseAfterViewGivesTheBatchBackAndReturnsToTheList)

@@ -123,6 +123,11 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     BatchTable_Class& table = RequireBatchTable();
     table.LockBatch(batchName, listUserId());
     if (table.UserHasBatch()) return true;
+    // A library out of reach has said so once: nobody is blamed, and the list stays.
+    if (Docs_Code::ConnectionMessageScope::told()) {
+        finishCommand();
+        return false;
+    }
     // A library whose batch table cannot take a lock is no other user's doing.
     const QString missing = table.MissingWorkstationColumn();
     const QString prompt = missing.isEmpty() ? lockedPrompt(batchName) : missing;
@@ -154,6 +159,8 @@ void Processing_Form::cmdCreate_Click()
 
 void Processing_Form::cmdOpen_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -190,6 +197,8 @@ void Processing_Form::OpenCurrentBatch()
 
 void Processing_Form::cmdView_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -226,6 +235,8 @@ void Processing_Form::cmdView_Click()
 
 void Processing_Form::cmdProfile_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -261,6 +272,8 @@ void Processing_Form::cmdProfile_Click()
 
 void Processing_Form::cmdEmail_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     setEnabled(false);
@@ -286,6 +299,8 @@ void Processing_Form::cmdEmail_Click()
 
 void Processing_Form::cmdDelete_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     const QString name = cell(row, BatchListRules::NameColumn);
@@ -339,6 +354,8 @@ void Processing_Form::cmdDelete_Click()
 
 void Processing_Form::cmdUnlock_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -374,6 +391,8 @@ void Processing_Form::cmdUnlock_Click()
 
 void Processing_Form::cmdQuery_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
     RefreshBatchList(false);
