@@ -46,18 +46,6 @@ protected:
         if (answer != QLatin1String("held")) return ::testing::AssertionFailure() << answer.toStdString();
         return ::testing::AssertionSuccess();
     }
-    static void clickThumbnail(Main_Form& main, int box, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = main.picThumb[box]->viewport();
-        const QPointF at(5, 5);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                 : Qt::MouseButtons(Qt::LeftButton),
-                              modifiers);
-            QCoreApplication::sendEvent(target, &event);
-        }
-    }
     // The pages chosen on the thumbnails (boxes 0 to count - 1) for profiling.
     static void choosePages(Main_Form& main, int count)
     {
