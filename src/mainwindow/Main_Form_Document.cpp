@@ -211,7 +211,8 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         } else {
             // The batch ends with its last page: its row goes and the list shows it.
             // Written as the batch's holder: a batch taken meanwhile stays.
-            TrapQuietly([&] { RequireBatchTable().WriteHeld(doc.mcBatchName, true, true, BatchImageStep{}); });
+            TrapQuietly(
+                [&] { RequireBatchTable().WriteHeld(doc.mcBatchName, true, true, BatchImageStep{}); });
             if (Processing_Form* list = Processing_Form::instance())
                 TrapQuietly([&] { list->RefreshBatchList(false); });
             setEnabled(true);

@@ -78,8 +78,8 @@ void Main_Form::mnuMarkAsQAd_Click()
             QString kept;
             if (!BatchImage::KeepUnstoredPages(workingFile, batch, &kept)) kept = workingFile;
             MsgBox(QStringLiteral("The QA'd batch could not be written to ") + written.image +
-                       QStringLiteral(": ") + written.reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") +
-                       kept,
+                       QStringLiteral(": ") + written.reason +
+                       QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + kept,
                    MsgBoxStyle::Critical);
         });
     }

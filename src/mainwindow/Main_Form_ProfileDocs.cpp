@@ -226,15 +226,15 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         if (pagesRemain && !BatchImage::KeepUnstoredPages(working, batch, &kept)) kept = working;
         MsgBox(QStringLiteral("The document was filed in the library as number ") + documentNumber +
                    QStringLiteral(". ") + BatchTable_Class::NotHeldMessage(batch) +
-                   (pagesRemain ? QStringLiteral(" The pages that remain are kept in ") + kept
-                                : QString()),
+                   (pagesRemain ? QStringLiteral(" The pages that remain are kept in ") + kept : QString()),
                MsgBoxStyle::Critical);
     };
     // The batch and its image go, written as the batch's holder.
     const auto deleteBatch = [&](const QString& /*message*/, bool pagesRemain) {
         HeldBatchWrite deleted;
         Trap(kProfileCode, proc, [&] {
-            deleted = RequireBatchTable().WriteHeld(batch, true, true, BatchImageStep{BatchImageStep::Remove});
+            deleted =
+                RequireBatchTable().WriteHeld(batch, true, true, BatchImageStep{BatchImageStep::Remove});
         });
         if (!deleted.rowWritten()) {
             logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));

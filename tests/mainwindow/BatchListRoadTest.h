@@ -13,8 +13,8 @@
 #include "mainwindow/Main_Form.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/Shell.h"
-#include "support/SaneTestConfig.h"
 #include "support/RoadTest.h"
+#include "support/SaneTestConfig.h"
 
 #include <QComboBox>
 #include <QHeaderView>

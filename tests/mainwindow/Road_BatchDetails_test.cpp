@@ -119,9 +119,10 @@ protected:
     {
         if (!seedBatch(name, 5, QStringLiteral("ALICE"), QStringLiteral("BOB")))
             return ::testing::AssertionFailure() << "no batch " << name.toStdString();
-        if (!library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=%1, INUSEAT='%2' WHERE NAME='%3'")
-                                  .arg(alice)
-                                  .arg(tag, name)))
+        if (!library.seed.run(
+                QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=%1, INUSEAT='%2' WHERE NAME='%3'")
+                    .arg(alice)
+                    .arg(tag, name)))
             return ::testing::AssertionFailure() << library.seed.failure().toStdString();
         if (!QFile::copy(tiffOfWidths(name + QStringLiteral(".tif"), {500}), batchImage(name)))
             return ::testing::AssertionFailure() << "no image for " << name.toStdString();
@@ -360,8 +361,9 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
              choose(window->cboQAUser, QStringLiteral("Bob Baker"));
              type(window->txtMessage, QStringLiteral("see EOT__EOT"));
          },
-         QStringLiteral("The message cannot be stored in the library: it holds \"EOT__EOT\". Please change the "
-                        "message."),
+         QStringLiteral(
+             "The message cannot be stored in the library: it holds \"EOT__EOT\". Please change the "
+             "message."),
          window->txtMessage},
         {"message holding the separator, pasted",
          [&] { window->txtMessage->setText(QStringLiteral("a||b")); },
@@ -370,25 +372,28 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
          window->txtMessage},
         {"message holding a line break, pasted",
          [&] { window->txtMessage->setText(QStringLiteral("first\nDELETE FROM DOCSADM.SI_BATCH")); },
-         QStringLiteral("The message cannot be stored in the library: it holds a line break. Please change the "
-                        "message."),
+         QStringLiteral(
+             "The message cannot be stored in the library: it holds a line break. Please change the "
+             "message."),
          window->txtMessage},
         {"name that would leave the batch folder, typed",
          [&] {
              window->txtMessage->clear();
              type(window->txtName, QStringLiteral("../escape"));
          },
-         QStringLiteral("The batch name \"../ESCAPE\" cannot name the batch's image in the batch folder: a file "
-                        "name cannot hold \"/\", \"\\\", < > : \" | ? *, a control character or blanks around it, "
-                        "nor be \".\" or \"..\". Please change the batch name."),
+         QStringLiteral(
+             "The batch name \"../ESCAPE\" cannot name the batch's image in the batch folder: a file "
+             "name cannot hold \"/\", \"\\\", < > : \" | ? *, a control character or blanks around it, "
+             "nor be \".\" or \"..\". Please change the batch name."),
          window->txtName},
         {"name ending with a bar, pasted",
          [&] {
              window->txtMessage->clear();
              window->txtName->setText(QStringLiteral("INV100|"));
          },
-         QStringLiteral("The batch name cannot be stored in the library: it ends with \"|\". Please change the "
-                        "batch name."),
+         QStringLiteral(
+             "The batch name cannot be stored in the library: it ends with \"|\". Please change the "
+             "batch name."),
          window->txtName},
         {"name taken by another workstation meanwhile",
          [&] {
@@ -416,8 +421,8 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
         {"name of a batch this user holds in another copy of the program here",
          [&] {
              window->txtName->setText(QStringLiteral("HELD2"));
-             ASSERT_TRUE(seedHeldHere(QStringLiteral("HELD2"), BatchTable_Class::Workstation() +
-                                                                    QStringLiteral("#1.1")));
+             ASSERT_TRUE(seedHeldHere(QStringLiteral("HELD2"),
+                                      BatchTable_Class::Workstation() + QStringLiteral("#1.1")));
          },
          QStringLiteral(
              "A batch by this name has just been created by another person. Please change the batch name."),

@@ -120,7 +120,8 @@ TEST_P(RoadBatchListLocks, DeleteOfABatchTheOtherWorkstationOpenedIsRefused)
     const QString bob = QString::number(systemIds.at(QStringLiteral("BOB")));
     ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
     ASSERT_TRUE(list->cmdDelete->isEnabled());
-    ASSERT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("BOB")), QStringLiteral("held"));
+    ASSERT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("BOB")),
+              QStringLiteral("held"));
     const QByteArray image = TempFolder::read(batchImage(QStringLiteral("MINE")));
     ASSERT_FALSE(image.isEmpty());
     const qsizetype before = boxes.requests().size();
@@ -141,7 +142,8 @@ TEST_P(RoadBatchListLocks, DeleteOfABatchTheOtherWorkstationOpenedIsRefused)
     boxes.queueAnswer(MsgBoxResult::Yes);
     const qsizetype asked = boxes.requests().size();
     list->cmdDelete->click();
-    EXPECT_EQ(boxes.requests().size(), asked + 1) << "only the question: " << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().size(), asked + 1)
+        << "only the question: " << boxes.prompts().join(u'|').toStdString();
     EXPECT_EQ(libraryValue(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_BATCH WHERE NAME='SECOND'")),
               QStringLiteral("0"));
     EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("SECOND"))));
@@ -200,8 +202,8 @@ TEST_P(RoadBatchListLocks, TwoCopiesOnOneComputerHoldABatchOneAtATimeAndACrashed
         << otherCopy.log().toStdString();
     const QString otherTag =
         libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'"));
-    EXPECT_EQ(otherTag, BatchTable_Class::Workstation() + u'#' + QString::number(otherCopy.processId()) + u'.' +
-                            SystemInfo::processStartMark(otherCopy.processId()));
+    EXPECT_EQ(otherTag, BatchTable_Class::Workstation() + u'#' + QString::number(otherCopy.processId()) +
+                            u'.' + SystemInfo::processStartMark(otherCopy.processId()));
 
     ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
     qsizetype before = boxes.requests().size();
@@ -210,7 +212,8 @@ TEST_P(RoadBatchListLocks, TwoCopiesOnOneComputerHoldABatchOneAtATimeAndACrashed
     EXPECT_EQ(boxes.requests().last().prompt,
               QStringLiteral("This batch is in use in another copy of the program on this workstation\r\n") +
                   BatchTable_Class::Workstation());
-    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")), otherTag);
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
+              otherTag);
     EXPECT_EQ(Batch_Form::instance(), nullptr);
     EXPECT_TRUE(list->isEnabled());
     // The list shows ALICE holding it; her Unlock asks while the other copy runs.
@@ -221,10 +224,12 @@ TEST_P(RoadBatchListLocks, TwoCopiesOnOneComputerHoldABatchOneAtATimeAndACrashed
     list->cmdUnlock->click();
     ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.requests().last().prompt.startsWith(
-        QStringLiteral("This batch is in use under your login in another copy of the program on this workstation, ") +
+        QStringLiteral(
+            "This batch is in use under your login in another copy of the program on this workstation, ") +
         BatchTable_Class::Workstation()))
         << boxes.requests().last().prompt.toStdString();
-    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")), otherTag);
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
+              otherTag);
 
     // The other copy crashes: ALICE's Unlock asks nothing, and she opens MINE here.
     otherCopy.kill();
@@ -294,10 +299,11 @@ TEST_P(RoadBatchListLocks, ALockThatNoOtherUserHoldsIsNotBlamedOnOne)
     qsizetype before = boxes.requests().size();
     list->cmdOpen->click();
     ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(boxes.requests().last().prompt,
-              QStringLiteral("This batch is in use under your login by a program that does not record its "
-                             "workstation (an older version).  Close the batch there, or ask an administrator to "
-                             "unlock it."));
+    EXPECT_EQ(
+        boxes.requests().last().prompt,
+        QStringLiteral("This batch is in use under your login by a program that does not record its "
+                       "workstation (an older version).  Close the batch there, or ask an administrator to "
+                       "unlock it."));
     EXPECT_EQ(inUseBy(QStringLiteral("MINE")), alice);
 
     // The library loses its workstation column: a free batch is not "locked by another user".
@@ -325,8 +331,9 @@ TEST_P(RoadBatchListLocks, WithTheRelayDownEachCommandSaysOnceThatTheLibraryCann
     library.relay->stop();
     const QString unreachable =
         QStringLiteral("Unable to establish SQL connection.  Please contact your system administrator.");
-    const std::pair<QString, QPushButton* Processing_Form::*> commands[] = {
-        {QStringLiteral("MINE"), &Processing_Form::cmdOpen}, {QStringLiteral("DONE"), &Processing_Form::cmdProfile}};
+    const std::pair<QString, QPushButton * Processing_Form::*> commands[] = {
+        {QStringLiteral("MINE"), &Processing_Form::cmdOpen},
+        {QStringLiteral("DONE"), &Processing_Form::cmdProfile}};
     for (const auto& [batch, button] : commands) {
         SCOPED_TRACE(batch.toStdString());
         ASSERT_TRUE(clickRow(*list, batch));

@@ -4,11 +4,11 @@
 // (File > Save and "&Mark as QA'd" of a batch opened for QA, profiling some or all of its
 // pages), the batch's row and image stay BOB's, and the operator is told.
 
+#include "capture/Pages_Code.h"
 #include "forms/DmClientWindows.h"
+#include "foundation/Collection.h"
 #include "mainwindow/BatchListRoadTest.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "capture/Pages_Code.h"
-#include "foundation/Collection.h"
 #include "platform/imaging/PageView.h"
 #include "support/TiffTestFiles.h"
 
@@ -33,14 +33,15 @@ class RoadBatchTaken : public RoadBatchList
 protected:
     QString batchColumn(const QString& batch, const QString& column) const
     {
-        return libraryValue(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") +
-                            batch + u'\'');
+        return libraryValue(QStringLiteral("SELECT ") + column +
+                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
     }
     // The administrator's Unlock, then BOB's lock at the other workstation.
     ::testing::AssertionResult takeFromHere(const QString& batch)
     {
-        if (!library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=0, INUSEAT=NULL WHERE NAME='") +
-                              batch + u'\''))
+        if (!library.seed.run(
+                QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=0, INUSEAT=NULL WHERE NAME='") + batch +
+                u'\''))
             return ::testing::AssertionFailure() << library.seed.failure().toStdString();
         const QString answer = lockFromAnotherWorkstation(batch, QStringLiteral("BOB"));
         if (answer != QLatin1String("held")) return ::testing::AssertionFailure() << answer.toStdString();
@@ -78,7 +79,8 @@ inline void PrintTo(const TakenRoad& road, std::ostream* os)
 }
 
 const TakenRoad kRoads[] = {
-    {"FileSaveOfABatchOpenForQA", Road::FileSave, "QA7", QStringLiteral("The batch QA7 is no longer held here"), 0},
+    {"FileSaveOfABatchOpenForQA", Road::FileSave, "QA7",
+     QStringLiteral("The batch QA7 is no longer held here"), 0},
     {"MarkAsQAd", Road::MarkQAd, "QA7", QStringLiteral("The batch QA7 could not be marked as QA'd"), 0},
     {"ProfileOfABatchTakenBefore", Road::ProfileTakenBefore, "PRO7",
      QStringLiteral("The batch PRO7 is no longer held here"), 0},
@@ -162,10 +164,11 @@ TEST_P(RoadBatchTakenRoads, TheBatchsRowAndImageStayTheNewHoldersAndTheOperatorI
     EXPECT_EQ(batchColumn(batch, QStringLiteral("INUSEBY")), bob);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, RoadBatchTakenRoads,
-    ::testing::Combine(::testing::ValuesIn(mainRelayLibraries()), ::testing::ValuesIn(kRoads)),
-    [](const ::testing::TestParamInfo<std::tuple<RelayLibrary, TakenRoad>>& info) {
-        return std::string(std::get<1>(info.param).name) + "On" + relayLibraryName(std::get<0>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Roads, RoadBatchTakenRoads,
+                         ::testing::Combine(::testing::ValuesIn(mainRelayLibraries()),
+                                            ::testing::ValuesIn(kRoads)),
+                         [](const ::testing::TestParamInfo<std::tuple<RelayLibrary, TakenRoad>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "On" +
+                                    relayLibraryName(std::get<0>(info.param));
+                         });
 } // namespace road_batch_taken

@@ -25,8 +25,7 @@ public:
     // Starts the station for user at workstation (this computer's name when empty) and waits
     // for it to be ready. With relayPort, the station has settings of its own that point
     // at the relay on that port of 127.0.0.1; without, it reads this program's.
-    bool start(const QString& library, const QString& user, const QString& workstation,
-               int relayPort = 0);
+    bool start(const QString& library, const QString& user, const QString& workstation, int relayPort = 0);
     QString failure() const { return m_failure; }
     // Sends one command; answer() reads its answer line.
     void send(const QString& command);

@@ -39,9 +39,9 @@
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "audit/library/UserTable_Class.h"
-#include "foundation/MsgBox.h"
 #include "common/LibrarySeed.h"
 #include "common/ToolOutput.h"
+#include "foundation/MsgBox.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 
 #include <QCoreApplication>

@@ -103,9 +103,10 @@ QString Processing_Form::lockedPrompt(const QString& batchName) const
     if (!id.isEmpty() && id.compare(listUserId(), Qt::CaseInsensitive) == 0) {
         const QString at = BatchHolderTag::Computer(tag);
         if (at.isEmpty())
-            return QStringLiteral("This batch is in use under your login by a program that does not record its "
-                                  "workstation (an older version).  Close the batch there, or ask an "
-                                  "administrator to unlock it.");
+            return QStringLiteral(
+                "This batch is in use under your login by a program that does not record its "
+                "workstation (an older version).  Close the batch there, or ask an "
+                "administrator to unlock it.");
         if (at == BatchTable_Class::Workstation())
             return QStringLiteral("This batch is in use in another copy of the program on this workstation") +
                    QStringLiteral("\r\n") + at;
@@ -324,7 +325,8 @@ void Processing_Form::cmdDelete_Click()
     const QString deleted = user ? user->DeleteDirectory() : QString();
     HeldBatchWrite written;
     Trap(ProcessingFormShared::Module(), QStringLiteral("cmdDelete_Click"), [&] {
-        written = table.WriteHeld(name, true, true, BatchImageStep{BatchImageStep::Remove, QString(), deleted});
+        written =
+            table.WriteHeld(name, true, true, BatchImageStep{BatchImageStep::Remove, QString(), deleted});
     });
     if (!written.rowWritten()) {
         TrapQuietly([&] {
@@ -342,10 +344,10 @@ void Processing_Form::cmdDelete_Click()
             MsgBox(QStringLiteral("Unable to copy:  ") + written.image + QStringLiteral("\r\n\r\n") +
                        QStringLiteral("to ") + written.keptCopy,
                    MsgBoxStyle::Critical);
-            Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch ") + name +
-                                       QStringLiteral(" stays as ") + written.image +
-                                       QStringLiteral(": its copy in the deleted-images folder was not written"),
-                                   Debug_Code::Warning);
+            Debug_Code::LogMessage(
+                QStringLiteral("The image of the deleted batch ") + name + QStringLiteral(" stays as ") +
+                    written.image + QStringLiteral(": its copy in the deleted-images folder was not written"),
+                Debug_Code::Warning);
         }
     }
     RefreshBatchList(false);
@@ -372,9 +374,9 @@ void Processing_Form::cmdUnlock_Click()
         const int answer =
             MsgBox(QStringLiteral("This batch is in use under your login ") +
                        (at.isEmpty() ? QStringLiteral("at a workstation that is not recorded")
-                                     : at == BatchTable_Class::Workstation()
-                                           ? QStringLiteral("in another copy of the program on this workstation, ") + at
-                                           : QStringLiteral("at the workstation ") + at) +
+                        : at == BatchTable_Class::Workstation()
+                            ? QStringLiteral("in another copy of the program on this workstation, ") + at
+                            : QStringLiteral("at the workstation ") + at) +
                        QStringLiteral(".  Unlocking it lets that workstation's work on it be lost.") +
                        QStringLiteral("\r\n\r\nUnlock it anyway?"),
                    MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2);

@@ -116,8 +116,8 @@ QString BatchTable_Class::HolderWorkstation(const QString& batchName)
 bool BatchTable_Class::ReadHolder(const QString& batchName, QString* userId, QString* tag)
 {
     TarvixResult result;
-    if (!DocsSql::Send(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
-                       QStringLiteral("ReadHolder")) ||
+    if (!DocsSql::Send(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), result,
+                       kBatchTableModule, QStringLiteral("ReadHolder")) ||
         !result.hasRows())
         return false;
     *userId = result.value(0, 0);
@@ -202,8 +202,9 @@ bool BatchTable_Class::Create()
                                  .arg(m_batchId));
     } else if (!ok) {
         const QString missing = MissingWorkstationColumn();
-        MsgBox(missing.isEmpty() ? QStringLiteral("An error occurred while adding a row to the the Batch Table")
-                                 : missing,
+        MsgBox(missing.isEmpty()
+                   ? QStringLiteral("An error occurred while adding a row to the the Batch Table")
+                   : missing,
                MsgBoxStyle::Critical, QStringLiteral("Error"));
     }
     return ok;
@@ -242,15 +243,17 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     // name whether it still does. Only this program puts its own mark on a row, so a row it
     // holds now is one it held when the write came.
     TarvixResult back;
-    const bool ok = DocsSql::Send(m_inUseBy.isEmpty() ? DocsSql::BatchFreeRow(m_batchId)
-                                                      : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
-                                  back, kBatchTableModule, QStringLiteral("Update")) &&
-                    back.hasRows();
+    const bool ok =
+        DocsSql::Send(m_inUseBy.isEmpty() ? DocsSql::BatchFreeRow(m_batchId)
+                                          : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
+                      back, kBatchTableModule, QStringLiteral("Update")) &&
+        back.hasRows();
     if (!ok) {
-        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
-                             QStringLiteral("The batch %1 was not written: it is no longer held by %2 at %3, or "
-                                            "the library did not answer")
-                                 .arg(key, currentBatchUser(), me.workstation));
+        Debug_Code::LogError(
+            kBatchTableModule, QStringLiteral("Update"),
+            QStringLiteral("The batch %1 was not written: it is no longer held by %2 at %3, or "
+                           "the library did not answer")
+                .arg(key, currentBatchUser(), me.workstation));
         return false;
     }
     if (noAudit) return ok;
@@ -308,10 +311,11 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
                                         kBatchTableModule, QStringLiteral("Delete")) &&
                           back.rowCount == 0;
         if (!gone) {
-            Debug_Code::LogError(kBatchTableModule, QStringLiteral("Delete"),
-                                 QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
-                                                "the library did not answer")
-                                     .arg(batchName, currentBatchUser(), me.workstation));
+            Debug_Code::LogError(
+                kBatchTableModule, QStringLiteral("Delete"),
+                QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
+                               "the library did not answer")
+                    .arg(batchName, currentBatchUser(), me.workstation));
             return out;
         }
     } else if (!Update(batchName, noAudit)) {

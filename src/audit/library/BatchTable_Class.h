@@ -39,8 +39,8 @@ struct HeldBatchWrite
         ImageNotWritten, // the row only; reason says why not the image
     };
     Outcome outcome = NotHeld;
-    QString image;  // the image's path ("" when the name cannot name one)
-    QString reason; // ImageNotWritten: why
+    QString image;    // the image's path ("" when the name cannot name one)
+    QString reason;   // ImageNotWritten: why
     QString keptCopy; // Remove with keepCopyIn: where the copy went
     bool rowWritten() const { return outcome != NotHeld; }
 };

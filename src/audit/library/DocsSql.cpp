@@ -451,8 +451,7 @@ Statement BatchFreeRow(const QString& name)
         QStringLiteral("SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH ") +
         QStringLiteral("WHERE (DOCSADM.SI_BATCH.INUSEBY=0 OR DOCSADM.SI_BATCH.INUSEBY IS NULL) AND "
                        "DOCSADM.SI_BATCH.NAME='") +
-        Text(name) +
-        kSqlQuote);
+        Text(name) + kSqlQuote);
 }
 
 Statement BatchHeldBy(const BatchHolder& holder, const QString& name)

@@ -175,8 +175,8 @@ bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText
         const QString host = Startup().TarvixServerAddress.isEmpty() ? ReadRelaySettings().host
                                                                      : Startup().TarvixServerAddress;
         if (!ConnectTarvixServer(host)) {
-            tellConnectionFailure(
-                QStringLiteral("Unable to establish SQL connection.  Please contact your system administrator."));
+            tellConnectionFailure(QStringLiteral(
+                "Unable to establish SQL connection.  Please contact your system administrator."));
             return failed(
                 QStringLiteral("The SQL relay at %1 could not be reached").arg(relay().relayName()));
         }

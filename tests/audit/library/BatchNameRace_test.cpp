@@ -26,10 +26,12 @@ TEST_P(BatchNameRace, TwoStationsSavingOneNameThroughTwoRelaysMakeOneRow)
     RELAY_TEST_SERVER_START(second);
     Docs().TarvixLibraryName = QStringLiteral("VELMORA");
     LibrarySeed seed;
-    ASSERT_NE(seed.addUser(QStringLiteral("ALICE"), QStringLiteral("Alice Archer"), {QStringLiteral("VELMORA_SCAN")}),
+    ASSERT_NE(seed.addUser(QStringLiteral("ALICE"), QStringLiteral("Alice Archer"),
+                           {QStringLiteral("VELMORA_SCAN")}),
               0)
         << seed.failure().toStdString();
-    ASSERT_NE(seed.addUser(QStringLiteral("BOB"), QStringLiteral("Bob Baker"), {QStringLiteral("VELMORA_SCAN")}), 0)
+    ASSERT_NE(
+        seed.addUser(QStringLiteral("BOB"), QStringLiteral("Bob Baker"), {QStringLiteral("VELMORA_SCAN")}), 0)
         << seed.failure().toStdString();
 
     StationProcess alice, bob;

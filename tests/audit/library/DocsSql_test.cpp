@@ -300,7 +300,8 @@ const SqlCase kCases[] = {
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
      "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name = 'BOB''S BATCH'"},
     {"lock", BatchLock({QStringLiteral("15"), QStringLiteral("WS1")}, QStringLiteral("BOB'S")),
-     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15,INUSEAT='WS1' WHERE name = 'BOB''S' AND (INUSEBY=0 OR INUSEBY IS "
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15,INUSEAT='WS1' WHERE name = 'BOB''S' AND (INUSEBY=0 OR INUSEBY "
+     "IS "
      "NULL)"},
     {"lock, unknown user", BatchLock({QString(), QStringLiteral("WS1")}, QStringLiteral("B1")),
      "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT='WS1' WHERE name = 'B1' AND (INUSEBY=0 OR INUSEBY IS "
@@ -311,7 +312,8 @@ const SqlCase kCases[] = {
      "UPDATE DOCSADM.SI_BATCH SET INUSEAT='WS1#9.8' WHERE name = 'BOB''S' AND INUSEBY=15 AND "
      "INUSEAT='WS1#7.6'"},
     {"delete", BatchDelete(QStringLiteral("BOB'S")), "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'BOB''S'"},
-    {"delete by its holder", BatchDeleteHeld(QStringLiteral("BOB'S"), {QStringLiteral("15"), QStringLiteral("W'1")}),
+    {"delete by its holder",
+     BatchDeleteHeld(QStringLiteral("BOB'S"), {QStringLiteral("15"), QStringLiteral("W'1")}),
      "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'BOB''S' AND INUSEBY=15 AND INUSEAT='W''1'"},
     {"name exists, SQL Server", BatchNameExists(S, QStringLiteral("B1")),
      "SELECT DOCSADM.SI_BATCH.NAME,DOCSADM.SI_BATCH.SYSTEM_ID FROM DOCSADM.SI_BATCH WHERE "

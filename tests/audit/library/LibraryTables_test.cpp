@@ -575,7 +575,8 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     EXPECT_FALSE(second.Update(QStringLiteral("B1"), false));
     second.ReleaseBatch(QStringLiteral("B1"), false);
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(alice));
-    EXPECT_TRUE(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")).startsWith(QStringLiteral("SCAN-1#")));
+    EXPECT_TRUE(
+        batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")).startsWith(QStringLiteral("SCAN-1#")));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("2"));
     EXPECT_EQ(auditCount(), 0);
 
@@ -599,7 +600,8 @@ TEST_P(LibraryTablesTest, AWorkstationNameLongerThanTheColumnIsShortenedInItsLoc
     ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
     createBatch(QStringLiteral("B1"), QStringLiteral("ALICE"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
                 QStringLiteral("2"), QStringLiteral("as scanned"));
-    const QString longName = QStringLiteral("SCAN-STATION-OF-THE-NORTH-WING-SECOND-FLOOR-BESIDE-THE-LIFTS-17");
+    const QString longName =
+        QStringLiteral("SCAN-STATION-OF-THE-NORTH-WING-SECOND-FLOOR-BESIDE-THE-LIFTS-17");
     Docs().Workstation = longName;
     ASSERT_GT(longName.size() + 2, 64);
     EXPECT_TRUE(BatchHolderTag::FitNotice().contains(longName)) << BatchHolderTag::FitNotice().toStdString();
