@@ -11,14 +11,12 @@
 #include "audit/library/Docs_Code.h"
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_Form.h"
-#include "platform/imaging/PageView.h"
 #include "platform/system/Shell.h"
 #include "support/RoadTest.h"
 #include "support/SaneTestConfig.h"
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -226,20 +224,6 @@ protected:
         const int index = list.cboAdvQryUser->findText(fullName);
         ASSERT_GE(index, 0) << fullName.toStdString();
         list.cboAdvQryUser->setCurrentIndex(index);
-    }
-    // A click on a thumbnail box of the main window, as the operator looks at its page (with
-    // Ctrl, as the operator chooses it for profiling).
-    static void clickThumbnail(Main_Form& main, int box, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = main.picThumb[box]->viewport();
-        const QPointF at(5, 5);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                 : Qt::MouseButtons(Qt::LeftButton),
-                              modifiers);
-            QCoreApplication::sendEvent(target, &event);
-        }
     }
     static Buttons buttons(const Processing_Form& list)
     {
