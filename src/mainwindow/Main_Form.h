@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+struct HeldBatchWrite;
+
 class Main_FormMenus;
 struct Main_FormAnnotationMenus;
 class AnnotationView;
@@ -901,11 +903,11 @@ private:
     // What a new load of the window would start with: the record of how the document was
     // opened from the batch windows goes when the window is unloaded in the batch modes.
     void resetBatchRecord();
-    // The batch row after the working document of a batch changed: its pages (the last
-    // word of the "Count" panel), the date and time, in use by the current user, written
-    // with its batch audit row; the batch list's row is read again. False when the row
-    // was not written.
-    bool updateBatchRow(const QString& batch);
+    // The batch after the working document of a batch changed, written as its holder
+    // (BatchTable_Class::WriteHeld): the row with its pages (the last word of the "Count"
+    // panel), the date and time, in use by the current user, with its batch audit row; then
+    // the image, a copy of imageSource. The batch list's row is read again.
+    HeldBatchWrite storeHeldBatch(const QString& batch, const QString& imageSource);
     // Pages put into the working file from the batch details window (an import, a
     // separator sheet): the file is loaded under that window's batch name, shown when its
     // "View After Acquire" is checked and nothing was counted before, and the two windows

@@ -139,7 +139,7 @@ void Main_Form::SetDistributeMenuVisible(bool visible)
     menus->mnuFile_Distribute->setVisible(visible);
 }
 
-bool Main_Form::updateBatchRow(const QString& batch)
+HeldBatchWrite Main_Form::storeHeldBatch(const QString& batch, const QString& imageSource)
 {
     BatchTable_Class& table = RequireBatchTable();
     table.setBatch_ID(batch);
@@ -151,7 +151,8 @@ bool Main_Form::updateBatchRow(const QString& batch)
     table.setScanTime(now.toString(QStringLiteral("h:mm:ss")));
     const UserTable_Class* users = Docs().UserTable.get();
     table.setInUseBy(users ? users->CurrentUserID() : QString());
-    const bool written = table.Update(batch, false);
+    const HeldBatchWrite written =
+        table.WriteHeld(batch, false, false, BatchImageStep{BatchImageStep::Replace, imageSource, QString()});
     if (Processing_Form* list = Processing_Form::instance()) TrapQuietly([&] { list->lxUpdateCurrentRow(); });
     return written;
 }

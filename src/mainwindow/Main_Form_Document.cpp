@@ -210,7 +210,9 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             setEnabled(true);
         } else {
             // The batch ends with its last page: its row goes and the list shows it.
-            TrapQuietly([&] { RequireBatchTable().Delete(doc.mcBatchName, QStringLiteral(" ")); });
+            // Written as the batch's holder: a batch taken meanwhile stays.
+            TrapQuietly(
+                [&] { RequireBatchTable().WriteHeld(doc.mcBatchName, true, true, BatchImageStep{}); });
             if (Processing_Form* list = Processing_Form::instance())
                 TrapQuietly([&] { list->RefreshBatchList(false); });
             setEnabled(true);

@@ -17,15 +17,12 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/ImageFiles.h"
-#include "platform/system/FileOps.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QMenu>
-
-#include <cstring>
 
 using MainFormSupport::step;
 
@@ -38,24 +35,29 @@ void Main_Form::mnuMarkAsQAd_Click()
     const QString batch = doc.mcBatchName;
     const QString workingFile = RequireUserSettings().TempFilePath(0);
     QString pageCount;
-    bool recorded = false;
+    // The row and then the image, written only while this program holds the batch; the
+    // lock is let go once both are written. A batch that is no longer this program's (an
+    // administrator unlocked it, and it may be another's now) or a library out of reach:
+    // the batch's image, its audit and the checked pages stay as they are.
+    HeldBatchWrite written;
     step(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
         table.GetBatch(batch);
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
         table.setPages(pageCount);
         table.setQA_Complete(QStringLiteral("Y"));
-        recorded = table.Update(batch, true);
-        if (!recorded)
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        const bool withImage = job && !job->DefOutputDirectory().isEmpty();
+        written = table.WriteHeld(batch, false, true,
+                                  withImage ? BatchImageStep{BatchImageStep::Replace, workingFile, QString()}
+                                            : BatchImageStep{});
+        if (!written.rowWritten())
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
         else
             table.ReleaseBatch(batch, false);
     });
-    // A batch that is no longer this workstation's (an administrator unlocked it, and it
-    // may be another's now) or a library out of reach: the batch's image, its audit and
-    // the checked pages stay as they are.
-    if (!recorded) {
+    if (!written.rowWritten()) {
         MsgBox(
             QStringLiteral("The batch ") + batch +
                 QStringLiteral(" could not be marked as QA'd: the library did not take the change (the batch "
@@ -65,27 +67,22 @@ void Main_Form::mnuMarkAsQAd_Click()
         return;
     }
 
-    // The batch image becomes the QA'd document. It is replaced in one step, so a failed
-    // copy leaves the image that was there; the QA'd pages then exist only in the working
-    // file, which the batch list's next command empties: they go to a file of their own.
-    bool imageWritten = true;
-    step(proc, [&] {
-        JobSettings_Class* job = RequireSettings().CurrentJob();
-        const QString folder = job ? job->DefOutputDirectory() : QString();
-        if (folder.isEmpty()) return;
-        const QString image = BatchImage::Path(folder, batch);
-        if (const int err = FileOps::copyOver(workingFile, image)) {
-            imageWritten = false;
-            const QString reason = QString::fromLocal8Bit(strerror(err));
+    // The image is replaced in one step, so a failed copy leaves the image that was there;
+    // the QA'd pages then exist only in the working file, which the batch list's next
+    // command empties: they go to a file of their own.
+    const bool imageWritten = written.outcome != HeldBatchWrite::ImageNotWritten;
+    if (!imageWritten) {
+        step(proc, [&] {
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
-                                 QStringLiteral("Cannot write %1: %2").arg(image, reason));
+                                 QStringLiteral("Cannot write %1: %2").arg(written.image, written.reason));
             QString kept;
             if (!BatchImage::KeepUnstoredPages(workingFile, batch, &kept)) kept = workingFile;
-            MsgBox(QStringLiteral("The QA'd batch could not be written to ") + image + QStringLiteral(": ") +
-                       reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + kept,
+            MsgBox(QStringLiteral("The QA'd batch could not be written to ") + written.image +
+                       QStringLiteral(": ") + written.reason +
+                       QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + kept,
                    MsgBoxStyle::Critical);
-        }
-    });
+        });
+    }
 
     step(proc, [&] {
         AuditTable_Class& audit = RequireAuditTable();

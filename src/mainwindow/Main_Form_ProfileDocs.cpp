@@ -55,6 +55,21 @@ bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
 {
     const QString proc = QStringLiteral("ProcessDocsDocument");
     QString why;
+    // A batch opened for profiling that this program no longer holds (an administrator
+    // unlocked it and another took it) is not filed from here: its pages are the holder's.
+    if (doc.mbProfile && !doc.mcBatchName.isEmpty()) {
+        bool held = false;
+        Trap(kProfileCode, proc, [&] { held = RequireBatchTable().HeldHere(doc.mcBatchName); });
+        if (!held) {
+            logError(proc, QStringLiteral("The batch ") + doc.mcBatchName +
+                               QStringLiteral(" is not held here: nothing was filed"));
+            MsgBox(BatchTable_Class::NotHeldMessage(doc.mcBatchName) +
+                       QStringLiteral(" No document was filed in the library."),
+                   MsgBoxStyle::Critical);
+            Profiling().StopPolling = true;
+            return false;
+        }
+    }
     std::unique_ptr<HummingbirdDm::Application> application;
     Trap(kProfileCode, proc, [&] { application = HummingbirdDm::CreateApplication(&why); });
     if (!application) logError(proc, QStringLiteral("The DM client is not available: ") + why);
@@ -203,15 +218,34 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
             if (!table.AuditAction()) logError(proc, QStringLiteral("The batch audit row was not written"));
         });
     };
-    const auto deleteBatch = [&](const QString& message) {
-        Trap(kProfileCode, proc,
-             [&] { Common_Functions::DeleteFileIfExists(BatchImage::CurrentPath(batch)); });
+    // The document is filed by now. A batch taken meanwhile (an administrator unlocked it
+    // and another holds it) keeps its row and image: the operator is told, and pages that
+    // remain here go to a file of their own.
+    const auto takenMeanwhile = [&](bool pagesRemain) {
+        QString kept;
+        if (pagesRemain && !BatchImage::KeepUnstoredPages(working, batch, &kept)) kept = working;
+        MsgBox(QStringLiteral("The document was filed in the library as number ") + documentNumber +
+                   QStringLiteral(". ") + BatchTable_Class::NotHeldMessage(batch) +
+                   (pagesRemain ? QStringLiteral(" The pages that remain are kept in ") + kept : QString()),
+               MsgBoxStyle::Critical);
+    };
+    // The batch and its image go, written as the batch's holder.
+    const auto deleteBatch = [&](const QString& /*message*/, bool pagesRemain) {
+        HeldBatchWrite deleted;
         Trap(kProfileCode, proc, [&] {
-            if (!RequireBatchTable().Delete(batch, message))
-                logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
+            deleted =
+                RequireBatchTable().WriteHeld(batch, true, true, BatchImageStep{BatchImageStep::Remove});
         });
+        if (!deleted.rowWritten()) {
+            logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
+            takenMeanwhile(pagesRemain);
+        } else if (deleted.outcome == HeldBatchWrite::ImageNotWritten) {
+            logError(proc, QStringLiteral("The image of the batch ") + batch +
+                               QStringLiteral(" was not removed: ") + deleted.reason);
+        }
         if (Processing_Form* list = Processing_Form::instance())
             Trap(kProfileCode, proc, [&] { list->RefreshBatchList(false); });
+        return deleted.rowWritten();
     };
 
     if (selectedMode) {
@@ -235,7 +269,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         const int32_t remaining = FileSystem::FileExists(working) ? ImageFiles::pageCount(working) : 0;
         audit(counted, remaining);
         const auto endBatch = [&] {
-            deleteBatch(QStringLiteral(" "));
+            deleteBatch(QStringLiteral(" "), false);
             doc.ManualSeparatorPages = false;
             Trap(kProfileCode, proc, [&] { close(); });
         };
@@ -251,20 +285,23 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                 endBatch();
                 result = false;
             } else {
-                Trap(kProfileCode, proc, [&] {
-                    if (!updateBatchRow(batch))
-                        logError(proc,
-                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
-                });
-                if (const int err = FileOps::copyOver(working, BatchImage::CurrentPath(batch)))
-                    logError(proc,
-                             QStringLiteral("Cannot write %1: %2")
-                                 .arg(BatchImage::CurrentPath(batch), QString::fromLocal8Bit(strerror(err))));
+                HeldBatchWrite written;
+                Trap(kProfileCode, proc, [&] { written = storeHeldBatch(batch, working); });
+                if (!written.rowWritten()) {
+                    logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
+                    takenMeanwhile(true);
+                    // The batch is not this program's: the window closes without letting it go.
+                    doc.mbDontUnlock = true;
+                    Trap(kProfileCode, proc, [&] { close(); });
+                    result = false;
+                } else if (written.outcome == HeldBatchWrite::ImageNotWritten) {
+                    logError(proc, QStringLiteral("Cannot write %1: %2").arg(written.image, written.reason));
+                }
             }
         }
     } else {
         audit(pageCount, 0);
-        deleteBatch(QStringLiteral("Batch deleted after all pages Profiled."));
+        deleteBatch(QStringLiteral("Batch deleted after all pages Profiled."), false);
         doc.mcBatchName.clear();
         TrapQuietly([] { RequireBatchTable().setBatch_ID(QString()); });
         doc.mbDontUnlock = true;

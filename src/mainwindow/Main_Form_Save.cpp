@@ -9,6 +9,7 @@
 
 #include "audit/admin/Batch_Form.h"
 #include "audit/library/BatchImage.h"
+#include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
 #include "capture/Image_Code_SecureTiff.h"
@@ -383,16 +384,23 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         // Only a batch open for QA writes its image.
         if (!doc.mbQA) return;
         if (!SaveAnyChanges()) return;
-        if (!updateBatchRow(doc.mcBatchName))
+        // The row and then the image, only while this program holds the batch: a batch taken
+        // meanwhile keeps its holder's image, and the pages stay open here.
+        const HeldBatchWrite written = storeHeldBatch(doc.mcBatchName, doc.mcFileName);
+        if (!written.rowWritten()) {
             Debug_Code::LogError(kMainFormSaveModule, proc,
                                  QStringLiteral("The batch ") + doc.mcBatchName +
                                      QStringLiteral(" was not updated"));
-        const QString image = BatchImage::CurrentPath(doc.mcBatchName);
-        if (const int err = FileOps::copyOver(doc.mcFileName, image)) {
-            Debug_Code::LogError(
-                kMainFormSaveModule, proc,
-                QStringLiteral("Cannot write %1: %2").arg(image, QString::fromLocal8Bit(strerror(err))));
-            MsgBox(QStringLiteral("The batch image could not be saved as ") + image, MsgBoxStyle::Critical);
+            MsgBox(BatchTable_Class::NotHeldMessage(doc.mcBatchName) +
+                       QStringLiteral(" The pages stay open here."),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        if (written.outcome == HeldBatchWrite::ImageNotWritten) {
+            Debug_Code::LogError(kMainFormSaveModule, proc,
+                                 QStringLiteral("Cannot write %1: %2").arg(written.image, written.reason));
+            MsgBox(QStringLiteral("The batch image could not be saved as ") + written.image,
+                   MsgBoxStyle::Critical);
             return;
         }
         mbCloseSaveSucceeded = true;

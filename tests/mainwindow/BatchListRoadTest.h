@@ -10,9 +10,10 @@
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "mainwindow/DocsModeTest.h"
+#include "mainwindow/Main_Form.h"
 #include "platform/system/Shell.h"
-#include "support/SaneTestConfig.h"
 #include "support/RoadTest.h"
+#include "support/SaneTestConfig.h"
 
 #include <QComboBox>
 #include <QHeaderView>

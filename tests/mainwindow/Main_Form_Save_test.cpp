@@ -367,8 +367,10 @@ TEST_F(SaveFormTest, OutputDensityChangesOnlyTheAxesItSets)
 } // namespace
 
 namespace {
-// A named batch is saved as its image in the job's output folder (and its batch row in the
-// library), and only while it is open for QA; Save As outside stand-alone mode does nothing.
+// A named batch is saved as its batch row in the library and then its image in the job's
+// output folder, and only while it is open for QA; Save As outside stand-alone mode does
+// nothing. Without the library the image is not written either: only the batch's holder
+// writes it, and a holder that cannot be confirmed is none.
 TEST_F(SaveFormTest, ABatchIsSavedAsItsImageOnlyInQA)
 {
     JobSettings_Class* job = RequireSettings().CurrentJob();
@@ -387,10 +389,14 @@ TEST_F(SaveFormTest, ABatchIsSavedAsItsImageOnlyInQA)
     form->SaveImage(true);
     EXPECT_FALSE(QFileInfo::exists(image)) << "Save As belongs to stand-alone mode";
     form->SaveImage(false);
-    EXPECT_EQ(TiffTestFiles::fingerprints(image), TiffTestFiles::fingerprints(workingFile()));
-    // The batch row is written too; without a library behind it the operator hears only
-    // that the library cannot be reached, and the image is saved all the same.
-    for (const QString& prompt : boxes.prompts())
+    EXPECT_FALSE(QFileInfo::exists(image)) << "the row could not be written: nor is the image";
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()).size(), 2) << "the pages stay open";
+    // The operator hears that the library cannot be reached, and that nothing was written.
+    const QStringList prompts = boxes.prompts();
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("The batch B7 is no longer held here")))
+        << prompts.last().toStdString();
+    for (const QString& prompt : prompts.mid(0, prompts.size() - 1))
         EXPECT_TRUE(prompt.startsWith(QStringLiteral("Unable to establish"))) << prompt.toStdString();
 }
 

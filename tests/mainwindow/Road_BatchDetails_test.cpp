@@ -113,6 +113,21 @@ protected:
         if (seed.Create()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the batch " << name.toStdString() << " could not be made";
     }
+    // A batch of five pages that ALICE holds at this computer under the given tag, with its
+    // image (one page 500 wide) in the batch folder.
+    ::testing::AssertionResult seedHeldHere(const QString& name, const QString& tag)
+    {
+        if (!seedBatch(name, 5, QStringLiteral("ALICE"), QStringLiteral("BOB")))
+            return ::testing::AssertionFailure() << "no batch " << name.toStdString();
+        if (!library.seed.run(
+                QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=%1, INUSEAT='%2' WHERE NAME='%3'")
+                    .arg(alice)
+                    .arg(tag, name)))
+            return ::testing::AssertionFailure() << library.seed.failure().toStdString();
+        if (!QFile::copy(tiffOfWidths(name + QStringLiteral(".tif"), {500}), batchImage(name)))
+            return ::testing::AssertionFailure() << "no image for " << name.toStdString();
+        return ::testing::AssertionSuccess();
+    }
     // The list read again, then a click on the batch's row, as the operator picks it.
     static ::testing::AssertionResult pickBatch(const QString& name)
     {
@@ -346,8 +361,9 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
              choose(window->cboQAUser, QStringLiteral("Bob Baker"));
              type(window->txtMessage, QStringLiteral("see EOT__EOT"));
          },
-         QStringLiteral("The message cannot be stored in the library: it holds \"EOT__EOT\". Please change the "
-                        "message."),
+         QStringLiteral(
+             "The message cannot be stored in the library: it holds \"EOT__EOT\". Please change the "
+             "message."),
          window->txtMessage},
         {"message holding the separator, pasted",
          [&] { window->txtMessage->setText(QStringLiteral("a||b")); },
@@ -356,25 +372,28 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
          window->txtMessage},
         {"message holding a line break, pasted",
          [&] { window->txtMessage->setText(QStringLiteral("first\nDELETE FROM DOCSADM.SI_BATCH")); },
-         QStringLiteral("The message cannot be stored in the library: it holds a line break. Please change the "
-                        "message."),
+         QStringLiteral(
+             "The message cannot be stored in the library: it holds a line break. Please change the "
+             "message."),
          window->txtMessage},
         {"name that would leave the batch folder, typed",
          [&] {
              window->txtMessage->clear();
              type(window->txtName, QStringLiteral("../escape"));
          },
-         QStringLiteral("The batch name \"../ESCAPE\" cannot name the batch's image in the batch folder: a file "
-                        "name cannot hold \"/\", \"\\\", < > : \" | ? *, a control character or blanks around it, "
-                        "nor be \".\" or \"..\". Please change the batch name."),
+         QStringLiteral(
+             "The batch name \"../ESCAPE\" cannot name the batch's image in the batch folder: a file "
+             "name cannot hold \"/\", \"\\\", < > : \" | ? *, a control character or blanks around it, "
+             "nor be \".\" or \"..\". Please change the batch name."),
          window->txtName},
         {"name ending with a bar, pasted",
          [&] {
              window->txtMessage->clear();
              window->txtName->setText(QStringLiteral("INV100|"));
          },
-         QStringLiteral("The batch name cannot be stored in the library: it ends with \"|\". Please change the "
-                        "batch name."),
+         QStringLiteral(
+             "The batch name cannot be stored in the library: it ends with \"|\". Please change the "
+             "batch name."),
          window->txtName},
         {"name taken by another workstation meanwhile",
          [&] {
@@ -384,6 +403,26 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
                  library.seed.run(QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (NAME, PAGES, QA_COMPLETE) "
                                                  "VALUES ('INV100', 7, 'N')")))
                  << library.seed.failure().toStdString();
+         },
+         QStringLiteral(
+             "A batch by this name has just been created by another person. Please change the batch name."),
+         window->txtName},
+        // A batch of the name this user holds at this computer is another batch, whether a
+        // killed session left it (a lock naming this computer only, as older programs
+        // wrote it) or another copy of the program that runs here holds it.
+        {"name of a batch this user holds here, left by a killed session",
+         [&] {
+             window->txtName->setText(QStringLiteral("HELD1"));
+             ASSERT_TRUE(seedHeldHere(QStringLiteral("HELD1"), BatchTable_Class::Workstation()));
+         },
+         QStringLiteral(
+             "A batch by this name has just been created by another person. Please change the batch name."),
+         window->txtName},
+        {"name of a batch this user holds in another copy of the program here",
+         [&] {
+             window->txtName->setText(QStringLiteral("HELD2"));
+             ASSERT_TRUE(seedHeldHere(QStringLiteral("HELD2"),
+                                      BatchTable_Class::Workstation() + QStringLiteral("#1.1")));
          },
          QStringLiteral(
              "A batch by this name has just been created by another person. Please change the batch name."),
@@ -408,6 +447,12 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
     }
     // Nothing of this batch went into the library but the other workstation's row.
     EXPECT_EQ(batchValue(QStringLiteral("INV100"), QStringLiteral("PAGES")), QStringLiteral("7"));
+    for (const QString& held : {QStringLiteral("HELD1"), QStringLiteral("HELD2")}) {
+        SCOPED_TRACE(held.toStdString());
+        EXPECT_EQ(batchValue(held, QStringLiteral("PAGES")), QStringLiteral("5"));
+        EXPECT_EQ(batchValue(held, QStringLiteral("INUSEBY")), QString::number(alice)) << "still held";
+        EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(held)), (QList<int>{500})) << "its image stays";
+    }
     EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("INV100"))));
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the scanned pages wait for another name";
 
@@ -821,6 +866,33 @@ TEST_P(RoadBatchDetails, ASaveWhoseReplyWasLostMakesOneRowAndCompletes)
     EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("LOST1"))), (QList<int>{300, 320, 340}));
     EXPECT_FALSE(QFileInfo::exists(workingFile())) << "the pages are in the batch image";
     EXPECT_TRUE(window->txtName->text().isEmpty()) << "the window waits for the next batch";
+}
+
+// A library without the batch table's workstation column: Save says which column is
+// missing and how to add it, and keeps the pages for another try.
+TEST_P(RoadBatchDetails, ALibraryWithoutTheWorkstationColumnSaysSoOnSave)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("COL1"), QStringLiteral("3"));
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+    ASSERT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    ASSERT_TRUE(library.seed.run(QStringLiteral("ALTER TABLE DOCSADM.SI_BATCH DROP COLUMN INUSEAT")))
+        << library.seed.failure().toStdString();
+
+    window->cmdSaveUpdate->click();
+
+    ASSERT_EQ(errors().size(), 1) << errors().join(u'|').toStdString();
+    EXPECT_TRUE(errors().first().startsWith(
+        QStringLiteral("The library's batch table DOCSADM.SI_BATCH has no column INUSEAT")))
+        << errors().first().toStdString();
+    EXPECT_TRUE(errors().first().contains(QStringLiteral("INUSEAT VARCHAR2(64)")));
+    EXPECT_EQ(batchValue(QStringLiteral("COL1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 3) << "the pages wait for another try";
+    EXPECT_FALSE(window->mbSaved);
 }
 
 TEST_P(RoadBatchDetails, SavingABatchOpenForQAWritesItsRowAndImage)

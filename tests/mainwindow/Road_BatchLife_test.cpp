@@ -101,18 +101,6 @@ protected:
         ASSERT_TRUE((list->*button)->isEnabled());
         (list->*button)->click();
     }
-    static void clickThumbnail(Main_Form& main, int box, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = main.picThumb[box]->viewport();
-        const QPointF at(5, 5);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                 : Qt::MouseButtons(Qt::LeftButton),
-                              modifiers);
-            QCoreApplication::sendEvent(target, &event);
-        }
-    }
     QString batchValue(const QString& column) const
     {
         return library.seed.first(QStringLiteral("SELECT ") + column +

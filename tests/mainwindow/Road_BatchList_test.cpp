@@ -704,6 +704,26 @@ TEST_P(RoadBatchListUnlock, ReleasesTheBatchAndAuditsIt)
     list->cmdQuery->click();
     ASSERT_TRUE(clickRow(*list, QStringLiteral("HELD")));
     ASSERT_TRUE(list->cmdUnlock->isEnabled());
+    const QString heldBy =
+        libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='HELD'"));
+    if (QString::fromLatin1(GetParam()) != QLatin1String("ADA")) {
+        // ALICE holds HELD under her login at the other workstation: she is asked first,
+        // naming it, and No leaves the lock there.
+        boxes.queueAnswer(MsgBoxResult::No);
+        const qsizetype before = boxes.requests().size();
+        list->cmdUnlock->click();
+        ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(
+            boxes.requests().last().prompt,
+            QStringLiteral("This batch is in use under your login at the workstation ") + kOtherWorkstation +
+                QStringLiteral(".  Unlocking it lets that workstation's work on it be lost.\r\n\r\nUnlock "
+                               "it anyway?"));
+        EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='HELD'")),
+                  heldBy);
+        EXPECT_TRUE(list->cmdUnlock->isEnabled());
+        EXPECT_TRUE(list->isEnabled());
+        boxes.queueAnswer(MsgBoxResult::Yes);
+    }
     list->cmdUnlock->click();
 
     EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='HELD'")),

@@ -51,19 +51,6 @@ protected:
         return main;
     }
     QString batchImage() const { return RoadBatchList::batchImage(kQABatch); }
-    // A click on a thumbnail box, as the QA user looks at its page.
-    static void clickThumbnail(Main_Form& main, int box)
-    {
-        QWidget* target = main.picThumb[box]->viewport();
-        const QPointF at(5, 5);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                 : Qt::MouseButtons(Qt::LeftButton),
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &event);
-        }
-    }
     // Every page looked at; the last one turned by the page menu's "+90" while in view.
     void checkEveryPage(Main_Form& main)
     {

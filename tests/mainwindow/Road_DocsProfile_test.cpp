@@ -99,18 +99,7 @@ protected:
     }
     QString auditRowCount() const { return auditOf(QStringLiteral("COUNT(*)")); }
     // Ctrl+click on a thumbnail box, as the operator chooses pages.
-    static void chooseThumbnail(Main_Form& main, int box)
-    {
-        QWidget* target = main.picThumb[box]->viewport();
-        const QPointF at(5, 5);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                 : Qt::MouseButtons(Qt::LeftButton),
-                              Qt::ControlModifier);
-            QCoreApplication::sendEvent(target, &event);
-        }
-    }
+    static void chooseThumbnail(Main_Form& main, int box) { clickThumbnail(main, box, Qt::ControlModifier); }
     // The profile form is answered: the document's name typed, then OK (or Cancel).
     void answerProfileForm(const QString& name, bool accept)
     {

@@ -73,7 +73,7 @@ bool RelayTestServer::start()
             return false;
         }
         QString error;
-        if (!pg->resetDatabase(&error)) {
+        if (!m_shareDatabase && !pg->resetDatabase(&error)) {
             m_failure = QStringLiteral("the PostgreSQL database could not be emptied: ") + error;
             return false;
         }

@@ -68,6 +68,10 @@ public:
     // statement runs, its reply is lost.
     bool cutReplyTo(const QByteArray& firstWord);
 
+    // A second relay on the database of a relay already started (PostgreSQL only: the
+    // database is not emptied), so that statements of two relays run side by side.
+    void shareDatabase() { m_shareDatabase = true; }
+
     // Writes the registry's reply time-out (seconds).
     void setReplyTimeoutSeconds(int seconds);
 
@@ -91,6 +95,7 @@ private:
     QString m_sqliteFile;
     QString m_failure;
     QString m_skipReason;
+    bool m_shareDatabase = false;
 };
 
 // Starts the relay of a test: skips the test when PostgreSQL cannot run here, fails it

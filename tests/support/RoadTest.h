@@ -13,6 +13,7 @@
 #include "output/ProfileGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHash>
+#include <QMouseEvent>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,21 @@ protected:
             handler(window);
             return window.result();
         };
+    }
+
+    // A click on a thumbnail box of the main window, as the operator looks at its page (with
+    // Ctrl, as the operator chooses it for profiling).
+    static void clickThumbnail(Main_Form& main, int box, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = main.picThumb[box]->viewport();
+        const QPointF at(5, 5);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                                 : Qt::MouseButtons(Qt::LeftButton),
+                              modifiers);
+            QCoreApplication::sendEvent(target, &event);
+        }
     }
 
     // A file of the operator's: text pages of the given widths (each page tells itself apart

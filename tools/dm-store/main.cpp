@@ -15,6 +15,14 @@
 //       through the SQL relay the registry names, as the batch list's Open does, and the
 //       tool prints "held" (exit 0) or, when somebody else holds the batch, "refused" (exit 3).
 //       The lock names WORKSTATION (this computer's name when not given).
+//   velmora-dm-store STORE station LIBRARY USER [WORKSTATION]
+//       a capture station at work, as long as standard input is open: prints "ready", then
+//       reads one command a line and answers each with one line:
+//         create BATCH   USER makes a new batch of that name held by USER, as the batch
+//                        details window's Save does: "made BATCH", "taken BATCH" (a row of
+//                        the name was there, or was made first elsewhere) or "failed BATCH"
+//         lock BATCH     USER takes the lock of BATCH: "held BATCH" or "refused BATCH"
+//       Messages the program would show go to standard error.
 //
 // With a relay running (velmora-relay-server), the rest of a demonstration library:
 //   velmora-dm-store STORE relay HOST [PORT]
@@ -33,11 +41,15 @@
 #include "audit/library/UserTable_Class.h"
 #include "common/LibrarySeed.h"
 #include "common/ToolOutput.h"
+#include "foundation/MsgBox.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <iostream>
+#include <string>
 
 namespace {
 using ToolOutput::err;
@@ -50,6 +62,7 @@ int usage()
                              "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
                              "       velmora-dm-store STORE list [LIBRARY]\n"
                              "       velmora-dm-store STORE lock LIBRARY BATCH USER [WORKSTATION]\n"
+                             "       velmora-dm-store STORE station LIBRARY USER [WORKSTATION]\n"
                              "       velmora-dm-store STORE relay HOST [PORT]\n"
                              "       velmora-dm-store STORE person LIBRARY USER \"FULL NAME\" [GROUP...]\n"
                              "       velmora-dm-store STORE setting LIBRARY NAME VALUE\n");
@@ -113,6 +126,48 @@ int main(int argc, char** argv)
         out().flush();
         ResetDocs();
         return held ? 0 : 3;
+    }
+    if (command == QLatin1String("station") && (args.size() == 4 || args.size() == 5)) {
+        Docs().TarvixLibraryName = args[2];
+        Docs().Workstation = args.value(4);
+        MsgBoxTesting::setMsgBoxHook([](const MsgBoxRequest& request) {
+            err() << "message: " << request.prompt << "\n";
+            err().flush();
+            return MsgBoxResult::OK;
+        });
+        Docs_Code::ProbeDatabaseType();
+        Docs().UserTable = std::make_unique<UserTable_Class>();
+        Docs().UserTable->Refresh();
+        const QString user = args[3].toUpper();
+        BatchTable_Class batches;
+        out() << "ready\n";
+        out().flush();
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QStringList words = QString::fromStdString(line).trimmed().split(u' ', Qt::SkipEmptyParts);
+            if (words.size() != 2) {
+                out() << "unknown " << QString::fromStdString(line) << "\n";
+            } else if (words[0] == QLatin1String("create")) {
+                batches.setBatch_ID(words[1]);
+                batches.setPages(QStringLiteral("1"));
+                batches.setScannedBy(user);
+                batches.setQAUser(user);
+                batches.setProfileUser(user);
+                batches.setMessage(QStringLiteral("made at ") + BatchTable_Class::HolderTag());
+                batches.setInUseBy(user);
+                batches.setQA_Complete(QStringLiteral("N"));
+                const bool made = batches.Create();
+                out() << (made ? "made " : batches.NameTaken() ? "taken " : "failed ") << words[1] << "\n";
+            } else if (words[0] == QLatin1String("lock")) {
+                batches.LockBatch(words[1], user);
+                out() << (batches.UserHasBatch() ? "held " : "refused ") << words[1] << "\n";
+            } else {
+                out() << "unknown " << QString::fromStdString(line) << "\n";
+            }
+            out().flush();
+        }
+        ResetDocs();
+        return 0;
     }
     if (command == QLatin1String("relay") && (args.size() == 3 || args.size() == 4)) {
         bool ok = true;

@@ -721,6 +721,15 @@ QStringList SchemaStatements(Dialect dialect, Backend backend)
     return out;
 }
 
+QString BatchNameKeyStatement(Backend backend)
+{
+    return backend == Backend::Sqlite
+               ? QStringLiteral(
+                     "CREATE UNIQUE INDEX IF NOT EXISTS DOCSADM.SI_BATCH_NAME_KEY ON SI_BATCH (NAME)")
+               : QStringLiteral(
+                     "CREATE UNIQUE INDEX IF NOT EXISTS SI_BATCH_NAME_KEY ON DOCSADM.SI_BATCH (NAME)");
+}
+
 qsizetype RequestEnd(const QByteArray& gathered)
 {
     bool quoted = false;

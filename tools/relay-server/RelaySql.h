@@ -29,6 +29,8 @@ bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QStr
 // dialect's shape, with SYSTEM_ID assigned by the database when an insert gives 0 or none.
 // For SQLite the schema is an attached database named DOCSADM.
 QStringList SchemaStatements(Dialect dialect, Backend backend);
+// The statement that gives the batch table its unique key on NAME when it has none.
+QString BatchNameKeyStatement(Backend backend);
 // The tables SchemaStatements creates, upper case, without the schema.
 QStringList LibraryTables();
 

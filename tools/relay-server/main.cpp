@@ -322,6 +322,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // One name is one row: a unique key on the batch name, as a site adds it (README). A
+    // library whose names are doubled already keeps working without it, and says so.
+    if (QSqlQuery key(db); !key.exec(RelaySql::BatchNameKeyStatement(backend)))
+        logLine(
+            QStringLiteral("the batch table has no unique key on NAME (doubled names? see the README): ") +
+            key.lastError().text());
+
     RelayServer server(db, dialect, backend);
     if (!server.listen(address, static_cast<quint16>(port))) {
         logLine(QStringLiteral("cannot listen: ") + server.errorString());

@@ -717,11 +717,12 @@ void Batch_Form::cmdSaveUpdate_Click()
         txtName->setFocus();
         return;
     }
-    // A row of the name that this workstation holds for this user is its own, made by an
-    // earlier Save whose reply was lost: the Save goes on with it.
+    // A row of the name is this program's own only when an earlier Save made it and could
+    // not read back that it had (its reply lost): the Save goes on with it. Any other row
+    // of the name, a batch this user holds elsewhere or here included, is another batch.
     const bool nameInUse = !m_editMode && batchExists(name);
     bool ownRow = false;
-    if (nameInUse) TrapQuietly([&] { ownRow = RequireBatchTable().BatchIsLocked(name, batchFormUserId()); });
+    if (nameInUse) TrapQuietly([&] { ownRow = RequireBatchTable().OwnUnconfirmedRow(name); });
     const QString nameTaken = QStringLiteral(
         "A batch by this name has just been created by another person. Please change the batch name.");
     if (nameInUse && !ownRow) {
@@ -749,6 +750,8 @@ void Batch_Form::cmdSaveUpdate_Click()
     table.setProfileUser(chosenUserId(*cboUser));
     table.setMessage(txtMessage->text());
     bool written = false;
+    // Edit mode writes the row and then the image as the batch's holder, in one road.
+    bool editImageStored = false;
     if (m_editMode) {
         table.setInUseBy(batchFormUserId());
         table.setoldbatchname(QString());
@@ -756,8 +759,22 @@ void Batch_Form::cmdSaveUpdate_Click()
             table.setoldbatchname(m_editName);
             m_createdOrRenamed = true;
         }
-        Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
-             [&] { written = table.Update(name, false); });
+        const bool pagesOpen = BatchImage::PagesOpen(workFile());
+        if (!pagesOpen)
+            Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
+                                 QStringLiteral("There are no pages in the working file to store as ") +
+                                     batchImagePath(name));
+        HeldBatchWrite held;
+        Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), [&] {
+            held = table.WriteHeld(name, false, false,
+                                   pagesOpen ? BatchImageStep{BatchImageStep::Replace, workFile(), QString()}
+                                             : BatchImageStep{});
+        });
+        written = held.rowWritten();
+        editImageStored = pagesOpen && held.outcome == HeldBatchWrite::Written;
+        if (held.outcome == HeldBatchWrite::ImageNotWritten)
+            Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
+                                 QStringLiteral("Cannot write %1: %2").arg(held.image, held.reason));
         if (written) m_editName = name;
     } else {
         // The new row is made held by this user here until its image is in the batch
@@ -799,7 +816,7 @@ void Batch_Form::cmdSaveUpdate_Click()
         });
     chkViewAfterScan->setEnabled(true);
     cmdView->setEnabled(false);
-    if (copyBatchImage(name)) {
+    if (m_editMode ? editImageStored : copyBatchImage(name)) {
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
     } else {
         // The batch row is written, its image is not. The working file is emptied by the

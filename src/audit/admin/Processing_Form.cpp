@@ -12,6 +12,7 @@
 #include "audit/admin/RefreshRate_Form.h"
 #include "audit/admin/Statistics_Form.h"
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchHolderTag.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
@@ -272,6 +273,12 @@ void Processing_Form::Form_Load()
     DocsGlobals& docs = Docs();
     docs.AuditTable = std::make_unique<AuditTable_Class>();
     docs.BatchTable = std::make_unique<BatchTable_Class>();
+    // A workstation name too long for the library's batch locks is shortened in them: said
+    // once, in the log and to the operator.
+    if (const QString notice = BatchHolderTag::FitNotice(); !notice.isEmpty()) {
+        Debug_Code::LogMessage(notice, Debug_Code::Warning);
+        MsgBox(notice, MsgBoxStyle::Information);
+    }
 
     setColumnWidthsFromSettings();
     emptyList();

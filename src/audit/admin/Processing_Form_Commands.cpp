@@ -6,6 +6,7 @@
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/Processing_Form_Shared.h"
+#include "audit/library/BatchHolderTag.h"
 #include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
@@ -91,14 +92,25 @@ QString Processing_Form::lockedPrompt(const QString& batchName) const
 {
     // The row read again: who holds the batch now.
     BatchTable_Class row;
-    row.GetBatch(batchName);
-    const QString id = row.InUseBy();
+    QString id, tag;
+    if (!row.ReadHolder(batchName, &id, &tag))
+        return QStringLiteral("The batch ") + batchName +
+               QStringLiteral(" could not be read from the library, so it was not opened.");
     // One login may be shared by several capture stations: a batch the user holds at
-    // another one is named with that workstation.
+    // another one is named with that workstation; one held in another copy of the program
+    // on this computer says so; a lock that names no workstation was left by an older
+    // program.
     if (!id.isEmpty() && id.compare(listUserId(), Qt::CaseInsensitive) == 0) {
-        const QString at = row.HolderWorkstation(batchName);
-        return QStringLiteral("This batch is in use at another workstation") +
-               (at.isEmpty() ? QString() : QStringLiteral("\r\n") + at);
+        const QString at = BatchHolderTag::Computer(tag);
+        if (at.isEmpty())
+            return QStringLiteral(
+                "This batch is in use under your login by a program that does not record its "
+                "workstation (an older version).  Close the batch there, or ask an "
+                "administrator to unlock it.");
+        if (at == BatchTable_Class::Workstation())
+            return QStringLiteral("This batch is in use in another copy of the program on this workstation") +
+                   QStringLiteral("\r\n") + at;
+        return QStringLiteral("This batch is in use at another workstation") + QStringLiteral("\r\n") + at;
     }
     const UserTable_Class* users = Docs().UserTable.get();
     const QString name = users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();
@@ -112,7 +124,14 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     BatchTable_Class& table = RequireBatchTable();
     table.LockBatch(batchName, listUserId());
     if (table.UserHasBatch()) return true;
-    const QString prompt = lockedPrompt(batchName);
+    // A library out of reach has said so once: nobody is blamed, and the list stays.
+    if (Docs_Code::ConnectionMessageScope::told()) {
+        finishCommand();
+        return false;
+    }
+    // A library whose batch table cannot take a lock is no other user's doing.
+    const QString missing = table.MissingWorkstationColumn();
+    const QString prompt = missing.isEmpty() ? lockedPrompt(batchName) : missing;
     MsgBox(prompt, MsgBoxStyle::Exclamation, QStringLiteral("Locked Batch"));
     RefreshBatchList(false);
     finishCommand();
@@ -141,6 +160,8 @@ void Processing_Form::cmdCreate_Click()
 
 void Processing_Form::cmdOpen_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -177,6 +198,8 @@ void Processing_Form::OpenCurrentBatch()
 
 void Processing_Form::cmdView_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -213,6 +236,8 @@ void Processing_Form::cmdView_Click()
 
 void Processing_Form::cmdProfile_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -248,6 +273,8 @@ void Processing_Form::cmdProfile_Click()
 
 void Processing_Form::cmdEmail_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     setEnabled(false);
@@ -273,6 +300,8 @@ void Processing_Form::cmdEmail_Click()
 
 void Processing_Form::cmdDelete_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     const QString name = cell(row, BatchListRules::NameColumn);
@@ -285,48 +314,76 @@ void Processing_Form::cmdDelete_Click()
     }
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
-    RequireBatchTable().Delete(name, QStringLiteral(" "));
-
-    // A copy of the image goes to the deleted-images folder before the image goes.
+    // The list was read a while ago: the batch is taken first, so that one another
+    // workstation opened meanwhile is never deleted, and then deleted as its holder.
+    if (!lockOrWarn(name)) return;
+    BatchTable_Class& table = RequireBatchTable();
+    // A copy of the image goes to the deleted-images folder before the image goes; the
+    // image is the only copy of the batch's pages until its copy is written: without the
+    // copy it stays in the batch folder.
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString deleted = user ? user->DeleteDirectory() : QString();
-    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(deleted, true); });
-    const QString image = batchImagePath(name);
-    // A name that cannot name a file in the batch folder has no image there to keep or
-    // remove: nothing outside the folder is touched.
-    bool copied = !image.isEmpty();
-    if (!copied)
-        MsgBox(BatchImage::NameRefusalMessage(name), MsgBoxStyle::Critical);
-    else if (deleted.compare(batchOutputFolder(), Qt::CaseInsensitive) != 0) {
-        const QString target = FileSystem::BuildPath(deleted, FileSystem::GetFileName(image));
-        if (!Common_Functions::CopyFileOver(image, target)) {
-            copied = false;
-            MsgBox(QStringLiteral("Unable to copy:  ") + image + QStringLiteral("\r\n\r\n") +
-                       QStringLiteral("to ") + target,
+    HeldBatchWrite written;
+    Trap(ProcessingFormShared::Module(), QStringLiteral("cmdDelete_Click"), [&] {
+        written =
+            table.WriteHeld(name, true, true, BatchImageStep{BatchImageStep::Remove, QString(), deleted});
+    });
+    if (!written.rowWritten()) {
+        TrapQuietly([&] {
+            if (table.HeldHere(name)) table.ReleaseBatch(name, false);
+        });
+        MsgBox(QStringLiteral("The batch ") + name + QStringLiteral(" was not deleted. ") +
+                   BatchTable_Class::NotHeldMessage(name),
+               MsgBoxStyle::Critical);
+    } else if (written.outcome == HeldBatchWrite::ImageNotWritten) {
+        // A name that cannot name a file in the batch folder has no image there to keep or
+        // remove: nothing outside the folder is touched.
+        if (written.image.isEmpty()) {
+            MsgBox(BatchImage::NameRefusalMessage(name), MsgBoxStyle::Critical);
+        } else {
+            MsgBox(QStringLiteral("Unable to copy:  ") + written.image + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("to ") + written.keptCopy,
                    MsgBoxStyle::Critical);
+            Debug_Code::LogMessage(
+                QStringLiteral("The image of the deleted batch ") + name + QStringLiteral(" stays as ") +
+                    written.image + QStringLiteral(": its copy in the deleted-images folder was not written"),
+                Debug_Code::Warning);
         }
     }
-    // The image is the only copy of the batch's pages until its copy is written: without
-    // the copy it stays in the batch folder.
-    if (copied)
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(image); });
-    else if (!image.isEmpty())
-        Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch ") + name +
-                                   QStringLiteral(" stays as ") + image +
-                                   QStringLiteral(": its copy in the deleted-images folder was not written"),
-                               Debug_Code::Warning);
     RefreshBatchList(false);
     finishCommand();
 }
 
 void Processing_Form::cmdUnlock_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
-    if (BatchListRules::MayUnlock(role(), rowCells(row))) {
-        RequireBatchTable().UnlockBatch(cell(row, BatchListRules::NameColumn), true);
+    const QString name = cell(row, BatchListRules::NameColumn);
+    bool unlock = BatchListRules::MayUnlock(role(), rowCells(row));
+    // A user who is no administrator and holds the batch under the same login at another
+    // workstation (or in another copy of the program that runs here) would free a batch at
+    // work there: asked first, naming that workstation.
+    QString holderId, tag;
+    if (unlock && !role().administrator && RequireBatchTable().ReadHolder(name, &holderId, &tag) &&
+        tag != BatchTable_Class::HolderTag() && !BatchHolderTag::LeftAtThisComputer(tag)) {
+        const QString at = BatchHolderTag::Computer(tag);
+        const int answer =
+            MsgBox(QStringLiteral("This batch is in use under your login ") +
+                       (at.isEmpty() ? QStringLiteral("at a workstation that is not recorded")
+                        : at == BatchTable_Class::Workstation()
+                            ? QStringLiteral("in another copy of the program on this workstation, ") + at
+                            : QStringLiteral("at the workstation ") + at) +
+                       QStringLiteral(".  Unlocking it lets that workstation's work on it be lost.") +
+                       QStringLiteral("\r\n\r\nUnlock it anyway?"),
+                   MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2);
+        unlock = answer == MsgBoxResult::Yes;
+    }
+    if (unlock) {
+        RequireBatchTable().UnlockBatch(name, true);
         if (QTableWidgetItem* inUse = grdBatch->item(row, BatchListRules::InUseByColumn))
             inUse->setText(QString());
         applyButtonRules();
@@ -336,6 +393,8 @@ void Processing_Form::cmdUnlock_Click()
 
 void Processing_Form::cmdQuery_Click()
 {
+    // The library out of reach is told once for the whole command.
+    const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
     RefreshBatchList(false);

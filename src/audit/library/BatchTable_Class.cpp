@@ -1,18 +1,24 @@
 #include "audit/library/BatchTable_Class.h"
 
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchHolderTag.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/DocsSql.h"
 #include "audit/library/Docs_Code.h"
 #include "audit/library/UserTable_Class.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
-#include "foundation/Network_Code.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 
 #include <QDate>
 #include <QTime>
+
+#include <cstring>
 
 namespace {
 const QString kBatchTableModule = QStringLiteral("BatchTable_Class");
@@ -40,13 +46,11 @@ QString currentBatchUser()
     return users ? users->CurrentUserID() : QString();
 }
 
-// This workstation's name in the locks it takes; never empty, so that a lock taken here is
-// always found again here.
+// What this running program's locks carry; never empty, so that a lock taken here is
+// always found again here, and by no other copy of the program.
 QString thisWorkstation()
 {
-    QString name = Docs().Workstation.trimmed();
-    if (name.isEmpty()) name = Network_Code::GetThisComputerName().trimmed();
-    return name.isEmpty() ? QStringLiteral("unknown") : name;
+    return BatchHolderTag::Here();
 }
 
 int batchCompareText(const QString& a, const QString& b, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
@@ -88,6 +92,11 @@ QString BatchTable_Class::SystemIdOf(const QString& userId)
 
 QString BatchTable_Class::Workstation()
 {
+    return BatchHolderTag::ThisComputer();
+}
+
+QString BatchTable_Class::HolderTag()
+{
     return thisWorkstation();
 }
 
@@ -101,7 +110,19 @@ QString BatchTable_Class::HolderWorkstation(const QString& batchName)
     TarvixResult result;
     DocsSql::Send(DocsSql::BatchHolderWorkstation(batchName), result, kBatchTableModule,
                   QStringLiteral("HolderWorkstation"));
-    return result.hasRows() ? result.value(0, 0) : QString();
+    return result.hasRows() ? BatchHolderTag::Computer(result.value(0, 0)) : QString();
+}
+
+bool BatchTable_Class::ReadHolder(const QString& batchName, QString* userId, QString* tag)
+{
+    TarvixResult result;
+    if (!DocsSql::Send(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), result,
+                       kBatchTableModule, QStringLiteral("ReadHolder")) ||
+        !result.hasRows())
+        return false;
+    *userId = result.value(0, 0);
+    *tag = result.value(0, 1);
+    return true;
 }
 
 void BatchTable_Class::GetBatch(const QString& batchName)
@@ -123,12 +144,19 @@ void BatchTable_Class::GetBatch(const QString& batchName)
     m_scannedBy = result.value(0, 13);
 }
 
+bool BatchTable_Class::OwnUnconfirmedRow(const QString& batchName)
+{
+    return !m_unconfirmedInsert.isEmpty() && m_unconfirmedInsert == batchName &&
+           BatchIsLocked(batchName, currentBatchUser());
+}
+
 bool BatchTable_Class::Create()
 {
     m_nameTaken = false;
-    // A row the record's holder holds here already is this workstation's own, inserted by
-    // an earlier try whose reply was lost: a second row of the name is never made.
-    if (!m_inUseBy.isEmpty() && BatchIsLocked(m_batchId, m_inUseBy)) {
+    // The row of a try whose outcome could not be read is this program's own: a second
+    // row of the name is never made.
+    if (!m_inUseBy.isEmpty() && m_unconfirmedInsert == m_batchId && BatchIsLocked(m_batchId, m_inUseBy)) {
+        m_unconfirmedInsert.clear();
         m_userHasBatch = true;
         return true;
     }
@@ -147,19 +175,25 @@ bool BatchTable_Class::Create()
     row.Pages = m_pages;
     row.Message = m_message;
     row.Name = m_batchId;
-    // Without a holder the new row cannot be told from another's of the same name: a name
-    // in use is refused before the insert.
+    // A row of the name before the insert is not this Create's, whoever holds it (another
+    // workstation, another copy of the program here, a session that was killed).
     const bool heldHere = DocsSql::Number(row.InUseBy) != QLatin1String("0");
-    if (!heldHere && BatchNameExists(m_batchId)) m_nameTaken = true;
+    if (BatchNameExists(m_batchId)) m_nameTaken = true;
     TarvixResult result;
     bool ok = !m_nameTaken && DocsSql::Send(DocsSql::BatchInsert(DocsSql::CurrentDialect(), row), result,
                                             kBatchTableModule, QStringLiteral("Create"));
-    // The insert makes no row when the name is taken; a reply lost after it ran says
-    // nothing of the row. Read back whether the row is there, and whose.
-    if (heldHere) {
-        ok = BatchIsLocked(m_batchId, m_inUseBy);
+    // The insert makes no row when the name is taken (a library with a unique key on the
+    // name refuses it, and the relay answers a refusal with its text only); a reply lost
+    // after it ran says nothing of the row. Read back whether the row is there, and whose:
+    // held by this program it is this Create's, as no row of the name was there before.
+    if (heldHere && !m_nameTaken) {
+        TarvixResult back;
+        const bool read = DocsSql::Send(DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId), back,
+                                        kBatchTableModule, QStringLiteral("Create"));
+        ok = read && back.hasRows() && back.value(0, 0) != QStringLiteral("0");
         m_userHasBatch = ok;
-        m_nameTaken = !ok && BatchNameExists(m_batchId);
+        m_unconfirmedInsert = read ? QString() : m_batchId;
+        m_nameTaken = read && !ok && BatchNameExists(m_batchId);
     }
     if (m_nameTaken) {
         Debug_Code::LogError(kBatchTableModule, QStringLiteral("Create"),
@@ -167,7 +201,10 @@ bool BatchTable_Class::Create()
                                             "written")
                                  .arg(m_batchId));
     } else if (!ok) {
-        MsgBox(QStringLiteral("An error occurred while adding a row to the the Batch Table"),
+        const QString missing = MissingWorkstationColumn();
+        MsgBox(missing.isEmpty()
+                   ? QStringLiteral("An error occurred while adding a row to the the Batch Table")
+                   : missing,
                MsgBoxStyle::Critical, QStringLiteral("Error"));
     }
     return ok;
@@ -201,14 +238,116 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
         return false;
     }
     TarvixResult result;
-    const bool ok = DocsSql::Send(DocsSql::BatchUpdate(row, key, me), result, kBatchTableModule,
-                                  QStringLiteral("Update"));
+    DocsSql::Send(DocsSql::BatchUpdate(row, key, me), result, kBatchTableModule, QStringLiteral("Update"));
+    // The write applies only while this program holds the batch; read back under the row's
+    // name whether it still does. Only this program puts its own mark on a row, so a row it
+    // holds now is one it held when the write came.
+    TarvixResult back;
+    const bool ok =
+        DocsSql::Send(m_inUseBy.isEmpty() ? DocsSql::BatchFreeRow(m_batchId)
+                                          : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
+                      back, kBatchTableModule, QStringLiteral("Update")) &&
+        back.hasRows();
+    if (!ok) {
+        Debug_Code::LogError(
+            kBatchTableModule, QStringLiteral("Update"),
+            QStringLiteral("The batch %1 was not written: it is no longer held by %2 at %3, or "
+                           "the library did not answer")
+                .arg(key, currentBatchUser(), me.workstation));
+        return false;
+    }
     if (noAudit) return ok;
 
     const int16_t action =
         m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
     RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
     return ok;
+}
+
+bool BatchTable_Class::HeldHere(const QString& batchName)
+{
+    return BatchIsLocked(batchName, currentBatchUser());
+}
+
+QString BatchTable_Class::MissingWorkstationColumn()
+{
+    TarvixResult result;
+    const QString proc = QStringLiteral("MissingWorkstationColumn");
+    // The table answers, but not for the column.
+    if (!DocsSql::Send(DocsSql::BatchColumnProbe(QStringLiteral("NAME")), result, kBatchTableModule, proc) ||
+        DocsSql::Send(DocsSql::BatchColumnProbe(QStringLiteral("INUSEAT")), result, kBatchTableModule, proc))
+        return QString();
+    return QStringLiteral(
+        "The library's batch table DOCSADM.SI_BATCH has no column INUSEAT, which holds the workstation of a "
+        "batch's lock: no batch can be opened or made until it is added.  Please ask the library's "
+        "administrator to add it as a text of 64 characters:\r\n"
+        "SQL Server: ALTER TABLE DOCSADM.SI_BATCH ADD INUSEAT VARCHAR(64)\r\n"
+        "Oracle: ALTER TABLE DOCSADM.SI_BATCH ADD (INUSEAT VARCHAR2(64))");
+}
+
+QString BatchTable_Class::NotHeldMessage(const QString& batchName)
+{
+    return QStringLiteral("The batch ") + batchName +
+           QStringLiteral(" is no longer held here (an administrator may have unlocked it and someone else "
+                          "taken it), or the library did not answer: nothing was written to the batch or its "
+                          "image.");
+}
+
+HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool deleteRow, bool noAudit,
+                                           const BatchImageStep& image)
+{
+    HeldBatchWrite out;
+    const QString name = deleteRow || m_batchId.isEmpty() ? batchName : m_batchId;
+    out.image = BatchImage::CurrentPath(name);
+    if (deleteRow) {
+        const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
+        TarvixResult result;
+        DocsSql::Send(DocsSql::BatchDeleteHeld(batchName, me), result, kBatchTableModule,
+                      QStringLiteral("Delete"));
+        // Gone only when no row of the name is left: a row another holds (or an
+        // administrator freed) meanwhile stays, and so does its image.
+        TarvixResult back;
+        const bool gone = DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), back,
+                                        kBatchTableModule, QStringLiteral("Delete")) &&
+                          back.rowCount == 0;
+        if (!gone) {
+            Debug_Code::LogError(
+                kBatchTableModule, QStringLiteral("Delete"),
+                QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
+                               "the library did not answer")
+                    .arg(batchName, currentBatchUser(), me.workstation));
+            return out;
+        }
+    } else if (!Update(batchName, noAudit)) {
+        return out;
+    }
+    out.outcome = HeldBatchWrite::Written;
+    if (image.kind == BatchImageStep::Keep) return out;
+    if (out.image.isEmpty()) {
+        out.outcome = HeldBatchWrite::ImageNotWritten;
+        out.reason = BatchImage::NameRefusal(name);
+        return out;
+    }
+    if (image.kind == BatchImageStep::Replace) {
+        if (const int err = FileOps::copyOver(image.source, out.image)) {
+            out.outcome = HeldBatchWrite::ImageNotWritten;
+            out.reason = QString::fromLocal8Bit(strerror(err));
+        }
+        return out;
+    }
+    // Remove: a copy goes to the kept folder first, and without it the image stays.
+    const QString folder = FileSystem::GetParentFolderName(out.image);
+    if (!image.keepCopyIn.isEmpty() && image.keepCopyIn.compare(folder, Qt::CaseInsensitive) != 0) {
+        Common_Functions::MakeDirectoryTree(image.keepCopyIn, true);
+        out.keptCopy = FileSystem::BuildPath(image.keepCopyIn, FileSystem::GetFileName(out.image));
+        if (!Common_Functions::CopyFileOver(out.image, out.keptCopy)) {
+            out.outcome = HeldBatchWrite::ImageNotWritten;
+            out.reason = QStringLiteral("its copy could not be written to ") + out.keptCopy;
+            return out;
+        }
+    }
+    Common_Functions::DeleteFileIfExists(out.image);
+    return out;
 }
 
 QString BatchTable_Class::GetAuditText()
@@ -257,10 +396,24 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
 
 void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId)
 {
+    const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchLock(HolderHere(userId), batchName), result, kBatchTableModule,
-                  QStringLiteral("LockBatch"));
+    DocsSql::Send(DocsSql::BatchLock(me, batchName), result, kBatchTableModule, QStringLiteral("LockBatch"));
     m_userHasBatch = BatchIsLocked(batchName, userId);
+    // The user's own lock left at this computer by a copy of the program that no longer
+    // runs (or in the older form naming none): the user has it back, so that a crash does
+    // not lock the operator out.
+    QString holderId, tag;
+    if (!m_userHasBatch && ReadHolder(batchName, &holderId, &tag) &&
+        holderId.compare(userId, Qt::CaseInsensitive) == 0 && BatchHolderTag::LeftAtThisComputer(tag)) {
+        DocsSql::Send(DocsSql::BatchTakeOver(me, batchName, tag), result, kBatchTableModule,
+                      QStringLiteral("LockBatch"));
+        m_userHasBatch = BatchIsLocked(batchName, userId);
+        if (m_userHasBatch)
+            Debug_Code::LogMessage(QStringLiteral("The lock of the batch %1 that %2 left as %3 is taken over")
+                                       .arg(batchName, userId, tag),
+                                   Debug_Code::Warning);
+    }
     if (m_userHasBatch) GetBatch(batchName);
 }
 

@@ -20,6 +20,31 @@ struct BatchListEntry
     QString Date, Time, Message, QAComplete, Pages;
 };
 
+// What a holder's write of its batch does with the batch's image (the batch name with
+// ".tif" in the current job's output folder) once the row is written.
+struct BatchImageStep
+{
+    enum Kind { Keep, Replace, Remove };
+    Kind kind = Keep;
+    QString source;     // Replace: the file whose copy becomes the image
+    QString keepCopyIn; // Remove: a folder that gets a copy first; without the copy the image stays
+};
+
+// What came of a holder's write.
+struct HeldBatchWrite
+{
+    enum Outcome {
+        Written,         // the row and the image
+        NotHeld,         // nothing: this program does not hold the batch (or the library did not answer)
+        ImageNotWritten, // the row only; reason says why not the image
+    };
+    Outcome outcome = NotHeld;
+    QString image;    // the image's path ("" when the name cannot name one)
+    QString reason;   // ImageNotWritten: why
+    QString keptCopy; // Remove with keepCopyIn: where the copy went
+    bool rowWritten() const { return outcome != NotHeld; }
+};
+
 class BatchTable_Class
 {
 public:
@@ -54,23 +79,55 @@ public:
 
     void GetBatch(const QString& batchName);
     // Inserts the batch record as a new row. With a holder in InUseBy the row is made held
-    // by that user at this workstation, and a row so held here already (a try whose reply
-    // was lost) counts as made; a name another workstation took first is not (NameTaken).
+    // by that user in this running program. The row is this Create's own only when it was
+    // not there before the insert and this program holds it after it; a try whose outcome
+    // could not be read (its reply lost and the library out of reach) is remembered, so that
+    // the next Create of the same name finds its row. Any other row of the name, whoever
+    // holds it, is taken (NameTaken): a name is one row.
     bool Create();
-    // The last Create found the name taken by a row made elsewhere.
+    // The last Create found the name taken by a row this Create did not make.
     bool NameTaken() const { return m_nameTaken; }
+    // A row of the name is this program's own, made by a Create whose outcome could not be
+    // read.
+    bool OwnUnconfirmedRow(const QString& batchName);
+    // Writes the batch record to the row of batchName (or of oldbatchname) in one statement
+    // that applies only while this program holds the batch, then reads back that it still
+    // does: true only for a write that was made. The audit row follows only then.
     bool Update(const QString& batchName, bool noAudit);
+    // The holder's one road to write its batch: the row (the record by Update, or, with
+    // deleteRow, its deletion) by one statement that applies only while this running program
+    // holds the batch, confirmed by reading the row back; then, only when it was written,
+    // the image step. A batch taken meanwhile keeps its row and its image as they are.
+    HeldBatchWrite WriteHeld(const QString& batchName, bool deleteRow, bool noAudit,
+                             const BatchImageStep& image);
+    // This program holds the batch (read now; false when the library does not answer).
+    bool HeldHere(const QString& batchName);
+    // Why the library's batch table cannot take this program's locks and new rows: it has
+    // no workstation column (the message says how to add it). "" when it has, or when the
+    // library cannot be asked.
+    QString MissingWorkstationColumn();
+    // The operator's words for a write refused because this program does not hold the
+    // batch (any more).
+    static QString NotHeldMessage(const QString& batchName);
     bool Delete(const QString& batchName, const QString& message);
     bool BatchNameExists(const QString& batchName);
     // With a user id: that user holds the batch at this workstation.
     bool BatchIsLocked(const QString& batchName, const QString& userId);
-    // The workstation that holds the batch; empty when nobody does (or it cannot be read).
+    // The workstation that holds the batch, as people are shown it (its computer's name);
+    // empty when nobody does (or it cannot be read).
     QString HolderWorkstation(const QString& batchName);
-    // The name this workstation's locks carry.
+    // Who holds the batch: the holder's user id and INUSEAT as stored. False when the row
+    // cannot be read.
+    bool ReadHolder(const QString& batchName, QString* userId, QString* tag);
+    // This computer's name as this program's locks carry it (what people are shown).
     static QString Workstation();
+    // What this running program's locks carry: the computer and this copy of the program.
+    static QString HolderTag();
     // Takes the lock for the user with one write that changes only a free row, so of two
-    // workstations only one can win; then reads back whether the user holds the batch
-    // (UserHasBatch) and, when so, loads the batch into the record. No audit row.
+    // workstations only one can win; a lock the same user left at this computer in a copy
+    // of the program that no longer runs (or in the older form naming no copy) is taken
+    // over. Then reads back whether the user holds the batch here (UserHasBatch) and, when
+    // so, loads the batch into the record. No audit row.
     void LockBatch(const QString& batchName, const QString& userId);
     void ReleaseBatch(const QString& batchName, bool override);
     void UnlockBatch(const QString& batchName, bool override);
@@ -97,6 +154,8 @@ private:
         m_pages, m_qaComplete, m_oldBatchName;
     bool m_userHasBatch = false;
     bool m_nameTaken = false;
+    // The name of a Create whose insert was sent but whose outcome could not be read.
+    QString m_unconfirmedInsert;
     int32_t m_sortColumn = 0;
     QString m_returnCriteria;
     // Why the criteria of SetReturnCriteria cannot be used (a user id that is not an id);

@@ -414,13 +414,27 @@ Statement BatchLock(const BatchHolder& locker, const QString& name)
 {
     return sqlStatement(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + Number(locker.id) +
                         QStringLiteral(",INUSEAT='") + Text(locker.workstation) +
-                        QStringLiteral("' WHERE name = '") + Text(name) + QStringLiteral("' AND INUSEBY=0"));
+                        QStringLiteral("' WHERE name = '") + Text(name) +
+                        QStringLiteral("' AND (INUSEBY=0 OR INUSEBY IS NULL)"));
+}
+
+Statement BatchTakeOver(const BatchHolder& locker, const QString& name, const QString& formerTag)
+{
+    return sqlStatement(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEAT='") + Text(locker.workstation) +
+                        QStringLiteral("' WHERE name = '") + Text(name) + kSqlQuote +
+                        sqlHeldBy(BatchHolder{locker.id, formerTag}));
 }
 
 Statement BatchDelete(const QString& name)
 {
     return sqlStatement(QStringLiteral("DELETE FROM DOCSADM.SI_BATCH WHERE NAME = '") + Text(name) +
                         kSqlQuote);
+}
+
+Statement BatchDeleteHeld(const QString& name, const BatchHolder& holder)
+{
+    return sqlStatement(QStringLiteral("DELETE FROM DOCSADM.SI_BATCH WHERE NAME = '") + Text(name) +
+                        kSqlQuote + sqlHeldBy(holder));
 }
 
 Statement BatchNameExists(Dialect dialect, const QString& name)
@@ -435,8 +449,9 @@ Statement BatchFreeRow(const QString& name)
 {
     return sqlStatement(
         QStringLiteral("SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH ") +
-        QStringLiteral("WHERE DOCSADM.SI_BATCH.INUSEBY=0 AND DOCSADM.SI_BATCH.NAME='") + Text(name) +
-        kSqlQuote);
+        QStringLiteral("WHERE (DOCSADM.SI_BATCH.INUSEBY=0 OR DOCSADM.SI_BATCH.INUSEBY IS NULL) AND "
+                       "DOCSADM.SI_BATCH.NAME='") +
+        Text(name) + kSqlQuote);
 }
 
 Statement BatchHeldBy(const BatchHolder& holder, const QString& name)
@@ -453,6 +468,25 @@ Statement BatchHolderWorkstation(const QString& name)
     return sqlStatement(QStringLiteral("SELECT DOCSADM.SI_BATCH.INUSEAT FROM DOCSADM.SI_BATCH WHERE "
                                        "DOCSADM.SI_BATCH.NAME='") +
                         Text(name) + kSqlQuote);
+}
+
+Statement BatchColumnProbe(const QString& column)
+{
+    const Piece id = Id(column);
+    return sqlStatement(QStringLiteral("SELECT DOCSADM.SI_BATCH.") + id.text +
+                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE 1=0"),
+                        id.refused);
+}
+
+Statement BatchHolderOf(Dialect dialect, const QString& name)
+{
+    const QString join = isSqlServer(dialect)
+                             ? QStringLiteral("WHERE DOCSADM.SI_BATCH.INUSEBY*=INUSEBY03.SYSTEM_ID ")
+                             : QStringLiteral("WHERE DOCSADM.SI_BATCH.INUSEBY=INUSEBY03.SYSTEM_ID(+) ");
+    return sqlStatement(
+        QStringLiteral("SELECT INUSEBY03.USER_ID,DOCSADM.SI_BATCH.INUSEAT,DOCSADM.SI_BATCH.INUSEBY ") +
+        QStringLiteral("FROM DOCSADM.SI_BATCH,DOCSADM.PEOPLE INUSEBY03 ") + join +
+        QStringLiteral("AND DOCSADM.SI_BATCH.NAME='") + Text(name) + kSqlQuote);
 }
 
 // ---- The batch list ----

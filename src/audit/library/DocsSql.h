@@ -124,17 +124,28 @@ Statement BatchUpdate(const BatchRow& row, const QString& key, const BatchHolder
 // differ in one blank of the WHERE piece); with a holder only while that holder holds the
 // row (an administrator's unlock gives none).
 Statement BatchFree(const BatchRow& row, bool unlockForm, const BatchHolder& holder = {});
-// Takes the lock of a free row for locker; a row held by anybody is not changed, so of two
-// workstations only one can win.
+// Takes the lock of a free row (INUSEBY 0, or NULL as an older program leaves it on
+// Oracle) for locker; a row held by anybody is not changed, so of two workstations only
+// one can win.
 Statement BatchLock(const BatchHolder& locker, const QString& name);
+// Takes over the lock that locker's user left at formerTag (a copy of the program at this
+// computer that no longer runs): the row changes only while it still names that holder.
+Statement BatchTakeOver(const BatchHolder& locker, const QString& name, const QString& formerTag);
 Statement BatchDelete(const QString& name);
+// Deletes the row of that name only while holder holds it.
+Statement BatchDeleteHeld(const QString& name, const BatchHolder& holder);
 Statement BatchNameExists(Dialect dialect, const QString& name);
-// A row of that name that nobody holds.
+// A row of that name that nobody holds (INUSEBY 0 or NULL).
 Statement BatchFreeRow(const QString& name);
 // A row of that name that holder holds.
 Statement BatchHeldBy(const BatchHolder& holder, const QString& name);
+// No row, only whether the batch table has the column (the request fails when not).
+Statement BatchColumnProbe(const QString& column);
 // The holder's workstation of the row of that name.
 Statement BatchHolderWorkstation(const QString& name);
+// The holder of the row of that name: the holder's user id (through PEOPLE), INUSEAT and
+// INUSEBY, in that order.
+Statement BatchHolderOf(Dialect dialect, const QString& name);
 
 // The batch list: who may see which batches.
 enum class BatchRole { All, ScanAndProfile, Scan, Profile };

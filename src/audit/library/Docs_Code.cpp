@@ -106,6 +106,37 @@ QString RelayServerSettingName()
            QStringLiteral(" in ") + Registry::storePath();
 }
 
+namespace {
+int g_connectionScopes = 0;
+bool g_connectionTold = false;
+
+// A connection failure's message, shown unless the operator's command has shown one.
+void tellConnectionFailure(const QString& text)
+{
+    if (g_connectionScopes > 0 && g_connectionTold) {
+        Debug_Code::LogMessage(QStringLiteral("Not shown again: ") + text, Debug_Code::Warning);
+        return;
+    }
+    if (g_connectionScopes > 0) g_connectionTold = true;
+    MsgBox(text, MsgBoxStyle::Critical);
+}
+} // namespace
+
+ConnectionMessageScope::ConnectionMessageScope()
+{
+    if (g_connectionScopes++ == 0) g_connectionTold = false;
+}
+
+ConnectionMessageScope::~ConnectionMessageScope()
+{
+    --g_connectionScopes;
+}
+
+bool ConnectionMessageScope::told()
+{
+    return g_connectionScopes > 0 && g_connectionTold;
+}
+
 bool ConnectTarvixServer(const QString& host)
 {
     const RelaySettings settings = ReadRelaySettings();
@@ -114,8 +145,7 @@ bool ConnectTarvixServer(const QString& host)
     if (relay().open(host, settings.port, settings.connectTimeoutMs, &error, &unusable)) return true;
     Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".ConnectTarvixServer: ") + error,
                            Debug_Code::Error);
-    if (unusable)
-        MsgBox(QStringLiteral("Unable to establish connection to the database!"), MsgBoxStyle::Critical);
+    if (unusable) tellConnectionFailure(QStringLiteral("Unable to establish connection to the database!"));
     return false;
 }
 
@@ -145,9 +175,8 @@ bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText
         const QString host = Startup().TarvixServerAddress.isEmpty() ? ReadRelaySettings().host
                                                                      : Startup().TarvixServerAddress;
         if (!ConnectTarvixServer(host)) {
-            MsgBox(QStringLiteral(
-                       "Unable to establish SQL connection.  Please contact your system administrator."),
-                   MsgBoxStyle::Critical);
+            tellConnectionFailure(QStringLiteral(
+                "Unable to establish SQL connection.  Please contact your system administrator."));
             return failed(
                 QStringLiteral("The SQL relay at %1 could not be reached").arg(relay().relayName()));
         }

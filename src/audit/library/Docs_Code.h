@@ -61,6 +61,19 @@ bool ConnectTarvixServer(const QString& host);
 // the caller set it.
 bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText = nullptr);
 
+// While one lives (an operator's command), the relay's connection failures are told once:
+// the first failed connect shows its message, later ones only log. Scopes nest.
+class ConnectionMessageScope
+{
+public:
+    ConnectionMessageScope();
+    ~ConnectionMessageScope();
+    ConnectionMessageScope(const ConnectionMessageScope&) = delete;
+    ConnectionMessageScope& operator=(const ConnectionMessageScope&) = delete;
+    // The operator was told within the outermost scope that the relay cannot be reached.
+    static bool told();
+};
+
 // Closes the relay socket (the main window's unload in EDIT mode); TarvixConnected False.
 void CloseTarvixConnection();
 

@@ -1,6 +1,8 @@
 #include "platform/system/SystemInfo.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QList>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -38,6 +40,24 @@ bool processRuns(qint64 pid)
 {
     if (pid <= 0) return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+QString processStartMark(qint64 pid)
+{
+    if (pid <= 0) return QString();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray line = stat.readAll();
+    // The command name (field 2) is in parentheses and may hold blanks: the fields are
+    // counted from its closing parenthesis. The start time is field 22.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) return QString();
+    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+    // fields[0] is field 3 (the state), so field 22 is fields[19].
+    if (fields.size() < 20) return QString();
+    bool ok = false;
+    const qulonglong start = fields.at(19).toULongLong(&ok);
+    return ok ? QString::number(start) : QString();
 }
 
 QString folderPath(Folder folder)

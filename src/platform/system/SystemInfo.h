@@ -13,6 +13,10 @@ QString computerName();
 qint64 processId();
 // True while a process of that id runs on this computer (also one of another user).
 bool processRuns(qint64 pid);
+// When the process of that id started, in clock ticks since the computer started (a
+// process id given again later belongs to a process that started later); "" when no such
+// process runs or the system does not say.
+QString processStartMark(qint64 pid);
 
 // The special folders, by the XDG mapping of this program.
 enum class Folder {

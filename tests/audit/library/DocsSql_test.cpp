@@ -12,10 +12,12 @@ namespace docs_sql_test {
 using DocsSql::AuditInsert;
 using DocsSql::BatchCriteria;
 using DocsSql::BatchDelete;
+using DocsSql::BatchDeleteHeld;
 using DocsSql::BatchFree;
 using DocsSql::BatchFreeRow;
 using DocsSql::BatchGet;
 using DocsSql::BatchHeldBy;
+using DocsSql::BatchHolderOf;
 using DocsSql::BatchHolderWorkstation;
 using DocsSql::BatchInsert;
 using DocsSql::BatchList;
@@ -23,6 +25,7 @@ using DocsSql::BatchLock;
 using DocsSql::BatchNameExists;
 using DocsSql::BatchRole;
 using DocsSql::BatchRow;
+using DocsSql::BatchTakeOver;
 using DocsSql::BatchUpdate;
 using DocsSql::ConfigInsert;
 using DocsSql::ConfigUpdate;
@@ -297,10 +300,21 @@ const SqlCase kCases[] = {
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
      "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name = 'BOB''S BATCH'"},
     {"lock", BatchLock({QStringLiteral("15"), QStringLiteral("WS1")}, QStringLiteral("BOB'S")),
-     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15,INUSEAT='WS1' WHERE name = 'BOB''S' AND INUSEBY=0"},
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15,INUSEAT='WS1' WHERE name = 'BOB''S' AND (INUSEBY=0 OR INUSEBY "
+     "IS "
+     "NULL)"},
     {"lock, unknown user", BatchLock({QString(), QStringLiteral("WS1")}, QStringLiteral("B1")),
-     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT='WS1' WHERE name = 'B1' AND INUSEBY=0"},
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT='WS1' WHERE name = 'B1' AND (INUSEBY=0 OR INUSEBY IS "
+     "NULL)"},
+    {"take over a lock left here",
+     BatchTakeOver({QStringLiteral("15"), QStringLiteral("WS1#9.8")}, QStringLiteral("BOB'S"),
+                   QStringLiteral("WS1#7.6")),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEAT='WS1#9.8' WHERE name = 'BOB''S' AND INUSEBY=15 AND "
+     "INUSEAT='WS1#7.6'"},
     {"delete", BatchDelete(QStringLiteral("BOB'S")), "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'BOB''S'"},
+    {"delete by its holder",
+     BatchDeleteHeld(QStringLiteral("BOB'S"), {QStringLiteral("15"), QStringLiteral("W'1")}),
+     "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'BOB''S' AND INUSEBY=15 AND INUSEAT='W''1'"},
     {"name exists, SQL Server", BatchNameExists(S, QStringLiteral("B1")),
      "SELECT DOCSADM.SI_BATCH.NAME,DOCSADM.SI_BATCH.SYSTEM_ID FROM DOCSADM.SI_BATCH WHERE "
      "DOCSADM.SI_BATCH.NAME='B1'"},
@@ -308,13 +322,20 @@ const SqlCase kCases[] = {
      "SELECT DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='B''1'"},
     {"free row", BatchFreeRow(QStringLiteral("B1")),
      "SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE "
-     "DOCSADM.SI_BATCH.INUSEBY=0 "
-     "AND DOCSADM.SI_BATCH.NAME='B1'"},
+     "(DOCSADM.SI_BATCH.INUSEBY=0 OR DOCSADM.SI_BATCH.INUSEBY IS NULL) AND DOCSADM.SI_BATCH.NAME='B1'"},
     {"held by", BatchHeldBy({QStringLiteral("15"), QStringLiteral("WS1")}, QStringLiteral("B1")),
      "SELECT DOCSADM.SI_BATCH.INUSEBY,DOCSADM.SI_BATCH.NAME FROM DOCSADM.SI_BATCH WHERE "
      "DOCSADM.SI_BATCH.INUSEBY=15 AND DOCSADM.SI_BATCH.INUSEAT='WS1' AND DOCSADM.SI_BATCH.NAME='B1'"},
     {"holder's workstation", BatchHolderWorkstation(QStringLiteral("B'1")),
      "SELECT DOCSADM.SI_BATCH.INUSEAT FROM DOCSADM.SI_BATCH WHERE DOCSADM.SI_BATCH.NAME='B''1'"},
+    {"holder, SQL Server", BatchHolderOf(S, QStringLiteral("B'1")),
+     "SELECT INUSEBY03.USER_ID,DOCSADM.SI_BATCH.INUSEAT,DOCSADM.SI_BATCH.INUSEBY FROM DOCSADM.SI_BATCH,"
+     "DOCSADM.PEOPLE INUSEBY03 WHERE DOCSADM.SI_BATCH.INUSEBY*=INUSEBY03.SYSTEM_ID AND "
+     "DOCSADM.SI_BATCH.NAME='B''1'"},
+    {"holder, Oracle", BatchHolderOf(O, QStringLiteral("B1")),
+     "SELECT INUSEBY03.USER_ID,DOCSADM.SI_BATCH.INUSEAT,DOCSADM.SI_BATCH.INUSEBY FROM DOCSADM.SI_BATCH,"
+     "DOCSADM.PEOPLE INUSEBY03 WHERE DOCSADM.SI_BATCH.INUSEBY=INUSEBY03.SYSTEM_ID(+) AND "
+     "DOCSADM.SI_BATCH.NAME='B1'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Library, DocsSqlStatements, testing::ValuesIn(kCases));

@@ -5,6 +5,7 @@
 // the batch list by role and filter, and its sort orders).
 
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchHolderTag.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/ConfigTable_Class.h"
 #include "audit/library/DocsGlobals.h"
@@ -560,7 +561,8 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     Docs().Workstation = QStringLiteral("SCAN-1");
     first.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
     ASSERT_TRUE(first.UserHasBatch());
-    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QStringLiteral("SCAN-1"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), BatchTable_Class::HolderTag());
+    EXPECT_TRUE(BatchTable_Class::HolderTag().startsWith(QStringLiteral("SCAN-1#")));
 
     Docs().Workstation = QStringLiteral("SCAN-2");
     second.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
@@ -573,7 +575,8 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     EXPECT_FALSE(second.Update(QStringLiteral("B1"), false));
     second.ReleaseBatch(QStringLiteral("B1"), false);
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(alice));
-    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QStringLiteral("SCAN-1"));
+    EXPECT_TRUE(
+        batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")).startsWith(QStringLiteral("SCAN-1#")));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("2"));
     EXPECT_EQ(auditCount(), 0);
 
@@ -590,9 +593,36 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     EXPECT_TRUE(second.UserHasBatch());
 }
 
-// One name is one row: a new row is made held by its maker at this workstation, so a try
-// whose reply was lost after the insert ran counts as made (and a second try makes no
-// second row), while a name another workstation took first is refused without a box.
+// A workstation name longer than the lock column holds is shortened in the locks, which
+// the notice says; the lock is taken on every back end, PostgreSQL's sized column included.
+TEST_P(LibraryTablesTest, AWorkstationNameLongerThanTheColumnIsShortenedInItsLocks)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
+    createBatch(QStringLiteral("B1"), QStringLiteral("ALICE"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
+                QStringLiteral("2"), QStringLiteral("as scanned"));
+    const QString longName =
+        QStringLiteral("SCAN-STATION-OF-THE-NORTH-WING-SECOND-FLOOR-BESIDE-THE-LIFTS-17");
+    Docs().Workstation = longName;
+    ASSERT_GT(longName.size() + 2, 64);
+    EXPECT_TRUE(BatchHolderTag::FitNotice().contains(longName)) << BatchHolderTag::FitNotice().toStdString();
+    BatchTable_Class table;
+    table.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    EXPECT_TRUE(table.UserHasBatch());
+    const QString tag = batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT"));
+    EXPECT_EQ(tag, BatchTable_Class::HolderTag());
+    EXPECT_LE(tag.size(), 64);
+    EXPECT_TRUE(longName.startsWith(BatchHolderTag::Computer(tag))) << tag.toStdString();
+    EXPECT_TRUE(BatchTable_Class::HolderTag().startsWith(BatchTable_Class::Workstation() + u'#'));
+    // A name that fits is written whole, with no notice.
+    Docs().Workstation = QStringLiteral("SCAN-1");
+    EXPECT_TRUE(BatchHolderTag::FitNotice().isEmpty());
+    EXPECT_EQ(BatchTable_Class::Workstation(), QStringLiteral("SCAN-1"));
+}
+
+// One name is one row: a new row is made held by its maker in this program, so a try whose
+// reply was lost after the insert ran counts as made (and a second Create of the name makes
+// no second row and is refused), while a name another workstation took first is refused
+// without a box.
 TEST_P(LibraryTablesTest, ANewBatchNameIsOneRowWhateverTheReplies)
 {
     ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
@@ -615,7 +645,10 @@ TEST_P(LibraryTablesTest, ANewBatchNameIsOneRowWhateverTheReplies)
     ASSERT_TRUE(m_relay->cutReplyTo("INSERT"));
     EXPECT_TRUE(mine.Create());
     EXPECT_TRUE(mine.UserHasBatch());
-    EXPECT_TRUE(mine.Create()) << "a retry finds its own row";
+    // Only the row a Create inserted is its own: once that Create knew its row was made,
+    // another Create of the name (a second batch typed with it) finds it taken.
+    EXPECT_FALSE(mine.Create()) << "a second batch of the name is not the first";
+    EXPECT_TRUE(mine.NameTaken());
     EXPECT_EQ(rows(QStringLiteral("LOST")), QStringLiteral("1"));
     EXPECT_EQ(batchColumn(QStringLiteral("LOST"), QStringLiteral("INUSEBY")), id(alice));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
