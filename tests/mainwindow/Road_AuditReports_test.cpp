@@ -216,6 +216,22 @@ protected:
         QCoreApplication::processEvents();
         return main->reportWindow();
     }
+    // The Outstanding report of one job, displayed as HTML from the report window (left open
+    // for more); its page in *html.
+    ReportCriteria_Form* outstandingHtml(Main_Form* main, const QString& job, QString* html)
+    {
+        ReportCriteria_Form* w = openReports(main);
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        choose(w->Type_OptionButton[WorkReports::Outstanding]);
+        choose(w->Display_OptionButton);
+        choose(w->Format_Option[WorkReports::Html]);
+        w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(job));
+        run(w);
+        EXPECT_EQ(opened().size(), 1) << complaints().join(u'|').toStdString();
+        *html = opened().isEmpty() ? QString() : QString::fromUtf8(TempFolder::read(opened().back()));
+        return w;
+    }
     static void choose(QRadioButton* option)
     {
         ASSERT_TRUE(option->isEnabled()) << option->objectName().toStdString();
@@ -782,17 +798,11 @@ TEST_F(RoadAuditReports, OutstandingReportSaysWhenAnInputFolderCannotBeRead)
     const QString fileNote = QStringLiteral("The input folder ") + notAFolder + QStringLiteral(" of job ") +
                              other + QStringLiteral(" could not be read: it is not a folder");
 
-    ReportCriteria_Form* w = openReports(main);
-    ASSERT_NE(w, nullptr);
-    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Outstanding]));
-    ASSERT_NO_FATAL_FAILURE(choose(w->Display_OptionButton));
-
     // One job, as HTML: the detail says why it lists nothing.
-    ASSERT_NO_FATAL_FAILURE(choose(w->Format_Option[WorkReports::Html]));
-    w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(QStringLiteral("Import Files")));
-    ASSERT_NO_FATAL_FAILURE(run(w));
-    ASSERT_EQ(opened().size(), 1) << complaints().join(u'|').toStdString();
-    const QString html = QString::fromUtf8(TempFolder::read(opened()[0]));
+    QString html;
+    ReportCriteria_Form* w = outstandingHtml(main, QStringLiteral("Import Files"), &html);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
     const ReportTable summary = htmlTable(html, QStringLiteral("Summary"));
     ASSERT_EQ(summary.rows.size(), 1);
     EXPECT_EQ(summary.rows[0], (QStringList{"Import Files", "", "", "", "", ""}));
@@ -846,15 +856,9 @@ TEST_F(RoadAuditReports, OutstandingReportNamesASubFolderThatCannotBeRead)
                                              "does not exist or cannot be reached");
     const QString secondNote = QString(firstNote).replace(first, second);
 
-    ReportCriteria_Form* w = openReports(main);
-    ASSERT_NE(w, nullptr);
-    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Outstanding]));
-    ASSERT_NO_FATAL_FAILURE(choose(w->Display_OptionButton));
-    ASSERT_NO_FATAL_FAILURE(choose(w->Format_Option[WorkReports::Html]));
-    w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(QStringLiteral("Import Files")));
-    ASSERT_NO_FATAL_FAILURE(run(w));
-    ASSERT_EQ(opened().size(), 1) << complaints().join(u'|').toStdString();
-    const QString html = QString::fromUtf8(TempFolder::read(opened()[0]));
+    QString html;
+    ASSERT_NE(outstandingHtml(main, QStringLiteral("Import Files"), &html), nullptr);
+    ASSERT_FALSE(HasFailure());
     const ReportTable summary = htmlTable(html, QStringLiteral("Summary"));
     ASSERT_EQ(summary.rows.size(), 1);
     EXPECT_EQ(summary.rows[0].value(1), QStringLiteral("2")) << "the files of the folders read";

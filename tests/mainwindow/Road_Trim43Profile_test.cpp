@@ -88,6 +88,18 @@ protected:
         return records;
     }
 
+    // The record type and container chosen through the server's pickers, and a title naming
+    // the container.
+    void chooseTypeAndContainer(Trim43WindowAnswers& answers, TRIM_Form& form)
+    {
+        answers.recordType(QStringLiteral("Correspondence"));
+        form.btnSelectRecordType->click();
+        answers.search(QStringLiteral("letters"));
+        answers.pick(containerNumber());
+        form.btnSelectContainer->click();
+        form.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+    }
+
     TempFolder storeFolder;
     TempFolder output;
     Trim43::Trim43Store store{storeFolder.file(QStringLiteral("trim43"))};
@@ -104,12 +116,7 @@ TEST_F(RoadTrim43Profile, TheRecordHoldsTheProfiledDocumentAndTheAuditHasItsRow)
     int dialogs = 0;
     answers.on<TRIM_Form>([&](TRIM_Form& form) {
         ++dialogs;
-        answers.recordType(QStringLiteral("Correspondence"));
-        form.btnSelectRecordType->click();
-        answers.search(QStringLiteral("letters"));
-        answers.pick(containerNumber());
-        form.btnSelectContainer->click();
-        form.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+        chooseTypeAndContainer(answers, form);
         form.btnOK->click();
     });
 
@@ -190,12 +197,7 @@ TEST_F(RoadTrim43Profile, EachCallRefusedInTurnFilesTheWholeRecordOrNothing)
     startTrimJob();
     Trim43WindowAnswers answers;
     answers.on<TRIM_Form>([&](TRIM_Form& form) {
-        answers.recordType(QStringLiteral("Correspondence"));
-        form.btnSelectRecordType->click();
-        answers.search(QStringLiteral("letters"));
-        answers.pick(containerNumber());
-        form.btnSelectContainer->click();
-        form.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+        chooseTypeAndContainer(answers, form);
         // An operator whose pickers could not fill the record type or container (the server
         // refused them) sees the box empty and cancels, as a refused search leaves it.
         const bool chosen = !form.RecordTypeTB->text().isEmpty() && !form.Container_Textbox->text().isEmpty();

@@ -84,6 +84,17 @@ protected:
         return records;
     }
 
+    // The profile the operator types: a title naming the container, the container C/2026, and
+    // a use value into the field Batch; then OK.
+    static void typeTheProfile(TRIM50_Form& f)
+    {
+        f.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+        f.Default_Container_TextBox->setText(QStringLiteral("C/2026"));
+        f.UseValue_Textbox->setText(QStringLiteral("<<RECORD_TYPE>> mail"));
+        f.InField_Textbox->setText(QStringLiteral("Batch"));
+        f.btnOK->click();
+    }
+
     TempFolder trimFolder;
     TrimContextStore store{trimFolder.file(QStringLiteral("store"))};
     int32_t container = 0;
@@ -98,13 +109,7 @@ TEST_F(RoadTrim50Profile, TheDocumentIsFiledAsANewRecordWithTheProfileTyped)
     startTrimJob();
     loadPages({11, 12});
     const int auditBefore = int(completedWorkRows().size());
-    fill = [](TRIM50_Form& f) {
-        f.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
-        f.Default_Container_TextBox->setText(QStringLiteral("C/2026"));
-        f.UseValue_Textbox->setText(QStringLiteral("<<RECORD_TYPE>> mail"));
-        f.InField_Textbox->setText(QStringLiteral("Batch"));
-        f.btnOK->click();
-    };
+    fill = typeTheProfile;
 
     pressProfile();
 
@@ -147,13 +152,7 @@ TEST_F(RoadTrim50Profile, ACancelledDialogFilesNothing)
 TEST_F(RoadTrim50Profile, EachCallRefusedInTurnFilesTheWholeRecordOrNothing)
 {
     startTrimJob();
-    fill = [](TRIM50_Form& f) {
-        f.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
-        f.Default_Container_TextBox->setText(QStringLiteral("C/2026"));
-        f.UseValue_Textbox->setText(QStringLiteral("<<RECORD_TYPE>> mail"));
-        f.InField_Textbox->setText(QStringLiteral("Batch"));
-        f.btnOK->click();
-    };
+    fill = typeTheProfile;
     RefusalSweep::Road road;
     road.name = "TRIM Context profile";
     road.storeFolders = {trimFolder.file(QStringLiteral("store"))};

@@ -98,6 +98,16 @@ protected:
         useUpload("EDRMSTab=\"" + destination + "\"\r\n" + keys);
         host.destination = QString::fromUtf8(destination);
     }
+    // The road of one row into the store's folders; nothing kept between rows to drop.
+    Road rowRoad(const std::string& name, const QStringList& storeFolders, const QStringList& row)
+    {
+        Road road;
+        road.name = name;
+        road.storeFolders = storeFolders;
+        road.reset = [] {};
+        road.run = [this, row] { return runRow(row); };
+        return road;
+    }
     void sweep(Road road)
     {
         const RefusalSweep::Figures figures = RefusalSweep::Sweep(road);
@@ -147,12 +157,9 @@ TEST_P(DocuShareUploadRefusals, TheRowIsStoredWholeOrNotAtAll)
     const QStringList row{q("a.tif"), target,          newDocument ? q("Invoice 7") : QString(),
                           q("True"),  q("Ann Author"), q("05.03.2024")};
 
-    Road road;
-    road.name = std::string("DocuShare ") + GetParam().name;
-    road.storeFolders = {ds.store.folder()};
+    Road road = rowRoad(std::string("DocuShare ") + GetParam().name, {ds.store.folder()}, row);
     road.volatileTables = {q("servers")}; // the next handle to give
     road.reset = [] { Docushare_Code::ResetConnection(); };
-    road.run = [&] { return runRow(row); };
     road.checkStored = [&](const QStringList& added) {
         expectCarried(added, {q("Ann Author"), q("2024-03-05")});
         const int32_t handle =
@@ -206,11 +213,7 @@ TEST_F(UploadRefusalSweep, DominoRowIsStoredWholeOrNotAtAll)
                        mapped("Domino", 3, "Reference", "String", 4));
     const QStringList row{q("a.tif"), q("Invoice 7"), q("12.5"), q("REF-42")};
 
-    Road road;
-    road.name = "Domino";
-    road.storeFolders = {notes.file(q("store"))};
-    road.reset = [] {};
-    road.run = [&] { return runRow(row); };
+    Road road = rowRoad("Domino", {notes.file(q("store"))}, row);
     road.checkStored = [&](const QStringList& added) {
         expectCarried(added, {q("Invoice 7"), q("12.5"), q("REF-42")});
     };
@@ -230,11 +233,8 @@ TEST_F(UploadRefusalSweep, TrimContextRowIsStoredWholeOrNotAtAll)
                        mapped("TRIM", 4, "Approved", "Boolean", 5));
     const QStringList row{q("a.tif"), q("Invoice 7"), q("ABC/123"), q("INV-42"), q("True")};
 
-    Road road;
-    road.name = "TRIM Context";
-    road.storeFolders = {trim.folderOfStore.file(q("trim"))};
+    Road road = rowRoad("TRIM Context", {trim.folderOfStore.file(q("trim"))}, row);
     road.reset = [] { TrimTestStore::forgetConnection(); };
-    road.run = [&] { return runRow(row); };
     road.checkStored = [&](const QStringList& added) { expectCarried(added, {q("Invoice 7"), q("INV-42")}); };
     sweep(road);
 }
@@ -254,11 +254,7 @@ TEST_F(UploadRefusalSweep, HummingbirdDmRowIsStoredWholeOrNotAtAll)
                        mapped("PowerDOCS", 4, "Filed", "Boolean", 5));
     const QStringList row{q("a.tif"), q("Invoice 7"), q("JSMITH"), q("12.5"), q("True")};
 
-    Road road;
-    road.name = "Hummingbird DM";
-    road.storeFolders = {dm.file(q("store"))};
-    road.reset = [] {};
-    road.run = [&] { return runRow(row); };
+    Road road = rowRoad("Hummingbird DM", {dm.file(q("store"))}, row);
     road.checkStored = [&](const QStringList& added) {
         expectCarried(added, {q("Invoice 7"), q("JSMITH"), q("12.5")});
         const QList<HummingbirdDm::StoredDocument> documents = store.documents();
@@ -286,11 +282,8 @@ TEST_F(UploadRefusalSweep, WorkSiteRowIsStoredWholeOrNotAtAll)
                                      mapped("WorkSite8X", 5, "Folder", nullptr, 6));
     const QStringList row{q("a.tif"), q("Invoice 7"), q("INV"), q("PAID"), q("paid late"), q("F101")};
 
-    Road road;
-    road.name = "WorkSite";
-    road.storeFolders = {ws.file(q("store"))};
+    Road road = rowRoad("WorkSite", {ws.file(q("store"))}, row);
     road.reset = [] { QFile::remove(WorkSite8X_Code::NrtIniPath()); };
-    road.run = [&] { return runRow(row); };
     road.checkStored = [&](const QStringList& added) {
         expectCarried(added, {q("Invoice 7"), q("INV"), q("PAID"), q("paid late"), q("F101")});
     };
@@ -329,16 +322,13 @@ TEST_P(ObjectiveUploadRefusals, TheRowIsStoredWholeOrNotAtAll)
     const QStringList row{q("a.tif"), q("Invoice 7"), q("\\Accounts\\2024"),
                           q("ABC"),   q("Smith"),     q("Scanned")};
 
-    Road road;
-    road.name = GetParam().name;
-    road.storeFolders = {objective.folder.file(q("objective"))};
+    Road road = rowRoad(GetParam().name, {objective.folder.file(q("objective"))}, row);
     road.volatileTables = {q("sequences")};
     road.reset = [] {
         Objective70_Code::DisconnectObjective70();
         Objective63_Code::DisconnectObjective63();
         Objective::ObjectiveStore::dropConnections();
     };
-    road.run = [&] { return runRow(row); };
     road.checkStored = [&](const QStringList& added) {
         expectCarried(added, {q("Invoice 7"), q("Accounts"), q("2024"), q("ABC"), q("Smith"), q("Scanned")});
         const QList<Objective::StoredObject> documents = objective.store.documents();
@@ -373,12 +363,8 @@ TEST_F(UploadRefusalSweep, MeridioRowIsStoredWholeOrNotAtAll)
                           q("Ann Author"), QString::number(MeridioTestServer::kInvoicesFolder),
                           q("12|7"),       QString::number(MeridioTestServer::kFinanceCategory)};
 
-    Road road;
-    road.name = "Meridio";
-    road.storeFolders = {server.folder() + q("/store"), share.path()};
+    Road road = rowRoad("Meridio", {server.folder() + q("/store"), share.path()}, row);
     road.volatileTables = {q("sessions")};
-    road.reset = [] {};
-    road.run = [&] { return runRow(row); };
     road.checkStored = [&](const QStringList& added) {
         expectCarried(added, {q("Invoice 7"), q("Ann Author")});
     };
