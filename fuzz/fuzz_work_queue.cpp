@@ -1,7 +1,10 @@
 // libFuzzer target for the work-queue reader and the data table: the input is a
 // delimited index file. Taking rows off the file one by one (Read, Data, Pop) must give
 // the rows one reading pass gives, in order, and end; the table loaded from the file
-// must write delimited text that loads back to the same values.
+// must write delimited text that loads back to the same values, but for the reports' rule
+// for formula cells: a value a spreadsheet would take as a formula (it begins with "=",
+// "+", "-" or "@" and is not a plain number) is written as text, with a single quote before
+// it, and loads back with that quote.
 // Input: the first byte chooses the delimiter and the blank-line handling; the rest is the file.
 
 #include "foundation/DataSourcerer_Class.h"
@@ -72,7 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& a = *table.DataSet();
     const auto& b = *back.DataSet();
     for (int r = 0; r < a.recordCount(); ++r)
-        for (int f = 0; f < a.fieldCount(); ++f)
-            if (a.value(r, f).toString() != b.value(r, f).toString()) __builtin_trap();
+        for (int f = 0; f < a.fieldCount(); ++f) {
+            const QString value = a.value(r, f).toString();
+            // The cell as written: quoted with a single quote first when it is a formula's.
+            const bool writtenAsText =
+                !value.startsWith(u'\'') &&
+                DataSourcerer_Class::CsvCell(value, delimiter).startsWith(QStringLiteral("\"'"));
+            const QString expected = writtenAsText ? u'\'' + value : value;
+            if (b.value(r, f).toString() != expected) __builtin_trap();
+        }
     return 0;
 }

@@ -722,7 +722,9 @@ bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, i
     // no counts, and its files are not "none".
     QStringList unread;
     for (const FolderToTable_Class::UnreadFolder& f : folders.UnreadFolders()) {
-        unread << QStringLiteral("The input folder %1 of job %2 could not be read: %3")
+        unread << (f.subFolder
+                       ? QStringLiteral("The folder %1 in the input folder of job %2 could not be read: %3")
+                       : QStringLiteral("The input folder %1 of job %2 could not be read: %3"))
                       .arg(f.folder, f.jobName, f.reason);
         Debug_Code::LogError(WorkReports::kAuditModule, procedure, unread.last());
     }

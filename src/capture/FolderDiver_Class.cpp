@@ -27,6 +27,7 @@ void FolderDiver_Class::Refresh()
     m_folders.clear();
     m_walkedFolders.clear();
     m_files.clear();
+    m_unreadFolders.clear();
     AddFolder(m_rootFolder, 0);
     NextFolder();
 }
@@ -41,10 +42,32 @@ void FolderDiver_Class::AddFolder(const QString& folder, int32_t depth)
     }
     m_folders.append(folder);
     if (depth >= m_maxDepth && m_maxDepth != -1) return;
-    const QStringList subFolders =
-        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QString& name : subFolders)
-        AddFolder(FileSystem::BuildPath(folder, name), depth + 1);
+    // Links whose folder cannot be reached are listed too (System), to be told, not passed over.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const bool brokenLink = entry.isSymLink() && !entry.exists();
+        if (!entry.isDir() && !brokenLink) continue; // a pipe or device is no folder
+        const QString path = FileSystem::BuildPath(folder, entry.fileName());
+        const QString reason = UnreadableReason(path);
+        if (reason.isEmpty()) {
+            AddFolder(path, depth + 1);
+            continue;
+        }
+        m_unreadFolders.append({path, reason});
+        Debug_Code::LogMessage(kFolderDiverClassModule + QStringLiteral(": the folder ") + path +
+                                   QStringLiteral(" cannot be read: ") + reason,
+                               Debug_Code::Warning);
+    }
+}
+
+QString FolderDiver_Class::UnreadableReason(const QString& folder)
+{
+    const QFileInfo info(FileSystem::toNative(folder));
+    if (!info.exists()) return QStringLiteral("it does not exist or cannot be reached");
+    if (!info.isDir()) return QStringLiteral("it is not a folder");
+    if (!info.isReadable() || !info.isExecutable()) return QStringLiteral("its files may not be listed");
+    return QString();
 }
 
 void FolderDiver_Class::loadFiles()

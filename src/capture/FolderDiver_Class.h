@@ -60,6 +60,20 @@ public:
     // "/A/B" for the folder B inside A inside the root.
     QString PathDifference() const;
     const QStringList& FolderCollection() const { return m_folders; }
+
+    // A sub-folder the walk reached but could not enter (it cannot be listed, or it is a link
+    // to a folder that cannot be reached, as a share that is down), and why. Its files are
+    // unknown, not none.
+    struct UnreadFolder
+    {
+        QString folder;
+        QString reason;
+    };
+    // The sub-folders of the last Refresh that could not be entered, in the walk's order.
+    const QList<UnreadFolder>& UnreadFolders() const { return m_unreadFolders; }
+    // Why a folder cannot be listed ("it does not exist or cannot be reached", "it is not a
+    // folder", "its files may not be listed"); empty when it can.
+    static QString UnreadableReason(const QString& folder);
     // 1-based; 0 before the first NextFolder. A value outside 1 to the count becomes 1;
     // the files of that folder are then read.
     int32_t FolderIndex() const { return m_folderIndex; }
@@ -79,4 +93,5 @@ private:
     QSet<QString> m_walkedFolders; // the real (canonical) paths of m_folders
     int32_t m_folderIndex = 0;
     QList<FileRow> m_files;
+    QList<UnreadFolder> m_unreadFolders;
 };

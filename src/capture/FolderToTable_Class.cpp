@@ -19,15 +19,6 @@ QString sizeText(qint64 bytes)
                                             QStringLiteral("#,##0 "), QStringLiteral("#,##0.0 "));
 }
 
-// Why the input folder cannot be listed; empty when it can.
-QString unreadableReason(const QString& folder)
-{
-    const QFileInfo info(FileSystem::toNative(folder));
-    if (!info.exists()) return QStringLiteral("it does not exist or cannot be reached");
-    if (!info.isDir()) return QStringLiteral("it is not a folder");
-    if (!info.isReadable() || !info.isExecutable()) return QStringLiteral("its files may not be listed");
-    return QString();
-}
 } // namespace
 
 FolderToTable_Class::FolderToTable_Class() : m_folderDiver(std::make_shared<FolderDiver_Class>()) {}
@@ -55,7 +46,7 @@ Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool rese
     const QString inputFolder = job.DefInputDirectory();
     if (!inputFolder.isEmpty()) {
         // A folder that cannot be read holds an unknown number of files, not none.
-        const QString reason = unreadableReason(inputFolder);
+        const QString reason = FolderDiver_Class::UnreadableReason(inputFolder);
         if (!reason.isEmpty()) {
             m_unreadFolders.append({job.name(), inputFolder, reason});
             AddUnreadSummaryRow(job.name());
@@ -65,6 +56,9 @@ Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool rese
         diver.setRootFolder(inputFolder);
         diver.setMaxDepth(job.MaximumFolderImportDepth());
         diver.Refresh();
+        // A sub-folder that cannot be read holds an unknown number of files too: said so.
+        for (const FolderDiver_Class::UnreadFolder& f : diver.UnreadFolders())
+            m_unreadFolders.append({job.name(), f.folder, f.reason, true});
         const QString toDelete = job.FilesToDelete();
         const QString toImport = job.FilesToImport();
         const int32_t unsupportedAs = job.TreatUnsupportedFilesAs();

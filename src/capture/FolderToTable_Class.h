@@ -29,15 +29,18 @@ public:
     // folder gives an empty table. An input folder that is named but cannot be read (it is
     // not there, as when its share is down, or it cannot be listed) gives an empty table
     // too, a summary row with no counts and no size (nothing is known of it), and an entry
-    // of UnreadFolders. The job is loaded when it is not.
+    // of UnreadFolders. A sub-folder within the depth that cannot be read (cannot be listed,
+    // or a link to a folder that cannot be reached) is an entry of UnreadFolders too; the
+    // job's row counts what could be read. The job is loaded when it is not.
     Db::Recordset CreateTable(JobSettings_Class& job, bool resetSummary);
 
-    // A job's input folder that CreateTable could not read, and why.
+    // A job's input folder, or a sub-folder of it, that CreateTable could not read, and why.
     struct UnreadFolder
     {
         QString jobName;
         QString folder;
         QString reason;
+        bool subFolder = false;
     };
     // The input folders that could not be read since the summary was last emptied, in the
     // order of the calls.

@@ -131,7 +131,14 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
     bool accepted = false;
     Trap(kProfileCode, proc, [&] { accepted = profile->ShowForm(1) && profile->Save(0); });
     if (!accepted || profile->DocumentNumber() == 0) {
-        // Cancelled, or the profile was not stored: the pages stay.
+        // Cancelled, or the profile was not stored: the pages stay. A value of the form the
+        // library refused is told; a cancel is the operator's own.
+        const QString refused = profile->LastError();
+        if (!refused.isEmpty()) {
+            logError(proc, refused);
+            MsgBox(QStringLiteral("The document could not be filed in the library: ") + refused,
+                   MsgBoxStyle::Critical);
+        }
         Debug_Code::LogMessage(QStringLiteral("The DM profile was not completed"), Debug_Code::Info);
         TrapQuietly([&] { profile->Close(); });
         return false;

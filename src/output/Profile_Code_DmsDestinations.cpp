@@ -122,6 +122,27 @@ bool fillDmProfile(JobSettings_Class& job, HummingbirdDm::Profile& profile, cons
     return true;
 }
 
+// The local file of the saved document, as DOCS Open gave it in its path buffer: the text
+// before the NUL, cut at its first character no path holds. Empty (the reason in *why) when
+// the text filled the whole buffer, so that it may have been cut, or names no file: the
+// client's copy is never looked for elsewhere, nor a file made where it is not.
+QString docsDocumentPath(const QByteArray& buffer, QString* why)
+{
+    const qsizetype end = buffer.indexOf('\0');
+    if (end < 0 || end >= DocsOpen::kBufferSize - 1) {
+        *why = QStringLiteral("its path does not fit the %1 characters DOCS Open gives it: ")
+                   .arg(DocsOpen::kBufferSize) +
+               QString::fromLatin1(buffer.left(end < 0 ? buffer.size() : end));
+        return QString();
+    }
+    const QString path = Common_Functions::TruncateAtInvalidChar(QString::fromLatin1(buffer.left(end)));
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        *why = QStringLiteral("DOCS Open gave no file of it: ") + path;
+        return QString();
+    }
+    return path;
+}
+
 // The saved profile's document takes the file as its version. False (why in *failure)
 // when it could not.
 bool writeDmDocument(HummingbirdDm::Profile& profile, const QString& file, QString* failure)
@@ -271,6 +292,7 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
         // document: the source stays for another try.
         bool filed = false;
         const bool accepted = job.ProfileHIDEFORM() || profile->ShowForm(1);
+        if (!accepted && !profile->LastError().isEmpty()) reportNotFiled(proc, profile->LastError());
         if (accepted) {
             if (!profile->Save(0)) {
                 reportNotFiled(proc, QStringLiteral("the library did not store the profile"));
@@ -306,19 +328,24 @@ int32_t Other_Dest_DOCSOPEN39X(JobSettings_Class& job, NamingContext& naming, co
     const QString application = isPdfJob(job) ? QStringLiteral("ACROBAT") : applicationName;
     int32_t outcome = kDmsNotSaved;
     QString documentPath;
+    QString pathRefused;
+    QString refusal;
     Trap(kDmsDestinationsModule, proc, [&] {
         if (DocsOpen::IsRunning() != 1) DocsOpen::SwitchToDesktop();
         QByteArray pathBuffer(DocsOpen::kBufferSize, '\0');
         QByteArray libraryBuffer(DocsOpen::kBufferSize, '\0');
         outcome = DocsOpen::SaveFile(targetPath, application, &pathBuffer, &libraryBuffer);
-        if (outcome == kDmsSaved)
-            documentPath = Common_Functions::TruncateAtInvalidChar(QString::fromLatin1(pathBuffer));
+        if (outcome == kDmsSaved) documentPath = docsDocumentPath(pathBuffer, &pathRefused);
+        if (outcome == kDmsNotFiled) refusal = DocsOpen::LastError();
     });
     if (outcome != kDmsSaved) {
-        // Not saved: the client did not take the document at all (a cancel or a failure
-        // inside the client is the client's to tell).
-        if (outcome == kDmsNotSaved) {
-            const QString text = QStringLiteral("DOCS Open did not take the document; it has not been stored.");
+        // Not saved: the client did not take the document at all, or refused it once the
+        // library was reached (a cancelled profile form leaves no reason).
+        if (outcome == kDmsNotSaved || !refusal.isEmpty()) {
+            const QString text =
+                outcome == kDmsNotSaved
+                    ? QStringLiteral("DOCS Open did not take the document; it has not been stored.")
+                    : QStringLiteral("DOCS Open did not store the document: ") + refusal;
             logDmsError(proc, text + QStringLiteral(" (") + targetPath + u')');
             MsgBox(text, MsgBoxStyle::Critical);
         }
@@ -326,13 +353,21 @@ int32_t Other_Dest_DOCSOPEN39X(JobSettings_Class& job, NamingContext& naming, co
             Trap(kDmsDestinationsModule, proc, [&] { Common_Functions::DeleteFileIfExists(targetPath); });
         return outcome;
     }
+    if (documentPath.isEmpty()) {
+        // The library holds the document as saved; only its checked-out copy is out of reach.
+        const QString text = QStringLiteral("The document was stored in DOCS Open, but its checked-out copy "
+                                            "was not written and stays checked out: ") +
+                             pathRefused;
+        logDmsError(proc, text);
+        MsgBox(text, MsgBoxStyle::Critical);
+    }
     Trap(kDmsDestinationsModule, proc, [&] {
         if (!documentPath.isEmpty() && !Common_Functions::CopyFileOver(targetPath, documentPath))
             logDmsError(proc, QStringLiteral("Cannot copy ") + targetPath + QStringLiteral(" to ") + documentPath);
     });
     CleanUpDmsOutcome(job, naming, outcome, source, targetPath, QString(), proc);
     Trap(kDmsDestinationsModule, proc, [&] {
-        if (!DocsOpen::CloseDocument(application, documentPath))
+        if (!documentPath.isEmpty() && !DocsOpen::CloseDocument(application, documentPath))
             logDmsError(proc, QStringLiteral("DOCS did not close ") + documentPath);
     });
     return outcome;

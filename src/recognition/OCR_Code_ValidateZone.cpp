@@ -85,19 +85,41 @@ QString validationMaskOf(ZDX_Field_Class& field)
     return field.InputValidationMask();
 }
 
-// Whether the system's short date writes the day before the month.
-bool systemDayFirst()
+// A value written in three parts by "/" or "-" read part by part in the mask's order of day,
+// month and year, however many digits the day and month have: "2/05/1941" in a "MM/DD/YYYY"
+// field is the 5th of February on any workstation. A year of one or two digits is widened by
+// the two-digit-year window. Invalid when the parts are not three numbers that make a date in
+// that order.
+QDateTime dateInMaskOrder(const QString& value, const QString& format)
 {
-    const QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
-    const auto d = f.indexOf(u'd'), m = f.indexOf(u'M');
-    return d < 0 || m < 0 || d < m;
+    const QString mask = format.toLower();
+    const qsizetype day = mask.indexOf(u'd'), month = mask.indexOf(u'm'), year = mask.indexOf(u'y');
+    if (day < 0 || month < 0 || year < 0 || DateFormatHasNames(format)) return QDateTime();
+    static const QRegularExpression separator(QStringLiteral("[/\\-]"));
+    const QStringList parts = value.split(separator);
+    if (parts.size() != 3) return QDateTime();
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 4) return QDateTime();
+        for (const QChar c : part)
+            if (!isDigit(c)) return QDateTime();
+    }
+    // The parts in the order the mask writes day, month and year.
+    const auto place = [&](qsizetype at) { return int((at > day) + (at > month) + (at > year)); };
+    const QString& d = parts[place(day)];
+    const QString& m = parts[place(month)];
+    const QString& y = parts[place(year)];
+    if (d.size() > 2 || m.size() > 2 || y.size() == 3) return QDateTime();
+    const QDate date(y.size() <= 2 ? Common_Functions::FourDigitYear(y) : y.toInt(), m.toInt(), d.toInt());
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
-// The date a value of a date field stands for. A value the field's own mask writes is a
-// date in that mask, whatever the system's order: "05/02/1973" in a "MM/DD/YYYY" field is
-// the 2nd of May. Its separators may have gone with the points and blanks of the clean-up
-// ("05.02.1973" read as "05021973"): then the mask without its separators decides. Only a
-// value the mask does not fit is read in the system's order of day and month.
+// The date a value of a date field stands for, read by the field's own mask whatever the
+// workstation's order of day and month: "05/02/1973" in a "MM/DD/YYYY" field is the 2nd of
+// May. Its separators may have gone with the points and blanks of the clean-up ("05.02.1973"
+// read as "05021973"): then the mask without its separators decides. A day or month written
+// without its leading zero is read in the mask's order too. A value the mask cannot settle
+// (no date in the mask's order) is no date: it stays as read, for the field's check to flag,
+// rather than being guessed in the workstation's order.
 QDateTime dateOf(const QString& read, const QString& format)
 {
     // What the date filter keeps of the value: a mark read beside the date is no part of it.
@@ -113,8 +135,9 @@ QDateTime dateOf(const QString& read, const QString& format)
         bare.remove(separators);
         byMask = QDateTime();
         if (bare != format && Common_Functions::ParseDateByFormat(value, bare, byMask)) return byMask;
+        return QDateTime();
     }
-    return Common_Functions::TextToDate(value, systemDayFirst(), QDateTime());
+    return dateInMaskOrder(value, format);
 }
 
 // The replacement a mask character asks for at one position; the character itself when

@@ -71,7 +71,7 @@ TEST_F(ObjectiveFolders, APathIsWalkedBelowTheRootAndMadeWhereMissing)
     EXPECT_FALSE(made63.isEmpty());
 }
 
-TEST_F(ObjectiveFolders, AFolderThatCannotBeMadeStopsTheWalk)
+TEST_F(ObjectiveFolders, AFolderThatCannotBeMadeStopsTheWalkAndTakesWhatItMadeAway)
 {
     ObjectiveStore::setFailingCall(q("ObjPBAddFolder:2"));
     EXPECT_TRUE(Objective70_Code::ResolveObjective70FolderPath(q("\\A\\B\\C")).isEmpty());
@@ -79,11 +79,11 @@ TEST_F(ObjectiveFolders, AFolderThatCannotBeMadeStopsTheWalk)
               q("Create Folder error: The Objective server refused the call ObjPBAddFolder"));
     EXPECT_EQ(UploadState().UploadErrorText, Objective70_Code::ObjectiveErrorText());
     EXPECT_EQ(ObjectiveStore::callCount(q("ObjPBAddFolder")), 2) << "nothing is made after the failure";
-    EXPECT_FALSE(objective.store.folderAt(q("\\A")).isEmpty());
-    EXPECT_TRUE(objective.store.children(objective.store.folderAt(q("\\A"))).isEmpty());
+    EXPECT_TRUE(objective.store.folderAt(q("\\A")).isEmpty())
+        << "the folder the failed walk made is gone again";
 
-    // 6.3 stops the same way and ends logged off.
-    ObjectiveStore::setFailingCall(q("ObjPBAddFolder:1"));
+    // 6.3 stops the same way, removes what it made before it ends logged off.
+    ObjectiveStore::setFailingCall(q("ObjPBAddFolder:2"));
     ASSERT_TRUE(logOn63());
     EXPECT_TRUE(Objective63_Code::ResolveObjective63FolderPath(q("\\X\\Y")).isEmpty());
     EXPECT_TRUE(Objective63_Code::Objective63ErrorText().startsWith(q("Create Folder error: ")));

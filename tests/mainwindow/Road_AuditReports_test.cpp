@@ -216,6 +216,22 @@ protected:
         QCoreApplication::processEvents();
         return main->reportWindow();
     }
+    // The Outstanding report of one job, displayed as HTML from the report window (left open
+    // for more); its page in *html.
+    ReportCriteria_Form* outstandingHtml(Main_Form* main, const QString& job, QString* html)
+    {
+        ReportCriteria_Form* w = openReports(main);
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        choose(w->Type_OptionButton[WorkReports::Outstanding]);
+        choose(w->Display_OptionButton);
+        choose(w->Format_Option[WorkReports::Html]);
+        w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(job));
+        run(w);
+        EXPECT_EQ(opened().size(), 1) << complaints().join(u'|').toStdString();
+        *html = opened().isEmpty() ? QString() : QString::fromUtf8(TempFolder::read(opened().back()));
+        return w;
+    }
     static void choose(QRadioButton* option)
     {
         ASSERT_TRUE(option->isEnabled()) << option->objectName().toStdString();
@@ -782,17 +798,11 @@ TEST_F(RoadAuditReports, OutstandingReportSaysWhenAnInputFolderCannotBeRead)
     const QString fileNote = QStringLiteral("The input folder ") + notAFolder + QStringLiteral(" of job ") +
                              other + QStringLiteral(" could not be read: it is not a folder");
 
-    ReportCriteria_Form* w = openReports(main);
-    ASSERT_NE(w, nullptr);
-    ASSERT_NO_FATAL_FAILURE(choose(w->Type_OptionButton[WorkReports::Outstanding]));
-    ASSERT_NO_FATAL_FAILURE(choose(w->Display_OptionButton));
-
     // One job, as HTML: the detail says why it lists nothing.
-    ASSERT_NO_FATAL_FAILURE(choose(w->Format_Option[WorkReports::Html]));
-    w->Name_ComboBox->setCurrentIndex(w->Name_ComboBox->findText(QStringLiteral("Import Files")));
-    ASSERT_NO_FATAL_FAILURE(run(w));
-    ASSERT_EQ(opened().size(), 1) << complaints().join(u'|').toStdString();
-    const QString html = QString::fromUtf8(TempFolder::read(opened()[0]));
+    QString html;
+    ReportCriteria_Form* w = outstandingHtml(main, QStringLiteral("Import Files"), &html);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
     const ReportTable summary = htmlTable(html, QStringLiteral("Summary"));
     ASSERT_EQ(summary.rows.size(), 1);
     EXPECT_EQ(summary.rows[0], (QStringList{"Import Files", "", "", "", "", ""}));
@@ -813,6 +823,49 @@ TEST_F(RoadAuditReports, OutstandingReportSaysWhenAnInputFolderCannotBeRead)
     }
     EXPECT_TRUE(lines.contains(QStringList{offlineNote})) << lastCsv.toStdString();
     EXPECT_TRUE(lines.contains(QStringList{fileNote})) << lastCsv.toStdString();
+}
+
+// With sub-folders included, a sub-folder at any depth that cannot be read (a link to a share
+// that is down) is not counted as empty: the report names it, and the job's row counts the
+// files of the folders that were read.
+TEST_F(RoadAuditReports, OutstandingReportNamesASubFolderThatCannotBeRead)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    JobsSettings_Collection& jobs = RequireUserSettings().Jobs();
+    ASSERT_TRUE(jobs.Contains(QStringLiteral("Import Files")));
+    auto job = jobs.Item(QStringLiteral("Import Files"));
+    if (!job->isLoaded()) {
+        ASSERT_TRUE(job->Load());
+    }
+    const QString input = picked.file(QStringLiteral("in_ImportFiles"));
+    ASSERT_TRUE(QDir().mkpath(input + QStringLiteral("/one")));
+    job->setDefInputDirectory(input);
+    job->setIncludeSubDirectories(true);
+    job->setIncludeMultiLevelSubDirectories(true);
+    tiffOfWidths(QStringLiteral("in_ImportFiles/a.tif"), {300});
+    tiffOfWidths(QStringLiteral("in_ImportFiles/one/b.tif"), {300});
+    // Shares that are down: a link at the first level and one at the second.
+    const QString down = picked.file(QStringLiteral("share/down"));
+    const QString first = input + QStringLiteral("/scans");
+    const QString second = input + QStringLiteral("/one/archive");
+    ASSERT_TRUE(QFile::link(down + QStringLiteral("/scans"), first));
+    ASSERT_TRUE(QFile::link(down + QStringLiteral("/archive"), second));
+    const QString firstNote = QStringLiteral("The folder ") + first +
+                              QStringLiteral(" in the input folder of job Import Files could not be read: it "
+                                             "does not exist or cannot be reached");
+    const QString secondNote = QString(firstNote).replace(first, second);
+
+    QString html;
+    ASSERT_NE(outstandingHtml(main, QStringLiteral("Import Files"), &html), nullptr);
+    ASSERT_FALSE(HasFailure());
+    const ReportTable summary = htmlTable(html, QStringLiteral("Summary"));
+    ASSERT_EQ(summary.rows.size(), 1);
+    EXPECT_EQ(summary.rows[0].value(1), QStringLiteral("2")) << "the files of the folders read";
+    for (const QString& note : {firstNote, secondNote})
+        EXPECT_TRUE(html.contains(QStringLiteral("<p>") + note.toHtmlEscaped() + QStringLiteral("</p>")))
+            << note.toStdString() << "\n"
+            << html.toStdString();
 }
 
 // ---- E-mail ----------------------------------------------------------------------------

@@ -216,5 +216,24 @@ TEST_P(RoadDocsProfile, AVersionFileTheLibraryRefusesTakesTheProfileOutAgain)
     EXPECT_EQ(auditRowCount(), QStringLiteral("0"));
 }
 
+// A value of the profile form that the library refuses files nothing and is told, where a
+// cancelled form says nothing.
+TEST_P(RoadDocsProfile, AFormValueTheLibraryRefusesFilesNothingAndIsTold)
+{
+    OPEN_BATCH(main);
+    chooseThumbnail(*main, 3); // pages 1 to 3 go
+    answerProfileForm(QStringLiteral("Refused"), true);
+    Dm::HummingbirdDmStore::setFailingCall(QStringLiteral("SetAttribute"));
+
+    ASSERT_TRUE(use(main->menus->mnuProfile));
+
+    EXPECT_EQ(complaints(), QStringList{QStringLiteral("The document could not be filed in the library: the "
+                                                       "library refused the value of DOCNAME")});
+    EXPECT_TRUE(library.store->documents().isEmpty());
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340, 360}));
+    EXPECT_EQ(batchPages(), QStringLiteral("4"));
+    EXPECT_EQ(auditRowCount(), QStringLiteral("0"));
+}
+
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadDocsProfile, mainRelayLibraries());
 } // namespace

@@ -213,3 +213,35 @@ TEST_F(RoadDocuShareProfile, ARefusedPropertyFilesNothingAndKeepsThePages)
         EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
     }
 }
+
+// Every call of the client refused in turn: filed, the document holds its title, author,
+// keywords, custom property, collection and pages exactly as a clean profile files them; not
+// filed, the store is as it was and the document keeps its pages.
+TEST_F(RoadDocuShareProfile, EachCallRefusedInTurnFilesTheWholeDocumentOrNothing)
+{
+    startDocuShareJob();
+    chosenCollection = {QStringLiteral("Invoices"), QStringLiteral("2026")};
+    fill = [&](Docushare30_Form& f) {
+        f.CmdBrowseCollection->click();
+        f.txtTitle->setText(QStringLiteral("Invoice March"));
+        f.txtAuthor->setText(QStringLiteral("Clerk One"));
+        f.txtKeywords->setText(QStringLiteral("supplier"));
+        f.cmbCustomValue[0]->setEditText(QStringLiteral("417"));
+        f.cmdProfile->click();
+    };
+    RefusalSweep::Road road;
+    road.name = "DocuShare profile";
+    road.storeFolders = {dsFolder.file(QStringLiteral("store"))};
+    road.volatileTables = {QStringLiteral("servers")}; // the next handle to give
+    road.reset = [] { Docushare_Code::ResetConnection(); };
+    road.run = [this] { return profileAfresh({11, 12}); };
+    road.checkStored = [this](const QStringList&) {
+        const QList<DocuShare::StoredItem> documents = filed();
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_EQ(documents[0].title, QStringLiteral("Invoice March"));
+        EXPECT_EQ(documents[0].author, QStringLiteral("Clerk One"));
+        EXPECT_EQ(documents[0].property(QStringLiteral("Batch")), QVariant(int32_t(417)));
+        ASSERT_FALSE(documents[0].versions.isEmpty());
+    };
+    EXPECT_GT(RefusalSweep::Sweep(road).failedRows, 0);
+}

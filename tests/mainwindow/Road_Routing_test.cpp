@@ -463,6 +463,27 @@ TEST_F(RoadRoutingTest, APartlyReadableScanIsSetAsideWholeAndLogged)
         << auditLines.join(u'\n').toStdString();
 }
 
+// The routing history names the folder the last copy went to, after "Copy Successful to:".
+TEST_F(RoadRoutingTest, TheHistoryNamesTheFolderTheCopyWentTo)
+{
+    const QString out = targets.file(QStringLiteral("sorted/other"));
+    startWithRoute("RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0",
+                   {{"UNMATCHED", "TargetPath=" + roadQuoted(out)}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("letter.tif")), {3}));
+    QString history;
+
+    runRouting([&](Route_Form& w) {
+        history = w.lblFileName->text() + u'|' + w.lblRuleMatch->text() + u'|' + w.lblMatchingRule->text();
+        return foldersEmpty() && waiting(w) && passesDone() > 0;
+    });
+
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(roadFiles(out), QStringList{QStringLiteral("letter.tif")});
+    EXPECT_EQ(history,
+              QStringLiteral("letter.tif|Copy Successful to: ") + out + QStringLiteral("|UNMATCHED"));
+}
+
 // Documents mailed to the route's POP3 mailbox and left on its FTP source are fetched,
 // routed once, and gone from both servers; a second pass finds nothing new.
 TEST_F(RoadRoutingTest, MailAndFtpSourcesAreFetchedAndRoutedOnce)

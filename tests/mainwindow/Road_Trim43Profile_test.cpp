@@ -88,6 +88,18 @@ protected:
         return records;
     }
 
+    // The record type and container chosen through the server's pickers, and a title naming
+    // the container.
+    void chooseTypeAndContainer(Trim43WindowAnswers& answers, TRIM_Form& form)
+    {
+        answers.recordType(QStringLiteral("Correspondence"));
+        form.btnSelectRecordType->click();
+        answers.search(QStringLiteral("letters"));
+        answers.pick(containerNumber());
+        form.btnSelectContainer->click();
+        form.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+    }
+
     TempFolder storeFolder;
     TempFolder output;
     Trim43::Trim43Store store{storeFolder.file(QStringLiteral("trim43"))};
@@ -104,12 +116,7 @@ TEST_F(RoadTrim43Profile, TheRecordHoldsTheProfiledDocumentAndTheAuditHasItsRow)
     int dialogs = 0;
     answers.on<TRIM_Form>([&](TRIM_Form& form) {
         ++dialogs;
-        answers.recordType(QStringLiteral("Correspondence"));
-        form.btnSelectRecordType->click();
-        answers.search(QStringLiteral("letters"));
-        answers.pick(containerNumber());
-        form.btnSelectContainer->click();
-        form.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+        chooseTypeAndContainer(answers, form);
         form.btnOK->click();
     });
 
@@ -180,4 +187,35 @@ TEST_F(RoadTrim43Profile, ACancelledDialogFilesNothingAndKeepsEveryPage)
     EXPECT_EQ(completedRows(), 0);
     EXPECT_EQ(RequireSettings().CurrentJob()->TRIMDefaultTitle(), QStringLiteral("Typed before cancelling"));
     EXPECT_TRUE(main().menus->mnuProfile->isEnabled());
+}
+
+// Every call of the server refused in turn: filed, the record holds its type, title,
+// container, notes and pages exactly as a clean profile files them; not filed, the store is
+// as it was and the document keeps its pages.
+TEST_F(RoadTrim43Profile, EachCallRefusedInTurnFilesTheWholeRecordOrNothing)
+{
+    startTrimJob();
+    Trim43WindowAnswers answers;
+    answers.on<TRIM_Form>([&](TRIM_Form& form) {
+        chooseTypeAndContainer(answers, form);
+        // An operator whose pickers could not fill the record type or container (the server
+        // refused them) sees the box empty and cancels, as a refused search leaves it.
+        const bool chosen = !form.RecordTypeTB->text().isEmpty() && !form.Container_Textbox->text().isEmpty();
+        (chosen ? form.btnOK : form.cmdCancel)->click();
+    });
+    RefusalSweep::Road road;
+    road.name = "TRIM 4.3 profile";
+    road.storeFolders = {storeFolder.file(QStringLiteral("trim43"))};
+    road.reset = [] {};
+    road.run = [this] { return profileAfresh({10, 11}); };
+    road.checkStored = [this](const QStringList&) {
+        const QList<Trim43::StoredRecord> records = filed();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].recordType, QStringLiteral("Correspondence"));
+        EXPECT_EQ(records[0].title, QStringLiteral("Letter in ") + containerNumber());
+        EXPECT_EQ(records[0].containerUri, containerUri);
+        ASSERT_EQ(records[0].revisions.size(), 1);
+        EXPECT_EQ(TiffTestFiles::fingerprints(records[0].revisions[0]), original);
+    };
+    EXPECT_GT(RefusalSweep::Sweep(road).failedRows, 0);
 }

@@ -84,6 +84,17 @@ protected:
         return records;
     }
 
+    // The profile the operator types: a title naming the container, the container C/2026, and
+    // a use value into the field Batch; then OK.
+    static void typeTheProfile(TRIM50_Form& f)
+    {
+        f.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
+        f.Default_Container_TextBox->setText(QStringLiteral("C/2026"));
+        f.UseValue_Textbox->setText(QStringLiteral("<<RECORD_TYPE>> mail"));
+        f.InField_Textbox->setText(QStringLiteral("Batch"));
+        f.btnOK->click();
+    }
+
     TempFolder trimFolder;
     TrimContextStore store{trimFolder.file(QStringLiteral("store"))};
     int32_t container = 0;
@@ -98,13 +109,7 @@ TEST_F(RoadTrim50Profile, TheDocumentIsFiledAsANewRecordWithTheProfileTyped)
     startTrimJob();
     loadPages({11, 12});
     const int auditBefore = int(completedWorkRows().size());
-    fill = [](TRIM50_Form& f) {
-        f.Default_Title_TextBox->setText(QStringLiteral("Letter in <<CONTAINER>>"));
-        f.Default_Container_TextBox->setText(QStringLiteral("C/2026"));
-        f.UseValue_Textbox->setText(QStringLiteral("<<RECORD_TYPE>> mail"));
-        f.InField_Textbox->setText(QStringLiteral("Batch"));
-        f.btnOK->click();
-    };
+    fill = typeTheProfile;
 
     pressProfile();
 
@@ -139,4 +144,31 @@ TEST_F(RoadTrim50Profile, ACancelledDialogFilesNothing)
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(filed().isEmpty());
     EXPECT_TRUE(Profiling().SavedRecordNumber.isEmpty());
+}
+
+// Every call of the SDK refused in turn: filed, the record holds its title, container, use
+// value and pages exactly as a clean profile files them; not filed, the store is as it was
+// and the document keeps its pages.
+TEST_F(RoadTrim50Profile, EachCallRefusedInTurnFilesTheWholeRecordOrNothing)
+{
+    startTrimJob();
+    fill = typeTheProfile;
+    RefusalSweep::Road road;
+    road.name = "TRIM Context profile";
+    road.storeFolders = {trimFolder.file(QStringLiteral("store"))};
+    road.reset = [] {
+        TRIM_Code::DisconnectFromTRIM();
+        Startup().ConnectedTRIMDatabase.clear();
+    };
+    road.run = [this] { return profileAfresh({11, 12}); };
+    road.checkStored = [this](const QStringList&) {
+        const QList<TrimContext::StoredRecord> records = filed();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].title, QStringLiteral("Letter in C/2026"));
+        EXPECT_EQ(records[0].containerUri, container);
+        EXPECT_EQ(records[0].field(QStringLiteral("Batch")).toString(), QStringLiteral("Inwards mail"));
+        ASSERT_EQ(records[0].revisions.size(), 1);
+        EXPECT_EQ(TiffTestFiles::fingerprints(records[0].revisions[0]), original);
+    };
+    EXPECT_GT(RefusalSweep::Sweep(road).failedRows, 0);
 }

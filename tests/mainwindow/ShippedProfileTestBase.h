@@ -16,6 +16,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/StartUpTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/RefusalSweep.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -93,6 +94,21 @@ protected:
     {
         ASSERT_TRUE(main().menus->mnuProfile->isEnabled());
         main().menus->mnuProfile->trigger();
+    }
+    // One profiled document for a refusal sweep: these pages loaded afresh, then Profile. The
+    // document was filed when the whole of it went; otherwise it keeps every page.
+    RefusalSweep::Outcome profileAfresh(const QList<int>& pageSeeds)
+    {
+        RefusalSweep::Outcome outcome;
+        const int told = int(prompts().size());
+        loadPages(pageSeeds);
+        pressProfile();
+        outcome.stored = !main().isDocumentLoaded();
+        outcome.said = prompts().mid(told).join(u'|').toStdString();
+        if (!outcome.stored && TiffTestFiles::fingerprints(workingFile()) != original)
+            outcome.keptWhatFailed = ::testing::AssertionFailure()
+                                     << "the document lost pages: " << outcome.said;
+        return outcome;
     }
     // The prompts of the message boxes shown since the start.
     QStringList prompts() const { return boxes.prompts().mid(boxesAtStart); }

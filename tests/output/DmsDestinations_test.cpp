@@ -18,10 +18,12 @@
 #include "platform/dms/hummingbird/DocsOpen.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
+#include "platform/dms/odma/OdmaStore.h"
 #include "platform/system/FileSystem.h"
 #include "recognition/BarcodeGlobals.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/RefusalSweep.h"
 #include "support/TiffTestFiles.h"
 
 #include <QDate>
@@ -670,12 +672,50 @@ TEST_P(DocsOpenTable, NotFiledKeepsTheDocumentAndLeavesNoTarget)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocsOpenTable,
-    ::testing::Values(DocsOpenCase{"FormCancelled", "ProfileAppName=\"IMAGING\"", true, "", true, ""},
-                      DocsOpenCase{"RefusedProfile", "ProfileAppName=\"IMAGING\"", false, "Save", true, ""},
-                      DocsOpenCase{"UnwrittenFile", "ProfileAppName=\"IMAGING\"", false, "RegisterFile", true, ""},
-                      DocsOpenCase{"NoClient", "ProfileAppName=\"IMAGING\"", false, "", false, kDocsNotStored},
-                      DocsOpenCase{"BlankAppName", "ProfileAppName=\"\"", false, "", true, kBlankAppName}),
+    ::testing::Values(
+        DocsOpenCase{"FormCancelled", "ProfileAppName=\"IMAGING\"", true, "", true, ""},
+        DocsOpenCase{"RefusedProfile", "ProfileAppName=\"IMAGING\"", false, "Save", true,
+                     "DOCS Open did not store the document: the library did not store the profile"},
+        DocsOpenCase{"UnwrittenFile", "ProfileAppName=\"IMAGING\"", false, "RegisterFile", true,
+                     "DOCS Open did not store the document: the library did not take the "
+                     "document's file"},
+        DocsOpenCase{"RefusedValue", "ProfileAppName=\"IMAGING\"", false, "SetAttribute", true,
+                     "DOCS Open did not store the document: the library refused the value of DOCNAME"},
+        DocsOpenCase{"NoClient", "ProfileAppName=\"IMAGING\"", false, "", false, kDocsNotStored},
+        DocsOpenCase{"BlankAppName", "ProfileAppName=\"\"", false, "", true, kBlankAppName}),
     [](const ::testing::TestParamInfo<DocsOpenCase>& info) { return std::string(info.param.name); });
+
+// DOCS Open gives the checked-out copy's path in a buffer of 144 characters. A path the
+// buffer cannot hold whole is not written to: no stray file at the cut path, the operator is
+// told, and the library keeps the document as it was saved.
+TEST_F(DmStoreDestinationTest, DocsOpenPathLongerThanItsBufferIsNotWrittenTo)
+{
+    const QString deep = storeFolder.file(QStringLiteral("a-folder-name-long-enough-to-matter/") +
+                                          QString(60, u'x') + QStringLiteral("/dm"));
+    Dm::HummingbirdDmStore longStore(deep);
+    QString error;
+    ASSERT_TRUE(longStore.create(&error) && longStore.addLibrary(QStringLiteral("DOCSLIB"), &error) &&
+                longStore.makeCurrent(QStringLiteral("DOCSLIB"), QStringLiteral("JSMITH"), &error))
+        << error.toStdString();
+    useDmsJob("DOCSOPEN39X", "ProfileAppName=\"IMAGING\"");
+    const QString source = document(QStringLiteral("Doc.tif"), {11, 12});
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(source);
+
+    EXPECT_TRUE(deliver(QStringLiteral("Doc.tif")));
+
+    const QList<Dm::StoredDocument> documents = longStore.documents();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[0].versions[0].file), pages);
+    const QStringList local = longStore.localFiles();
+    ASSERT_EQ(local.size(), 1);
+    ASSERT_GE(local[0].size(), DocsOpen::kBufferSize) << "the copy's path does not fit the buffer";
+    const QString cut = local[0].left(DocsOpen::kBufferSize - 1);
+    EXPECT_FALSE(QFileInfo::exists(cut)) << "a stray file at the cut path " << cut.toStdString();
+    ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(boxes.prompts()[0].startsWith(QStringLiteral("The document was stored in DOCS Open, but its "
+                                                             "checked-out copy was not written")))
+        << boxes.prompts()[0].toStdString();
+}
 
 TEST_F(DmStoreDestinationTest, DocsOpenOfAPdfJobFilesAsAcrobat)
 {
@@ -688,6 +728,102 @@ TEST_F(DmStoreDestinationTest, DocsOpenOfAPdfJobFilesAsAcrobat)
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents[0].applicationId, QStringLiteral("ACROBAT"));
     EXPECT_EQ(TempFolder::read(documents[0].versions[0].file), QByteArray("%PDF-1.4 a document\n"));
+}
+
+// ---- Every call of the profile refused in turn -----------------------------------------
+
+// A profiled document goes into the DM library (the job's values on the client's form, a
+// typed name), through DOCS Open (a typed name), or through ODMA, with each call of the
+// client refused in turn. Filed, the library holds all of it as the clean run filed it; not
+// filed, the library is as it was and the document keeps every page for another try.
+class DmsProfileRefusalSweep : public DmStoreDestinationTest
+{
+protected:
+    void TearDown() override
+    {
+        StandInStore::AnyStandIn().clear();
+        DmStoreDestinationTest::TearDown();
+    }
+    RefusalSweep::Road road(const char* name, const QStringList& storeFolders)
+    {
+        RefusalSweep::Road r;
+        r.name = name;
+        r.storeFolders = storeFolders;
+        r.reset = [] {};
+        r.run = [this] {
+            for (const QString& file : dmsFilesIn(out))
+                QFile::remove(FileSystem::BuildPath(out, file));
+            const QString source = document(QStringLiteral("Doc.tif"), {11, 12});
+            const QList<QByteArray> pages = TiffTestFiles::fingerprints(source);
+            RefusalSweep::Outcome outcome;
+            outcome.stored = deliver(QStringLiteral("Doc.tif"));
+            if (!outcome.stored && TiffTestFiles::fingerprints(source) != pages)
+                outcome.keptWhatFailed = ::testing::AssertionFailure() << "the document lost its pages";
+            return outcome;
+        };
+        return r;
+    }
+};
+
+TEST_F(DmsProfileRefusalSweep, DmFilesTheWholeProfileOrNothing)
+{
+    useDmsJob("POWERDOCS40", "ProfileAppName=\"IMAGING\"\r\nProfileAUTHOR_ID=\"%AUTHOR_ID%\"\r\n"
+                             "ProfileTYPE_ID=\"LETTER\"\r\nProfileSTORAGE=\"A\"");
+    typedName = QStringLiteral("Invoice 7");
+    RefusalSweep::Road r = road("Hummingbird DM profile", {storeFolder.path()});
+    r.checkStored = [this](const QStringList& added) {
+        const QList<Dm::StoredDocument> documents = stored();
+        ASSERT_EQ(documents.size(), 1);
+        for (const char* value : {"Invoice 7", "JSMITH", "LETTER"})
+            EXPECT_TRUE(added.join(u'\n').contains(QLatin1String(value))) << value;
+        ASSERT_FALSE(documents[0].versions.isEmpty());
+        EXPECT_EQ(TiffTestFiles::fingerprints(documents[0].versions.back().file).size(), 2);
+    };
+    const RefusalSweep::Figures figures = RefusalSweep::Sweep(r);
+    EXPECT_GT(figures.failedRows, 0);
+}
+
+TEST_F(DmsProfileRefusalSweep, DocsOpenFilesTheWholeProfileOrNothing)
+{
+    useDmsJob("DOCSOPEN39X", "ProfileAppName=\"IMAGING\"");
+    typedName = QStringLiteral("Invoice 7");
+    RefusalSweep::Road r = road("DOCS Open profile", {storeFolder.path()});
+    // The save stores the document whole; a refused close leaves only the client's copy
+    // checked out (logged), the library's document as filed.
+    r.volatileColumns = {QStringLiteral("versions.check_ins")};
+    r.checkStored = [this](const QStringList& added) {
+        const QList<Dm::StoredDocument> documents = stored();
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_TRUE(added.join(u'\n').contains(QStringLiteral("Invoice 7"))) << "the typed name";
+        ASSERT_FALSE(documents[0].versions.isEmpty());
+        EXPECT_EQ(TiffTestFiles::fingerprints(documents[0].versions.back().file).size(), 2);
+    };
+    const RefusalSweep::Figures figures = RefusalSweep::Sweep(r);
+    EXPECT_GT(figures.failedRows, 0);
+}
+
+TEST_F(DmsProfileRefusalSweep, OdmaFilesTheWholeDocumentOrNothing)
+{
+    TempFolder odmaFolder;
+    Odma::OdmaStore odma(odmaFolder.file(QStringLiteral("odma")));
+    QString error;
+    ASSERT_TRUE(odma.create(&error) &&
+                odma.addSystem(QStringLiteral("MHODMA"), QStringLiteral("Document Library"), {}, &error) &&
+                odma.makeCurrent(&error))
+        << error.toStdString();
+    Startup().LastODMADocID.clear();
+    useDmsJob("ODMA", "ODMADestination=\"MHODMA\"");
+    RefusalSweep::Road r = road("ODMA profile", {odmaFolder.file(QStringLiteral("odma"))});
+    r.checkStored = [&](const QStringList&) {
+        const QList<Odma::StoredDocument> documents = odma.documents(QStringLiteral("MHODMA"));
+        ASSERT_EQ(documents.size(), 1);
+        ASSERT_FALSE(documents[0].versions.isEmpty());
+        EXPECT_EQ(TiffTestFiles::fingerprints(documents[0].versions.back()).size(), 2);
+        EXPECT_TRUE(odma.openWorkingFiles().isEmpty());
+    };
+    const RefusalSweep::Figures figures = RefusalSweep::Sweep(r);
+    EXPECT_GT(figures.failedRows, 0);
+    Odma::OdmaStore::setFailingCall(QString());
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // characters by kind, removed characters, the position mask, the replacement, the case, the
 // Format filters, the length and the number, time and mask formatting.
 
+#include "foundation/Common_Functions_Dates.h"
 #include "platform/text/FormatText.h"
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZoneReader.h"
 #include "settings/ZDX_Field_Class.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +281,76 @@ TEST(ValidateZoneFieldRules, WhatAFieldDecidesAndWhatFitsItsMask)
         EXPECT_EQ(FieldDecidesLookAlike(field, QString::fromUtf8(c.value), c.at), c.decides);
         EXPECT_EQ(FitsValidationMask(field, QString::fromUtf8(c.value)), c.fits);
     }
+}
+
+// ---- Dates read by the field's own mask, whatever the workstation's order ---------------
+
+// A day or month the engine read without its leading zero is still read in the mask's order
+// of day, month and year, two-digit years and dashes included; a value the mask cannot
+// settle is left as read, so that the field's date check flags it. The table runs in the
+// normal suite and again as "dates_under_day_first_workstation" and
+// "dates_under_month_first_workstation" (CTest entries with the system locale German and US
+// English), whose order WorkstationOrderIsTheOneAsked checks.
+namespace {
+
+struct MaskDateCase
+{
+    const char* name;
+    const char* format;
+    const char* value;
+    const char* expected;
+    bool settled; // the result passes the field's date check
+};
+
+const MaskDateCase kMaskDateCases[] = {
+    {"MonthFirstWithoutLeadingZero", "MM/DD/YYYY", "2/05/1941", "02/05/1941", true},
+    {"DayFirstWithoutLeadingZero", "DD/MM/YYYY", "2/05/1941", "02/05/1941", true},
+    {"MonthFirstBothShort", "MM/DD/YYYY", "2/5/1941", "02/05/1941", true},
+    {"DayFirstBeyondTwelve", "DD/MM/YYYY", "25/2/1941", "25/02/1941", true},
+    {"MonthFirstBeyondTwelve", "MM/DD/YYYY", "2/25/1941", "02/25/1941", true},
+    {"MonthFirstTwoDigitYearMask", "MM/DD/YY", "2/5/41", "02/05/41", true},
+    {"DayFirstTwoDigitYearRead", "DD/MM/YYYY", "2/5/41", "02/05/1941", true},
+    {"TwoDigitYearInThisCentury", "MM/DD/YYYY", "2/5/24", "02/05/2024", true},
+    {"DashesInADashMask", "MM-DD-YYYY", "2-5-1941", "02-05-1941", true},
+    {"DashesInASlashMask", "DD/MM/YYYY", "2-5-1941", "02/05/1941", true},
+    {"YearFirstWithDashes", "YYYY-MM-DD", "1941-2-5", "1941-02-05", true},
+    // Not settled by the mask: never guessed in the workstation's order. Points go with the
+    // clean-up, and digits without separators or leading zeros fit no mask.
+    {"PointsWithoutLeadingZeros", "MM/DD/YYYY", "2.5.1941", "251941", false},
+    {"MonthThirteenInAMonthFirstMask", "MM/DD/YYYY", "13/5/1941", "13/5/1941", false},
+    {"NoSuchDayInADayFirstMask", "DD/MM/YYYY", "31/2/1941", "31/2/1941", false},
+    {"TwoPartsOnly", "MM/DD/YYYY", "2/1941", "2/1941", false},
+    {"DigitsWithoutSeparatorsThatFitNoMask", "MM/DD/YYYY", "251941", "251941", false},
+};
+
+class DatesByTheMaskOrder : public ::testing::TestWithParam<MaskDateCase>
+{
+};
+
+} // namespace
+
+TEST_P(DatesByTheMaskOrder, AreReadInTheMasksOrderOrLeftForTheCheckToFlag)
+{
+    const MaskDateCase& c = GetParam();
+    ZDX_Field_Class field;
+    field.setFormat(QString::fromUtf8(c.format));
+    field.setIsDate(true);
+    field.setMaxLength(50);
+    const QString result = ValidateZone(field, QString::fromUtf8(c.value));
+    EXPECT_EQ(result, QString::fromUtf8(c.expected));
+    EXPECT_EQ(Common_Functions::IsDateInFormat(result, field.Format()), c.settled)
+        << "the field's date check " << (c.settled ? "refuses" : "passes") << " " << result.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DatesByTheMaskOrder, ::testing::ValuesIn(kMaskDateCases),
+                         [](const ::testing::TestParamInfo<MaskDateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(DatesByTheMaskOrder, WorkstationOrderIsTheOneAsked)
+{
+    const QByteArray asked = qgetenv("VELMORA_WORKSTATION_DAY_FIRST");
+    if (asked.isEmpty()) GTEST_SKIP() << "the normal run takes the workstation's order as it is";
+    const QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
+    EXPECT_EQ(f.indexOf(u'd') < f.indexOf(u'M'), asked == "1") << f.toStdString();
 }

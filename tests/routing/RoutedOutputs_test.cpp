@@ -127,7 +127,7 @@ TEST_F(RoutedOutputsTest, CopiesTakeVersionNamesAndAreLogged)
     for (const QString& line : lines)
         EXPECT_TRUE(isLogLine(line, QStringLiteral("Doc.tif copied by rule A to ") + out +
                                         QStringLiteral("/Doc.tif (INVOICE)")));
-    EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Copy Successful to:"));
+    EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Copy Successful to: ") + out);
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'\n').toStdString();
 }
 

@@ -50,16 +50,6 @@ void logProperty(const QString& text)
     Debug_Code::LogMessage(text, Debug_Code::Info);
 }
 
-// A property the server refused fails the row: the value stays in the row for a rerun.
-bool failRefusedProperty(const DocuShare::Item& item, const Connector_Code::UploadMappingRow& row)
-{
-    const QString reason = item.lastError();
-    Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
-                         QStringLiteral("The property ") + row.FieldName + QStringLiteral(" could not be set: ") + reason);
-    return Connector_Code::FailUpload(QStringLiteral("The DocuShare server refused the property ") + row.FieldName +
-                                      (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
-}
-
 } // namespace
 
 int32_t PropertyCode(const QString& type)
@@ -164,6 +154,17 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
     }
 }
 
+bool FailRefusedProperty(const DocuShare::Item& item, const QString& property)
+{
+    const QString reason = item.lastError();
+    Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
+                         QStringLiteral("The property ") + property + QStringLiteral(" could not be set: ") +
+                             reason);
+    return Connector_Code::FailUpload(QStringLiteral("The DocuShare server refused the property ") +
+                                      property +
+                                      (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+}
+
 bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMappingRow>& rows,
                      PropertyMode mode)
 {
@@ -183,7 +184,7 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         if (Setter setter = standardSetter(upperName)) {
             // A new document's title comes from row 2 already.
             if (newDocument && upperName == QLatin1String("TITLE")) continue;
-            if (!(item.*setter)(value)) return failRefusedProperty(item, row);
+            if (!(item.*setter)(value)) return FailRefusedProperty(item, row.FieldName);
             anySet = true;
             continue;
         }
@@ -206,7 +207,7 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         if (item.setCustomProp(row.FieldName, code, converted)) continue;
         // The "-1" that stands in for an unreadable Menu number was shown to the operator and
         // does not fail the row; any other value the server refuses would be stored nowhere.
-        if (!menuInvalid) return failRefusedProperty(item, row);
+        if (!menuInvalid) return FailRefusedProperty(item, row.FieldName);
         Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure,
                              QStringLiteral("The property ") + row.FieldName + QStringLiteral(" could not be set: ") +
                                  item.lastError());

@@ -39,6 +39,10 @@ QDate PropertyDate(const QString& value, const QString& length);
 // is read as n by itself.
 QString MenuNumber(const QString& value, bool* valid);
 
+// A property the server refused fails the row, naming it ("Title", a field's name); the value
+// stays in the row for a rerun. Returns false.
+bool FailRefusedProperty(const DocuShare::Item& item, const QString& property);
+
 enum class PropertyMode { NewVersion, NewDocument };
 
 // Sets the properties of rows 2 to 11 on the item. False when the row fails (a blank

@@ -58,18 +58,25 @@ bool isDocumentObjectType(const QString& objectType)
     return objectType.toUpper() == QLatin1String("DOCUMENT");
 }
 
-// The children of an item that DSLoadChildren loaded; none when it has none or fails.
-std::vector<std::unique_ptr<DocuShare::Item>> childrenOf(DocuShare::Item& item)
+// The children of an item that DSLoadChildren loaded. False, the row failed, when the server
+// would not list them: a collection that cannot be listed is not one without children, and a
+// path walked on as if it were would make a second collection of a name that is there.
+bool childrenOf(DocuShare::Item& item, const QString& what,
+                std::vector<std::unique_ptr<DocuShare::Item>>* children)
 {
-    std::vector<std::unique_ptr<DocuShare::Item>> children;
-    if (item.DSLoadChildren() != DocuShare::kOk) return children;
-    std::unique_ptr<DocuShare::Enumerator> list = item.EnumObjects(DocuShare::kEnumChildren);
-    if (!list) return children;
+    children->clear();
+    const int32_t loaded = item.DSLoadChildren();
+    if (loaded == DocuShare::kNoChildren) return true;
+    std::unique_ptr<DocuShare::Enumerator> list;
+    if (loaded == DocuShare::kOk) list = item.EnumObjects(DocuShare::kEnumChildren);
+    if (!list)
+        return FailUpload(QStringLiteral("The DocuShare server did not list ") + what +
+                          (item.lastError().isEmpty() ? QString() : QStringLiteral(": ") + item.lastError()));
     list->Reset();
     list->Length();
     while (list->NextPos() != 0)
-        if (std::unique_ptr<DocuShare::Item> child = list->NextItem()) children.push_back(std::move(child));
-    return children;
+        if (std::unique_ptr<DocuShare::Item> child = list->NextItem()) children->push_back(std::move(child));
+    return true;
 }
 
 const DocuShare::Item* childTitled(const std::vector<std::unique_ptr<DocuShare::Item>>& children, const QString& title)
@@ -117,7 +124,8 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
                          MadeCollections* made)
 {
     const QString rootTitle = path.value(0);
-    const auto roots = childrenOf(root);
+    std::vector<std::unique_ptr<DocuShare::Item>> roots;
+    if (!childrenOf(root, QStringLiteral("the root collections"), &roots)) return 0;
     const DocuShare::Item* found = childTitled(roots, rootTitle);
     if (!found) {
         FailUpload(QStringLiteral("Root Level Collection ") + rootTitle + QStringLiteral(" Does Not Exist!"));
@@ -131,7 +139,8 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
             FailUpload(kInvalidCollection);
             return 0;
         }
-        const auto children = childrenOf(*parent);
+        std::vector<std::unique_ptr<DocuShare::Item>> children;
+        if (!childrenOf(*parent, QStringLiteral("the collection ") + path[i - 1], &children)) return 0;
         if (const DocuShare::Item* child = childTitled(children, title)) {
             current = child->HandleNum();
             continue;
@@ -174,21 +183,27 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
     logUpload(QStringLiteral("New file, created DS item object"));
     if (!root || !item)
         return FailUpload(QStringLiteral("The DocuShare server refused a new document: ") + server.lastError());
-    if (isDocumentObjectType(objectType))
-        item->setTypeNum(DocuShare::kTypeDocument);
-    else if (!ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD")))
+    if (isDocumentObjectType(objectType)) {
+        if (!item->setTypeNum(DocuShare::kTypeDocument))
+            return FailUpload(QStringLiteral("The DocuShare server refused a new document: ") +
+                              item->lastError());
+    } else if (!ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD"))) {
         return false;
+    }
     logUpload(QStringLiteral("New file, set object file item typenum"));
 
     QString path;
     if (!Connector_Code::UploadDocumentFile(rows, &path)) return false;
     logUpload(QStringLiteral("New file, working out the name"));
-    item->setName(QFileInfo(path).absoluteFilePath());
+    // Every value set on the item is what the row stores: one the server refuses fails the
+    // row before anything is sent, rather than the document going in without it.
+    if (!item->setName(QFileInfo(path).absoluteFilePath()))
+        return FailRefusedProperty(*item, QStringLiteral("Name"));
 
     logUpload(QStringLiteral("New file, working out the title"));
     QString title;
     if (!newDocumentTitle(rows[2], &title)) return false;
-    item->setTitle(title);
+    if (!item->setTitle(title)) return FailRefusedProperty(*item, QStringLiteral("Title"));
 
     logUpload(QStringLiteral("New file, working out the parent"));
     MadeCollections made;
@@ -276,7 +291,7 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
     std::unique_ptr<QTemporaryDir> folder = ImportedDocument::NewFolder(QStringLiteral("DocuShareVersion"), &error);
     if (!folder) return FailUpload(QStringLiteral("No folder for the downloaded DocuShare file: ") + error);
     const QString local = OutsideFileNames::FreeLocalPath(folder->path(), target.name);
-    item->setName(local);
+    if (!item->setName(local)) return FailRefusedProperty(*item, QStringLiteral("Name"));
     if (!isDocumentObjectType(objectType)) item->DSLoadProps();
 
     int32_t result = item->DSDownload(0);
@@ -288,7 +303,8 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
         return FailUpload(reason);
     if (!combine(target.kind, source, local)) return false;
 
-    item->setCOMMENT(QStringLiteral("New version created using Velmora"));
+    if (!item->setCOMMENT(QStringLiteral("New version created using Velmora")))
+        return FailRefusedProperty(*item, QStringLiteral("COMMENT"));
     if (!ApplyProperties(*item, rows, PropertyMode::NewVersion)) return false;
 
     logUpload(QStringLiteral("Attempting actual upload to an existing file"));

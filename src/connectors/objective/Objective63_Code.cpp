@@ -179,9 +179,9 @@ QString CreateObjective63Folder(const QString& name, const QString& parentId)
     return ObjectiveFolders::CreateFolderForBrowser(side63(), name, parentId);
 }
 
-QString ResolveObjective63FolderPath(const QString& path)
+QString ResolveObjective63FolderPath(const QString& path, QStringList* made)
 {
-    return ObjectiveFolders::ResolveFolderPath(side63(), path);
+    return ObjectiveFolders::ResolveFolderPath(side63(), path, made);
 }
 
 QString FindObjective63FileByNumber(const QString& number)

@@ -28,7 +28,7 @@ QString AddObjective63Document(const QString& path, const QString& parentId, con
                                const QString& classification);
 QString FindObjective63ChildFolder(const QString& parentId, const QString& name, bool useMisspellings);
 QString CreateObjective63Folder(const QString& name, const QString& parentId);
-QString ResolveObjective63FolderPath(const QString& path);
+QString ResolveObjective63FolderPath(const QString& path, QStringList* made = nullptr);
 QString FindObjective63FileByNumber(const QString& number);
 QString FindKestraFileFolder63(const QString& fileNumberText, const QString& subFolders);
 // Pairs of field id and value, joined for the library only at the call.

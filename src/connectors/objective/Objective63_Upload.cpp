@@ -4,6 +4,7 @@
 // document is left to the upload run.
 
 #include "connectors/objective/Objective63_Code.h"
+#include "connectors/objective/ObjectiveFolders.h"
 #include "connectors/objective/ObjectiveUploadRow.h"
 #include "connectors/objective/ObjectiveValues.h"
 
@@ -124,6 +125,10 @@ bool upload63()
         a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective63ObjectTypeId(docType), false);
 
     Objective70_Code::CatalogueFields fields;
+    // A folder path is walked (its missing folders made) only once every row has been read,
+    // and the folders made go again unless the document is stored in them.
+    QString folderPath;
+    ObjectiveFolders::MadeFolders madeFolders(Library());
     for (int i = 2; i < rows.size(); ++i) {
         const UploadMappingRow& row = rows[i];
         upload63Log(QStringLiteral("New file, working on Objective index field ") + row.FieldName);
@@ -147,14 +152,12 @@ bool upload63()
         } else if (rowName == QLatin1String("RUN WORKFLOW")) {
             upload63Log(QStringLiteral("The RUN WORKFLOW option is not supported with Objective 6.3)"));
         } else if (rowName == QLatin1String("PARENT FOLDER")) {
-            if (value.startsWith(u'\\')) {
-                upload63Log(QStringLiteral("Attempting to validate/create folder: ") + value);
-                a.parentId = ResolveObjective63FolderPath(value);
-                if (a.parentId.isEmpty()) return FailUpload(Objective63ErrorText());
-                upload63Log(QStringLiteral("Validate/create folder was successful"));
-            } else {
+            a.parentId.clear();
+            folderPath.clear();
+            if (value.startsWith(u'\\'))
+                folderPath = value;
+            else
                 a.parentId = ObjectiveValues::NormaliseFolderId(value);
-            }
         } else if (rowName == QLatin1String("KESTRA FILE")) {
             upload63Log(QStringLiteral("Input Value = ") + value);
             QString fileNumber, subFolders;
@@ -164,12 +167,22 @@ bool upload63()
                 return FailUpload(reason);
             }
             upload63Log(fileNumber + QStringLiteral(" / ") + subFolders);
+            folderPath.clear();
             a.parentId = FindKestraFileFolder63(fileNumber, subFolders);
             if (a.parentId.isEmpty()) return FailUpload(Objective63ErrorText());
             upload63Log(QStringLiteral("FolderID = ") + a.parentId);
         } else {
             a.set(rowName, value);
         }
+    }
+
+    if (!folderPath.isEmpty()) {
+        QStringList madeIds;
+        upload63Log(QStringLiteral("Attempting to validate/create folder: ") + folderPath);
+        a.parentId = ResolveObjective63FolderPath(folderPath, &madeIds);
+        madeFolders.add(madeIds);
+        if (a.parentId.isEmpty()) return FailUpload(Objective63ErrorText());
+        upload63Log(QStringLiteral("Validate/create folder was successful"));
     }
 
     Connector_Code::ProgressShown progress(QStringLiteral("Uploading to Objective ... Please Wait"), 1);
@@ -196,6 +209,7 @@ bool upload63()
     result.SavedRecordNumber = number;
     result.SavedRecordNumberText = QStringLiteral("(Objective Record Number = ") + number + u')';
     UploadState().UploadErrorText.clear();
+    madeFolders.keep();
     Connector_Code::Progress().SetValue(1);
     QCoreApplication::processEvents();
     return true;

@@ -68,8 +68,10 @@ QString FindObjective70ChildFolder(const QString& parentId, const QString& name,
 // The folder browser's new folder: its id; "" after a failure (its message shown).
 QString CreateObjective70Folder(const QString& name, const QString& parentId);
 // The id of the folder a "\a\b\c" path names under the root, made where missing; "" after
-// the first failure (reason in ObjectiveErrorText()).
-QString ResolveObjective70FolderPath(const QString& path);
+// the first failure (reason in ObjectiveErrorText()), which removes the folders it made. On
+// success made (when given) receives the ids of the folders it made, for a row that fails
+// later to remove.
+QString ResolveObjective70FolderPath(const QString& path, QStringList* made = nullptr);
 // The file that carries the file number (a search on "file number"); "" after a failure.
 QString FindObjective70FileByNumber(const QString& number);
 // The sub folder (subFolders: "name\" or "name\name") of the file a KESTRA file-number text

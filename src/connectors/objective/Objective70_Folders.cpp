@@ -30,9 +30,9 @@ QString FindObjective70ChildFolder(const QString& parentId, const QString& name,
     return ObjectiveFolders::FindChildFolder(side70(), parentId, name, useMisspellings);
 }
 
-QString ResolveObjective70FolderPath(const QString& path)
+QString ResolveObjective70FolderPath(const QString& path, QStringList* made)
 {
-    return ObjectiveFolders::ResolveFolderPath(side70(), path);
+    return ObjectiveFolders::ResolveFolderPath(side70(), path, made);
 }
 
 QString CreateObjective70Folder(const QString& name, const QString& parentId)

@@ -4,6 +4,7 @@
 // The local document is left alone: the upload run deletes it or keeps it as its settings say.
 
 #include "connectors/objective/Objective70_Code.h"
+#include "connectors/objective/ObjectiveFolders.h"
 #include "connectors/objective/ObjectiveUploadRow.h"
 #include "connectors/objective/ObjectiveValues.h"
 
@@ -145,6 +146,10 @@ bool upload70()
     CatalogueFields fields;
     QString catalogueIdRow;
     QString workflow;
+    // A folder path is walked (its missing folders made) only once every row has been read,
+    // and the folders made go again unless the document is stored in them.
+    QString folderPath;
+    ObjectiveFolders::MadeFolders madeFolders(Library());
     for (int i = 2; i < rows.size(); ++i) {
         const UploadMappingRow& row = rows[i];
         upload70Log(QStringLiteral("New file, working on Objective index field ") + row.FieldName);
@@ -169,17 +174,12 @@ bool upload70()
         } else if (rowName == QLatin1String("RUN WORKFLOW")) {
             workflow = value;
         } else if (rowName == QLatin1String("PARENT FOLDER")) {
-            if (value.startsWith(u'\\')) {
-                upload70Log(QStringLiteral("Attempting to validate/create folder: ") + value);
-                a.parentId = ResolveObjective70FolderPath(value);
-                if (a.parentId.isEmpty()) {
-                    SetObjectiveErrorText(QStringLiteral("Create folder error"));
-                    return FailUpload(ObjectiveErrorText());
-                }
-                upload70Log(QStringLiteral("Validate/create folder was successful"));
-            } else {
+            a.parentId.clear();
+            folderPath.clear();
+            if (value.startsWith(u'\\'))
+                folderPath = value;
+            else
                 a.parentId = ObjectiveValues::NormaliseFolderId(value);
-            }
         } else if (rowName == QLatin1String("KESTRA FILE")) {
             QString fileNumber, subFolders;
             if (!ObjectiveValues::SplitKestraValue(value, &fileNumber, &subFolders)) {
@@ -189,6 +189,7 @@ bool upload70()
             }
             upload70Log(fileNumber + QStringLiteral(" / ") + subFolders);
             upload70Log(QStringLiteral("Attempting to validate KESTRA File: ") + value);
+            folderPath.clear();
             a.parentId = FindKestraFileFolder(fileNumber, subFolders);
             if (a.parentId.isEmpty()) return FailUpload(ObjectiveErrorText());
             upload70Log(QStringLiteral("FolderID = ") + a.parentId);
@@ -196,6 +197,18 @@ bool upload70()
         } else {
             a.set(rowName, value); // CLASSIFICATION, COMMENT, CORPORATE VALUE, OWNER, STATUS; KEYWORD is ignored
         }
+    }
+
+    if (!folderPath.isEmpty()) {
+        QStringList madeIds;
+        upload70Log(QStringLiteral("Attempting to validate/create folder: ") + folderPath);
+        a.parentId = ResolveObjective70FolderPath(folderPath, &madeIds);
+        madeFolders.add(madeIds);
+        if (a.parentId.isEmpty()) {
+            SetObjectiveErrorText(QStringLiteral("Create folder error"));
+            return FailUpload(ObjectiveErrorText());
+        }
+        upload70Log(QStringLiteral("Validate/create folder was successful"));
     }
 
     Connector_Code::ProgressShown progress(QStringLiteral("Uploading to Objective ... Please Wait"), 1);
@@ -243,6 +256,7 @@ bool upload70()
         upload70Log(QStringLiteral("Run workflow launched for workflow id ") + w.workflowId);
         UploadState().UploadErrorText.clear();
     }
+    madeFolders.keep();
     Connector_Code::Progress().SetValue(1);
     QCoreApplication::processEvents();
     return true;

@@ -98,7 +98,10 @@ bool ForEachChild(Objective::Library& library, const QString& parentId,
     }
 }
 
-QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings)
+namespace {
+// FindChildFolder; a failed search ends a 6.3 connection only with disconnect.
+QString findChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings,
+                        bool disconnect)
 {
     Objective::Library* library = libraryOf(side, QStringLiteral("Search Folder For Children Objects error"));
     if (!library) return QStringLiteral("-1");
@@ -120,25 +123,50 @@ QString FindChildFolder(const Side& side, const QString& parentId, const QString
     if (!listed) {
         logInfo(QStringLiteral("Search Parent Folder For Children Objects Failed"));
         fails(side, QStringLiteral("Search Folder For Children Objects error"), true);
-        if (side.v63) side.disconnect();
+        if (side.v63 && disconnect) side.disconnect();
         return QStringLiteral("-1");
     }
     return found;
 }
+} // namespace
 
-QString ResolveFolderPath(const Side& side, const QString& path)
+QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings)
 {
+    return findChildFolder(side, parentId, name, useMisspellings, true);
+}
+
+void MadeFolders::removeNow()
+{
+    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
+        const QString& id = *it;
+        if (m_library && m_library->ObjPBDeleteObject(id) == 0)
+            logInfo(QStringLiteral("Removed folder made for a failed row (object_id = ") + id + u')');
+        else
+            Debug_Code::LogError(QStringLiteral("ObjectiveFolders"), QStringLiteral("ResolveFolderPath"),
+                                 QStringLiteral("The folder ") + id +
+                                     QStringLiteral(" made for a failed row could not be removed"));
+    }
+    m_made.clear();
+}
+
+QString ResolveFolderPath(const Side& side, const QString& path, QStringList* made)
+{
+    // The folders this walk makes go again when it fails, before a 6.3 connection closes.
+    MadeFolders record(side.library);
+    QStringList ids;
     QString current = kRootFolder;
     const QStringList pieces = path.split(u'\\');
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         const QString& piece = pieces[i];
         if (piece.isEmpty()) continue; // "\a\\b" and a closing "\" name no folder
         logInfo(QStringLiteral("Checking If SubFolder ") + piece + QStringLiteral(" Exists!"));
-        const QString found = FindChildFolder(side, current, piece, false);
+        // A failed search closes a 6.3 connection only once the folders made are gone again.
+        const QString found = findChildFolder(side, current, piece, false, false);
         logInfo(QStringLiteral("Processing Parent Folder Search Query Result"));
         if (found == QLatin1String("-1")) {
             logInfo(QStringLiteral("Search For Parent Folder Failed"));
             fails(side, QStringLiteral("Search Parent Folder error"), true);
+            record.removeNow();
             if (side.v63) side.disconnect();
             return QString();
         }
@@ -147,17 +175,22 @@ QString ResolveFolderPath(const Side& side, const QString& path)
             continue;
         }
         logInfo(QStringLiteral("Parent Folder Does Not Exist, Creating It"));
-        const QString made = addFolder(side, piece, current);
-        if (made.isEmpty()) {
+        const QString folder = addFolder(side, piece, current);
+        if (folder.isEmpty()) {
             // The walk stops here: a folder made under an empty parent would land elsewhere.
             logInfo(QStringLiteral("Create Parent Folder Failed"));
             fails(side, QStringLiteral("Create Folder error"), true);
+            record.removeNow();
             if (side.v63) side.disconnect();
             return QString();
         }
-        current = made;
+        record.add({folder});
+        ids << folder;
+        current = folder;
         logInfo(QStringLiteral("Created Parent Folder ID Is") + current);
     }
+    record.keep();
+    if (made) *made = ids;
     return current;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
 
 namespace ObjectiveFolders {
@@ -29,8 +31,30 @@ struct Side
 bool ForEachChild(Objective::Library& library, const QString& parentId,
                   const std::function<bool(const QString& id)>& visit);
 
+// The folders an upload row made on its way to its document's folder. Unless the row's
+// document was stored (keep()), they are removed again, the deepest first, when this goes
+// (or at once by removeNow, before the connection that made them closes).
+class MadeFolders
+{
+public:
+    explicit MadeFolders(Objective::Library* library) : m_library(library) {}
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders() { removeNow(); }
+    void add(const QStringList& ids) { m_made << ids; }
+    void keep() { m_made.clear(); }
+    void removeNow();
+
+private:
+    Objective::Library* m_library;
+    QStringList m_made;
+};
+
 QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings);
-QString ResolveFolderPath(const Side& side, const QString& path);
+// The folder at the path below the root ("\a\b"), each missing folder made. "" after a
+// failure, which removes the folders this walk made; on success made (when given) receives
+// their ids, the outermost first.
+QString ResolveFolderPath(const Side& side, const QString& path, QStringList* made = nullptr);
 QString CreateFolderForBrowser(const Side& side, const QString& name, const QString& parentId);
 QString FindFileByNumber(const Side& side, const QString& number);
 QString FindKestraFileFolder(const Side& side, const QString& fileNumberText, const QString& subFolders);

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace StandInStore {
 
 bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bool create,
@@ -94,7 +96,45 @@ void FailingCall::setFromText(const QString& call)
     set((colon < 0 ? call : call.left(colon)).trimmed(), nth ? n - 1 : 0, nth);
 }
 
+namespace {
+QList<std::pair<QString, int>>& callsMade()
+{
+    static QList<std::pair<QString, int>> calls;
+    return calls;
+}
+} // namespace
+
+QList<std::pair<QString, int>> CallsMade()
+{
+    return callsMade();
+}
+
+void ResetCallsMade()
+{
+    callsMade().clear();
+}
+
+FailingCall& AnyStandIn()
+{
+    static FailingCall any;
+    return any;
+}
+
 bool FailingCall::fails(const char* call)
+{
+    const QString name = QString::fromLatin1(call);
+    auto& calls = callsMade();
+    auto counted = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == name; });
+    if (counted == calls.end())
+        calls.append({name, 1});
+    else
+        ++counted->second;
+    const bool byThis = matches(call);
+    const bool byAny = this != &AnyStandIn() && AnyStandIn().matches(call);
+    return byThis || byAny;
+}
+
+bool FailingCall::matches(const char* call)
 {
     if (m_name.isEmpty() || m_name != QLatin1String(call)) return false;
     if (m_succeedFirst > 0) {

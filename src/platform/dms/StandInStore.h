@@ -3,9 +3,11 @@
 // folder holding one SQLite file, opened (and on creation made, with its schema) here, and
 // turns remote names into folder and file names only after one check.
 
+#include <QList>
 #include <QString>
 
 #include <span>
+#include <utility>
 
 namespace Db {
 class Connection;
@@ -40,13 +42,23 @@ public:
     void setFromText(const QString& call);
     void clear() { set(QString()); }
     const QString& name() const { return m_name; }
-    // True when this call of that name is to fail.
+    // True when this call of that name is to fail, by this switch or by AnyStandIn's. Every
+    // call asked about is counted in CallsMade.
     bool fails(const char* call);
 
 private:
+    bool matches(const char* call);
+
     QString m_name;
     int m_succeedFirst = 0;
     bool m_onlyOnce = false;
 };
+
+// For tests that refuse each call of a road in turn, whatever stand-in it reaches: the calls
+// the stand-ins were asked to make since ResetCallsMade (each name with how often, in the
+// order first made), and one switch that fails a call of its name in every stand-in.
+QList<std::pair<QString, int>> CallsMade();
+void ResetCallsMade();
+FailingCall& AnyStandIn();
 
 } // namespace StandInStore

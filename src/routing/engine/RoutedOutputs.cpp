@@ -346,7 +346,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         doc.writeAuditRow(doc.output, doc.rule.TargetPath(), QString(), QString());
     });
     doc.done(RoutedOutput::Copy, true);
-    showCaption(QStringLiteral("Copy Successful to:"));
+    showCaption(QStringLiteral("Copy Successful to: ") + FileSystem::GetParentFolderName(destination));
     return true;
 }
 

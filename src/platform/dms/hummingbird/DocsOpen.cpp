@@ -18,6 +18,22 @@ bool& clientRunning()
     return running;
 }
 
+QString& lastFailure()
+{
+    static QString failure;
+    return failure;
+}
+
+// Ends a save that failed once the library was reached: the profile goes, and why stays for
+// LastError.
+int32_t failSave(HummingbirdDm::Profile& profile, const QString& why, bool remove)
+{
+    lastFailure() = why;
+    if (remove) profile.Remove();
+    profile.Close();
+    return kCancelled;
+}
+
 // A buffer the client fills: the text (cut to fit), a NUL, then the bytes the buffer held
 // before (here the fill pattern of fresh memory).
 QByteArray clientBuffer(const QString& text)
@@ -52,29 +68,33 @@ bool SwitchToDesktop()
 
 int32_t SaveFile(const QString& file, const QString& applicationName, QByteArray* path, QByteArray* library)
 {
+    lastFailure().clear();
     const std::unique_ptr<HummingbirdDm::Application> application = HummingbirdDm::CreateApplication();
     const std::unique_ptr<HummingbirdDm::Library> current = application ? application->CurrentLibrary() : nullptr;
     if (!current || !QFileInfo(file).isFile()) return kNotSaved;
     const std::unique_ptr<HummingbirdDm::Profile> profile = current->NewProfile(0, applicationName);
     if (!profile) return kNotSaved;
-    profile->SetAttribute(QStringLiteral("DOCNAME"), QFileInfo(file).completeBaseName());
-    if (!profile->ShowForm(1) || !profile->Save(0)) {
-        profile->Close();
-        return kCancelled;
-    }
+    // A profile is saved only with every value it was given: a refused one fails the save.
+    if (!profile->SetAttribute(QStringLiteral("DOCNAME"), QFileInfo(file).completeBaseName()))
+        return failSave(*profile, profile->LastError(), false);
+    if (!profile->ShowForm(1)) return failSave(*profile, profile->LastError(), false);
+    if (!profile->Save(0))
+        return failSave(*profile, QStringLiteral("the library did not store the profile"), false);
     const std::unique_ptr<HummingbirdDm::Version> version = profile->DocumentVersion();
     const bool stored = version && version->BeginWrite(0) && FileOps::copyOver(file, version->FilePath()) == 0 &&
                         version->RegisterFile();
     if (version) version->Release(0);
-    if (!stored) {
-        profile->Remove();
-        profile->Close();
-        return kCancelled;
-    }
+    if (!stored)
+        return failSave(*profile, QStringLiteral("the library did not take the document's file"), true);
     if (path) *path = clientBuffer(version->FilePath());
     if (library) *library = clientBuffer(current->Name());
     profile->Close();
     return kSaved;
+}
+
+QString LastError()
+{
+    return lastFailure();
 }
 
 bool CloseDocument(const QString& applicationName, const QString& path)

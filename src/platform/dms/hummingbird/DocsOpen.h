@@ -11,9 +11,11 @@
 // - SaveFile makes a new document of the current library for the application name, shows
 //   the DM client's profile form for it (HummingbirdDm::ClientWindows; DOCNAME proposed from
 //   the file's base name), stores the file as the document's version 1 and checks that
-//   version out to the store's local folder. Its answers come back as the real client gives
-//   them: the local copy's path and the library's name, each in a buffer of 144 characters
-//   (the text, a NUL, then whatever the buffer held after it).
+//   version out to the store's local folder. A value the library refuses (the proposed
+//   DOCNAME, a value of the form) fails the save with nothing stored. Its answers come back
+//   as the real client gives them: the local copy's path and the library's name, each in a
+//   buffer of 144 characters (the text cut to fit, a NUL, then whatever the buffer held
+//   after it).
 // - CloseDocument checks the local copy at that path in again: the file there becomes the
 //   version's content.
 // HummingbirdDmStore::setFailingCall makes its calls fail as it does the DM client's.
@@ -43,6 +45,10 @@ bool SwitchToDesktop();
 // document's local file and *library the library's name, each in a buffer of kBufferSize
 // bytes (Latin-1).
 int32_t SaveFile(const QString& file, const QString& applicationName, QByteArray* path, QByteArray* library);
+
+// Why the last SaveFile answered kCancelled after the library was reached ("the library
+// refused the value of AUTHOR_ID"); empty when the operator cancelled the profile form.
+QString LastError();
 
 // Closes the document whose local file is path (as SaveFile gave it): its content now is
 // checked in. True when it was.

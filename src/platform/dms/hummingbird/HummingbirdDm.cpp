@@ -325,8 +325,10 @@ public:
 
     bool SetAttribute(const QString& name, const QVariant& value) override
     {
+        m_lastError = QStringLiteral("the library refused the value of ") + name;
         if (callFails("SetAttribute") || name.trimmed().isEmpty() || m_document.number != 0) return false;
         if (value.metaType().id() == QMetaType::QDate && !value.toDate().isValid()) return false;
+        m_lastError.clear();
         for (auto& [n, v] : m_attributes)
             if (n.compare(name, Qt::CaseInsensitive) == 0) {
                 v = value;
@@ -341,8 +343,10 @@ public:
             if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
         return QVariant();
     }
+    QString LastError() const override { return m_lastError; }
     bool ShowForm(int32_t) override
     {
+        m_lastError.clear();
         ClientWindows* windows = clientWindows();
         if (!windows) return false;
         QList<std::pair<QString, QString>> texts;
@@ -351,9 +355,11 @@ public:
         ProfileFormData data =
             formData(m_document.library, m_document.applicationId, m_document.number, texts);
         if (!windows->EditProfile(data, m_document.number != 0)) return false;
+        // The form's values are the profile: one the library refuses fails the form.
         if (m_document.number == 0)
             for (const auto& [name, value] : data.attributes)
-                if (!value.isEmpty() || !Attribute(name).isNull()) SetAttribute(name, value);
+                if ((!value.isEmpty() || !Attribute(name).isNull()) && !SetAttribute(name, value))
+                    return false;
         return true;
     }
     bool Save(int32_t) override
@@ -420,6 +426,7 @@ private:
     std::shared_ptr<Session> m_session;
     DocumentRow m_document;
     QList<std::pair<QString, QVariant>> m_attributes;
+    QString m_lastError;
 };
 
 class StoreDocument final : public Document

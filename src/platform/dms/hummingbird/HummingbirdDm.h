@@ -50,8 +50,12 @@ public:
     virtual bool SetAttribute(const QString& name, const QVariant& value) = 0;
     virtual QVariant Attribute(const QString& name) const = 0;
     // The client's profile form (mode 1: new profile): the operator fills it in; true when
-    // accepted.
+    // accepted and every value of the form was taken. False when cancelled (LastError empty)
+    // or when the library refused a value of the form (LastError says which).
     virtual bool ShowForm(int32_t mode) = 0;
+    // Why the last SetAttribute or ShowForm failed ("the library refused the value of
+    // AUTHOR_ID"); empty after a success or a cancelled form.
+    virtual QString LastError() const = 0;
     // Stores the profile as a new document; true when the document was made.
     virtual bool Save(int32_t flags) = 0;
     // The stored document's (first) version; null when there is none.
