@@ -241,7 +241,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         HeldBatchWrite deleted;
         Trap(kProfileCode, proc, [&] {
             deleted =
-                RequireBatchTable().WriteHeld(batch, true, true, BatchImageStep{BatchImageStep::Remove});
+                RequireBatchTable().WriteHeld(batch, true, true, BatchImageStep{BatchImageStep::Remove, QString(), QString()});
         });
         if (!deleted.rowWritten()) {
             logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
