@@ -9,6 +9,7 @@
 #include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
+#include "support/BarcodeTestPages.h"
 #include "support/FtpTestServer.h"
 #include "support/SmtpTestServer.h"
 #include "support/StepChild.h"
@@ -139,6 +140,52 @@ TEST_F(RoutingJournalTest, ARunEndedDuringTheOutputsIsFinishedWithoutASecondCopy
             << journalFilesIn(workFolder()).join(u' ').toStdString();
         EXPECT_TRUE(journalFilesIn(Routing_Code::RouteJournalFolder(workFolder())).isEmpty());
         EXPECT_TRUE(journalFilesIn(source.path()).isEmpty());
+    }
+}
+
+// A route that drops page 1 of what it sends (a barcode sheet that chose the rule) ended at
+// each step, the step before the record's first line included, and run again: the document
+// goes to its rule once, without its page 1 and with every other page. The document itself
+// is never cut, so the run taken up again reads the same barcode and the same rule.
+TEST_F(RoutingJournalTest, APageOneDroppedFromTheOutputIsDroppedOnceWhereverTheRunEnded)
+{
+    const QString a = targets.file(QStringLiteral("A"));
+    useRoute("RoutingType=0\r\nBarcodeType=\"CODE 39\"\r\nDiscardFirstPage=True\r\nEnableAuditLog=True\r\n"
+             "HaltOnError=False\r\nPollingInterval=1",
+             {{"A", "IncludeKeyWords=\"A-*\"\r\nIncludeMinMatch=1\r\nTargetPath=\"" + a.toUtf8() + "\""}});
+    const char* const steps[] = {"copy page cutting", "copy begun", "copy made",
+                                 "copy logged",       "copy done",  "backup done"};
+    int run = 0;
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        QDir(a).removeRecursively();
+        QFile::remove(audit.file(today() + QStringLiteral("/audit.log")));
+        // Three pages told apart by their widths: the barcode sheet, then two pages.
+        std::vector<PixImage> pages;
+        for (int p = 0; p < 3; ++p) {
+            std::vector<BarcodePlaced> placed;
+            if (p == 0)
+                placed.push_back({barcodeSymbol(ZXing::BarcodeFormat::Code39, "A-001", 3), {200, 150}});
+            pages.push_back(
+                barcodeScannedPage(barcodeSheet(QSize(1000 + 40 * p, 1300), placed).image, tmp.path()));
+        }
+        const QString name = QStringLiteral("Doc%1.tif").arg(run++);
+        ASSERT_TRUE(barcodeAppendPages(tmp.file(name), pages));
+        const QList<int> widths = TiffTestFiles::pageWidths(tmp.file(name));
+        ASSERT_EQ(widths.size(), 3);
+        ASSERT_TRUE(QFile::rename(tmp.file(name), source.file(name)));
+
+        runChildEndedAt(QString::fromLatin1(step));
+        if (HasFatalFailure()) return;
+        runPass();
+
+        ASSERT_EQ(journalFilesIn(a), QStringList{name}) << "to rule A, once";
+        EXPECT_EQ(TiffTestFiles::pageWidths(QDir(a).filePath(name)), widths.mid(1)) << "pages 2 and 3";
+        EXPECT_EQ(auditLines().filter(name + QStringLiteral(" copied by rule A to ")).size(), 1)
+            << auditLines().join(u'\n').toStdString();
+        EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty())
+            << journalFilesIn(workFolder()).join(u' ').toStdString();
+        EXPECT_TRUE(QDir(unmatchedFolder()).isEmpty());
     }
 }
 

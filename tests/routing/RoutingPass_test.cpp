@@ -565,4 +565,31 @@ TEST_F(InboundStageTest, FailedDocumentsOfOneNameAreAllKeptInTheErrorFolder)
     EXPECT_EQ(errorLines().size(), 2);
 }
 
+// A failed document whose name is as long as a name may be (255 bytes) is set aside once:
+// its ".bad" name is cut to fit, it leaves the work folder, and later passes neither take it
+// up again nor log it again.
+TEST_F(InboundStageTest, AFailedDocumentWithTheLongestNameIsSetAsideOnce)
+{
+    useInboundRoute(false);
+    const QString name = QString(251, u'n') + QStringLiteral(".tif");
+    ASSERT_EQ(name.toUtf8().size(), 255);
+    QFile bad(QDir(work()).filePath(name));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    const QByteArray bytes = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\xff');
+    bad.write(bytes);
+    bad.close();
+    for (int pass = 0; pass < 3; ++pass)
+        runPass();
+
+    EXPECT_TRUE(filesIn(work()).isEmpty()) << filesIn(work()).join(u' ').toStdString();
+    QStringList setAside = filesIn(errorFolder());
+    setAside.removeOne(QStringLiteral("error.log"));
+    ASSERT_EQ(setAside.size(), 1) << setAside.join(u'|').toStdString();
+    EXPECT_TRUE(setAside[0].endsWith(QStringLiteral(".bad")));
+    EXPECT_LE(setAside[0].toUtf8().size(), 255);
+    EXPECT_EQ(TempFolder::read(QDir(errorFolder()).filePath(setAside[0])), bytes);
+    EXPECT_EQ(errorLines().size(), 1) << errorLines().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
 } // namespace
