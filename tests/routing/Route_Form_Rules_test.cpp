@@ -334,6 +334,47 @@ TEST_F(RuleEditorFormTest, SaveRuleWarnsOfMissingTargetsAndKeywordsAndStillSaves
     EXPECT_EQ(rule->TargetPath(), QString());
 }
 
+// A rule that sends documents nowhere (no directory with a path, no e-mail with an address,
+// no FTP, no fax) is saved, and Save Rule says that it routes nothing and that its documents
+// will be set aside; a rule with any destination says nothing of the kind.
+TEST_F(RuleEditorFormTest, SaveRuleSaysARuleThatSendsNowhereRoutesNothing)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray keys;
+        bool nowhere;
+    } cases[] = {
+        {"EveryOutputOff", "OutputOption_0=False\r\nTargetPath=\"/tmp/x\"", true},
+        {"DirectoryWithoutAPath", "TargetPath=\"\"", true},
+        {"EmailWithoutAnAddress", "OutputOption_0=False\r\nOutputOption_1=True", true},
+        {"DirectoryWithAPath", "TargetPath=\"/tmp/x\"", false},
+        {"EmailWithAnAddress", "OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"a@example.com\"",
+         false},
+        {"FtpOnly", "OutputOption_0=False\r\nOutputOption_2=True\r\nTargetFTPServer=\"ftp.example.com\"",
+         false},
+        {"FaxOnly", "OutputOption_0=False\r\nOutputOption_3=True\r\nTargetFaxNumber=\"0299998888\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWindow({{"Letters", c.keys}});
+        selectRule(QStringLiteral("Letters"));
+        const qsizetype before = boxes.prompts().size();
+        form->cmdSaveRule->click();
+        const QStringList said = boxes.prompts().mid(before).filter(QStringLiteral("routes nothing"));
+        if (!c.nowhere) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(said[0],
+                  QStringLiteral("The rule Letters routes nothing: it has no directory with a path, no "
+                                 "e-mail address, no FTP and no fax. The documents it matches will be "
+                                 "set aside in the error folder."));
+        EXPECT_NE(stored().rule(QStringLiteral("Letters")), nullptr) << "saved all the same";
+    }
+}
+
 TEST_F(RuleEditorFormTest, CopyProposesTheNextFreeNumberAndPlacesTheCopyBeforeUnmatched)
 {
     openWindow({{"Letters", "IncludeKeyWords=\"LETTER\"\r\nIncludeMinMatch=1\r\nOutputFormat=1"},
