@@ -105,15 +105,6 @@ protected:
         if (whileUp) whileUp(route);
         return 0;
     }
-    static bool routeUntil(const std::function<bool()>& done)
-    {
-        const QDateTime giveUp = QDateTime::currentDateTime().addSecs(120);
-        while (!done()) {
-            if (QDateTime::currentDateTime() > giveUp) return false;
-            QTest::qWait(50);
-        }
-        return true;
-    }
     QString errorFolder() const { return logs.file(QStringLiteral("errors")); }
     QStringList errorLines() const
     {

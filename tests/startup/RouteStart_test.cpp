@@ -75,16 +75,6 @@ protected:
                target.path().toUtf8() + "\"\r\n" + unmatchedKeys;
         shipSettings(cfg);
     }
-    // Lets the window route until done() holds or a few minutes have gone.
-    static bool routeUntil(const std::function<bool()>& done)
-    {
-        const QDateTime giveUp = QDateTime::currentDateTime().addSecs(120);
-        while (!done()) {
-            if (QDateTime::currentDateTime() > giveUp) return false;
-            QTest::qWait(50);
-        }
-        return true;
-    }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
     std::function<void(Route_Form&)> whileUp;

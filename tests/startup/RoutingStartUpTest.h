@@ -9,6 +9,11 @@
 #include "routing/engine/RoutingGlobals.h"
 #include "startup/StartUpTestSupport.h"
 
+#include <QDateTime>
+#include <QTest>
+
+#include <functional>
+
 class RoutingStartUpTest : public StartUpRunTest<>
 {
 protected:
@@ -31,6 +36,16 @@ protected:
         RoutingState() = RoutingGlobals{};
     }
     virtual int answerRouteWindow(Route_Form&) { return 0; }
+    // Lets the window route until done() holds or a few minutes have gone.
+    static bool routeUntil(const std::function<bool()>& done)
+    {
+        const QDateTime giveUp = QDateTime::currentDateTime().addSecs(120);
+        while (!done()) {
+            if (QDateTime::currentDateTime() > giveUp) return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
     virtual int answerModal(QWidget&) { return 0; }
 
 private:
