@@ -11,8 +11,8 @@
 #include "routing/engine/RoutingPickup.h"
 #include "startup/RoutingStartUpTest.h"
 #include "support/FtpTestServer.h"
-#include "support/SmallFileSystem.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SmallFileSystem.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
@@ -46,6 +46,8 @@ struct HandoverCase
     bool delivered;
     const char* lineText; // the one error line holds it (failed rows)
     bool fullErrorFolder = false;
+    // The route backs up each document into an audit folder that cannot be made.
+    bool backupCannotBeMade = false;
 };
 
 // The servers and folders a row's rule points at.
@@ -93,6 +95,8 @@ const HandoverCase kCases[] = {
          return QByteArray("OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"\"");
      },
      false, " not routed: the rule UNMATCHED sends it nowhere"},
+    {"BackupCannotBeMade", [](const HandoverWorld& w) { return "TargetPath=" + quoted(w.target); }, false,
+     " FAILED backed up to ", false, true},
     {"ErrorFolderOnAFullDisk", [](const HandoverWorld& w) { return "TargetPath=" + quoted(w.blockedTarget); },
      false, " FAILED copied by rule UNMATCHED to ", true},
 };
@@ -161,7 +165,10 @@ TEST_P(RouteHandoverTest, ADocumentLeavesOnlyWhenDeliveredAndAFailureIsSetAsideO
     cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
            "PollingInterval=1\r\nHaltOnError=False\r\nEnableAuditLog=True\r\nOutputDensityH=0\r\n"
            "OutputDensityV=0\r\nSourcePath=" +
-           quoted(source.path()) + "\r\nAuditPath=" + quoted(logs.file(QStringLiteral("audit"))) +
+           quoted(source.path()) + "\r\nAuditPath=" +
+           quoted(c.backupCannotBeMade ? targets.file(QStringLiteral("plain/audit"))
+                                       : logs.file(QStringLiteral("audit"))) +
+           (c.backupCannotBeMade ? "\r\nBackupAuditImages=True" : "") +
            "\r\nErrorPath=" + quoted(errorFolder()) +
            "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" + rule + "\r\n";
     shipSettings(cfg);

@@ -169,12 +169,13 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
     const UnattendedMessagesScope unattended;
     // Every failed document shows the window's "Errors Logged" button.
     if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
-    // A log that cannot be written is logged here; the notice and the move still follow.
+    // A log that cannot be written is logged here; the other log, the notice and the move
+    // still follow.
+    const QString named = lineName.isEmpty() ? file : lineName;
     Trap(kLogsModule, procedure, [&] {
-        const QString named = lineName.isEmpty() ? file : lineName;
         if (logRoute().EnableAuditLog()) WriteAuditLogLine(named, text, target, keywords);
-        WriteErrorLogLine(named, text, target);
     });
+    Trap(kLogsModule, procedure, [&] { WriteErrorLogLine(named, text, target); });
     MailErrorNotice(FileSystem::FileExists(file) ? file : QString());
     if (!FileSystem::FileExists(file)) return true;
     QString folder;
