@@ -372,14 +372,11 @@ bool ProcessImage(const QString& path)
     const bool routed = TrapOr(kRoutingModule, kProcessImage, false, [&] {
         return RouteDocument(path, handOver.target, handOver.subFolder, handOver.text, &outputs);
     });
-    // The document leaves the work folder only when every output it left for was made; a
-    // failed one keeps it (for the pass to set aside), and only what was made from it goes.
-    QString why;
-    const bool release = routed && outputs.mayRelease(&why);
-    if (!release && routed)
-        Debug_Code::LogError(kRoutingModule, kProcessImage, path + QStringLiteral(" is kept: ") + why);
-    RemoveRoutedFiles(path, handOver.target, !release);
-    return release;
+    // RouteDocument says true only when every output the document left for was made
+    // (DocumentHandover); a failed one keeps it for the pass to set aside, and only what was
+    // made from it goes.
+    RemoveRoutedFiles(path, handOver.target, !routed);
+    return routed;
 }
 
 } // namespace Routing_Code
