@@ -560,13 +560,15 @@ PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin
         }
     }
     QImage image = part.toQImage();
-    if (!AnnotationPainter::burn(moved, image, AnnotationPainter::BurnDepth::PageDepth)) return part;
+    // A copy whose marks could not be burnt is no copy: the caller says it failed rather than
+    // hand on the page without them.
+    if (!AnnotationPainter::burn(moved, image, AnnotationPainter::BurnDepth::PageDepth)) return PixImage();
     // A black-out on a layer that is not shown still hides its words.
     if (!AnnotationPainter::burn(AnnotationBurn::outgoing(moved, AnnotationBurn::OutgoingMarks::BlackOuts), image,
                                  AnnotationPainter::BurnDepth::PageDepth))
-        return part;
+        return PixImage();
     PixImage burnt = PixImage::fromQImage(image);
-    if (burnt.isNull()) return part;
+    if (burnt.isNull()) return PixImage();
     burnt.setResolution(part.xResolution(), part.yResolution());
     burnt.setResolutionUnit(part.resolutionUnit());
     return burnt;

@@ -204,8 +204,9 @@ void Main_Form::zoomToBand(const QRect& band)
 
 void Main_Form::copyBandToClipboard(const QRect& band)
 {
-    Q_UNUSED(band)
-    picTMP.assignImage(picImage->rubberBandImage());
+    // The area as it is seen: the annotations shown over it burnt into the copy, and what a
+    // black-out covers hidden.
+    picTMP.assignImage(withViewAnnotationsBurnt(picImage->rubberBandImage(), band.topLeft()));
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     if (!picTMP.hasImage()) {
