@@ -462,8 +462,11 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     PreviousSaveFolder = QFileInfo(path).absolutePath();
     if (RefuseSaveTarget(path)) return;
 
-    const bool asPdf =
-        !batchInterface && dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    // The batch-scanning interface offers TIFF only, but proposes the name the document came
+    // with: a document that came as a PDF is written as one, never as a TIFF named ".pdf".
+    const bool asPdf = batchInterface
+                           ? QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0
+                           : dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     const QString staging = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
     QString error;
     // A text-searchable PDF gets the words the OCR engine reads, with the user's PDF/A and
