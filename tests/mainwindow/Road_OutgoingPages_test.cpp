@@ -4,8 +4,10 @@
 // "Brand Annotations Into Images" off and on, Print to the PDF printer with "No
 // Annotations", the second viewer's Send Page, Send Thumbnail and a page view dragged onto
 // it, the "Email" button for a TIFF and a PDF document (the mail read back from a real SMTP
-// server), a profiled PDF then sent by Admin > Upload's Run into the archive, Profile into
-// the DM library through its client's stand-in, and the text of the operator's OCR that
+// server; with the batch-scanning interface the document profiled to a PDF and mailed), a
+// profiled PDF then sent by Admin > Upload's Run into the archive, Profile into
+// the DM library through its client's stand-in, and the text of the operator's OCR (either
+// engine) that
 // profiling puts beside the document) in four ways: the black-out drawn now and not yet
 // saved, saved with the page earlier, saved and the page turned since, and on page 3 of a
 // selection of pages 2 and 3 chosen with Ctrl+click. Wherever the form carries no
@@ -86,6 +88,7 @@ enum class Road {
     DragPageView,
     EmailTiffDocument,
     EmailPdfDocument,
+    EmailProfiledPdf,
     UploadImagePdf,
     UploadSearchablePdf,
     DmProfileTiff,
@@ -116,6 +119,7 @@ const char* nameOf(Road road)
     case Road::DragPageView: return "page view dragged onto the viewer";
     case Road::EmailTiffDocument: return "Email of a TIFF document";
     case Road::EmailPdfDocument: return "Email of a PDF document";
+    case Road::EmailProfiledPdf: return "Email profiled to an image PDF";
     case Road::UploadImagePdf: return "Upload of a profiled image PDF";
     case Road::UploadSearchablePdf: return "Upload of a profiled searchable PDF";
     case Road::DmProfileTiff: return "Profile into the DM library as TIFF";
@@ -142,12 +146,12 @@ bool isPdf(Road road)
     return road == Road::SaveAsImagePdf || road == Road::SaveAsSearchablePdf || road == Road::ProfileImagePdf ||
            road == Road::ProfileImagePdfBranded || road == Road::ProfileSearchablePdf ||
            road == Road::ProfileSearchablePdfBranded || road == Road::UploadImagePdf ||
-           road == Road::UploadSearchablePdf || road == Road::DmProfilePdf;
+           road == Road::UploadSearchablePdf || road == Road::DmProfilePdf || road == Road::EmailProfiledPdf;
 }
 bool isProfile(Road road)
 {
     return (road >= Road::ProfileTiff && road <= Road::ProfileSearchablePdfBranded) ||
-           (road >= Road::UploadImagePdf && road <= Road::ProfileOcrTextSecondEngine);
+           (road >= Road::EmailProfiledPdf && road <= Road::ProfileOcrTextSecondEngine);
 }
 bool isSearchable(Road road)
 {
@@ -159,9 +163,11 @@ bool isPdfDocument(Road road)
 {
     return road == Road::SavePdfDocument || road == Road::EmailPdfDocument;
 }
+// The "Email" button: the document as it is with the simple interface; with the
+// batch-scanning interface, profiled and the profiled file mailed.
 bool isEmail(Road road)
 {
-    return road == Road::EmailTiffDocument || road == Road::EmailPdfDocument;
+    return road == Road::EmailTiffDocument || road == Road::EmailPdfDocument || road == Road::EmailProfiledPdf;
 }
 bool isUpload(Road road)
 {
@@ -570,7 +576,8 @@ protected:
             file = saveAs;
             break;
         case Road::EmailTiffDocument:
-        case Road::EmailPdfDocument: {
+        case Road::EmailPdfDocument:
+        case Road::EmailProfiledPdf: {
             QAction* email = form->menus->button(QStringLiteral("Email"));
             email->setVisible(true);
             email->setEnabled(true);
@@ -583,8 +590,9 @@ protected:
             EXPECT_EQ(attachments.size(), 1);
             if (attachments.isEmpty()) return got;
             const QJsonObject attachment = attachments.first().toObject();
-            EXPECT_EQ(attachment[QStringLiteral("filename")].toString(),
-                      road == Road::EmailPdfDocument ? QStringLiteral("letter.pdf") : QStringLiteral("letter.tif"));
+            if (road != Road::EmailProfiledPdf)
+                EXPECT_EQ(attachment[QStringLiteral("filename")].toString(),
+                          road == Road::EmailPdfDocument ? QStringLiteral("letter.pdf") : QStringLiteral("letter.tif"));
             file = tmp.write(QStringLiteral("mailed/") + attachment[QStringLiteral("filename")].toString(),
                              QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1()));
             break;
@@ -737,7 +745,7 @@ std::vector<Row> allRows()
                       Road::SaveAsSearchablePdf, Road::ProfileTiff, Road::ProfileTiffBranded, Road::ProfileImagePdf,
                       Road::ProfileImagePdfBranded, Road::ProfileSearchablePdf, Road::ProfileSearchablePdfBranded,
                       Road::PrintNoAnnotations, Road::SendPage, Road::SendThumbnail, Road::DragPageView,
-                      Road::EmailTiffDocument, Road::EmailPdfDocument, Road::UploadImagePdf,
+                      Road::EmailTiffDocument, Road::EmailPdfDocument, Road::EmailProfiledPdf, Road::UploadImagePdf,
                       Road::UploadSearchablePdf, Road::DmProfileTiff, Road::DmProfilePdf, Road::ProfileOcrText,
                       Road::ProfileOcrTextSecondEngine})
         for (Way way : {Way::DrawnNow, Way::SavedEarlier, Way::TurnedSinceSaved, Way::SelectionFromPage2})
