@@ -1,19 +1,18 @@
 // What leaves the program is what the operator sees. A letter whose third line lies under a
-// black-out goes out by every road the main window offers (File > Save of a TIFF and of a
-// PDF document, File > Save As each type, Profile to a TIFF and to each kind of PDF with
-// "Brand Annotations Into Images" off and on, Print to the PDF printer with "No
-// Annotations", the second viewer's Send Page, Send Thumbnail and a page view dragged onto
-// it, the "Email" button for a TIFF and a PDF document (the mail read back from a real SMTP
-// server; with the batch-scanning interface the document profiled to a PDF and mailed), a
-// profiled PDF then sent by Admin > Upload's Run into the archive, Profile into
-// the DM library through its client's stand-in, and the text of the operator's OCR (either
-// engine) that
-// profiling puts beside the document) in four ways: the black-out drawn now and not yet
-// saved, saved with the page earlier, saved and the page turned since, and on page 3 of a
-// selection of pages 2 and 3 chosen with Ctrl+click. Wherever the form carries no
-// annotation tag, the pixels under the black-out are dark and its words are in no text
-// (a PDF's text layer read back by poppler, the OCR text); the program's own TIFF keeps it
-// as its annotation tag; a turned page goes out turned.
+// black-out goes out by every road the main window offers (File > Save of a TIFF and of a PDF
+// document, File > Save As each type, Profile to a TIFF and to each kind of PDF with "Brand
+// Annotations Into Images" off and on, Print to the PDF printer with "No Annotations", the
+// second viewer's Send Page, Send Thumbnail and a page view dragged onto it, the "Email"
+// button for a TIFF and a PDF document (the mail read back from a real SMTP server; with the
+// batch-scanning interface the document profiled to a PDF and mailed), a profiled PDF then
+// sent by Admin > Upload's Run into the archive, Profile into the DM library through its
+// client's stand-in, and the text of the operator's OCR (either engine) that profiling puts
+// beside the document) in four ways: the black-out drawn now and not yet saved, saved with the
+// page earlier, saved and the page turned since, and on page 3 of a selection of pages 2 and 3
+// chosen with Ctrl+click. Wherever the form carries no annotation tag, the pixels under the
+// black-out are dark and its words are in no text (a PDF's text layer read back by poppler,
+// the OCR text); the program's own TIFF keeps it as its annotation tag; a turned page goes out
+// turned.
 
 #include "capture/Pages_Code.h"
 #include "connectors/common/UploadGlobals.h"
