@@ -470,8 +470,9 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     const QString staging = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
     QString error;
     // A text-searchable PDF gets the words the OCR engine reads, with the user's PDF/A and
-    // correction settings.
-    const bool searchable = asPdf && !dialog.SelectedFilter().startsWith(kPdfImageOnly);
+    // correction settings; only when the operator chose that type: a PDF written under the
+    // batch-scanning interface's own name is image only.
+    const bool searchable = asPdf && !batchInterface && !dialog.SelectedFilter().startsWith(kPdfImageOnly);
     const auto writeSearchable = [&] {
         if (PDF_Code::ConvertTiffToPdf(staging, path, true, 0, user.UsePDFA(), user.CorrectOCRDuringSave(),
                                        false, false))

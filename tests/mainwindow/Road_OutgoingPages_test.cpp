@@ -717,6 +717,8 @@ TEST_P(OutgoingPagesTable, TheBlackOutHidesItsWordsInWhatGoesOut)
         for (const QString& word : kCovered)
             EXPECT_FALSE(got.text.contains(word, Qt::CaseInsensitive))
                 << word.toStdString() << " in the text: " << got.text.toStdString();
+        // A document that came as an image PDF is saved as one, with no text added.
+        if (row.road == Road::SavePdfDocument) EXPECT_EQ(got.text.trimmed(), QString());
         if ((isSearchable(row.road) || withOcrText(row.road)) && row.way != Way::TurnedSinceSaved)
             EXPECT_TRUE(got.text.contains(QStringLiteral("invoice"), Qt::CaseInsensitive)) << got.text.toStdString();
     }
