@@ -47,6 +47,7 @@
 #include "support/PdfTestFiles.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/SmtpTestServer.h"
+#include "support/SmtpUserSettings.h"
 #include "upload/Email_Code.h"
 #include "upload/VelmoraArchiver_Code.h"
 #include "upload/admin/Upload_Form.h"
@@ -472,14 +473,7 @@ protected:
         previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
         mailHandled = true;
         Email_Code::emailTransport().connectTimeoutSeconds = 5;
-        UserSettings_Class& user = RequireUserSettings();
-        user.setUseSMTPEmail(true);
-        user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
-        user.setSMTPLogin(QStringLiteral("scanner"));
-        user.setSMTPPassword(QStringLiteral("smtp-Secret-5"));
-        user.setSMTPSendersName(QStringLiteral("Scan Station"));
-        user.setSMTPReplyAddress(QStringLiteral("station@example.com"));
-        user.setMailAllowPlainText(true);
+        useSmtpServer(RequireUserSettings(), smtp);
     }
     // The DM client's stand-in over a library of its own, the operator logged on.
     void useDmLibrary()
