@@ -1,6 +1,7 @@
 #include "capture/Image_Code_PagesAsSeen.h"
 
 #include "platform/annotate/AnnotationTag.h"
+#include "platform/imaging/ImageControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,18 @@ bool ReadPageAsSeen(const QString& file, int page, OutgoingMarks marks, PixImage
     if (!ImageFiles::readPage(file, page, image, &tags, error)) return false;
     if (PageAsSeen(*image, tags, marks, error)) return true;
     if (error) *error = QStringLiteral("Page %1 of %2: %3").arg(page).arg(file, *error);
+    return false;
+}
+
+bool LoadPageAsSeen(ImageControl& control, const QString& file, int page, OutgoingMarks marks, QString* error)
+{
+    if (!control.load(file, page)) {
+        if (error) *error = control.lastError();
+        return false;
+    }
+    QString why;
+    if (AnnotationBurn::burnPageTag(control, &why, marks)) return true;
+    if (error) *error = QStringLiteral("Page %1 of %2: %3").arg(page).arg(file, why);
     return false;
 }
 

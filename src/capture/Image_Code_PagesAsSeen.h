@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class ImageControl;
+
 namespace Image_Code {
 using AnnotationBurn::OutgoingMarks;
 
@@ -26,6 +28,12 @@ bool PageAsSeen(PixImage& page, const ImageFiles::PageTags& tags, OutgoingMarks 
 
 // Page n of a file, as it is seen. False with the reason.
 bool ReadPageAsSeen(const QString& file, int page, OutgoingMarks marks, PixImage* image, QString* error = nullptr);
+
+// Page n of a file loaded into the control as it is seen, the marks burnt in taking the
+// place of its annotation tag: for work that reads the page's pixels for words (OCR).
+// False with the reason; the control then holds what it could load, or nothing.
+bool LoadPageAsSeen(ImageControl& control, const QString& file, int page, OutgoingMarks marks,
+                    QString* error = nullptr);
 
 // A TIFF as it leaves without its annotation tags: when a page of source carries marks that
 // go out, make() writes a copy in the temporary folder whose every page is as seen (the

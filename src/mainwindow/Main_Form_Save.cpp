@@ -462,13 +462,17 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     PreviousSaveFolder = QFileInfo(path).absolutePath();
     if (RefuseSaveTarget(path)) return;
 
-    const bool asPdf =
-        !batchInterface && dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    // The batch-scanning interface offers TIFF only, but proposes the name the document came
+    // with: a document that came as a PDF is written as one, never as a TIFF named ".pdf".
+    const bool asPdf = batchInterface
+                           ? QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0
+                           : dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     const QString staging = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
     QString error;
     // A text-searchable PDF gets the words the OCR engine reads, with the user's PDF/A and
-    // correction settings.
-    const bool searchable = asPdf && !dialog.SelectedFilter().startsWith(kPdfImageOnly);
+    // correction settings; only when the operator chose that type: a PDF written under the
+    // batch-scanning interface's own name is image only.
+    const bool searchable = asPdf && !batchInterface && !dialog.SelectedFilter().startsWith(kPdfImageOnly);
     const auto writeSearchable = [&] {
         if (PDF_Code::ConvertTiffToPdf(staging, path, true, 0, user.UsePDFA(), user.CorrectOCRDuringSave(),
                                        false, false))

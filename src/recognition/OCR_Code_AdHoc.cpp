@@ -1,5 +1,6 @@
 #include "recognition/OCR_Code_AdHoc.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
@@ -245,8 +246,12 @@ bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options)
         control.setSaveFileName(cleaned);
         control.setAppendOnSave(true);
         for (int32_t page = options.startPage; page <= options.endPage; ++page) {
-            if (!control.load(workCopy, FilePageOfWindowPage(options.filePages, page)))
-                throw AppError(0, QString(), control.lastError());
+            // The engine reads the page as the operator sees it: no word under a black-out
+            // gets into the text.
+            QString why;
+            if (!Image_Code::LoadPageAsSeen(control, workCopy, FilePageOfWindowPage(options.filePages, page),
+                                            Image_Code::OutgoingMarks::BlackOuts, &why))
+                throw AppError(0, QString(), why);
             Image_Code::NormaliseResolution(control);
             if (control.bitsPerPixel() > 1) {
                 control.colourRange(QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));

@@ -1,5 +1,6 @@
 #include "recognition/OCR_Code_SecondEngine.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
@@ -188,8 +189,12 @@ bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
         control.setSaveFileName(cleaned);
         control.setAppendOnSave(true);
         for (int32_t page = options.startPage; page <= options.endPage; ++page) {
-            if (!control.load(file, FilePageOfWindowPage(options.filePages, page)))
-                throw AppError(0, QString(), control.lastError());
+            // The engine reads the page as the operator sees it: no word under a black-out
+            // gets into the text.
+            QString why;
+            if (!Image_Code::LoadPageAsSeen(control, file, FilePageOfWindowPage(options.filePages, page),
+                                            Image_Code::OutgoingMarks::BlackOuts, &why))
+                throw AppError(0, QString(), why);
             Image_Code::NormaliseResolution(control);
             // Colour and grey pages stay as they are, stored losslessly.
             control.setTiffCompression(control.bitsPerPixel() > 1 ? ImageControl::kTiffDeflate

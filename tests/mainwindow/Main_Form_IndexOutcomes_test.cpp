@@ -29,6 +29,7 @@
 #include "support/PostgresServer.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/SmtpTestServer.h"
+#include "support/SmtpUserSettings.h"
 #include "support/StateWait.h"
 #include "upload/Email_Code.h"
 #include "zdx/entry/IndexPanel.h"
@@ -530,14 +531,7 @@ TEST_F(IndexOutcomeEmailTest, EmailSendsTheDocument)
 {
     useZdxBatchJob("EmailTo=\"desk@example.com\"\r\nEmailSubject=\"Scans\"\r\nEmailBody="
                    "\"Attached\"\r\nAutoSendEmail=True\r\n");
-    UserSettings_Class& user = root->UserSettings();
-    user.setUseSMTPEmail(true);
-    user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
-    user.setSMTPLogin(QStringLiteral("scanner"));
-    user.setSMTPPassword(QStringLiteral("smtp-Secret-5"));
-    user.setSMTPSendersName(QStringLiteral("Scan Station"));
-    user.setSMTPReplyAddress(QStringLiteral("station@example.com"));
-    user.setMailAllowPlainText(true);
+    useSmtpServer(root->UserSettings(), smtp);
     startBatch(2);
     panel().cmdZDXEmail->click();
     EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::Email);
