@@ -5,10 +5,6 @@
 #include "forms/Form_Code_MouseWheel.h"
 #include "mainwindow/Main_FormZoomRules.h"
 #include "mainwindow/ZoomMouseTestSupport.h"
-#include "platform/annotate/Annotation.h"
-#include "platform/annotate/AnnotationModel.h"
-#include "platform/annotate/AnnotationTag.h"
-#include "platform/annotate/AnnotationView.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -243,84 +239,6 @@ TEST_F(PageMouseTest, FullPageAndDisplayedAreaGoToTheClipboard)
     EXPECT_EQ(pageMouseClipboard(), pageMousePixels(page, QRect(corner, shown)));
     EXPECT_FALSE(form->picImage->hasRubberBand());
     EXPECT_EQ(form->picImage->scrollPosition(), corner) << "the view stays where it was";
-}
-
-// A page leaves by the clipboard as the operator sees it: whichever of the three copies
-// takes it, what a black-out covers is dark in the copy, whether the black-out was saved
-// with the page or drawn just now (the palette closed again, as copying an area asks).
-TEST_F(PageMouseTest, EveryCopyToTheClipboardHidesWhatABlackOutCovers)
-{
-    const QRect covered(200, 300, 400, 160);
-    const auto blackOut = [&] {
-        Annotation item = Annotation::withBounds(AnnotationKind::Rectangle, covered);
-        item.style().backStyle = BackStyle::Opaque;
-        item.style().fillColour = Qt::black;
-        item.style().penColour = Qt::black;
-        return item;
-    };
-    const auto darkShare = [](const QImage& image, const QRect& r) {
-        qint64 dark = 0, all = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (image.rect().contains(x, y)) {
-                    ++all;
-                    dark += qGray(image.pixel(x, y)) < 128;
-                }
-        return all ? double(dark) / double(all) : 0.0;
-    };
-    for (const bool drawnNow : {false, true}) {
-        for (const int item : {0, 1, 2}) {
-            SCOPED_TRACE((drawnNow ? "drawn now, copy item " : "saved, copy item ") + std::to_string(item));
-            page = TestPages::textPage(800, 1000);
-            const QString path = tmp.file(QStringLiteral("covered.tif"));
-            QFile::remove(path);
-            ImageFiles::PageTags tags;
-            if (!drawnNow) {
-                AnnotationModel saved;
-                saved.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
-                saved.append(blackOut());
-                tags.insert(AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved));
-            }
-            ASSERT_TRUE(ImageFiles::writePage(path, page, tags, ImageFiles::SaveOptions()));
-            form->gxLoadImageFile(path);
-            ASSERT_TRUE(form->isDocumentLoaded());
-            showForm();
-            form->mnuZoomPercentage_Click(3);
-            ASSERT_LT(darkShare(pageMousePixels(page, QRect(0, 0, 800, 1000)), covered), 0.5)
-                << "the page shows ink and paper where the black-out goes";
-            if (drawnNow) {
-                QAction* tools = form->menus->button(QStringLiteral("Tools"));
-                tools->setEnabled(true);
-                if (!tools->isChecked()) tools->trigger();
-                ASSERT_TRUE(tools->isChecked());
-                AnnotationModel& model = form->notNotate->model();
-                if (!model.currentLayer()) form->GetNewLayer();
-                const int32_t id = model.append(blackOut());
-                Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
-                tools->trigger();
-                ASSERT_FALSE(tools->isChecked());
-            }
-            form->picImage->setScrollPosition(QPoint(0, 0));
-            QGuiApplication::clipboard()->clear();
-            const qsizetype before = boxes.requests().size();
-            QRect taken(QPoint(0, 0), QSize(800, 1000));
-            if (item == 2) {
-                form->menus->mnuCopyItems[2]->trigger();
-                taken = QRect(100, 200, 600, 400);
-                drag(taken.topLeft(), taken.topLeft() + QPoint(taken.width(), taken.height()));
-            } else {
-                form->menus->mnuCopyItems[item]->trigger();
-                if (item == 1) taken.setSize(form->picImage->viewport()->size().boundedTo(QSize(800, 1000)));
-            }
-            ASSERT_EQ(boxes.requests().size(), before + 1);
-            EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Information) << boxes.requests().last().prompt.toStdString();
-            const QImage copied = pageMouseClipboard();
-            ASSERT_EQ(copied.size(), taken.size());
-            const QRect under = covered.intersected(taken).translated(-taken.topLeft()).adjusted(2, 2, -2, -2);
-            ASSERT_FALSE(under.isEmpty());
-            EXPECT_GT(darkShare(copied, under), 0.97);
-        }
-    }
 }
 
 TEST_F(PageMouseTest, DoubleClickFitsThePageByTheUserSettings)

@@ -6,8 +6,8 @@
 // button for a TIFF and a PDF document (the mail read back from a real SMTP server; with the
 // batch-scanning interface the document profiled to a PDF and mailed), a profiled PDF then
 // sent by Admin > Upload's Run into the archive, Profile into the DM library through its
-// client's stand-in, and the text of the operator's OCR (either engine) that profiling puts
-// beside the document) in four ways: the black-out drawn now and not yet saved, saved with the
+// client's stand-in, the text of the operator's OCR (either engine) that profiling puts
+// beside the document, and the page view's three copies to the clipboard) in four ways: the black-out drawn now and not yet saved, saved with the
 // page earlier, saved and the page turned since, and on page 3 of a selection of pages 2 and 3
 // chosen with Ctrl+click. Wherever the form carries no annotation tag, the pixels under the
 // black-out are dark and its words are in no text (a PDF's text layer read back by poppler,
@@ -54,8 +54,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -65,6 +67,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,9 @@ enum class Road {
     DmProfilePdf,
     ProfileOcrText,
     ProfileOcrTextSecondEngine,
+    CopyFullPage,
+    CopyDisplayedArea,
+    CopySelectedArea,
 };
 
 enum class Way { DrawnNow, SavedEarlier, TurnedSinceSaved, SelectionFromPage2 };
@@ -126,6 +132,9 @@ const char* nameOf(Road road)
     case Road::DmProfilePdf: return "Profile into the DM library as PDF";
     case Road::ProfileOcrText: return "OCR text beside a profiled document";
     case Road::ProfileOcrTextSecondEngine: return "second engine's OCR text beside a profiled document";
+    case Road::CopyFullPage: return "Full Page To Clipboard";
+    case Road::CopyDisplayedArea: return "Displayed Area To Clipboard";
+    case Road::CopySelectedArea: return "Selected Area To Clipboard";
     }
     return "?";
 }
@@ -191,6 +200,11 @@ bool isBranded(Road road)
 bool withOcrText(Road road)
 {
     return road == Road::ProfileOcrText || road == Road::ProfileOcrTextSecondEngine;
+}
+// The page view's "Copy" items: the page in view, or part of it, to the clipboard.
+bool isClipboard(Road road)
+{
+    return road == Road::CopyFullPage || road == Road::CopyDisplayedArea || road == Road::CopySelectedArea;
 }
 bool keepsTag(Road road)
 {
@@ -537,6 +551,38 @@ protected:
                               .adjusted(3, 3, -3, -3);
             return got;
         }
+        case Road::CopyFullPage:
+        case Road::CopyDisplayedArea:
+        case Road::CopySelectedArea: {
+            // An area is copied with the palette closed, as the window asks.
+            QAction* tools = form->menus->button(QStringLiteral("Tools"));
+            if (road == Road::CopySelectedArea && tools->isChecked()) tools->trigger();
+            form->show();
+            form->mnuZoomPercentage_Click(3); // 100 %
+            form->picImage->setScrollPosition(area.topLeft() - QPoint(40, 40));
+            QGuiApplication::clipboard()->clear();
+            QRect taken(QPoint(0, 0), pageSize);
+            if (road == Road::CopyDisplayedArea) {
+                taken = QRect(form->picImage->scrollPosition(), form->picImage->viewport()->size()) & taken;
+                form->menus->mnuCopyItems[1]->trigger();
+            } else if (road == Road::CopySelectedArea) {
+                form->menus->mnuCopyItems[2]->trigger();
+                // A band drawn round the black-out with the pointer.
+                taken = area.adjusted(-30, -30, 30, 30) & taken;
+                QWidget* viewport = form->picImage->viewport();
+                const auto at = [&](QPoint p) { return form->picImage->imageToWidget(QPointF(p)).toPoint(); };
+                QTest::mousePress(viewport, Qt::LeftButton, {}, at(taken.topLeft()));
+                QTest::mouseMove(viewport, at(taken.center()));
+                QTest::mouseMove(viewport, at(taken.topLeft() + QPoint(taken.width(), taken.height())));
+                QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(taken.topLeft() + QPoint(taken.width(), taken.height())));
+            } else {
+                form->menus->mnuCopyItems[0]->trigger();
+            }
+            got.page = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(got.page.size(), taken.size()) << prompts().join(u'|').toStdString();
+            got.covered = (area & taken).translated(-taken.topLeft());
+            return got;
+        }
         case Road::SendPage:
         case Road::SendThumbnail:
         case Road::DragPageView: {
@@ -699,12 +745,13 @@ TEST_P(OutgoingPagesTable, TheBlackOutHidesItsWordsInWhatGoesOut)
     // Where the marked page lands in what goes out: the selection's second page; the
     // viewer shows one page.
     const bool viewer = row.road == Road::SendPage || row.road == Road::SendThumbnail || row.road == Road::DragPageView;
-    const int position = viewer ? 1 : row.way == Way::SelectionFromPage2 && isProfile(row.road) ? 2 : marked;
+    const int position = viewer || isClipboard(row.road) ? 1 : row.way == Way::SelectionFromPage2 && isProfile(row.road) ? 2 : marked;
     const Outgoing got = takeRoad(row.road, marked, position);
     ASSERT_FALSE(got.page.isNull()) << prompts().join(u'|').toStdString();
 
-    if (row.road != Road::PrintNoAnnotations) {
-        // The turn went out with the page.
+    if (row.road != Road::PrintNoAnnotations && row.road != Road::CopyDisplayedArea &&
+        row.road != Road::CopySelectedArea) {
+        // The turn went out with the page (a copied area shows it by where the black-out lies).
         EXPECT_EQ(got.page.size(), pageSize);
     }
     if (got.hasText) {
@@ -742,7 +789,8 @@ std::vector<Row> allRows()
                       Road::PrintNoAnnotations, Road::SendPage, Road::SendThumbnail, Road::DragPageView,
                       Road::EmailTiffDocument, Road::EmailPdfDocument, Road::EmailProfiledPdf, Road::UploadImagePdf,
                       Road::UploadSearchablePdf, Road::DmProfileTiff, Road::DmProfilePdf, Road::ProfileOcrText,
-                      Road::ProfileOcrTextSecondEngine})
+                      Road::ProfileOcrTextSecondEngine, Road::CopyFullPage, Road::CopyDisplayedArea,
+                      Road::CopySelectedArea})
         for (Way way : {Way::DrawnNow, Way::SavedEarlier, Way::TurnedSinceSaved, Way::SelectionFromPage2})
             rows.push_back({road, way});
     return rows;
