@@ -9,6 +9,7 @@
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SmtpTestServer.h"
+#include "support/SmtpUserSettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,14 +36,7 @@ protected:
         job.setEmailCC(QString());
         job.setEmailSubject(QStringLiteral("Scans"));
         job.setEmailBody(QStringLiteral("Attached"));
-        UserSettings_Class& user = root->UserSettings();
-        user.setUseSMTPEmail(true);
-        user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
-        user.setSMTPLogin(QStringLiteral("scanner"));
-        user.setSMTPPassword(QStringLiteral("pw"));
-        user.setSMTPSendersName(QStringLiteral("Scan Station"));
-        user.setSMTPReplyAddress(QStringLiteral("station@example.com"));
-        user.setMailAllowPlainText(true);
+        useSmtpServer(root->UserSettings(), smtp);
         attachment = tmp.write(QStringLiteral("doc.pdf"), "%PDF-1.4 test");
     }
 

@@ -25,6 +25,7 @@
 #include "support/SmtpTestServer.h"
 #include "support/TestPages.h"
 #include "support/Text.h"
+#include "support/SmtpUserSettings.h"
 #include "upload/Email_Code.h"
 
 #include <QAction>
@@ -51,13 +52,7 @@ protected:
         Email_Code::emailTransport().connectTimeoutSeconds = 5;
         UserSettings_Class& user = RequireUserSettings();
         ASSERT_FALSE(user.UseBatchScanningInterface());
-        user.setUseSMTPEmail(true);
-        user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
-        user.setSMTPLogin(q("scanner"));
-        user.setSMTPPassword(q("smtp-Secret-5"));
-        user.setSMTPSendersName(q("Scan Station"));
-        user.setSMTPReplyAddress(q("station@example.com"));
-        user.setMailAllowPlainText(true);
+        useSmtpServer(user, smtp);
         // The job sends its own output by itself, to a customer.
         JobSettings_Class* job = RequireSettings().CurrentJob();
         ASSERT_NE(job, nullptr);

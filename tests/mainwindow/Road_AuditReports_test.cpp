@@ -17,6 +17,7 @@
 #include "support/RoadTest.h"
 #include "support/SmtpTestServer.h"
 #include "support/StateWait.h"
+#include "support/SmtpUserSettings.h"
 #include "upload/Email_Code.h"
 
 #include <QComboBox>
@@ -882,14 +883,7 @@ TEST_F(RoadAuditReports, EmailedReportGoesOnlyToWhomTheOperatorAddresses)
     Main_Form* main = startAndProfile(2);
     ASSERT_NE(main, nullptr);
     ASSERT_FALSE(HasFailure());
-    UserSettings_Class& user = RequireUserSettings();
-    user.setUseSMTPEmail(true);
-    user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
-    user.setSMTPLogin(QStringLiteral("reports"));
-    user.setSMTPPassword(QStringLiteral("smtp-Secret-8"));
-    user.setSMTPSendersName(QStringLiteral("Report Station"));
-    user.setSMTPReplyAddress(QStringLiteral("station@example.com"));
-    user.setMailAllowPlainText(true);
+    useSmtpServer(RequireUserSettings(), smtp);
     // The job mails its documents to the customer by itself.
     JobSettings_Class* job = RequireSettings().CurrentJob();
     ASSERT_NE(job, nullptr);
