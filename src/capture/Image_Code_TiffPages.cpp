@@ -6,6 +6,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
@@ -248,16 +249,22 @@ bool RotateWholeDocument(ImageControl& control, const QString& source, bool unco
     control.setSaveFileName(document.path());
     bool ok = true;
     for (int page = 1; ok && page <= turned; ++page) {
-        ok = control.load(source, page) && control.rotate(degrees);
+        ok = control.load(source, page);
+        const QSize before(control.width(), control.height());
+        // The page's annotations turn with it: a black-out keeps covering what it covered.
+        ok = ok && control.rotate(degrees) &&
+             AnnotationGeometry::TransformPageTag(
+                 control, AnnotationGeometry::Rotation(before, QSize(control.width(), control.height()), degrees),
+                 &error);
         if (ok) {
             SetTiffSaveCompression(control, uncompressedColour, false);
             control.setAppendOnSave(page > 1);
             ok = control.save();
         }
         if (!ok)
-            failed(procedure, control.lastError().isEmpty()
-                                  ? QStringLiteral("Cannot turn page %1 of %2").arg(page).arg(source)
-                                  : control.lastError());
+            failed(procedure, !control.lastError().isEmpty() ? control.lastError()
+                              : !error.isEmpty() ? QStringLiteral("Page %1 of %2: %3").arg(page).arg(source, error)
+                                                 : QStringLiteral("Cannot turn page %1 of %2").arg(page).arg(source));
     }
     control.setAppendOnSave(append);
     if (ok && turned < pages) {

@@ -42,6 +42,7 @@
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_SecondEngine.h"
 #include "settings/UserSettings_Class.h"
+#include "support/BlackOutChecks.h"
 #include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
 #include "support/PdfTestFiles.h"
@@ -323,14 +324,7 @@ protected:
             if (word.line == 2) area = area.united(word.box);
         return area.adjusted(-12, -12, 12, 12);
     }
-    static Annotation blackOut(const QRect& area)
-    {
-        Annotation item = Annotation::withBounds(AnnotationKind::Rectangle, area);
-        item.style().backStyle = BackStyle::Opaque;
-        item.style().fillColour = Qt::black;
-        item.style().penColour = Qt::black;
-        return item;
-    }
+    static Annotation blackOut(const QRect& area) { return BlackOutChecks::blackOut(area); }
     static QString tagWith(const QRect& area)
     {
         AnnotationModel model;
@@ -534,21 +528,7 @@ protected:
             QFile::remove(printed);
             form->menus->button(QStringLiteral("Print"))->trigger();
             got.page = PdfTestFiles::popplerRender(printed, position - 1, 72);
-            // The page is turned upright when it is wider than tall, and stretched over the
-            // printable area of the sheet.
-            QRectF onPage(area);
-            QSizeF upright(pageSize);
-            if (pageSize.width() > pageSize.height()) {
-                onPage = QImage::trueMatrix(QTransform().rotate(90), pageSize.width(), pageSize.height())
-                             .mapRect(onPage);
-                upright.transpose();
-            }
-            const QRectF paint = PagePrinter::printer().pageLayout().paintRectPoints();
-            const double sx = paint.width() / upright.width(), sy = paint.height() / upright.height();
-            got.covered = QRectF(paint.left() + onPage.left() * sx, paint.top() + onPage.top() * sy,
-                                 onPage.width() * sx, onPage.height() * sy)
-                              .toAlignedRect()
-                              .adjusted(3, 3, -3, -3);
+            got.covered = BlackOutChecks::onPrintedSheet(area, pageSize);
             return got;
         }
         case Road::CopyFullPage:
@@ -699,17 +679,7 @@ protected:
     QStringList outputFiles() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QString outputFile(const QString& name) const { return QDir(out).filePath(name); }
 
-    static double darkShare(const QImage& page, const QRect& r)
-    {
-        qint64 dark = 0, all = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                if (!page.rect().contains(x, y)) continue;
-                ++all;
-                dark += qGray(page.pixel(x, y)) < 128;
-            }
-        return all ? double(dark) / double(all) : 0.0;
-    }
+    static double darkShare(const QImage& page, const QRect& r) { return BlackOutChecks::darkShare(page, r); }
 
     OcrProgramFolder programFolder;
     QString printed;

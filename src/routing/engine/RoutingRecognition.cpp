@@ -3,6 +3,7 @@
 #include "routing/engine/RoutingRecognition.h"
 
 #include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -10,6 +11,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "output/DocumentHandover.h"
 #include "output/OutputPaths.h"
 #include "platform/imaging/ImageControl.h"
@@ -61,11 +63,20 @@ bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
     Image_Code::NormaliseResolution(control);
     PixImage page = control.copyImage();
     const bool bitonal = page.bitsPerPixel() == 1;
+    // How the steps moved the page's pixels, for the annotations it carries.
+    QTransform moved;
+    const auto size = [&page] { return QSize(page.width(), page.height()); };
     if (route.DarkenImage()) changed |= ImageOps::thicken(page);
-    if (route.CropBorder() && route.CropBorderPixels() >= 0)
-        changed |= CleanUp_Code::CropBorder(page, route.CropBorderPixels(), kRoutingBlankPageWhitePercent);
+    if (route.CropBorder() && route.CropBorderPixels() >= 0) {
+        QPoint origin;
+        if (CleanUp_Code::CropBorder(page, route.CropBorderPixels(), kRoutingBlankPageWhitePercent, &origin)) {
+            changed = true;
+            moved *= AnnotationGeometry::Crop(origin);
+        }
+    }
     if (route.Deskew()) {
         double angle = 0;
+        const QSize before = size();
         // The skew is measured on the text lines as they lie, so a bitonal page is not
         // turned on its side first.
         if (bitonal)
@@ -73,6 +84,7 @@ bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
         else
             ImageOps::deskew(page, ImageOps::NormalPage, &angle);
         changed |= angle != 0;
+        if (angle != 0) moved *= AnnotationGeometry::Rotation(before, size(), angle);
     }
     if (bitonal && (route.Despeckle1() || route.Despeckle3()))
         changed |= CleanUp_Code::DespecklePage(page, route.Despeckle1(), route.Despeckle3());
@@ -91,6 +103,7 @@ bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
     if (newH || newV) {
         const int32_t width = newH ? Common_Functions::RoundHalfEven(densityH * w / x) : w;
         const int32_t height = newV ? Common_Functions::RoundHalfEven(densityV * h / y) : h;
+        const QSize before = size();
         for (PixImage* image : {&page, reading}) {
             if (image->isNull()) continue;
             if (!ImageOps::resize(*image, width, height))
@@ -98,9 +111,14 @@ bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
                                QStringLiteral("the page could not be brought to the output resolution"));
             image->setResolution(newH ? densityH : x, newV ? densityV : y);
         }
+        moved *= AnnotationGeometry::Scaling(before, size());
         changed = true;
     }
     control.assignImage(page);
+    // The page's annotations go where its pixels went: a black-out keeps covering its words.
+    QString error;
+    if (!moved.isIdentity() && !AnnotationGeometry::TransformPageTag(control, moved, &error))
+        throw AppError(0, QString(), QStringLiteral("the page's annotations could not be moved with it: ") + error);
     if (page.bitsPerPixel() == 1)
         control.setTiffCompression(ImageControl::kTiffBilevel);
     else
@@ -193,12 +211,25 @@ double rejectRate()
     return r.OCRCharCount == 0 ? 0 : double(r.OCRRejectCount) / double(r.OCRCharCount) * 100.0;
 }
 
+// Hands read() the pages of the file as the operator sees them: a copy with the black-outs
+// burnt in when a page carries one (gone once read), else the file itself. Recognition reads
+// no word a black-out covers, so none reaches the routing text, the rule it chooses or the
+// OCR text kept with a backup.
+template <typename Read> auto readAsSeen(const QString& file, Read read)
+{
+    Image_Code::TiffAsSeen seen(file);
+    QString why;
+    if (!seen.make(&why))
+        throw AppError(0, QString(), QStringLiteral("the pages could not be read as they are seen: ") + why);
+    return read(seen.path());
+}
+
 // OCR routing with the internal engine: the text of page 1 of C1; a document that reads
 // badly is tried upside down when the route turns documents.
 void recogniseByInternalOCR(const QString& document, const QString& c1, Route_Class& route)
 {
     RecognitionGlobals& r = Recognition();
-    OCR_Code::OCR_PageRouting(c1, 1);
+    readAsSeen(c1, [](const QString& pages) { return OCR_Code::OCR_PageRouting(pages, 1); });
     if (r.OCRCharCount == 0) {
         r.OCRText.clear();
         return;
@@ -208,7 +239,7 @@ void recogniseByInternalOCR(const QString& document, const QString& c1, Route_Cl
     // its turned first page reads strictly better, and the text is that of the turned page.
     const QString upright = r.OCRText;
     const int32_t chars = r.OCRCharCount, rejects = r.OCRRejectCount;
-    if (OCR_Code::PageOrientationByOCR(document) != 180) {
+    if (readAsSeen(document, [](const QString& pages) { return OCR_Code::PageOrientationByOCR(pages); }) != 180) {
         r.OCRText = upright;
         r.OCRCharCount = chars;
         r.OCRRejectCount = rejects;
@@ -220,7 +251,7 @@ void recogniseByInternalOCR(const QString& document, const QString& c1, Route_Cl
     r.OCRCharCount = 0;
     r.OCRRejectCount = 0;
     OCRWordTable().OCRWordCount = 1;
-    OCR_Code::OCR_PageRouting(document, 1);
+    readAsSeen(document, [](const QString& pages) { return OCR_Code::OCR_PageRouting(pages, 1); });
     if (r.OCRCharCount == 0) r.OCRText.clear();
 }
 
@@ -300,8 +331,10 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
             } else {
                 const int32_t flags =
                     RoutingState().AnyRuleOutputsSearchablePdf ? int32_t(OCR_Code::ExportPdfFlag) : 0;
-                if (!PDF_Code::TiffToTextUsingOmnipage(c1, QString(), flags, engine, false,
-                                                       route->UseOPSilentMode(), 1)) {
+                if (!readAsSeen(c1, [&](const QString& pages) {
+                        return PDF_Code::TiffToTextUsingOmnipage(pages, QString(), flags, engine, false,
+                                                                 route->UseOPSilentMode(), 1);
+                    })) {
                     Debug_Code::LogError(
                         kRoutingModule, kProcessImage,
                         QStringLiteral("Process Image Failed: the OCR engine could not read ") + path);
