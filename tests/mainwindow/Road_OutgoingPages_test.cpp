@@ -325,13 +325,7 @@ protected:
         return area.adjusted(-12, -12, 12, 12);
     }
     static Annotation blackOut(const QRect& area) { return BlackOutChecks::blackOut(area); }
-    static QString tagWith(const QRect& area)
-    {
-        AnnotationModel model;
-        model.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
-        model.append(blackOut(area));
-        return AnnotationTag::toTagText(model);
-    }
+    static QString tagWith(const QRect& area) { return BlackOutChecks::blackOutTag(area); }
 
     // Writes the three-page letter (the black-out saved with page `marked` unless it is
     // drawn now) and loads it; as a PDF (which keeps no annotations) with asPdf.

@@ -14,7 +14,9 @@
 #include "recognition/PageOcrTestPages.h"
 #include "routing/engine/RoutingRecognition.h"
 #include "settings/UserSettings_Class.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "support/BarcodeTestPages.h"
+#include "support/BlackOutChecks.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -197,6 +199,49 @@ TEST_F(RoutingRecognitionTest, BarcodeRoutingTextIsTheDocumentBarcode)
     EXPECT_EQ(handOver.target, p);
     EXPECT_EQ(handOver.subFolder, QString());
     EXPECT_EQ(RoutingState().RoutingPageCount, 1);
+}
+
+// A barcode the operator covered with a black-out is not read: routing reads the pages as
+// they are seen. A black-out elsewhere on the page leaves the barcode to be read.
+TEST_F(RoutingRecognitionTest, BarcodeRoutingReadsNoBarcodeUnderABlackOut)
+{
+    route("RoutingType=0\r\nBarcodeType=\"CODE 128\"");
+    QImage canvas = TestPages::canvas(1600, 2000);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(QPoint(200, 200), barcodeSymbol(ZXing::BarcodeFormat::Code128, "ROUTE-42", 3));
+    }
+    const PixImage page = TestPages::page(canvas, 1);
+    const struct
+    {
+        const char* name;
+        QRect blackOut;
+        QString read;
+    } cases[] = {
+        {"over the barcode", QRect(150, 150, 1300, 500), QString()},
+        {"elsewhere on the page", QRect(150, 1400, 1300, 300), QStringLiteral("ROUTE-42")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = work.file(QStringLiteral("covered.tif"));
+        QFile::remove(p);
+        ImageFiles::PageTags tags;
+        tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(c.blackOut));
+        ASSERT_TRUE(ImageFiles::writePage(p, page, tags, ImageFiles::SaveOptions()));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        // A barcode not read gives the unread barcode's value.
+        if (c.read.isEmpty())
+            EXPECT_TRUE(handOver.text.startsWith(QStringLiteral("u_b_v_"))) << handOver.text.toStdString();
+        else
+            EXPECT_EQ(handOver.text, c.read);
+        EXPECT_EQ(Recognition().OCRText, handOver.text);
+        // The document itself is routed as it was, its black-out kept as its tag.
+        PixImage routed;
+        ImageFiles::PageTags kept;
+        ASSERT_TRUE(ImageFiles::readPage(p, 1, &routed, &kept));
+        EXPECT_EQ(kept.value(AnnotationTag::kTiffTag), tags.value(AnnotationTag::kTiffTag));
+    }
 }
 
 TEST_F(RoutingRecognitionTest, OcrRoutingReadsThePrintedTextAndTurnsAnUpsideDownDocument)

@@ -19,7 +19,10 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/imaging/ImageFiles.h"
 #include "support/BarcodeTestPages.h"
+#include "support/BlackOutChecks.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -145,6 +148,43 @@ TEST_F(RoutingZdxTest, BarcodeAndOcrZonesGiveTheRoutingTextAndTheOutputName)
     EXPECT_EQ(monitor.rows[1].text, QStringLiteral("VM2026"));
     EXPECT_TRUE(monitor.rows[0].visible);
     EXPECT_TRUE(monitor.rows[1].labelSet);
+}
+
+// Zones the operator covered with a black-out read nothing: neither the printed number nor
+// the barcode under it reaches the routing text or the output's name. A black-out elsewhere
+// leaves both to be read.
+TEST_F(RoutingZdxTest, ZonesUnderABlackOutReadNothing)
+{
+    ZDX_Field_Class& invoice = addField(QStringLiteral("Invoice"));
+    setZone(invoice, QRect(QPoint(80, 80), QPoint(700, 200)));
+    invoice.setUseZoneAsOCRZone(true);
+    invoice.setUseFieldAsRoutingText(true);
+    ZDX_Field_Class& code = addField(QStringLiteral("Code"));
+    setZone(code, QRect(QPoint(60, 260), QPoint(800, 460)));
+    code.setUseZoneAsBCRZone(true);
+    code.setUseFieldAsFilename(true);
+    const struct
+    {
+        const char* name;
+        QRect blackOut;
+        QString text, target;
+    } cases[] = {
+        {"over both zones", QRect(60, 60, 800, 420), QString(), QStringLiteral("form.tif")},
+        {"elsewhere on the page", QRect(60, 900, 800, 200), QStringLiteral("INV 40213"),
+         QStringLiteral("VM2026.tif")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = work.file(QStringLiteral("form.tif"));
+        QFile::remove(p);
+        ImageFiles::PageTags tags;
+        tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(c.blackOut));
+        ASSERT_TRUE(ImageFiles::writePage(p, zdxRouteForm(), tags, ImageFiles::SaveOptions()));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(handOver.text, c.text);
+        EXPECT_EQ(handOver.target, work.file(c.target));
+    }
 }
 
 // A capital O printed among digits reads as a nought the reading doubts: a number field

@@ -177,10 +177,7 @@ protected:
             page.image.setResolution(300, 300);
             ImageFiles::PageTags tags;
             if (p == marked) {
-                AnnotationModel model;
-                model.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
-                model.append(BlackOutChecks::blackOut(area));
-                QString tag = AnnotationTag::toTagText(model);
+                QString tag = BlackOutChecks::blackOutTag(area);
                 ASSERT_TRUE(AnnotationGeometry::TransformTagText(tag, saved));
                 tags.insert(AnnotationTag::kTiffTag, tag);
                 // Where it lies on the page that is routed: the route turns an upside-down

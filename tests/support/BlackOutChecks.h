@@ -3,11 +3,14 @@
 // share of dark pixels on a page, and its place on a sheet the page printer printed.
 
 #include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/print/PagePrinter.h"
 
 #include <QImage>
 #include <QPrinter>
 #include <QRect>
+#include <QString>
 #include <QSize>
 #include <QTransform>
 
@@ -21,6 +24,15 @@ inline Annotation blackOut(const QRect& area)
     item.style().fillColour = Qt::black;
     item.style().penColour = Qt::black;
     return item;
+}
+
+// A page's annotation tag holding that black-out alone, as a save writes it.
+inline QString blackOutTag(const QRect& area)
+{
+    AnnotationModel model;
+    model.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
+    model.append(blackOut(area));
+    return AnnotationTag::toTagText(model);
 }
 
 // The share of the area's pixels (those on the page) that are dark.

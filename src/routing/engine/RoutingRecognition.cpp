@@ -213,8 +213,8 @@ double rejectRate()
 
 // Hands read() the pages of the file as the operator sees them: a copy with the black-outs
 // burnt in when a page carries one (gone once read), else the file itself. Recognition reads
-// no word a black-out covers, so none reaches the routing text, the rule it chooses or the
-// OCR text kept with a backup.
+// no word, zone or barcode a black-out covers, so none reaches the routing text, the rule it
+// chooses, an output's name or the OCR text kept with a backup.
 template <typename Read> auto readAsSeen(const QString& file, Read read)
 {
     Image_Code::TiffAsSeen seen(file);
@@ -313,11 +313,13 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
         out.target = path;
         switch (type) {
         case 3:
-            ok = ReadZdxFields(path, c1, handOver);
+            ok = readAsSeen(path, [&](const QString& pages) { return ReadZdxFields(path, pages, c1, handOver); });
             return;
         case 0:
             Barcodes().FoundBarcodeMaskValue.clear();
-            BCR_Code::FindDocumentWithBarcode(path, routeBarcodeSettings(*route));
+            readAsSeen(path, [&](const QString& pages) {
+                return BCR_Code::FindDocumentWithBarcode(pages, routeBarcodeSettings(*route));
+            });
             r.OCRText = Barcodes().FoundBarcodeMaskValue;
             out.text = r.OCRText;
             break;

@@ -326,7 +326,8 @@ ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, in
     return edges;
 }
 
-bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingHandOver* handOver)
+bool ReadZdxFields(const QString& document, const QString& pagesRead, const QString& cleanedCopy,
+                   RoutingHandOver* handOver)
 {
     bool ok = false;
     Trap(kZdxRoutingModule, QStringLiteral("ProcessImage"), [&] {
@@ -384,13 +385,13 @@ bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingH
                 if (anywhere) {
                     zone = {1, 1, control.width() - 1, control.height() - 1};
                 } else if (zdx->TemplatePages().Count() > 0 && !zoneState().placed[i]) {
-                    zone = CalculateActualZoneRect(document, control, i, zone);
+                    zone = CalculateActualZoneRect(pagesRead, control, i, zone);
                     zoneState().placed[i] = true;
                     Indexing().LoadedZonePage = zonePage;
                 }
                 if (reader == 1) {
                     BCR_Code::ZoneRead read;
-                    read.pageFile = document;
+                    read.pageFile = pagesRead;
                     read.pageNumber = zonePage;
                     read.mode = 2;
                     read.zone = QRect(QPoint(zone.Left, zone.Top), QPoint(zone.Right, zone.Bottom));
@@ -406,19 +407,19 @@ bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingH
                         // A value the reading doubts (a character that may be its look-alike
                         // and the field does not say which) routes nowhere, as an unsure one.
                         f.setValidationError(false);
-                        v = OCR_Code::DoOCR_Internal(control, *zdx, i, 2, document, zonePage, zone.Left,
+                        v = OCR_Code::DoOCR_Internal(control, *zdx, i, 2, pagesRead, zonePage, zone.Left,
                                                      zone.Top, zone.Right, zone.Bottom, hr, vr, nullptr,
                                                      false);
                         if (Recognition().WordConfidence < f.OCRConfidenceThreshold() || f.ValidationError())
                             v.clear();
                     } else {
-                        v = OCR_Code::DoOCR_OP(control, nullptr, *zdx, i, 2, document, zonePage, zone.Left,
+                        v = OCR_Code::DoOCR_OP(control, nullptr, *zdx, i, 2, pagesRead, zonePage, zone.Left,
                                                zone.Top, zone.Right, zone.Bottom, hr, vr, f.OCREngine(),
                                                nullptr);
                     }
                 } else {
                     f.setValidationError(false);
-                    v = OCR_Code::DoICR(control, *zdx, i, 2, document, zonePage, zone.Left, zone.Top,
+                    v = OCR_Code::DoICR(control, *zdx, i, 2, pagesRead, zonePage, zone.Left, zone.Top,
                                         zone.Right, zone.Bottom, hr, vr, nullptr);
                     if (f.ValidationError()) v.clear();
                 }

@@ -31,10 +31,12 @@ void Load_ROUTING_ZDX(const QString& zdxName);
 // entry; the page's margins and registration points are searched on file).
 ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, int32_t fieldIndex,
                                   ZoneEdges edges);
-// The field loop of ProcessImage for a ZDX route: document P (read by the zone readers),
+// The field loop of ProcessImage for a ZDX route: document P (what is routed), its pages as
+// they are seen (read by the zone readers: P itself, or a copy with its black-outs burnt in),
 // cleaned copy C1 (whose page gives the page size and resolution). Fills the hand-over;
 // false when the ZDX cannot be read or a value would name a file or folder outside the
 // document's folder (logged), so the document fails.
-bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingHandOver* handOver);
+bool ReadZdxFields(const QString& document, const QString& pagesRead, const QString& cleanedCopy,
+                   RoutingHandOver* handOver);
 
 } // namespace Routing_Code
