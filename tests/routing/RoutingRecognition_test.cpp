@@ -224,10 +224,7 @@ TEST_F(RoutingRecognitionTest, BarcodeRoutingReadsNoBarcodeUnderABlackOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString p = work.file(QStringLiteral("covered.tif"));
-        QFile::remove(p);
-        ImageFiles::PageTags tags;
-        tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(c.blackOut));
-        ASSERT_TRUE(ImageFiles::writePage(p, page, tags, ImageFiles::SaveOptions()));
+        ASSERT_TRUE(BlackOutChecks::writeCoveredPage(p, page, c.blackOut));
         RoutingHandOver handOver;
         ASSERT_TRUE(RecogniseDocument(p, &handOver));
         // A barcode not read gives the unread barcode's value.
@@ -240,7 +237,7 @@ TEST_F(RoutingRecognitionTest, BarcodeRoutingReadsNoBarcodeUnderABlackOut)
         PixImage routed;
         ImageFiles::PageTags kept;
         ASSERT_TRUE(ImageFiles::readPage(p, 1, &routed, &kept));
-        EXPECT_EQ(kept.value(AnnotationTag::kTiffTag), tags.value(AnnotationTag::kTiffTag));
+        EXPECT_EQ(kept.value(AnnotationTag::kTiffTag), BlackOutChecks::blackOutTag(c.blackOut));
     }
 }
 

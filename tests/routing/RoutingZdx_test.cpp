@@ -19,8 +19,6 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_TemplatePages.h"
-#include "platform/annotate/AnnotationTag.h"
-#include "platform/imaging/ImageFiles.h"
 #include "support/BarcodeTestPages.h"
 #include "support/BlackOutChecks.h"
 #include "support/TestPages.h"
@@ -103,6 +101,19 @@ protected:
         f.setOCRConfidenceThreshold(0);
         return f;
     }
+    // Two fields over the form: the printed number, read into the routing text, and the
+    // barcode, which names the output.
+    void readInvoiceAndCode()
+    {
+        ZDX_Field_Class& invoice = addField(QStringLiteral("Invoice"));
+        setZone(invoice, QRect(QPoint(80, 80), QPoint(700, 200)));
+        invoice.setUseZoneAsOCRZone(true);
+        invoice.setUseFieldAsRoutingText(true);
+        ZDX_Field_Class& code = addField(QStringLiteral("Code"));
+        setZone(code, QRect(QPoint(60, 260), QPoint(800, 460)));
+        code.setUseZoneAsBCRZone(true);
+        code.setUseFieldAsFilename(true);
+    }
     static void setZone(ZDX_Field_Class& f, QRect zone)
     {
         f.setZoneLeft(zone.left());
@@ -126,14 +137,7 @@ protected:
 
 TEST_F(RoutingZdxTest, BarcodeAndOcrZonesGiveTheRoutingTextAndTheOutputName)
 {
-    ZDX_Field_Class& invoice = addField(QStringLiteral("Invoice"));
-    setZone(invoice, QRect(QPoint(80, 80), QPoint(700, 200)));
-    invoice.setUseZoneAsOCRZone(true);
-    invoice.setUseFieldAsRoutingText(true);
-    ZDX_Field_Class& code = addField(QStringLiteral("Code"));
-    setZone(code, QRect(QPoint(60, 260), QPoint(800, 460)));
-    code.setUseZoneAsBCRZone(true);
-    code.setUseFieldAsFilename(true);
+    readInvoiceAndCode();
 
     const QString p = document();
     RoutingHandOver handOver;
@@ -155,14 +159,7 @@ TEST_F(RoutingZdxTest, BarcodeAndOcrZonesGiveTheRoutingTextAndTheOutputName)
 // leaves both to be read.
 TEST_F(RoutingZdxTest, ZonesUnderABlackOutReadNothing)
 {
-    ZDX_Field_Class& invoice = addField(QStringLiteral("Invoice"));
-    setZone(invoice, QRect(QPoint(80, 80), QPoint(700, 200)));
-    invoice.setUseZoneAsOCRZone(true);
-    invoice.setUseFieldAsRoutingText(true);
-    ZDX_Field_Class& code = addField(QStringLiteral("Code"));
-    setZone(code, QRect(QPoint(60, 260), QPoint(800, 460)));
-    code.setUseZoneAsBCRZone(true);
-    code.setUseFieldAsFilename(true);
+    readInvoiceAndCode();
     const struct
     {
         const char* name;
@@ -176,10 +173,7 @@ TEST_F(RoutingZdxTest, ZonesUnderABlackOutReadNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString p = work.file(QStringLiteral("form.tif"));
-        QFile::remove(p);
-        ImageFiles::PageTags tags;
-        tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(c.blackOut));
-        ASSERT_TRUE(ImageFiles::writePage(p, zdxRouteForm(), tags, ImageFiles::SaveOptions()));
+        ASSERT_TRUE(BlackOutChecks::writeCoveredPage(p, zdxRouteForm(), c.blackOut));
         RoutingHandOver handOver;
         ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
         EXPECT_EQ(handOver.text, c.text);

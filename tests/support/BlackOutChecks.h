@@ -5,8 +5,10 @@
 #include "platform/annotate/Annotation.h"
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationTag.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/print/PagePrinter.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QRect>
@@ -33,6 +35,15 @@ inline QString blackOutTag(const QRect& area)
     model.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
     model.append(blackOut(area));
     return AnnotationTag::toTagText(model);
+}
+
+// Writes the page as a one-page TIFF carrying that black-out as its tag.
+inline bool writeCoveredPage(const QString& path, const PixImage& page, const QRect& area)
+{
+    QFile::remove(path);
+    ImageFiles::PageTags tags;
+    tags.insert(AnnotationTag::kTiffTag, blackOutTag(area));
+    return ImageFiles::writePage(path, page, tags, ImageFiles::SaveOptions());
 }
 
 // The share of the area's pixels (those on the page) that are dark.
