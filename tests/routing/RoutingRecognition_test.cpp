@@ -23,6 +23,7 @@
 #include <ZXing/BarcodeFormat.h>
 
 #include <QPainter>
+#include <QTransform>
 
 using namespace Routing_Code;
 
@@ -238,6 +239,51 @@ TEST_F(RoutingRecognitionTest, BarcodeRoutingReadsNoBarcodeUnderABlackOut)
         ImageFiles::PageTags kept;
         ASSERT_TRUE(ImageFiles::readPage(p, 1, &routed, &kept));
         EXPECT_EQ(kept.value(AnnotationTag::kTiffTag), BlackOutChecks::blackOutTag(c.blackOut));
+    }
+}
+
+// The route's clean-up moves a page's black-out with its pixels: after the border is cut
+// off, the page straightened, or both and the page brought to another resolution, the
+// black-out still covers its word, so OCR routing does not read it, while the rest of its
+// line is read.
+TEST_F(RoutingRecognitionTest, TheRoutesCleanUpKeepsABlackOutOverItsWord)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray keys;
+        double skew;
+    } cases[] = {
+        {"border cut off", "CropBorder=True\r\nCropBorderPixels=150", 0},
+        {"page straightened", "Deskew=True", 7},
+        {"both, at 200 dpi",
+         "CropBorder=True\r\nCropBorderPixels=150\r\nDeskew=True\r\nOutputDensityH=200\r\nOutputDensityV=200", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        route("RoutingType=1\r\nOCR_Engine=0\r\n" + c.keys);
+        const PageOcrTestPages::Page page = PageOcrTestPages::textPage(QStringLiteral("DejaVu Sans"), 12, 1, c.skew);
+        // The third line's words; the first is covered where it lies on the page as printed.
+        ASSERT_FALSE(page.words.isEmpty());
+        QList<PageOcrTestPages::DrawnWord> line;
+        for (const auto& word : page.words)
+            if (word.box.top() > page.words.first().box.bottom() + 150 &&
+                (line.isEmpty() || qAbs(word.box.top() - line.first().box.top()) < 20))
+                line.append(word);
+        ASSERT_GE(line.size(), 3);
+        const QTransform printed = QTransform()
+                                       .translate(page.image.width() / 2.0, page.image.height() / 2.0)
+                                       .rotate(-c.skew)
+                                       .translate(-page.image.width() / 2.0, -page.image.height() / 2.0);
+        const QRect covered = printed.mapRect(QRectF(line[0].box)).toAlignedRect().adjusted(-12, -12, 12, 12);
+        const QString p = work.file(QStringLiteral("covered.tif"));
+        ASSERT_TRUE(BlackOutChecks::writeCoveredPage(p, page.image, covered));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
+        const QString text = handOver.text;
+        EXPECT_FALSE(text.contains(line[0].text)) << line[0].text.toStdString() << " in " << text.toStdString();
+        // The word beside the black-out may be read into its edge; the one after it is read.
+        EXPECT_TRUE(text.contains(line[2].text)) << line[2].text.toStdString() << " not in " << text.toStdString();
     }
 }
 
