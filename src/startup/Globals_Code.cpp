@@ -1073,7 +1073,15 @@ void WaitForPreviousInstance()
     const QString dataFolder = root.CommonDataFolder();
     // One attempt at both locks: false while another instance holds either of them.
     auto attempt = [&] {
-        const bool channelFree = !channel || lock.tryLock();
+        bool channelFree = !channel || lock.tryLock();
+        if (!channelFree && !lock.heldElsewhere()) {
+            // A lock that cannot be written (a full runtime folder) is no sign of another
+            // instance: the data folder's lock decides, and the data is treated as shared.
+            log(QStringLiteral("Cannot tell from the instance lock whether another instance runs: ") +
+                    lock.lastError(),
+                Debug_Code::SevereWarning);
+            channelFree = true;
+        }
         const bool dataFree = LockDataFolder(dataFolder) != FolderLock::State::HeldElsewhere;
         return channelFree && dataFree;
     };

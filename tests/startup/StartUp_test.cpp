@@ -20,6 +20,7 @@
 #include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PdfReadBack.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -339,6 +340,29 @@ TEST_F(StartUpTest, ASecondPlainStartEndsQuietlyWhileTheFirstRuns)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(boxes.requests().isEmpty());
     EXPECT_EQ(Main_Form::instance(), nullptr);
+}
+
+// A full runtime folder is no sign of another instance: the instance lock cannot be
+// written there, and start-up goes on (the data folder's lock deciding), says why in the
+// log, and treats the data as another instance's may be. Before, the program ended at once
+// without a word, as if a first copy ran.
+TEST_F(StartUpTest, AStartWhoseInstanceLockCannotBeWrittenGoesOn)
+{
+    const QString folder = InstanceChannel::folder();
+    ASSERT_FALSE(folder.isEmpty());
+    SmallFileSystem runtime(folder, 64);
+    if (!runtime.mounted()) GTEST_SKIP() << runtime.failure().toStdString();
+    ASSERT_TRUE(runtime.fill());
+    writeFile(program.file("override.ini"), "[Debug]\r\nLog Level=16\r\n");
+    Debug_Code::setIsDebugMode(true);
+    ASSERT_TRUE(start());
+    EXPECT_NE(Main_Form::instance(), nullptr);
+    EXPECT_FALSE(RequireUserSettings().InstanceCacheFolder().isEmpty())
+        << "what this start cannot tell, it treats as shared: its working files go in a folder of its own";
+    bool said = false;
+    for (const Debug_Code::LogLine& line : Debug_Code::lines())
+        said = said || line.text.startsWith(QStringLiteral("Cannot tell from the instance lock"));
+    EXPECT_TRUE(said);
 }
 
 // A SCAN or IMPORT start would scan into the running instance's working file: it waits

@@ -308,14 +308,26 @@ InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::tryLock()
 {
-    if (m_path.isEmpty()) return false;
+    m_heldElsewhere = false;
+    m_lastError.clear();
+    if (m_path.isEmpty()) {
+        m_lastError = QStringLiteral("There is no instance channel folder");
+        return false;
+    }
     if (!m_lock) {
         m_lock = std::make_unique<QLockFile>(m_path);
         // The instance holds its lock for as long as it runs: only a lock whose process
         // has ended counts as stale, never one that is merely old.
         m_lock->setStaleLockTime(0);
     }
-    return m_lock->isLocked() || m_lock->tryLock(0);
+    if (m_lock->isLocked() || m_lock->tryLock(0)) return true;
+    m_heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
+    if (!m_heldElsewhere)
+        m_lastError = QStringLiteral("The lock file ") + m_path +
+                      (m_lock->error() == QLockFile::PermissionError
+                           ? QStringLiteral(" cannot be made (no permission)")
+                           : QStringLiteral(" cannot be written (is its disk full?)"));
+    return false;
 }
 
 void InstanceLock::unlock()

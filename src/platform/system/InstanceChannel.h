@@ -107,14 +107,21 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Takes the lock without waiting; false while another live process holds it (or the
-    // channel's folder cannot be had).
+    // Takes the lock without waiting; false while another live process holds it, or when
+    // the lock cannot be had at all (see heldElsewhere).
     bool tryLock();
     void unlock();
     bool isLocked() const;
     const QString& lockPath() const { return m_path; }
+    // After a failed tryLock: true when another live process holds the lock; false when it
+    // could not be told (no channel folder, or the lock file cannot be written, as on a
+    // full disk), with the reason in lastError().
+    bool heldElsewhere() const { return m_heldElsewhere; }
+    const QString& lastError() const { return m_lastError; }
 
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldElsewhere = false;
+    QString m_lastError;
 };
