@@ -358,16 +358,13 @@ QString NameSubVersion(NamingContext& context, const QString& path, bool showMes
         const QFileInfo info(path);
         const QString name = OutputPaths::CleanComponent(info.fileName());
         if (name.isEmpty()) return QString();
-        const QFileInfo clean(name);
-        const QString base = clean.completeBaseName();
-        const QString extension = clean.suffix().isEmpty() ? QString() : u'.' + clean.suffix();
         const QSet<QString> names = folderNames(info.absolutePath());
-        for (int32_t i = 1; i <= kSubVersionLimit; ++i) {
-            const QString candidateBase = base + u'(' + QString::number(i) + u')';
-            const QString candidate = candidateBase + extension;
-            if (nameInUse(context.job, candidate, names)) continue;
+        const QString candidate = FirstFreeSubVersion(
+            name, [&](const QString& c) { return nameInUse(context.job, c, names); });
+        if (!candidate.isEmpty()) {
             if (showMessage)
-                MsgBox(QStringLiteral("Creating sub version ") + candidateBase, MsgBoxStyle::Information);
+                MsgBox(QStringLiteral("Creating sub version ") + QFileInfo(candidate).completeBaseName(),
+                       MsgBoxStyle::Information);
             return candidate;
         }
         Output().ProfileAborted = true;
@@ -376,6 +373,18 @@ QString NameSubVersion(NamingContext& context, const QString& path, bool showMes
         if (resetOnFailure) resetAfterFailedRun(context);
         return QString();
     });
+}
+
+QString FirstFreeSubVersion(const QString& fileName, const std::function<bool(const QString& candidate)>& taken)
+{
+    const QFileInfo name(fileName);
+    const QString base = name.completeBaseName();
+    const QString extension = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
+    for (int32_t i = 1; i <= kSubVersionLimit; ++i) {
+        const QString candidate = base + u'(' + QString::number(i) + u')' + extension;
+        if (!taken(candidate)) return candidate;
+    }
+    return QString();
 }
 
 bool ApplyAutoSubVersion(NamingContext& context, const QString& path)

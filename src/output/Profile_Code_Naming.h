@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class JobSettings_Class;
 struct CurrentDocumentState;
@@ -68,6 +69,11 @@ QString BuildImageBaseFileName(NamingContext& context, const QDateTime& document
 // are, and then with resetOnFailure the cross pointer, the Profile command and a clear
 // busy flag.
 QString NameSubVersion(NamingContext& context, const QString& path, bool showMessage, bool resetOnFailure);
+
+// The first of a file name's sub-versions "(1)" to "(999)" ("Doc_008.tif" gives
+// "Doc_008(1).tif") for which taken answers false; "" when all are taken. Every free
+// sub-version name is found here; taken says what "in use" means for the caller.
+QString FirstFreeSubVersion(const QString& fileName, const std::function<bool(const QString& candidate)>& taken);
 
 // path, its PDF twin, or (one file per page) the page-1 name of either exists. Names are
 // compared without regard to case.

@@ -270,7 +270,7 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                         out.index2.clear();
                     } else {
                         out.index1 = FileSystem::BuildPath(indexFolder, baseName + QStringLiteral(".txt"));
-                        out.index2 = FileSystem::BuildPath(indexFolder, baseName + QStringLiteral("_2.txt"));
+                        out.index2 = SecondIndexFile(out.index1);
                     }
                     const QString upload = job.UploadName();
                     QString refusal;

@@ -1,5 +1,6 @@
 #include "output/Profile_Code_ZDXIndex.h"
 
+#include "capture/CompanionFiles.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Crypt_Code.h"
 #include "foundation/Debug_Code.h"
@@ -39,6 +40,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace Profile_Code {
 
@@ -206,6 +208,21 @@ struct CustomIndexFile
     int32_t count = 1;
 };
 } // namespace
+
+QString SecondIndexFile(const QString& indexFile)
+{
+    return withBaseSuffix(indexFile, QStringLiteral("_2"));
+}
+
+QString BackupIndexFile(const QString& indexFile)
+{
+    return withBaseSuffix(indexFile, QStringLiteral("_bak"));
+}
+
+QString ZoneExceptionFile(const QString& indexFile)
+{
+    return CompanionFiles::OfInput(indexFile, CompanionFiles::ZoneExceptionsExtension);
+}
 
 QString PendingNotePath(const QString& writtenDocument)
 {
@@ -437,7 +454,13 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
         if (!node) {
             if (QFileInfo::exists(indexFile)) {
                 // An index file that does not read as XML is kept aside, never overwritten.
-                const QString aside = withBaseSuffix(indexFile, QStringLiteral("_unreadable"));
+                QString aside = withBaseSuffix(indexFile, QStringLiteral("_unreadable"));
+                if (QFileInfo::exists(aside))
+                    aside = FileSystem::BuildPath(
+                        QFileInfo(aside).path(),
+                        FirstFreeSubVersion(QFileInfo(aside).fileName(), [&](const QString& candidate) {
+                            return QFileInfo::exists(FileSystem::BuildPath(QFileInfo(aside).path(), candidate));
+                        }));
                 Common_Functions::MoveFileOver(indexFile, aside);
                 logZdxIndexError(proc,
                                  indexFile + QStringLiteral(" could not be read and was kept as ") + aside);
@@ -497,6 +520,156 @@ CustomIndexFile prepareCustomFile(ZDX_Class& zdx, int32_t i, const QString& path
     file.text = lines.isEmpty() ? QString() : lines.join(kCrLf) + kCrLf;
     file.count = int32_t(lines.size()) - (zdx.UseZDXOutputIndexHeaderRecordFormat(i) ? 1 : 0) + 1;
     return file;
+}
+
+// Who an index file's records belong to.
+enum class IndexHolder { Nobody, ThisDocument, Another };
+// How the records of an index file are written.
+enum class IndexLayout { Record, Xml, Custom };
+
+// The text names the document path as a whole path (not as the end of a longer one, nor
+// the start of a longer name).
+bool namesDocument(const QString& text, const QString& documentPath)
+{
+    if (documentPath.isEmpty()) return false;
+    auto partOfName = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'/' || c == u'\\' || c == u'.' || c == u'_' || c == u'-';
+    };
+    for (qsizetype at = text.indexOf(documentPath); at >= 0; at = text.indexOf(documentPath, at + 1)) {
+        const qsizetype end = at + documentPath.size();
+        if ((at == 0 || !partOfName(text[at - 1])) && (end == text.size() || !partOfName(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// Whose records the file at path holds: nobody's when it is missing or holds no record;
+// this document's when every record it holds names the document path; another's when any
+// names another document, or when it cannot be read (a folder, a file that cannot be
+// opened, XML that does not parse): what cannot be read is never taken for our own.
+IndexHolder indexFileHolder(const QString& path, IndexLayout layout, const QString& documentPath)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return IndexHolder::Nobody;
+    if (!info.isFile()) return IndexHolder::Another;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return IndexHolder::Another;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return IndexHolder::Another;
+    if (bytes.trimmed().isEmpty()) return IndexHolder::Nobody;
+    const QString text = readIndexText(path);
+    switch (layout) {
+    case IndexLayout::Record: {
+        const QString first = DefaultIndexRecord({documentPath});
+        for (const QString& line : indexLines(text)) {
+            if (line.isEmpty()) continue;
+            if (!(line == first || line.startsWith(first + u','))) return IndexHolder::Another;
+        }
+        return IndexHolder::ThisDocument;
+    }
+    case IndexLayout::Xml: {
+        SimpleXMLNode_Class root;
+        if (!root.LoadDocumentNode(path, true, false, false)) return IndexHolder::Another;
+        const qsizetype records = text.count(QStringLiteral("<file "));
+        if (records == 0) return IndexHolder::Nobody;
+        return IndexRecordCount(path, documentPath, true) == records ? IndexHolder::ThisDocument
+                                                                     : IndexHolder::Another;
+    }
+    case IndexLayout::Custom:
+        // A custom record names the document only when its template says so.
+        return namesDocument(text, documentPath) ? IndexHolder::ThisDocument : IndexHolder::Another;
+    }
+    return IndexHolder::Another;
+}
+
+// The second index file that goes with index1: its "_2" file, with the extension of file 2.
+QString secondIndexOf(const QString& index1, const QString& secondExtension)
+{
+    return withIndexExtension(SecondIndexFile(index1), secondExtension);
+}
+
+// Whether index2 is the second file of index1 (beside it, named after it).
+bool isSecondIndexOf(const QString& index1, const QString& index2)
+{
+    return !index2.isEmpty() && index2 == secondIndexOf(index1, QFileInfo(index2).suffix());
+}
+
+// The files of one document's index named index1: the index file, its second file (when
+// the document writes one: secondExtension set), its zone-exception file (records of the
+// default layout) and its backup copies (when they are made). Each with the layout its
+// records are read by (the zone-exception file holds field numbers only: none).
+QList<QPair<QString, std::optional<IndexLayout>>> indexFileSet(ZDX_Class& zdx, const QString& index1,
+                                                                const std::optional<QString>& secondExtension,
+                                                                IndexLayout layout)
+{
+    QList<QPair<QString, std::optional<IndexLayout>>> files;
+    files << qMakePair(index1, std::optional<IndexLayout>(layout));
+    const QString index2 = secondExtension ? secondIndexOf(index1, *secondExtension) : QString();
+    if (secondExtension) files << qMakePair(index2, std::optional<IndexLayout>(IndexLayout::Custom));
+    if (layout == IndexLayout::Record) files << qMakePair(ZoneExceptionFile(index1), std::optional<IndexLayout>());
+    if (zdx.MakeBackupCopyOfIndexFiles()) {
+        files << qMakePair(BackupIndexFile(index1), std::optional<IndexLayout>(layout));
+        if (secondExtension)
+            files << qMakePair(BackupIndexFile(index2), std::optional<IndexLayout>(IndexLayout::Custom));
+    }
+    return files;
+}
+
+bool pathTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Settles the name of a document's own index file (index1, with its second file when
+// second): when every file of the name is free or holds only this document's records, the
+// index files of an earlier output of the document are removed and written anew; when any
+// holds another document's record or cannot be read, they all stay and index1 becomes the
+// first sub-version of the name whose files are all free. False (logged) when none is.
+bool settleOwnIndexName(ZDX_Class& zdx, ZDXIndexPaths& paths, bool second, IndexLayout layout,
+                        const QString& documentPath, const QString& procedure)
+{
+    const std::optional<QString> secondExtension =
+        second ? std::optional<QString>(QFileInfo(paths.index2).suffix()) : std::nullopt;
+    // Whether any file of the index name holds another document's record (or cannot be read).
+    const auto anotherHolds = [&](const QString& index1) {
+        const IndexHolder indexHolder = indexFileHolder(index1, layout, documentPath);
+        for (const auto& [file, fileLayout] : indexFileSet(zdx, index1, secondExtension, layout)) {
+            if (fileLayout ? indexFileHolder(file, *fileLayout, documentPath) == IndexHolder::Another
+                           // A zone-exception file is the document's own only beside its own index.
+                           : pathTaken(file) && indexHolder != IndexHolder::ThisDocument)
+                return true;
+        }
+        return false;
+    };
+    if (anotherHolds(paths.index1)) {
+        const QString folder = QFileInfo(paths.index1).path();
+        const QString free = FirstFreeSubVersion(QFileInfo(paths.index1).fileName(), [&](const QString& candidate) {
+            return anotherHolds(FileSystem::BuildPath(folder, candidate));
+        });
+        if (free.isEmpty()) {
+            logZdxIndexError(procedure, paths.index1 +
+                                            QStringLiteral(" holds the index record of another document, and no "
+                                                           "free name is left beside it: the index of ") +
+                                            documentPath + QStringLiteral(" was not written"));
+            return false;
+        }
+        paths.keptIndexFile = paths.index1;
+        paths.index1 = FileSystem::BuildPath(folder, free);
+        if (second) paths.index2 = secondIndexOf(paths.index1, *secondExtension);
+        Debug_Code::LogMessage(kProfileCodeZDXIndexModule + u'.' + procedure + QStringLiteral(": ") +
+                                   QDir::toNativeSeparators(paths.keptIndexFile) +
+                                   QStringLiteral(" holds the index record of another document and is kept; "
+                                                  "the index of ") +
+                                   documentPath + QStringLiteral(" is stored in ") +
+                                   QDir::toNativeSeparators(paths.index1),
+                               Debug_Code::Warning);
+    }
+    // Free, or an earlier output of this same document: its index is written anew.
+    Common_Functions::DeleteFileIfExists(paths.index1);
+    if (second) Common_Functions::DeleteFileIfExists(paths.index2);
+    if (layout == IndexLayout::Record) Common_Functions::DeleteFileIfExists(ZoneExceptionFile(paths.index1));
+    return true;
 }
 
 // A free base name in folder for the document and its index and exception files.
@@ -561,6 +734,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
 
     // ---- The index file paths
     const bool combined = zdx.CombineZDXOutput() || in.combinedName == QLatin1String("_Bypass");
+    const IndexLayout layout = xml ? IndexLayout::Xml : custom ? IndexLayout::Custom : IndexLayout::Record;
+    bool indexNamed = true;
     Trap(kProfileCodeZDXIndexModule, proc, [&] {
         if (combined) {
             const QString named = OutputPaths::CleanComponent(state.ZDXOutputFileName);
@@ -572,14 +747,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                     zdx.ForceZDXOutputFileToTopLevel() ? job.DefOutputDirectory() : in.zdxFolder,
                     OutputPaths::CleanComponent(in.combinedName) + QStringLiteral(".txt"));
             if (xml) paths.index1 = withIndexExtension(paths.index1, QStringLiteral("xml"));
-            paths.index2 = withBaseSuffix(paths.index1, QStringLiteral("_2"));
-            if (!jobUpload.isEmpty()) {
-                Common_Functions::DeleteFilesQuietly(paths.index1);
-                VelmoraSettings_Class* root = SettingsIfLoaded();
-                Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
-                if (upload && upload->ODBCRunAsSecondUpload())
-                    Common_Functions::DeleteFilesQuietly(paths.index2);
-            }
+            paths.index2 = SecondIndexFile(paths.index1);
             if (zdx.OutputZDXAsCustomFormat()) {
                 for (int32_t i = 0; i < 2; ++i) {
                     const QString folder = zdx.ZDXOptionalOutputFolder(i).trimmed();
@@ -600,11 +768,34 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             if (!paths.index2.isEmpty())
                 paths.index2 = withIndexExtension(paths.index2, zdx.ZDXOutputFileExtension(1));
         }
+        if (combined && !jobUpload.isEmpty()) {
+            // The upload run takes the records of the combined file, so each document starts it
+            // anew; records the run has not taken (another document's) stay.
+            VelmoraSettings_Class* root = SettingsIfLoaded();
+            Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
+            const bool second =
+                upload && upload->ODBCRunAsSecondUpload() && isSecondIndexOf(paths.index1, paths.index2);
+            indexNamed = settleOwnIndexName(zdx, paths, second, layout, documentPath, proc);
+        }
         if (!combined) {
-            Common_Functions::DeleteFileIfExists(paths.index1);
-            if (custom && indexFileInUse(zdx, 1)) Common_Functions::DeleteFileIfExists(paths.index2);
+            const bool second = custom && indexFileInUse(zdx, 1) && isSecondIndexOf(paths.index1, paths.index2);
+            indexNamed = settleOwnIndexName(zdx, paths, second, layout, documentPath, proc);
         }
     });
+    if (!indexNamed) {
+        // No record was written: the document is not done.
+        MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" could not be stored: ") +
+                   QDir::toNativeSeparators(paths.index1) +
+                   QStringLiteral(" holds the index record of another document, and no free name is left "
+                                  "beside it."),
+               MsgBoxStyle::Critical);
+        state.DocumentIndexed = false;
+        state.ZDXDocumentDone = false;
+        host.SetIndexPanelEnabled(true);
+        paths.failed1 = paths.index1;
+        paths.failed2 = paths.index2;
+        return 0;
+    }
 
     // ---- The record
     if (!xml && !custom) {
@@ -616,7 +807,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             rerouteFolder = host.JobInputFolder(zdx.DefaultRerouteDataExceptionJobType());
         if (!rerouteFolder.isEmpty() && combined) {
             paths.index1 = FileSystem::BuildPath(in.zdxFolder, in.baseName + QStringLiteral(".txt"));
-            Common_Functions::DeleteFileIfExists(paths.index1);
+            paths.index2.clear();
+            settleOwnIndexName(zdx, paths, false, IndexLayout::Record, documentPath, proc);
         }
         if (!zdx.NoOutputFile()) {
             QStringList values{documentPath, operatorName, dateText, timeText, pageText};
@@ -634,7 +826,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             ZDXTesting::step("record");
         }
         if (exceptions) {
-            const QString ze = withIndexExtension(paths.index1, QStringLiteral("ze"));
+            const QString ze = ZoneExceptionFile(paths.index1);
             if (!zdx.NoOutputFile()) {
                 QStringList numbers;
                 for (int32_t n : state.ExceptionFieldIndexes)
@@ -727,18 +919,21 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             }
             ZDXTesting::step("record");
             if (zdx.MakeBackupCopyOfIndexFiles() && second)
-                Common_Functions::CopyFileOver(paths.index2,
-                                               withBaseSuffix(paths.index2, QStringLiteral("_bak")));
+                Common_Functions::CopyFileOver(paths.index2, BackupIndexFile(paths.index2));
         });
     }
 
     // ---- Finishing steps
     if (!zdx.SuppressZDXMessages() && !job.SuppressProfileMessages() && paths.reroutedTo.isEmpty())
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(placed) +
-                   QStringLiteral("\rIndexes stored in ") + QDir::toNativeSeparators(paths.index1),
+                   QStringLiteral("\rIndexes stored in ") + QDir::toNativeSeparators(paths.index1) +
+                   (paths.keptIndexFile.isEmpty()
+                        ? QString()
+                        : QStringLiteral("\r") + QDir::toNativeSeparators(paths.keptIndexFile) +
+                              QStringLiteral(" holds the index record of another document and was kept.")),
                MsgBoxStyle::Information);
     if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1))
-        Common_Functions::CopyFileOver(paths.index1, withBaseSuffix(paths.index1, QStringLiteral("_bak")));
+        Common_Functions::CopyFileOver(paths.index1, BackupIndexFile(paths.index1));
     if (job.DeleteImportFileAfterProfiling() && !Startup().OpenedFilePath.isEmpty()) {
         const QString opened = Startup().OpenedFilePath;
         Common_Functions::DeleteFileIfExists(opened);

@@ -103,6 +103,13 @@ QString PendingNoteValue(const QString& note, const QString& key);
 // record went in, whatever records of other documents of that name the file holds.
 int32_t IndexRecordCount(const QString& indexFile, const QString& record, bool xml);
 
+// The files that go with an index file, named here only: its second file of custom records
+// ("Doc.txt" gives "Doc_2.txt"), its "_bak" copy ("Doc_bak.txt") and its zone-exception file
+// ("Doc.ze", named as the import that reads it beside a document names it).
+QString SecondIndexFile(const QString& indexFile);
+QString BackupIndexFile(const QString& indexFile);
+QString ZoneExceptionFile(const QString& indexFile);
+
 struct ZDXIndexInput
 {
     QString relativeFolder; // the folder built from the fields: "" or "a/b/"
@@ -122,10 +129,20 @@ struct ZDXIndexPaths
     QString failed2;
     QString zoneExceptionFile; // the ".ze" file written, if any
     QString reroutedTo;        // the reroute job's input folder the document went to, if any
+    // An index file found at the proposed name that holds another document's records (or
+    // cannot be read): it stays as it is, and index1 (with its companions) is a free
+    // sub-version of that name instead.
+    QString keptIndexFile;
 };
 
 // Writes the index data of the placed document. 1 when its output is finished, 0 when the
 // upload run failed (the failed paths are then set).
+// An index file is written only where it takes no other document's record: one whose
+// proposed name (or a companion's) holds only this document's records, from an earlier
+// output of it, is written anew; one that holds another document's record, or cannot be
+// read, is kept, and the document's index goes to the first free sub-version of the name
+// ("INV 7(1).txt" with "INV 7(1)_2.txt", "INV 7(1).ze", "INV 7(1)_bak.txt"), which the
+// finishing message and the log name.
 int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const ZDXIndexInput& in,
                    ZDXIndexPaths& paths);
 

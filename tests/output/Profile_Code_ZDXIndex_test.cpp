@@ -369,4 +369,88 @@ TEST_F(ZdxIndexTest, CombinedFileForAnUploadStartsAfreshAndTheImportFileGoesAfte
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("in/scan.xml"))));
 }
 
+// What may already stand at a document's own index name (one file per document, backup
+// copies on, the zone-exception file beside the default record): only what holds nothing,
+// or holds this document's own records, is written over; anything of another document, or
+// anything that cannot be read, stays as it was and the index takes the first free name
+// with every file of it.
+struct StandingCase
+{
+    const char* what;
+    const char* file;  // below out
+    QByteArray bytes;  // "" with folder: a folder of that name
+    bool folder;
+    bool freeName;     // the index goes to "one(1).txt"
+};
+
+TEST_F(ZdxIndexTest, AnIndexNameHeldByAnotherDocumentIsKeptAndTheIndexTakesAFreeName)
+{
+    zdx->setMakeBackupCopyOfIndexFiles(true);
+    const StandingCase cases[] = {
+        {"another document's record", "one.txt", "\"other.tif\",\"x\"\r\n", false, true},
+        {"a record of ours among another's", "one.txt", "\"one.tif\",\"x\"\r\n\"two.tif\",\"y\"\r\n", false,
+         true},
+        {"a backup of another document's index", "one_bak.txt", "\"other.tif\",\"x\"\r\n", false, true},
+        {"a zone-exception file without its index", "one.ze", "2\r\n", false, true},
+        {"a folder at the index name", "one.txt", "", true, true},
+        {"bytes that are no record", "one.txt", QByteArray("\0\xff\xfe\x01", 4), false, true},
+        {"an empty file", "one.txt", "", false, false},
+        {"this document's earlier record", "one.txt", "\"one.tif\",\"old\"\r\n", false, false},
+        {"this document's earlier backup", "one_bak.txt", "\"one.tif\",\"old\"\r\n", false, false},
+    };
+    for (const StandingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const QString standing = out + u'/' + QString::fromLatin1(c.file);
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(standing));
+        else
+            tmp.write(QStringLiteral("out/") + QString::fromLatin1(c.file), c.bytes);
+        fill({"A1", "1", "x"});
+        Profile_Code::ZDXIndexPaths paths;
+        ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+        const QString expected = out + (c.freeName ? "/one(1).txt" : "/one.txt");
+        EXPECT_EQ(paths.index1, expected);
+        EXPECT_EQ(paths.keptIndexFile, c.freeName ? out + "/one.txt" : QString());
+        EXPECT_EQ(read(expected), utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n"));
+        EXPECT_EQ(read(Profile_Code::BackupIndexFile(expected)), read(expected));
+        if (c.freeName) {
+            if (c.folder)
+                EXPECT_TRUE(QFileInfo(standing).isDir());
+            else
+                EXPECT_EQ(read(standing), c.bytes);
+        }
+    }
+}
+
+// With an upload type, the combined file starts anew for each document: records the upload
+// run has not taken (another document's, its upload failed) stay, and the run gets a file of
+// its own.
+TEST_F(ZdxIndexTest, CombinedFileForAnUploadKeepsRecordsTheRunHasNotTaken)
+{
+    zdx->setCombineZDXOutput(true);
+    job->setUploadName(QStringLiteral("Archive"));
+    host.uploadSucceeds = false;
+    fill({"A1", "1", "x"});
+    Profile_Code::ZDXIndexPaths first;
+    ASSERT_EQ(writeIndex(QStringLiteral("one"), first), 0);
+    EXPECT_EQ(first.index1, out + "/Invoices.txt");
+    // The same document again: its own record is written anew.
+    Profile_Code::ZDXIndexPaths again;
+    ASSERT_EQ(writeIndex(QStringLiteral("one"), again), 0);
+    EXPECT_EQ(again.index1, out + "/Invoices.txt");
+    EXPECT_EQ(read(again.index1), utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n"));
+    // Another document: the failed one's record stays.
+    host.uploadSucceeds = true;
+    fill({"B2", "2", "y"});
+    Profile_Code::ZDXIndexPaths other;
+    ASSERT_EQ(writeIndex(QStringLiteral("two"), other), 1);
+    EXPECT_EQ(other.index1, out + "/Invoices(1).txt");
+    EXPECT_EQ(other.keptIndexFile, out + "/Invoices.txt");
+    EXPECT_EQ(read(out + "/Invoices.txt"), utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n"));
+    EXPECT_EQ(read(other.index1), utf8(head("two") + ",\"B2\",\"2\",\"y\"\r\n"));
+    EXPECT_EQ(host.uploads.back(), "Archive|" + other.index1);
+}
+
 } // namespace
