@@ -359,8 +359,8 @@ QString NameSubVersion(NamingContext& context, const QString& path, bool showMes
         const QString name = OutputPaths::CleanComponent(info.fileName());
         if (name.isEmpty()) return QString();
         const QSet<QString> names = folderNames(info.absolutePath());
-        const QString candidate = FirstFreeSubVersion(
-            name, [&](const QString& c) { return nameInUse(context.job, c, names); });
+        const QString candidate =
+            FirstFreeSubVersion(name, [&](const QString& c) { return nameInUse(context.job, c, names); });
         if (!candidate.isEmpty()) {
             if (showMessage)
                 MsgBox(QStringLiteral("Creating sub version ") + QFileInfo(candidate).completeBaseName(),
@@ -375,7 +375,8 @@ QString NameSubVersion(NamingContext& context, const QString& path, bool showMes
     });
 }
 
-QString FirstFreeSubVersion(const QString& fileName, const std::function<bool(const QString& candidate)>& taken)
+QString FirstFreeSubVersion(const QString& fileName,
+                            const std::function<bool(const QString& candidate)>& taken)
 {
     const QFileInfo name(fileName);
     const QString base = name.completeBaseName();

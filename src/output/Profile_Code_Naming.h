@@ -73,7 +73,8 @@ QString NameSubVersion(NamingContext& context, const QString& path, bool showMes
 // The first of a file name's sub-versions "(1)" to "(999)" ("Doc_008.tif" gives
 // "Doc_008(1).tif") for which taken answers false; "" when all are taken. Every free
 // sub-version name is found here; taken says what "in use" means for the caller.
-QString FirstFreeSubVersion(const QString& fileName, const std::function<bool(const QString& candidate)>& taken);
+QString FirstFreeSubVersion(const QString& fileName,
+                            const std::function<bool(const QString& candidate)>& taken);
 
 // path, its PDF twin, or (one file per page) the page-1 name of either exists. Names are
 // compared without regard to case.

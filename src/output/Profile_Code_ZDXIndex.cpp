@@ -19,6 +19,7 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/TempBeside.h"
 #include "platform/text/FormatText.h"
+#include "recognition/OCR_Code_Failures.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/RootSettings.h"
@@ -459,7 +460,8 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
                     aside = FileSystem::BuildPath(
                         QFileInfo(aside).path(),
                         FirstFreeSubVersion(QFileInfo(aside).fileName(), [&](const QString& candidate) {
-                            return QFileInfo::exists(FileSystem::BuildPath(QFileInfo(aside).path(), candidate));
+                            return QFileInfo::exists(
+                                FileSystem::BuildPath(QFileInfo(aside).path(), candidate));
                         }));
                 Common_Functions::MoveFileOver(indexFile, aside);
                 logZdxIndexError(proc,
@@ -599,14 +601,15 @@ bool isSecondIndexOf(const QString& index1, const QString& index2)
 // default layout) and its backup copies (when they are made). Each with the layout its
 // records are read by (the zone-exception file holds field numbers only: none).
 QList<QPair<QString, std::optional<IndexLayout>>> indexFileSet(ZDX_Class& zdx, const QString& index1,
-                                                                const std::optional<QString>& secondExtension,
-                                                                IndexLayout layout)
+                                                               const std::optional<QString>& secondExtension,
+                                                               IndexLayout layout)
 {
     QList<QPair<QString, std::optional<IndexLayout>>> files;
     files << qMakePair(index1, std::optional<IndexLayout>(layout));
     const QString index2 = secondExtension ? secondIndexOf(index1, *secondExtension) : QString();
     if (secondExtension) files << qMakePair(index2, std::optional<IndexLayout>(IndexLayout::Custom));
-    if (layout == IndexLayout::Record) files << qMakePair(ZoneExceptionFile(index1), std::optional<IndexLayout>());
+    if (layout == IndexLayout::Record)
+        files << qMakePair(ZoneExceptionFile(index1), std::optional<IndexLayout>());
     if (zdx.MakeBackupCopyOfIndexFiles()) {
         files << qMakePair(BackupIndexFile(index1), std::optional<IndexLayout>(layout));
         if (secondExtension)
@@ -644,14 +647,16 @@ bool settleOwnIndexName(ZDX_Class& zdx, ZDXIndexPaths& paths, bool second, Index
     };
     if (anotherHolds(paths.index1)) {
         const QString folder = QFileInfo(paths.index1).path();
-        const QString free = FirstFreeSubVersion(QFileInfo(paths.index1).fileName(), [&](const QString& candidate) {
-            return anotherHolds(FileSystem::BuildPath(folder, candidate));
-        });
+        const QString free =
+            FirstFreeSubVersion(QFileInfo(paths.index1).fileName(), [&](const QString& candidate) {
+                return anotherHolds(FileSystem::BuildPath(folder, candidate));
+            });
         if (free.isEmpty()) {
-            logZdxIndexError(procedure, paths.index1 +
-                                            QStringLiteral(" holds the index record of another document, and no "
-                                                           "free name is left beside it: the index of ") +
-                                            documentPath + QStringLiteral(" was not written"));
+            logZdxIndexError(procedure,
+                             paths.index1 +
+                                 QStringLiteral(" holds the index record of another document, and no "
+                                                "free name is left beside it: the index of ") +
+                                 documentPath + QStringLiteral(" was not written"));
             return false;
         }
         paths.keptIndexFile = paths.index1;
@@ -733,6 +738,16 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     }
 
     // ---- The index file paths
+    // The document's output is not finished: it stays in the index panel, and the index file
+    // paths are handed back.
+    const auto notDone = [&] {
+        state.DocumentIndexed = false;
+        state.ZDXDocumentDone = false;
+        host.SetIndexPanelEnabled(true);
+        paths.failed1 = paths.index1;
+        paths.failed2 = paths.index2;
+        return 0;
+    };
     const bool combined = zdx.CombineZDXOutput() || in.combinedName == QLatin1String("_Bypass");
     const IndexLayout layout = xml ? IndexLayout::Xml : custom ? IndexLayout::Custom : IndexLayout::Record;
     bool indexNamed = true;
@@ -778,7 +793,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             indexNamed = settleOwnIndexName(zdx, paths, second, layout, documentPath, proc);
         }
         if (!combined) {
-            const bool second = custom && indexFileInUse(zdx, 1) && isSecondIndexOf(paths.index1, paths.index2);
+            const bool second =
+                custom && indexFileInUse(zdx, 1) && isSecondIndexOf(paths.index1, paths.index2);
             indexNamed = settleOwnIndexName(zdx, paths, second, layout, documentPath, proc);
         }
     });
@@ -789,12 +805,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                    QStringLiteral(" holds the index record of another document, and no free name is left "
                                   "beside it."),
                MsgBoxStyle::Critical);
-        state.DocumentIndexed = false;
-        state.ZDXDocumentDone = false;
-        host.SetIndexPanelEnabled(true);
-        paths.failed1 = paths.index1;
-        paths.failed2 = paths.index2;
-        return 0;
+        return notDone();
     }
 
     // ---- The record
@@ -924,14 +935,21 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     }
 
     // ---- Finishing steps
+    const QString kept = paths.keptIndexFile.isEmpty()
+                             ? QString()
+                             : QDir::toNativeSeparators(paths.keptIndexFile) +
+                                   QStringLiteral(" holds the index record of another document and was kept.");
     if (!zdx.SuppressZDXMessages() && !job.SuppressProfileMessages() && paths.reroutedTo.isEmpty())
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(placed) +
                    QStringLiteral("\rIndexes stored in ") + QDir::toNativeSeparators(paths.index1) +
-                   (paths.keptIndexFile.isEmpty()
-                        ? QString()
-                        : QStringLiteral("\r") + QDir::toNativeSeparators(paths.keptIndexFile) +
-                              QStringLiteral(" holds the index record of another document and was kept.")),
+                   (kept.isEmpty() ? QString() : u'\r' + kept),
                MsgBoxStyle::Information);
+    else if (!kept.isEmpty() && !OCR_Code::IsUnattendedOcrRun())
+        // Whoever takes the index files up looks for the usual name: the operator is told,
+        // also when the usual messages are off (an unattended run has it in the log).
+        MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" is stored in ") +
+                   QDir::toNativeSeparators(paths.index1) + QStringLiteral(": ") + kept,
+               MsgBoxStyle::Exclamation);
     if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1))
         Common_Functions::CopyFileOver(paths.index1, BackupIndexFile(paths.index1));
     if (job.DeleteImportFileAfterProfiling() && !Startup().OpenedFilePath.isEmpty()) {
@@ -967,14 +985,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     if (upload) {
         const QString uploadType = jobUpload.isEmpty() ? zdx.UploadName() : jobUpload;
         state.UploadInputFile = paths.index1;
-        if (!host.RunUpload(uploadType, paths.index1)) {
-            state.DocumentIndexed = false;
-            state.ZDXDocumentDone = false;
-            host.SetIndexPanelEnabled(true);
-            paths.failed1 = paths.index1;
-            paths.failed2 = paths.index2;
-            return 0;
-        }
+        if (!host.RunUpload(uploadType, paths.index1)) return notDone();
         VelmoraSettings_Class* root = SettingsIfLoaded();
         Upload_Class* uploadType_ = root ? root->UserSettings().Uploads().Item(uploadType).get() : nullptr;
         const bool keepForOdma = uploadType_ && uploadType_->EDRMSTab() == QLatin1String("ODMA") &&

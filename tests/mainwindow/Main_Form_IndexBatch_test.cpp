@@ -148,30 +148,20 @@ protected:
     // "Other" to route to; jobKeys are added to the ZDX job.
     Main_Form* startWithZdxJob(const QByteArray& jobKeys = QByteArray())
     {
-        QFile shipped(program.file(QStringLiteral("Default.cfg")));
-        EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray cfg = shipped.readAll();
-        shipped.close();
-        const QByteArray names =
-            "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
-        const QByteArray last = "LastSettingName=\"Scan Documents\"";
-        EXPECT_TRUE(cfg.contains(names) && cfg.contains(last));
-        cfg.replace(names, names.chopped(1) + ";Index Forms;Other\"");
-        cfg.replace(last, "LastSettingName=\"Index Forms\"");
         otherInput = picked.file(QStringLiteral("otherInput"));
         input = picked.file(QStringLiteral("input"));
         EXPECT_TRUE(QDir().mkpath(input));
         EXPECT_TRUE(QDir().mkpath(otherInput));
-        cfg += "\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n"
-               "\r\n[Settings_Index Forms]\r\nIntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\n"
-               "DefOutputDirectory=\"" +
-               out.toUtf8() + "\"\r\nDefInputDirectory=\"" + input.toUtf8() +
-               "\"\r\nEnableInputQueuePolling=True\r\nFilesToImport=\"*.tif\"\r\nUseBatchScanning="
-               "True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n"
-               "RetainDeletedImages=True\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" +
-               jobKeys + "\r\n[Settings_Other]\r\nDefInputDirectory=\"" + otherInput.toUtf8() + "\"\r\n";
-        QFile::remove(program.file(QStringLiteral("Default.cfg")));
-        program.write(QStringLiteral("Default.cfg"), cfg);
+        shipWithJobs("Index Forms;Other", "Index Forms",
+                     "\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n"
+                     "\r\n[Settings_Index Forms]\r\nIntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\n"
+                     "DefOutputDirectory=\"" +
+                         out.toUtf8() + "\"\r\nDefInputDirectory=\"" + input.toUtf8() +
+                         "\"\r\nEnableInputQueuePolling=True\r\nFilesToImport=\"*.tif\"\r\nUseBatchScanning="
+                         "True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n"
+                         "RetainDeletedImages=True\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" +
+                         jobKeys + "\r\n[Settings_Other]\r\nDefInputDirectory=\"" + otherInput.toUtf8() +
+                         "\"\r\n");
         Main_Form* main = start();
         if (!main) return nullptr;
         // The dictionaries of the text reader are those the build puts beside the program.

@@ -377,10 +377,10 @@ TEST_F(ZdxIndexTest, CombinedFileForAnUploadStartsAfreshAndTheImportFileGoesAfte
 struct StandingCase
 {
     const char* what;
-    const char* file;  // below out
-    QByteArray bytes;  // "" with folder: a folder of that name
+    const char* file; // below out
+    QByteArray bytes; // "" with folder: a folder of that name
     bool folder;
-    bool freeName;     // the index goes to "one(1).txt"
+    bool freeName; // the index goes to "one(1).txt"
 };
 
 TEST_F(ZdxIndexTest, AnIndexNameHeldByAnotherDocumentIsKeptAndTheIndexTakesAFreeName)
@@ -409,7 +409,14 @@ TEST_F(ZdxIndexTest, AnIndexNameHeldByAnotherDocumentIsKeptAndTheIndexTakesAFree
             tmp.write(QStringLiteral("out/") + QString::fromLatin1(c.file), c.bytes);
         fill({"A1", "1", "x"});
         Profile_Code::ZDXIndexPaths paths;
+        const qsizetype told = boxes.prompts().size();
         ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+        // The operator is told only when the index went elsewhere.
+        EXPECT_EQ(boxes.prompts().mid(told),
+                  c.freeName
+                      ? QStringList{"The index of one.tif is stored in " + out + "/one(1).txt: " + out +
+                                    "/one.txt holds the index record of another document and was kept."}
+                      : QStringList());
         const QString expected = out + (c.freeName ? "/one(1).txt" : "/one.txt");
         EXPECT_EQ(paths.index1, expected);
         EXPECT_EQ(paths.keptIndexFile, c.freeName ? out + "/one.txt" : QString());
@@ -451,6 +458,21 @@ TEST_F(ZdxIndexTest, CombinedFileForAnUploadKeepsRecordsTheRunHasNotTaken)
     EXPECT_EQ(read(out + "/Invoices.txt"), utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n"));
     EXPECT_EQ(read(other.index1), utf8(head("two") + ",\"B2\",\"2\",\"y\"\r\n"));
     EXPECT_EQ(host.uploads.back(), "Archive|" + other.index1);
+}
+
+// With the messages on, the message that names the stored document and its index says so.
+TEST_F(ZdxIndexTest, TheStoredMessageNamesTheFreeIndexNameAndTheFileKept)
+{
+    zdx->setSuppressZDXMessages(false);
+    job->setSuppressProfileMessages(false);
+    tmp.write(QStringLiteral("out/one.txt"), "\"other.tif\",\"x\"\r\n");
+    fill({"A1", "1", "x"});
+    Profile_Code::ZDXIndexPaths paths;
+    ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+    EXPECT_EQ(boxes.prompts(),
+              QStringList{"Document stored in " + out + "/one.tif\rIndexes stored in " + out +
+                          "/one(1).txt\r" + out +
+                          "/one.txt holds the index record of another document and was kept."});
 }
 
 } // namespace

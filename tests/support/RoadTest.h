@@ -64,6 +64,27 @@ protected:
         return Main_Form::instance();
     }
 
+    // The shipped settings with the operator's own jobs ("A;B") added after the shipped ones
+    // (and, withButtons, after the shipped job buttons: the fifth button is the first job),
+    // current the current job; sections: the jobs' sections and any other the test adds.
+    void shipWithJobs(const QByteArray& jobs, const QByteArray& current, const QByteArray& sections,
+                      bool withButtons = false)
+    {
+        QByteArray cfg = shippedSettings();
+        const QByteArray names = "Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
+        const QByteArray settingNames = "SettingNames=\"" + names;
+        const QByteArray last = "LastSettingName=\"Scan Documents\"";
+        EXPECT_TRUE(cfg.contains(settingNames) && cfg.contains(last));
+        EXPECT_EQ(cfg.count(names), 2) << "the jobs and the job buttons";
+        const QByteArray added = names.chopped(1) + ';' + jobs + '"';
+        if (withButtons)
+            cfg.replace(names, added);
+        else
+            cfg.replace(settingNames, "SettingNames=\"" + added);
+        cfg.replace(last, "LastSettingName=\"" + current + '"');
+        shipSettings(cfg + sections);
+    }
+
     // A menu item or toolbar button as the operator uses it: it must be there and enabled.
     static ::testing::AssertionResult use(QAction* item)
     {
