@@ -183,6 +183,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             return 1;
         }
         if (!placed.isEmpty()) Common_Functions::DeleteFileIfExists(placed);
+        // The second index file the stopped try wrote for this document alone goes with it.
+        if (const QString own2 = PendingNoteValue(note, QStringLiteral("own2")); !own2.isEmpty())
+            Common_Functions::DeleteFileIfExists(own2);
         Common_Functions::DeleteFileIfExists(note);
     }
     Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {

@@ -920,6 +920,10 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 AddToPendingNote(in.pendingNote, QStringLiteral("custom"), paths.index1);
                 AddToPendingNote(in.pendingNote, QStringLiteral("before"),
                                  Crypt_Code::GetFileMD5String(paths.index1));
+                // A second file of this document's own (one index per document) goes again with
+                // a try that stopped before index file 1 was written: it is written anew.
+                if (second && !combined)
+                    AddToPendingNote(in.pendingNote, QStringLiteral("own2"), paths.index2);
             }
             ZDXTesting::step("index named");
             for (int32_t i = second ? 1 : 0; i >= 0; --i) {
@@ -927,6 +931,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 if (!ReplaceFileContents(files[i].path, files[i].text.toUtf8(), &error))
                     logZdxIndexError(proc, QStringLiteral("Cannot write ") + files[i].path +
                                                QStringLiteral(": ") + error);
+                if (i == 1) ZDXTesting::step("second written");
             }
             ZDXTesting::step("record");
             if (zdx.MakeBackupCopyOfIndexFiles() && second)
@@ -935,10 +940,11 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     }
 
     // ---- Finishing steps
-    const QString kept = paths.keptIndexFile.isEmpty()
-                             ? QString()
-                             : QDir::toNativeSeparators(paths.keptIndexFile) +
-                                   QStringLiteral(" holds the index record of another document and was kept.");
+    const QString kept =
+        paths.keptIndexFile.isEmpty()
+            ? QString()
+            : QDir::toNativeSeparators(paths.keptIndexFile) +
+                  QStringLiteral(" holds the index record of another document and was kept.");
     if (!zdx.SuppressZDXMessages() && !job.SuppressProfileMessages() && paths.reroutedTo.isEmpty())
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(placed) +
                    QStringLiteral("\rIndexes stored in ") + QDir::toNativeSeparators(paths.index1) +

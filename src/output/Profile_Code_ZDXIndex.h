@@ -152,7 +152,8 @@ QString CurrentOperatorName();
 
 namespace ZDXTesting {
 // Called at each step of a document's ZDX output with the step's name ("note", "placed",
-// "index named", "record", "written removed", "done"); tests stop the program there.
+// "index named", "second written" (custom records with a second file), "record", "written
+// removed", "done"); tests stop the program there.
 void setStepHook(std::function<void(const char* step)> hook);
 void step(const char* name);
 } // namespace ZDXTesting

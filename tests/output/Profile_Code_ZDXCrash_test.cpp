@@ -48,6 +48,17 @@ protected:
             zdx->setUseZDXOutputIndexTrailerRecordFormat(true);
             zdx->setZDXOutputIndexTrailerRecordFormat(QStringLiteral("Total Records = <<COUNT>>"));
         }
+        if (qEnvironmentVariable("VELMORA_ZDX_CRASH_LAYOUT") == QLatin1String("custom2")) {
+            // One index per document with a second file whose records do not name the document.
+            zdx->setCombineZDXOutput(false);
+            zdx->setOutputZDXAsCustomFormat(true);
+            zdx->setUseZDXOutputIndexDataRecordFormat(true, 0);
+            zdx->setZDXOutputIndexDataRecordFormat(QStringLiteral("<<s1>>,<<f1>>"), 0);
+            zdx->setUseZDXOutputIndexDataRecordFormat(true, 1);
+            zdx->setZDXOutputIndexDataRecordFormat(QStringLiteral("<<f2>>"), 1);
+            zdx->setUseQuotedFields(false, 0);
+            zdx->setUseQuotedFields(false, 1);
+        }
         const bool route = qEnvironmentVariable("VELMORA_ZDX_CRASH_LAYOUT") == QLatin1String("route");
         host.routeTo = QStringLiteral("Exceptions");
         host.inputFolders.insert(QStringLiteral("Exceptions"), folder + "/route");
@@ -185,6 +196,47 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
                     EXPECT_TRUE(index.contains(",\"" + QByteArray::number(i) + "\"\r\n")) << i;
             }
         }
+}
+
+// One index file per document with a second file: a stop between the second file and the
+// first leaves the second file of a document that is output again. It is that document's
+// own: the retry writes it anew under the document's own name, and no index file of it is
+// left beside another name.
+TEST_F(ZdxCrashRun, AStopBetweenTheTwoIndexFilesLeavesNoSecondFileBehind)
+{
+    constexpr int kStepsPerDocument =
+        7; // note, placed, index named, second written, record, written removed, done
+    for (int doc : {1, 10}) {
+        SCOPED_TRACE(doc);
+        QTemporaryDir folder;
+        const QString w = folder.filePath(QStringLiteral("work"));
+        const QString o = folder.filePath(QStringLiteral("out"));
+        QDir().mkpath(w);
+        QDir().mkpath(o);
+        for (int i = 1; i <= kCrashRunDocuments; ++i)
+            ASSERT_TRUE(TiffTestFiles::writeBilevel(w + QStringLiteral("/Doc_%1.tif").arg(i), {i}));
+        ASSERT_EQ(runChild(folder.path(), (doc - 1) * kStepsPerDocument + 4, QStringLiteral("custom2")), 77)
+            << childOutput.toStdString();
+        const QString base = o + u'/' + QFileInfo(crashPlacedName(doc)).completeBaseName();
+        ASSERT_TRUE(QFileInfo::exists(base + QStringLiteral("_2.txt")));
+        ASSERT_FALSE(QFileInfo::exists(base + QStringLiteral(".txt")));
+
+        ASSERT_EQ(runChild(folder.path(), 0, QStringLiteral("custom2")), 0) << childOutput.toStdString();
+        QStringList expected;
+        for (int i = 1; i <= kCrashRunDocuments; ++i) {
+            const QString name = QFileInfo(crashPlacedName(i)).completeBaseName();
+            expected << name + QStringLiteral(".tif") << name + QStringLiteral(".txt")
+                     << name + QStringLiteral("_2.txt");
+            EXPECT_EQ(read(o + u'/' + name + QStringLiteral(".txt")),
+                      (crashPlacedName(i) + QStringLiteral(",K%1\r\n").arg(i)).toUtf8());
+            EXPECT_EQ(read(o + u'/' + name + QStringLiteral("_2.txt")), QByteArray::number(i * 10) + "\r\n");
+        }
+        expected.sort();
+        QStringList written = QDir(o).entryList(QDir::Files | QDir::Hidden);
+        written.sort();
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList());
+    }
 }
 
 // A document of the same name as one the combined index holds already (its copy was
