@@ -799,12 +799,13 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         }
     });
     if (!indexNamed) {
-        // No record was written: the document is not done.
-        MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" could not be stored: ") +
-                   QDir::toNativeSeparators(paths.index1) +
-                   QStringLiteral(" holds the index record of another document, and no free name is left "
-                                  "beside it."),
-               MsgBoxStyle::Critical);
+        // No record was written: the document is not done (an unattended run has it in the log).
+        if (!OCR_Code::IsUnattendedOcrRun())
+            MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" could not be stored: ") +
+                       QDir::toNativeSeparators(paths.index1) +
+                       QStringLiteral(" holds the index record of another document, and no free name is left "
+                                      "beside it."),
+                   MsgBoxStyle::Critical);
         return notDone();
     }
 
@@ -818,7 +819,6 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             rerouteFolder = host.JobInputFolder(zdx.DefaultRerouteDataExceptionJobType());
         if (!rerouteFolder.isEmpty() && combined) {
             paths.index1 = FileSystem::BuildPath(in.zdxFolder, in.baseName + QStringLiteral(".txt"));
-            paths.index2.clear();
             settleOwnIndexName(zdx, paths, false, IndexLayout::Record, documentPath, proc);
         }
         if (!zdx.NoOutputFile()) {

@@ -475,4 +475,22 @@ TEST_F(ZdxIndexTest, TheStoredMessageNamesTheFreeIndexNameAndTheFileKept)
                           "/one.txt holds the index record of another document and was kept."});
 }
 
+// A combined XML file that does not read as XML is kept aside, and a second one is kept
+// beside the first rather than over it.
+TEST_F(ZdxIndexTest, UnreadableCombinedXmlFilesAreEachKeptAside)
+{
+    zdx->setCombineZDXOutput(true);
+    zdx->setOutputZDXAsXML(true);
+    fill({"A1", "1", "x"});
+    for (const QByteArray& damaged :
+         {QByteArray("<velmora_zdx_indexes><file"), QByteArray("\0\1 not xml", 10)}) {
+        tmp.write(QStringLiteral("out/Invoices.xml"), damaged);
+        Profile_Code::ZDXIndexPaths paths;
+        ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+        EXPECT_EQ(Profile_Code::IndexRecordCount(paths.index1, QStringLiteral("one.tif"), true), 1);
+    }
+    EXPECT_EQ(read(out + "/Invoices_unreadable.xml"), QByteArray("<velmora_zdx_indexes><file"));
+    EXPECT_EQ(read(out + "/Invoices_unreadable(1).xml"), QByteArray("\0\1 not xml", 10));
+}
+
 } // namespace
