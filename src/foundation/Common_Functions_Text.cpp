@@ -35,7 +35,8 @@ bool isRegExpSpecial(QChar c)
 }
 
 // The wildcard as a regular expression: each "|"-separated alternative is anchored at
-// both ends; "\z" (not "$") so that a trailing line break is not taken as the end.
+// both ends; "\z" (not "$") so that a trailing line break is not taken as the end. "?" and
+// "*" stand for any character, line breaks too (a file name may hold one).
 QString wildcardToPattern(const QString& wildcard)
 {
     QStringList alternatives;
@@ -43,9 +44,9 @@ QString wildcardToPattern(const QString& wildcard)
         QString pattern = QStringLiteral("^");
         for (const QChar c : alternative) {
             if (c == u'?')
-                pattern += u'.';
+                pattern += QStringLiteral("[\\s\\S]");
             else if (c == u'*')
-                pattern += QStringLiteral(".*");
+                pattern += QStringLiteral("[\\s\\S]*");
             else {
                 if (isRegExpSpecial(c)) pattern += u'\\';
                 pattern += c;
