@@ -125,7 +125,8 @@ bool writeJournal(const QString& path, const QString& workName, const QStringLis
     for (const QString& source : sources) {
         const auto st = FileTimes::status(source);
         if (!st) return false;
-        text += kCrLf + journalField(source) + kCrLf + QString::number(st->size) + kCrLf + QString::number(st->modifiedNs);
+        text += kCrLf + journalField(source) + kCrLf + QString::number(st->size) + kCrLf +
+                QString::number(st->modifiedNs);
     }
     return Common_Functions::OverwriteFile(path, text, false);
 }
@@ -738,8 +739,8 @@ QString InputQueue_Pickup::moveToErrors(Run& run, const QString& path)
     // An earlier file of the same name stays: the new one gets a number.
     QString target = FileSystem::BuildPath(folder, FileSystem::GetFileName(path));
     for (int n = 2; FileSystem::FileExists(target); ++n)
-        target = FileSystem::BuildPath(
-            folder, FileSystem::FitName(FileSystem::GetBaseName(path), QStringLiteral(" (") + QString::number(n) +
+        target = FileSystem::BuildPath(folder, FileSystem::FitName(FileSystem::GetBaseName(path),
+                                                                   QStringLiteral(" (") + QString::number(n) +
                                                                        QStringLiteral(").") +
                                                                        FileSystem::GetExtensionName(path)));
     if (!Common_Functions::MoveFileOver(path, target) || FileSystem::FileExists(path)) return QString();
@@ -764,9 +765,10 @@ void InputQueue_Pickup::recordErrorOnce(Run& run, const QString& shownFile, cons
 {
     // A file that stays where it is would be named at every poll.
     const QString list = ErrorsListPath(run.J);
-    const QStringList lines = FileSystem::FileExists(list)
-                                  ? Common_Functions::ReadFromFile(list, true).split(kCrLf, Qt::SkipEmptyParts)
-                                  : QStringList();
+    const QStringList lines =
+        FileSystem::FileExists(list)
+            ? Common_Functions::ReadFromFile(list, true).split(kCrLf, Qt::SkipEmptyParts)
+            : QStringList();
     const QString entry = errorEntry(shownFile, reason);
     if (std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.endsWith(entry); }))
         return;

@@ -56,7 +56,8 @@ QString FreeLocalPath(const QString& folder, const QString& outsideName)
     const QString extension = extensionOf(name);
     const QString stem = name.left(name.size() - extension.size());
     for (int n = 2;; ++n) {
-        path = FileSystem::BuildPath(folder, FileSystem::FitName(stem, QStringLiteral(" (%1)").arg(n) + extension));
+        path = FileSystem::BuildPath(folder,
+                                     FileSystem::FitName(stem, QStringLiteral(" (%1)").arg(n) + extension));
         if (!takenPath(path)) return path;
     }
 }

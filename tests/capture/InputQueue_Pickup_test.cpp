@@ -607,7 +607,8 @@ TEST_F(QueuePickupCrashTest, CopyAcrossFileSystemsKilledBeforeTheOriginalWasDele
 // still knows the original was taken: the file is taken once.
 TEST_F(QueuePickupCrashTest, AJournalNamingAnyFileNameFinishesTheTakeAfterAKill)
 {
-    for (const QString stem : {QStringLiteral("line\nbreak"), QStringLiteral("cr\r\nlf"), QStringLiteral("?mark")}) {
+    for (const QString stem :
+         {QStringLiteral("line\nbreak"), QStringLiteral("cr\r\nlf"), QStringLiteral("?mark")}) {
         SCOPED_TRACE(stem.toStdString());
         QDir(input).removeRecursively();
         QDir(tmp.file(QStringLiteral("WorkFlow"))).removeRecursively();

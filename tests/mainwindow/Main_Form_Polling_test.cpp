@@ -369,7 +369,7 @@ TEST_F(PollingWindowTest, DamagedFileGoesToErrorsTheRestGoOnAndStopCountsIt)
 struct PolledName
 {
     const char* label;
-    QByteArray stem; // the name's bytes before the extension
+    QByteArray stem;  // the name's bytes before the extension
     const char* kind; // tif, jpg or pdf
 };
 
@@ -430,7 +430,8 @@ TEST_P(PolledNamesTest, TheFileIsProfiledOnceAndLeavesTheInputFolder)
     EXPECT_TRUE(rawNamesIn(in).isEmpty()) << "the source is consumed";
     EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(u' ').toStdString();
     EXPECT_TRUE(QDir(FileSystem::BuildPath(jobFolder(), "Errors")).isEmpty());
-    EXPECT_FALSE(QFile::exists(errorsList())) << Common_Functions::ReadFromFile(errorsList(), true).toStdString();
+    EXPECT_FALSE(QFile::exists(errorsList()))
+        << Common_Functions::ReadFromFile(errorsList(), true).toStdString();
     EXPECT_EQ(Capture().ImportErrorCount, 0);
     EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
     if (QFile::encodeName(QFile::decodeName(c.stem)) != c.stem) {
@@ -447,14 +448,9 @@ const QByteArray kLongWideStem = "w" + QString(125, QChar(0xE9)).toUtf8();
 std::vector<PolledName> polledNames()
 {
     const QList<QPair<const char*, QByteArray>> stems = {
-        {"LineBreak", "first\nsecond"},
-        {"CrLf", "first\r\nsecond"},
-        {"NotUtf8", "caf\xE9 note"},
-        {"Longest", kLongStem},
-        {"LongestWide", kLongWideStem},
-        {"Quotes", "say \"yes\" 'now'"},
-        {"LeadingDash", "-n scan"},
-        {"LeadingPoint", ".scan"},
+        {"LineBreak", "first\nsecond"}, {"CrLf", "first\r\nsecond"},    {"NotUtf8", "caf\xE9 note"},
+        {"Longest", kLongStem},         {"LongestWide", kLongWideStem}, {"Quotes", "say \"yes\" 'now'"},
+        {"LeadingDash", "-n scan"},     {"LeadingPoint", ".scan"},
     };
     std::vector<PolledName> cases;
     for (const auto& [label, stem] : stems)

@@ -46,14 +46,15 @@ TEST(ForeignNames, NamesThatAreNotUtf8AreRespelledOnceAndNothingIsReplaced)
     {
         const char* label;
         QByteArray raw;
-        QString spelled;  // its name afterwards
+        QString spelled;   // its name afterwards
         QByteArray before; // a file already holding the spelled name ("" none)
     } const cases[] = {
         {"a lone byte", "caf\xE9.tif", QStringLiteral("caf\u00E9.tif"), ""},
         {"Windows-1252 quotes", "\x93quoted\x94.pdf", QStringLiteral("\u201Cquoted\u201D.pdf"), ""},
         {"the spelled name is taken", "caf\xE9.tif", QStringLiteral("caf\u00E9 (2).tif"), "caf\xC3\xA9.tif"},
         {"longer once spelled", longForeign, longSpelled, ""},
-        {"UTF-8 with a line break stays", "line\nbreak \xC3\xA9.tif", QStringLiteral("line\nbreak \u00E9.tif"), ""},
+        {"UTF-8 with a line break stays", "line\nbreak \xC3\xA9.tif",
+         QStringLiteral("line\nbreak \u00E9.tif"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -63,7 +64,8 @@ TEST(ForeignNames, NamesThatAreNotUtf8AreRespelledOnceAndNothingIsReplaced)
         QList<ForeignNames::Respelled> respelled;
         QList<ForeignNames::Unspelled> unspelled;
         QString error;
-        ASSERT_TRUE(ForeignNames::Respell(folder.path(), &respelled, &unspelled, &error)) << error.toStdString();
+        ASSERT_TRUE(ForeignNames::Respell(folder.path(), &respelled, &unspelled, &error))
+            << error.toStdString();
         EXPECT_TRUE(unspelled.isEmpty());
         const QString path = QDir(folder.path()).filePath(c.spelled);
         EXPECT_EQ(TempFolder::read(path), QByteArray("document"));
@@ -88,7 +90,8 @@ TEST(ForeignNames, NamesThatAreNotUtf8AreRespelledOnceAndNothingIsReplaced)
 TEST(ForeignNames, ShownNamesAreOneLineThatTellsEveryByte)
 {
     EXPECT_EQ(ForeignNames::Shown(QByteArray("caf\xE9.tif")), QStringLiteral("caf<E9>.tif"));
-    EXPECT_EQ(ForeignNames::Shown(QByteArray("a\r\nb \xC3\xA9.tif")), QStringLiteral("a<0D><0A>b \u00E9.tif"));
+    EXPECT_EQ(ForeignNames::Shown(QByteArray("a\r\nb \xC3\xA9.tif")),
+              QStringLiteral("a<0D><0A>b \u00E9.tif"));
     EXPECT_EQ(ForeignNames::Shown(QByteArray("a<b>.tif")), QStringLiteral("a<3C>b>.tif"));
     EXPECT_EQ(ForeignNames::Shown(QStringLiteral("plain name.tif")), QStringLiteral("plain name.tif"));
 }

@@ -495,9 +495,9 @@ TEST_F(RoutingPickupTest, FilesThatCannotBeConvertedGoToTheErrorFolderAndTheWalk
 struct RoutedName
 {
     const char* label;
-    QByteArray stem;    // the name's bytes before the extension
-    QString workStem;   // the work TIFF's name before ".tif"
-    const char* kind;   // tif, jpg or pdf
+    QByteArray stem;  // the name's bytes before the extension
+    QString workStem; // the work TIFF's name before ".tif"
+    const char* kind; // tif, jpg or pdf
 };
 
 // The files of folder as the file system names them (bytes), hidden ones too.

@@ -80,8 +80,7 @@ QString Shown(const QString& name)
     return Shown(QFile::encodeName(name));
 }
 
-bool Respell(const QString& folder, QList<Respelled>* respelled, QList<Unspelled>* unspelled,
-             QString* error)
+bool Respell(const QString& folder, QList<Respelled>* respelled, QList<Unspelled>* unspelled, QString* error)
 {
     const QByteArray nativeFolder = QFile::encodeName(FileSystem::toNative(folder));
     DIR* dir = ::opendir(nativeFolder.constData());
@@ -114,8 +113,8 @@ bool Respell(const QString& folder, QList<Respelled>* respelled, QList<Unspelled
         if (rc == 0) {
             if (respelled) respelled->append({shown, target});
         } else if (unspelled) {
-            unspelled->append({shown, QStringLiteral("its name is not UTF-8 and it cannot be renamed: ") +
-                                          errorText(rc)});
+            unspelled->append(
+                {shown, QStringLiteral("its name is not UTF-8 and it cannot be renamed: ") + errorText(rc)});
         }
     }
     return true;

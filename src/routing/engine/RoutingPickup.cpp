@@ -65,7 +65,8 @@ void noteUnspelled(const FolderDiver_Class& walker)
     for (const ForeignNames::Unspelled& u : walker.UnspelledFiles()) {
         if (told.contains(u.shown + u.reason)) continue;
         told.insert(u.shown + u.reason);
-        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"), u.shown + QStringLiteral(": ") + u.reason);
+        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
+                             u.shown + QStringLiteral(": ") + u.reason);
         WriteErrorLogLine(u.shown, QStringLiteral(": ") + u.reason, QString());
     }
 }
