@@ -42,6 +42,7 @@ void FolderDiver_Class::AddFolder(const QString& folder, int32_t depth)
     }
     m_folders.append(folder);
     if (depth >= m_maxDepth && m_maxDepth != -1) return;
+    respell(folder); // its sub-folders too
     // Links whose folder cannot be reached are listed too (System), to be told, not passed over.
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -61,6 +62,23 @@ void FolderDiver_Class::AddFolder(const QString& folder, int32_t depth)
     }
 }
 
+void FolderDiver_Class::respell(const QString& folder)
+{
+    if (!m_respellNames) return;
+    QList<ForeignNames::Respelled> respelled;
+    QList<ForeignNames::Unspelled> unspelled;
+    if (!ForeignNames::Respell(folder, &respelled, &unspelled, nullptr)) return; // told by the listing
+    for (const ForeignNames::Respelled& r : respelled)
+        Debug_Code::LogMessage(kFolderDiverClassModule + QStringLiteral(": renamed ") +
+                                   FileSystem::BuildPath(folder, r.shown) + QStringLiteral(" to ") + r.path +
+                                   QStringLiteral(": its name is not UTF-8"),
+                               Debug_Code::Warning);
+    for (ForeignNames::Unspelled& u : unspelled) {
+        u.shown = FileSystem::BuildPath(folder, u.shown); // told by the walk's owner, once
+        if (!m_unspelled.contains(u)) m_unspelled.append(u);
+    }
+}
+
 QString FolderDiver_Class::UnreadableReason(const QString& folder)
 {
     const QFileInfo info(FileSystem::toNative(folder));
@@ -73,7 +91,9 @@ QString FolderDiver_Class::UnreadableReason(const QString& folder)
 void FolderDiver_Class::loadFiles()
 {
     m_files.clear();
+    m_unspelled.clear();
     const QString folder = CurrentFolder();
+    respell(folder);
     if (!FileSystem::FolderExists(folder)) {
         Debug_Code::LogMessage(kFolderDiverClassModule + QStringLiteral(".NextFolder: the folder ") + folder +
                                    QStringLiteral(" no longer exists"),

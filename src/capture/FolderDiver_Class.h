@@ -10,6 +10,8 @@
 // is the caller's choice. A folder reached twice (through a symbolic link, or a link that
 // leads back up the tree) is walked once, under the first path that reached it.
 
+#include "platform/system/ForeignNames.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -77,6 +79,16 @@ public:
     // 1-based; 0 before the first NextFolder. A value outside 1 to the count becomes 1;
     // the files of that folder are then read.
     int32_t FolderIndex() const { return m_folderIndex; }
+
+    // With it on (off at first), a walk that takes files gives each file or folder whose name
+    // is not UTF-8 a name the program can spell before it lists a folder (ForeignNames),
+    // logging the old name and the new; without it such a file could not be taken, moved or
+    // named. A walk that only looks leaves the names as they are.
+    bool RespellsNames() const { return m_respellNames; }
+    void setRespellsNames(bool on) { m_respellNames = on; }
+    // The files of the current folder whose names are not UTF-8 and could not be changed
+    // (shown with their folder), with the reason; empty when none or the option is off.
+    const QList<ForeignNames::Unspelled>& UnspelledFiles() const { return m_unspelled; }
     void setFolderIndex(int32_t index);
 
 private:
@@ -86,6 +98,7 @@ private:
         QDateTime created;
     };
     void loadFiles();
+    void respell(const QString& folder);
 
     QString m_rootFolder;
     int32_t m_maxDepth = -1;
@@ -94,4 +107,6 @@ private:
     int32_t m_folderIndex = 0;
     QList<FileRow> m_files;
     QList<UnreadFolder> m_unreadFolders;
+    bool m_respellNames = false;
+    QList<ForeignNames::Unspelled> m_unspelled;
 };

@@ -12,6 +12,7 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/FileTimes.h"
 #include "platform/system/FileOps.h"
+#include "platform/system/ForeignNames.h"
 #include "platform/system/TempBeside.h"
 
 #include <QDateTime>
@@ -65,6 +66,20 @@ struct Journal
     QList<Source> sources;
 };
 
+// A name or path as one line of the journal: as it is, unless it holds a line break (a name
+// may) or starts with "?", then "?" and its percent-encoded UTF-8.
+QString journalField(const QString& name)
+{
+    if (!name.contains(u'\r') && !name.contains(u'\n') && !name.startsWith(u'?')) return name;
+    return u'?' + QString::fromLatin1(name.toUtf8().toPercentEncoding());
+}
+
+QString fromJournalField(const QString& line)
+{
+    if (!line.startsWith(u'?')) return line;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(1).toLatin1()));
+}
+
 // The line that starts the recorded delivery at the journal's end.
 const QString kDeliveryMarker = QStringLiteral("[Delivery]");
 
@@ -91,11 +106,11 @@ bool readJournal(const QString& path, Journal* journal)
 {
     const QStringList lines = journalLines(path);
     if (lines.size() < 4) return false;
-    journal->workName = lines[0];
+    journal->workName = fromJournalField(lines[0]);
     for (qsizetype i = 1; i + 2 < lines.size(); i += 3) {
         Journal::Source source;
         bool okSize = false, okTime = false;
-        source.path = lines[i];
+        source.path = fromJournalField(lines[i]);
         source.size = lines[i + 1].toLongLong(&okSize);
         source.modifiedNs = lines[i + 2].toLongLong(&okTime);
         if (!okSize || !okTime || source.path.isEmpty()) return false;
@@ -106,11 +121,12 @@ bool readJournal(const QString& path, Journal* journal)
 
 bool writeJournal(const QString& path, const QString& workName, const QStringList& sources)
 {
-    QString text = workName;
+    QString text = journalField(workName);
     for (const QString& source : sources) {
         const auto st = FileTimes::status(source);
         if (!st) return false;
-        text += kCrLf + source + kCrLf + QString::number(st->size) + kCrLf + QString::number(st->modifiedNs);
+        text += kCrLf + journalField(source) + kCrLf + QString::number(st->size) + kCrLf +
+                QString::number(st->modifiedNs);
     }
     return Common_Functions::OverwriteFile(path, text, false);
 }
@@ -136,7 +152,11 @@ struct InputQueue_Pickup::Run
     bool combined = false; // the taken TIFF holds several chosen files
 };
 
-InputQueue_Pickup::InputQueue_Pickup(ImageControl& control) : m_control(control) {}
+InputQueue_Pickup::InputQueue_Pickup(ImageControl& control) : m_control(control)
+{
+    // A file whose name is not UTF-8 is renamed where it lies, so that it can be taken.
+    m_walker.setRespellsNames(true);
+}
 
 QString InputQueue_Pickup::ErrorsListPath(const QString& jobFolder)
 {
@@ -349,6 +369,9 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
             break;
         }
         const bool walked = Trap(kInputQueuePickupModule, kProc, [&] {
+            // A file that kept a name the program cannot spell is named once in Errors.txt.
+            for (const ForeignNames::Unspelled& u : m_walker.UnspelledFiles())
+                recordErrorOnce(run, u.shown, u.reason);
             m_walker.SkipMissingFiles();
             const bool prompting = !resuming && job.promptForNextFile;
             while (!prompting && !m_walker.EndOfFiles() && run.taken.isEmpty() && !run.abort) {
@@ -508,7 +531,7 @@ bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const
                      ? QStringLiteral("could not be converted into a TIFF and could not be moved to "
                                       "the Errors folder")
                      : QStringLiteral("could not be converted into a TIFF (a damaged file, or not a ") +
-                           extension + QStringLiteral(" file); moved to ") + moved));
+                           extension + QStringLiteral(" file); moved to ") + ForeignNames::Shown(moved)));
     if (moved.isEmpty()) run.abort = true; // left in the work folder: it would be tried again and again
     return false;
 }
@@ -657,7 +680,7 @@ void InputQueue_Pickup::finishFolder(Run& run, bool resuming)
             recordError(run, path,
                         QStringLiteral(
                             "left in the work folder and not an image file the queue can take; moved to ") +
-                            moved);
+                            ForeignNames::Shown(moved));
         }
         if (failed && holdsWork(run.J)) {
             if (run.hooks.showError)
@@ -716,18 +739,48 @@ QString InputQueue_Pickup::moveToErrors(Run& run, const QString& path)
     // An earlier file of the same name stays: the new one gets a number.
     QString target = FileSystem::BuildPath(folder, FileSystem::GetFileName(path));
     for (int n = 2; FileSystem::FileExists(target); ++n)
-        target = FileSystem::BuildPath(folder, FileSystem::GetBaseName(path) + QStringLiteral(" (") +
-                                                   QString::number(n) + QStringLiteral(").") +
-                                                   FileSystem::GetExtensionName(path));
+        target = FileSystem::BuildPath(folder, FileSystem::FitName(FileSystem::GetBaseName(path),
+                                                                   QStringLiteral(" (") + QString::number(n) +
+                                                                       QStringLiteral(").") +
+                                                                       FileSystem::GetExtensionName(path)));
     if (!Common_Functions::MoveFileOver(path, target) || FileSystem::FileExists(path)) return QString();
     return target;
 }
 
+namespace {
+// What a line of Errors.txt says after its time: the file (one line of text, whatever its
+// name holds) and the reason.
+QString errorEntry(const QString& shownFile, const QString& reason)
+{
+    return QStringLiteral("  ") + shownFile + QStringLiteral(": ") + reason;
+}
+} // namespace
+
 void InputQueue_Pickup::recordError(Run& run, const QString& file, const QString& reason)
 {
+    writeErrorLine(run, ForeignNames::Shown(file), reason);
+}
+
+void InputQueue_Pickup::recordErrorOnce(Run& run, const QString& shownFile, const QString& reason)
+{
+    // A file that stays where it is would be named at every poll.
+    const QString list = ErrorsListPath(run.J);
+    const QStringList lines =
+        FileSystem::FileExists(list)
+            ? Common_Functions::ReadFromFile(list, true).split(kCrLf, Qt::SkipEmptyParts)
+            : QStringList();
+    const QString entry = errorEntry(shownFile, reason);
+    if (std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.endsWith(entry); }))
+        return;
+    writeErrorLine(run, shownFile, reason);
+}
+
+void InputQueue_Pickup::writeErrorLine(Run& run, const QString& shownFile, const QString& reason)
+{
     ++m_errorCount;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
-                         QStringLiteral("  ") + file + QStringLiteral(": ") + reason;
-    logAt(QStringLiteral("Import error: ") + file + QStringLiteral(": ") + reason, Debug_Code::SevereWarning);
-    Common_Functions::AppendToFile(ErrorsListPath(run.J), line);
+    const QString entry = errorEntry(shownFile, reason);
+    logAt(QStringLiteral("Import error: ") + entry.mid(2), Debug_Code::SevereWarning);
+    Common_Functions::AppendToFile(
+        ErrorsListPath(run.J),
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + entry);
 }

@@ -174,6 +174,9 @@ private:
     bool chooseFolder(Run& run);
     void rememberFolder(Run& run, const QString& folder);
     void recordError(Run& run, const QString& file, const QString& reason);
+    // The line for a file (already shown as one line) unless Errors.txt holds it already.
+    void recordErrorOnce(Run& run, const QString& shownFile, const QString& reason);
+    void writeErrorLine(Run& run, const QString& shownFile, const QString& reason);
     QString moveToErrors(Run& run, const QString& path);
     void pause() const;
     void at(Step step, const QString& file) const;

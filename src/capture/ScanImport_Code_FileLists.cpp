@@ -14,7 +14,7 @@ bool MatchesFileList(const QString& path, const QString& patterns)
     for (const QString& item : items) {
         const QString pattern = item.trimmed();
         if (pattern.isEmpty()) continue;
-        if (Common_Functions::TextMatchesWildcard(name, pattern, true)) return true;
+        if (Common_Functions::FileNameMatchesWildcard(name, pattern, true)) return true;
     }
     return false;
 }

@@ -130,7 +130,7 @@ QStringList filesMatching(const QString& folder, const QString& wildcard)
 {
     const QDir dir(FileSystem::toNative(folder.isEmpty() ? QStringLiteral(".") : folder));
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    names.removeIf([&](const QString& name) { return !TextMatchesWildcard(name, wildcard, true); });
+    names.removeIf([&](const QString& name) { return !FileNameMatchesWildcard(name, wildcard, true); });
     return names;
 }
 

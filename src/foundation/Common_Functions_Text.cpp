@@ -35,17 +35,20 @@ bool isRegExpSpecial(QChar c)
 }
 
 // The wildcard as a regular expression: each "|"-separated alternative is anchored at
-// both ends; "\z" (not "$") so that a trailing line break is not taken as the end.
-QString wildcardToPattern(const QString& wildcard)
+// both ends; "\z" (not "$") so that a trailing line break is not taken as the end. With
+// anyCharacter, "?" and "*" stand for line breaks too (a file name may hold one); in a text
+// they stop at a line break.
+QString wildcardToPattern(const QString& wildcard, bool anyCharacter)
 {
+    const QString one = anyCharacter ? QStringLiteral("[\\s\\S]") : QStringLiteral(".");
     QStringList alternatives;
     for (const QString& alternative : wildcard.split(u'|')) {
         QString pattern = QStringLiteral("^");
         for (const QChar c : alternative) {
             if (c == u'?')
-                pattern += u'.';
+                pattern += one;
             else if (c == u'*')
-                pattern += QStringLiteral(".*");
+                pattern += one + u'*';
             else {
                 if (isRegExpSpecial(c)) pattern += u'\\';
                 pattern += c;
@@ -55,6 +58,18 @@ QString wildcardToPattern(const QString& wildcard)
         alternatives.push_back(pattern);
     }
     return alternatives.join(u'|');
+}
+
+bool matchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase, bool anyCharacter)
+{
+    QString rejected;
+    const QStringList found =
+        RegExp::matches(wildcardToPattern(wildcard, anyCharacter), text, ignoreCase, false, &rejected);
+    if (!rejected.isEmpty()) {
+        logRejectedPattern(QStringLiteral("TextMatchesWildcard"), rejected);
+        return false;
+    }
+    return found.size() == 1;
 }
 
 QString capitalised(const QString& word)
@@ -118,19 +133,12 @@ bool StringContains(const QString& text, const QString& pattern, bool ignoreCase
 
 bool TextMatchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase)
 {
-    QString rejected;
-    const QStringList found =
-        RegExp::matches(wildcardToPattern(wildcard), text, ignoreCase, false, &rejected);
-    if (!rejected.isEmpty()) {
-        logRejectedPattern(QStringLiteral("TextMatchesWildcard"), rejected);
-        return false;
-    }
-    return found.size() == 1;
+    return matchesWildcard(text, wildcard, ignoreCase, false);
 }
 
 bool FileNameMatchesWildcard(const QString& path, const QString& wildcard, bool ignoreCase)
 {
-    return TextMatchesWildcard(FileSystem::GetFileName(path), wildcard, ignoreCase);
+    return matchesWildcard(FileSystem::GetFileName(path), wildcard, ignoreCase, true);
 }
 
 // Number conversion under the operator's locale: the program's locale (the system's,

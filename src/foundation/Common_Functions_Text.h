@@ -27,10 +27,11 @@ bool StartsWith(const QString& text, const QString& prefix, CompareMode mode);
 bool EndsWith(const QString& text, const QString& suffix, CompareMode mode);
 // True when the regular expression matches anywhere in text; a rejected pattern logs, false.
 bool StringContains(const QString& text, const QString& pattern, bool ignoreCase);
-// True when the whole text matches the wildcard: "?" one character, "*" any run,
-// "|" separates alternatives; every other character stands for itself.
+// True when the whole text matches the wildcard: "?" one character, "*" any run (neither
+// across a line break), "|" separates alternatives; every other character stands for itself.
 bool TextMatchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase);
-// TextMatchesWildcard on the file-name part of path.
+// TextMatchesWildcard on the file-name part of path, where "?" and "*" stand for line breaks
+// too: a name may hold one.
 bool FileNameMatchesWildcard(const QString& path, const QString& wildcard, bool ignoreCase);
 // Converts under the user's locale and holds no "D" or "E" in either case.
 bool IsPlainNumber(const QString& text);

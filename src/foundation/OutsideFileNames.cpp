@@ -13,22 +13,9 @@ namespace OutsideFileNames {
 
 namespace {
 
-constexpr qsizetype kMaxNameBytes = FileSystem::MaxNameBytes;
-
 bool isForbidden(QChar c)
 {
     return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"<>:\"|?*/\\").contains(c);
-}
-
-// stem + tail, the stem cut so that the whole fits the byte limit (never splitting a
-// character).
-QString fitted(QString stem, const QString& tail)
-{
-    while (!stem.isEmpty() && (stem + tail).toUtf8().size() > kMaxNameBytes) {
-        stem.chop(1);
-        if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
-    }
-    return stem + tail;
 }
 
 // A short extension of the name (with its point), else empty.
@@ -56,7 +43,7 @@ QString CleanBaseName(const QString& outsideName)
     while (name.endsWith(u'.') || name.endsWith(u' '))
         name.chop(1);
     const QString extension = extensionOf(name);
-    name = fitted(name.left(name.size() - extension.size()), extension).trimmed();
+    name = FileSystem::FitName(name.left(name.size() - extension.size()), extension).trimmed();
     if (name.isEmpty()) return QStringLiteral("file");
     return name;
 }
@@ -69,7 +56,8 @@ QString FreeLocalPath(const QString& folder, const QString& outsideName)
     const QString extension = extensionOf(name);
     const QString stem = name.left(name.size() - extension.size());
     for (int n = 2;; ++n) {
-        path = FileSystem::BuildPath(folder, fitted(stem, QStringLiteral(" (%1)").arg(n) + extension));
+        path = FileSystem::BuildPath(folder,
+                                     FileSystem::FitName(stem, QStringLiteral(" (%1)").arg(n) + extension));
         if (!takenPath(path)) return path;
     }
 }

@@ -600,3 +600,32 @@ TEST_F(QueuePickupCrashTest, CopyAcrossFileSystemsKilledBeforeTheOriginalWasDele
     EXPECT_EQ(widths, (QList<int>{111, 140}));
     EXPECT_TRUE(inputFilesLeft().isEmpty());
 }
+
+// The journal names the file being taken whatever its name holds: a line break, CR LF, or a
+// leading "?" (the journal's mark of an encoded name). Killed once the journal names it, with
+// the state a copy to another file system leaves before the original's removal, the restart
+// still knows the original was taken: the file is taken once.
+TEST_F(QueuePickupCrashTest, AJournalNamingAnyFileNameFinishesTheTakeAfterAKill)
+{
+    for (const QString stem :
+         {QStringLiteral("line\nbreak"), QStringLiteral("cr\r\nlf"), QStringLiteral("?mark")}) {
+        SCOPED_TRACE(stem.toStdString());
+        QDir(input).removeRecursively();
+        QDir(tmp.file(QStringLiteral("WorkFlow"))).removeRecursively();
+        QDir().mkpath(input);
+        const QString name = stem + QStringLiteral(".jpg");
+        jpegAt(name, 222, 30);
+        ASSERT_TRUE(runHelperKilledAt(int(InputQueue_Pickup::Step::JournalWritten)));
+        const QString original = FileSystem::BuildPath(input, name);
+        const QString copy = FileSystem::BuildPath(job.jobFolder, name);
+        ASSERT_TRUE(QFile::copy(original, copy));
+        {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QFileInfo(original).lastModified(), QFileDevice::FileModificationTime));
+        }
+        EXPECT_EQ(takeAll(), QStringList{stem + QStringLiteral(".tif")});
+        EXPECT_TRUE(inputFilesLeft().isEmpty()) << inputFilesLeft().join(u' ').toStdString();
+        pickup.StopFolderWalk();
+    }
+}

@@ -144,6 +144,17 @@ TEST(CommonTextWildcard, FileNameMatchUsesTheLastComponentOnly)
     EXPECT_FALSE(FileNameMatchesWildcard("/scans/a.tif", "scans*", false));
 }
 
+// A file name may hold a line break: in a name "?" and "*" stand for it as for any character,
+// where in a text they stop at it.
+TEST(CommonTextWildcard, InAFileNameALineBreakIsACharacterLikeAnyOther)
+{
+    EXPECT_TRUE(FileNameMatchesWildcard("/in/first\nsecond.tif", "*.tif", true));
+    EXPECT_TRUE(FileNameMatchesWildcard(QStringLiteral("/in/first\r\nsecond.TIF"), "*.tif|*.pdf", true));
+    EXPECT_TRUE(FileNameMatchesWildcard(QStringLiteral("/in/a\nb.pdf"), "a?b.pdf", false));
+    EXPECT_FALSE(FileNameMatchesWildcard(QStringLiteral("/in/a\n\nb.pdf"), "a?b.pdf", false));
+    EXPECT_FALSE(TextMatchesWildcard("line1\nline2", "*", false));
+}
+
 TEST(CommonTextNumbers, PlainWholeAndUnsignedNumbers)
 {
     struct Case

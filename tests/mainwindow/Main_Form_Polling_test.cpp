@@ -21,6 +21,7 @@
 #include "platform/imaging/PixImage.h"
 #include "platform/system/EventWait.h"
 #include "platform/system/FileSystem.h"
+#include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_CaptureOrientation.h"
 #include "recognition/PageOcrTestPages.h"
 #include "support/FileDialogAnswers.h"
@@ -30,6 +31,7 @@
 #include "support/PdfTestFiles.h"
 #include "support/Pop3TestServer.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/SmallFileSystem.h"
 #include "support/StateWait.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -43,8 +45,12 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 // ---- The waiting window -----------------------------------------------------------------
@@ -352,6 +358,162 @@ TEST_F(PollingWindowTest, DamagedFileGoesToErrorsTheRestGoOnAndStopCountsIt)
                                    errorsList + QStringLiteral(" file for details")))
         << prompts().join(u'|').toStdString();
     EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
+}
+
+// ---- Names a file system allows -----------------------------------------------------------
+
+// Every name Linux allows is taken: a line break, CR LF, a byte that is not UTF-8 (renamed
+// where it lies to the name its bytes spell in Windows-1252, and logged), the longest name
+// (one byte and two-byte characters), quotes, a leading dash or point. Each file is profiled
+// once and leaves the input folder, with nothing in Errors.
+struct PolledName
+{
+    const char* label;
+    QByteArray stem;  // the name's bytes before the extension
+    const char* kind; // tif, jpg or pdf
+};
+
+// The names of folder as the file system holds them (bytes), hidden ones too.
+QList<QByteArray> rawNamesIn(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") names << name;
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// A file of the kind under the raw name: made under a plain name, then renamed.
+class PolledNamesTest : public PollingWindowTest, public testing::WithParamInterface<PolledName>
+{
+protected:
+    // Returns the pages the file holds.
+    int dropNamed(const QByteArray& stem, const QString& kind, int minutesAgo)
+    {
+        const QString plain = QStringLiteral("plain.") + kind;
+        int pages = 0;
+        if (kind == QLatin1String("tif")) {
+            dropTiff(plain, 2, minutesAgo);
+            pages = 2;
+        } else if (kind == QLatin1String("jpg")) {
+            dropJpeg(plain, 300, minutesAgo);
+            pages = 1;
+        } else {
+            dropPdf(plain, 3, minutesAgo);
+            pages = 3;
+        }
+        const QByteArray raw = QFile::encodeName(in) + '/' + stem + '.' + kind.toLatin1();
+        EXPECT_EQ(::rename(QFile::encodeName(inFile(plain)).constData(), raw.constData()), 0)
+            << std::strerror(errno);
+        return pages;
+    }
+    QString errorsList() const { return FileSystem::BuildPath(jobFolder(), "Errors.txt"); }
+};
+
+TEST_P(PolledNamesTest, TheFileIsProfiledOnceAndLeavesTheInputFolder)
+{
+    const PolledName& c = GetParam();
+    usePollingJob("KeepPolling=True");
+    const int pages = dropNamed(c.stem, QLatin1String(c.kind), 10);
+    ASSERT_EQ(rawNamesIn(in).size(), 1);
+    onWait = [&](int wait, Polling_Form& window) {
+        if (wait >= 2) window.cmdStop->click();
+    };
+    runFolderImport();
+
+    ASSERT_EQ(outputs(), QStringList{"Image_1.tif"}) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(pagesOfOutput("Image_1.tif"), pages);
+    EXPECT_TRUE(rawNamesIn(in).isEmpty()) << "the source is consumed";
+    EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(u' ').toStdString();
+    EXPECT_TRUE(QDir(FileSystem::BuildPath(jobFolder(), "Errors")).isEmpty());
+    EXPECT_FALSE(QFile::exists(errorsList()))
+        << Common_Functions::ReadFromFile(errorsList(), true).toStdString();
+    EXPECT_EQ(Capture().ImportErrorCount, 0);
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    if (QFile::encodeName(QFile::decodeName(c.stem)) != c.stem) {
+        const QString renamed = inFile(TextCodec::decode(c.stem) + u'.' + QLatin1String(c.kind));
+        EXPECT_TRUE(texts().filter(QStringLiteral("renamed ")).filter(renamed).size() == 1)
+            << texts().join(u'\n').toStdString();
+    }
+}
+
+const QByteArray kLongStem = QByteArray(251, 'n');
+// 251 bytes: one byte, then 125 two-byte characters.
+const QByteArray kLongWideStem = "w" + QString(125, QChar(0xE9)).toUtf8();
+
+std::vector<PolledName> polledNames()
+{
+    const QList<QPair<const char*, QByteArray>> stems = {
+        {"LineBreak", "first\nsecond"}, {"CrLf", "first\r\nsecond"},    {"NotUtf8", "caf\xE9 note"},
+        {"Longest", kLongStem},         {"LongestWide", kLongWideStem}, {"Quotes", "say \"yes\" 'now'"},
+        {"LeadingDash", "-n scan"},     {"LeadingPoint", ".scan"},
+    };
+    std::vector<PolledName> cases;
+    for (const auto& [label, stem] : stems)
+        for (const char* kind : {"tif", "jpg", "pdf"})
+            cases.push_back({label, stem, kind});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PolledNamesTest, testing::ValuesIn(polledNames()),
+                         [](const testing::TestParamInfo<PolledName>& info) {
+                             return std::string(info.param.label) + "_" + info.param.kind;
+                         });
+
+// A file that cannot be taken stays where it is, named once in Errors.txt however often the
+// queue is polled: a name that is not UTF-8 on a read-only share cannot be renamed (nor the
+// file moved). A damaged file with such a name still goes to Errors, its line one line.
+TEST_F(PolledNamesTest, AFileThatCannotBeTakenIsNamedOnceInErrorsTxt)
+{
+    SmallFileSystem share(in, 4096);
+    if (!share.mounted()) GTEST_SKIP() << share.failure().toStdString();
+    usePollingJob("KeepPolling=True");
+    dropNamed("caf\xE9", QStringLiteral("tif"), 10);
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(in).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, "size=4096k"),
+              0)
+        << std::strerror(errno);
+    onWait = [&](int wait, Polling_Form& window) {
+        if (wait >= 4) window.cmdStop->click();
+    };
+    runFolderImport();
+
+    EXPECT_EQ(waits, 4);
+    EXPECT_TRUE(outputs().isEmpty());
+    EXPECT_EQ(rawNamesIn(in), QList<QByteArray>{"caf\xE9.tif"}) << "it stays where it is";
+    const QStringList lines =
+        Common_Functions::ReadFromFile(errorsList(), true).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(inFile(QStringLiteral("caf<E9>.tif")) +
+                                  QStringLiteral(": its name is not UTF-8 and it cannot be renamed: ")))
+        << lines[0].toStdString();
+    EXPECT_EQ(Capture().ImportErrorCount, 1);
+}
+
+TEST_F(PolledNamesTest, ADamagedFileWithALineBreakInItsNameGoesToErrorsWithOneLine)
+{
+    usePollingJob("KeepPolling=True");
+    const QString name = QStringLiteral("bad\nscan.jpg");
+    tmp.write(QStringLiteral("in/") + name, "\xff\xd8\xff\xe0 truncated");
+    age(inFile(name), 20);
+    dropNamed("good\r\nscan", QStringLiteral("tif"), 10);
+    onWait = [&](int wait, Polling_Form& window) {
+        if (wait >= 2) window.cmdStop->click();
+    };
+    runFolderImport();
+
+    EXPECT_EQ(outputs(), QStringList{"Image_1.tif"});
+    EXPECT_TRUE(QFile::exists(FileSystem::BuildPath(jobFolder(), QStringLiteral("Errors/") + name)));
+    const QStringList lines =
+        Common_Functions::ReadFromFile(errorsList(), true).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(inFile(QStringLiteral("bad<0A>scan.jpg")))) << lines[0].toStdString();
+    EXPECT_TRUE(rawNamesIn(in).isEmpty());
+    EXPECT_EQ(Capture().ImportErrorCount, 1);
 }
 
 TEST_F(PollingWindowTest, WithoutKeepPollingAnEmptyQueueIsReportedOnce)

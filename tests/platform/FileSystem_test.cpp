@@ -1,7 +1,9 @@
 #include "platform/system/FileSystem.h"
+#include "platform/system/TempBeside.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -97,4 +99,29 @@ TEST(FileSystemPaths, SameFileAsTheFileSystemTellsIt)
         EXPECT_EQ(FileSystem::IsSameFile(b, a), c.same) << c.b << " " << c.a;
     }
     EXPECT_TRUE(FileSystem::IsSameFile(backslashed, tmp.file(QStringLiteral("link.tif"))));
+}
+
+// A file whose own name is as long as a name may be still gets its replacement written beside
+// it: the temporary name is cut to fit.
+TEST(TempBesideLongNames, ATargetOfTheLongestNameCanBeReplaced)
+{
+    TempFolder folder;
+    for (const QString& name : {QString(251, u'n') + QStringLiteral(".tif"),
+                                QStringLiteral("w") + QString(125, QChar(0xE9)) + QStringLiteral(".tif")}) {
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const QString target = folder.write(name, "old");
+        TempBeside temp(target);
+        QString error;
+        ASSERT_TRUE(temp.created(&error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(temp.path()).fileName().startsWith(u'.'));
+        EXPECT_TRUE(temp.path().endsWith(QStringLiteral(".tmp")));
+        QFile f(temp.path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new");
+        f.close();
+        ASSERT_TRUE(temp.commit(&error)) << error.toStdString();
+        EXPECT_EQ(TempFolder::read(target), QByteArray("new"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QFile::remove(target);
+    }
 }

@@ -17,6 +17,7 @@
 #include "support/FtpTestServer.h"
 #include "support/PdfTestFiles.h"
 #include "support/Pop3TestServer.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -29,8 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using F = ZXing::BarcodeFormat;
@@ -478,6 +483,133 @@ TEST_F(RoutingPickupTest, FilesThatCannotBeConvertedGoToTheErrorFolderAndTheWalk
               QByteArray("not a picture"));
     EXPECT_TRUE(filesIn(work()).isEmpty());
     EXPECT_TRUE(filesIn(source.path()).isEmpty());
+}
+
+// ---- Names a file system allows -----------------------------------------------------------
+
+// Every name Linux allows is taken from the source folder once: a line break, CR LF, a byte
+// that is not UTF-8 (renamed where it lies to the name its bytes spell in Windows-1252), the
+// longest name (one byte and two-byte characters), quotes, a leading dash, a leading point
+// (worked on under its name without the point: the work folder's hidden files are the
+// pickup's own temporaries).
+struct RoutedName
+{
+    const char* label;
+    QByteArray stem;  // the name's bytes before the extension
+    QString workStem; // the work TIFF's name before ".tif"
+    const char* kind; // tif, jpg or pdf
+};
+
+// The files of folder as the file system names them (bytes), hidden ones too.
+QList<QByteArray> routedRawNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_type == DT_REG) names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+class RoutedNamesTest : public RoutingPickupTest, public testing::WithParamInterface<RoutedName>
+{
+protected:
+    // The file of the kind under the raw name in folder; the pages it holds.
+    int dropNamed(const QString& folder, const QByteArray& stem, const QString& kind)
+    {
+        const QString plain = QDir(folder).filePath(QStringLiteral("plain.") + kind);
+        int pages = 2;
+        if (kind == QLatin1String("tif")) {
+            plainFile(plain, 2);
+        } else if (kind == QLatin1String("jpg")) {
+            EXPECT_TRUE(plainPage(1, false).save(plain, "JPG"));
+            pages = 1;
+        } else {
+            PdfTestFiles::Page page;
+            page.fax = PdfTestFiles::faxPage(400, 500);
+            writeBytes(plain, PdfTestFiles::document({page, page}));
+        }
+        const QByteArray raw = QFile::encodeName(folder) + '/' + stem + '.' + kind.toLatin1();
+        EXPECT_EQ(::rename(QFile::encodeName(plain).constData(), raw.constData()), 0) << std::strerror(errno);
+        return pages;
+    }
+    QStringList errorLogLines() const
+    {
+        return QString::fromUtf8(TempFolder::read(errors.file(today() + QStringLiteral("/error.log"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_P(RoutedNamesTest, TheFileIsTakenOnceAndLeavesTheSourceFolder)
+{
+    const RoutedName& c = GetParam();
+    useRoute("");
+    const int pages = dropNamed(source.path(), c.stem, QLatin1String(c.kind));
+    ASSERT_EQ(routedRawNames(source.path()).size(), 1);
+
+    const QString name = Routing_Code::GetRouteWork();
+    ASSERT_EQ(name, c.workStem + QStringLiteral(".tif")) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffFile::pageCount(QDir(work()).filePath(name)), pages);
+    EXPECT_EQ(filesIn(work()), QStringList{name}) << "the original is gone once the TIFF is whole";
+    EXPECT_TRUE(routedRawNames(source.path()).isEmpty()) << "the source is consumed";
+    QFile::remove(QDir(work()).filePath(name));
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QString()) << "taken once";
+    EXPECT_TRUE(errorLogLines().isEmpty()) << errorLogLines().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
+std::vector<RoutedName> routedNames()
+{
+    const QByteArray longStem(251, 'n');
+    const QString longWide = QStringLiteral("w") + QString(125, QChar(0xE9));
+    const QList<std::tuple<const char*, QByteArray, QString>> stems = {
+        {"LineBreak", "first\nsecond", QStringLiteral("first\nsecond")},
+        {"CrLf", "first\r\nsecond", QStringLiteral("first\r\nsecond")},
+        {"NotUtf8", "caf\xE9 note", QStringLiteral("caf\u00E9 note")},
+        {"Longest", longStem, QString::fromLatin1(longStem)},
+        {"LongestWide", longWide.toUtf8(), longWide},
+        {"Quotes", "say \"yes\" 'now'", QStringLiteral("say \"yes\" 'now'")},
+        {"LeadingDash", "-n scan", QStringLiteral("-n scan")},
+        {"LeadingPoint", ".scan", QStringLiteral("scan")},
+    };
+    std::vector<RoutedName> cases;
+    for (const auto& [label, stem, workStem] : stems)
+        for (const char* kind : {"tif", "jpg", "pdf"})
+            cases.push_back({label, stem, workStem, kind});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RoutedNamesTest, testing::ValuesIn(routedNames()),
+                         [](const testing::TestParamInfo<RoutedName>& info) {
+                             return std::string(info.param.label) + "_" + info.param.kind;
+                         });
+
+// A name that is not UTF-8 on a read-only share can be neither renamed nor taken: the file
+// stays, named once in the route's error log however many passes look at it.
+TEST_F(RoutedNamesTest, AFileThatCannotBeTakenIsNamedOnceInTheErrorLog)
+{
+    const QString share = source.file(QStringLiteral("share"));
+    SmallFileSystem mounted(share, 4096);
+    if (!mounted.mounted()) GTEST_SKIP() << mounted.failure().toStdString();
+    useRoute("");
+    SettingsIfLoaded()->CurrentRoute()->setSourcePath(share);
+    dropNamed(share, "caf\xE9", QStringLiteral("tif"));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(share).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, "size=4096k"),
+              0)
+        << std::strerror(errno);
+    for (int pass = 0; pass < 4; ++pass) {
+        EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+        Routing_Code::ResetFolderScan();
+    }
+    EXPECT_EQ(routedRawNames(share), QList<QByteArray>{"caf\xE9.tif"}) << "it stays where it is";
+    const QStringList lines = errorLogLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("caf<E9>.tif: its name")) &&
+                lines[0].contains(QStringLiteral("its name is not UTF-8 and it cannot be renamed")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
 TEST_F(RoutingPickupTest, TheIndexFileTravelsWithTheDocument)

@@ -223,8 +223,11 @@ int renameOrCopy(const QString& source, const QString& target)
 
 int renameNoReplace(const QString& source, const QString& target)
 {
-    const QByteArray from = native(source);
-    const QByteArray to = native(target);
+    return renameNoReplace(native(source), native(target));
+}
+
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without the no-replace rename: a hard link fails on an existing target.

@@ -42,6 +42,8 @@ int renameOrCopy(const QString& source, const QString& target);
 // Renames source to target only when no target exists (0), else EEXIST: an existing file
 // is never replaced, not even by a rename that races with its creation.
 int renameNoReplace(const QString& source, const QString& target);
+// The same for paths given as the file system's bytes (a name that is not UTF-8).
+int renameNoReplace(const QByteArray& source, const QByteArray& target);
 
 // Creates a new, empty file named prefix + random letters and digits + suffix in
 // folder, failing rather than opening a file that already exists. The random part

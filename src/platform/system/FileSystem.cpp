@@ -179,6 +179,15 @@ bool FolderExists(const QString& path)
     return QFileInfo(toNative(path)).isDir();
 }
 
+QString FitName(QString stem, const QString& tail)
+{
+    while (!stem.isEmpty() && (stem + tail).toUtf8().size() > MaxNameBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    }
+    return stem + tail;
+}
+
 QString toNative(const QString& path)
 {
     if (hasDriveLetter(path) || !path.contains(u'\\')) return path;

@@ -12,6 +12,9 @@ namespace FileSystem {
 // The longest file or folder name (one part of a path) the file system takes, in bytes of
 // UTF-8.
 inline constexpr int MaxNameBytes = 255;
+// stem + tail, the stem cut (never inside a character) so that the whole is at most
+// MaxNameBytes long: a name made by adding to another name still names a file.
+QString FitName(QString stem, const QString& tail);
 
 bool isSeparator(QChar c);
 

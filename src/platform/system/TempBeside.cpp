@@ -1,6 +1,7 @@
 #include "platform/system/TempBeside.h"
 
 #include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +23,13 @@ bool failBeside(QString* error, const QString& text)
 TempBeside::TempBeside(const QString& target) : m_target(target)
 {
     const QFileInfo info(target);
-    m_path =
-        FileOps::createUnique(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
-                              QStringLiteral(".tmp"), &m_error);
+    // The target's name is cut where ".<name>.<random>.tmp" would be longer than a name may
+    // be (a target whose own name is as long as that).
+    constexpr int kRandomLength = 10; // FileOps::createUnique's random part
+    const QString tail = QStringLiteral(".") + QString(kRandomLength, u'x') + QStringLiteral(".tmp");
+    const QString prefix = FileSystem::FitName(QStringLiteral(".") + info.fileName(), tail);
+    m_path = FileOps::createUnique(info.absolutePath(), prefix.left(prefix.size() - tail.size() + 1),
+                                   QStringLiteral(".tmp"), &m_error);
 }
 
 TempBeside::~TempBeside()

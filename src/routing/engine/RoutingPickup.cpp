@@ -49,8 +49,26 @@ const QString kPickupModule = QStringLiteral("Routing_Code");
 // RouteFolderWalker: one walker for the life of the process.
 FolderDiver_Class& routeFolderWalker()
 {
-    static FolderDiver_Class walker;
+    static FolderDiver_Class walker = [] {
+        FolderDiver_Class w;
+        w.setRespellsNames(true); // a name that is not UTF-8 is renamed so that it can be taken
+        return w;
+    }();
     return walker;
+}
+
+// A source file whose name is not UTF-8 and could not be renamed stays where it is, named
+// once in the route's error log (not at every pass).
+void noteUnspelled(const FolderDiver_Class& walker)
+{
+    static QSet<QString> told;
+    for (const ForeignNames::Unspelled& u : walker.UnspelledFiles()) {
+        if (told.contains(u.shown + u.reason)) continue;
+        told.insert(u.shown + u.reason);
+        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
+                             u.shown + QStringLiteral(": ") + u.reason);
+        WriteErrorLogLine(u.shown, QStringLiteral(": ") + u.reason, QString());
+    }
 }
 
 // The claims folders whose leftovers this process has taken up already.
@@ -248,7 +266,8 @@ bool considerWaiting(Pick& p, const QString& F)
 // A file of the source folder: claimed, moved into the work folder and converted there.
 bool considerSource(Pick& p, const QString& F)
 {
-    if (isHiddenName(F)) return false;
+    // A hidden name is a document like any other, but for the temporary files copies write.
+    if (isHiddenName(F) && F.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive)) return false;
     if (DateTime_Code::isFileInUse(F)) return false;
     if (ScanImport_Code::MatchesFileList(F, p.route.FilesToDelete())) {
         Common_Functions::DeleteFileIfExists(F);
@@ -264,7 +283,12 @@ bool considerSource(Pick& p, const QString& F)
     // The claim: an atomic rename on the source folder's file system. A file another copy
     // claimed first is gone and simply passed over.
     Common_Functions::MakeDirectoryTree(p.claimFolder, true);
-    const QString name = FileSystem::GetFileName(F);
+    // Hidden names in the work folder are the pickup's own temporaries: a document is claimed
+    // and worked on under its name without its leading points.
+    QString name = FileSystem::GetFileName(F);
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    if (name.isEmpty()) name = QStringLiteral("file");
     const QString claimed = freePath(p.claimFolder, name);
     const int claimError = FileOps::renameNoReplace(F, claimed);
     if (claimError == ENOENT) return false;
@@ -502,6 +526,7 @@ QString GetRouteWork()
                 if (walker.NextFolder()) storeLastSubDirectory(p, walker.CurrentFolder());
                 return;
             }
+            if (!p.waiting) noteUnspelled(walker);
             walker.SkipMissingFiles();
             while (p.chosenTiff.isEmpty() && !walker.EndOfFiles()) {
                 walker.SkipMissingFiles();
