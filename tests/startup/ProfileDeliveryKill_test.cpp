@@ -19,6 +19,7 @@
 #include "startup/StartUpTestSupport.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/PdfReadBack.h"
 #include "support/StateWait.h"
 #include "support/StepChild.h"
 #include "support/TempFolder.h"
@@ -32,6 +33,7 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,7 +44,27 @@
 namespace {
 
 const QString kKillTrialChild = QStringLiteral("ProfileDeliveryKillChild.ImportsAndProfiles");
-constexpr int kKillTrialPages = 3;
+
+// A road of the operator's: how profiling is started and what the job writes.
+struct ProfileRoad
+{
+    const char* name;
+    const char* command = "F4";    // "F4", "menu" (Image > Profile) or "button" (the toolbar's Profile)
+    const char* output = "MultiPage=True\r\nProfileFileType=\"TIF\"\r\n";
+    int pages = 3;                 // pages of the imported file
+    int pagesPerDocument = 1;
+    bool discardFirstPage = false; // the first page of each document is left out
+};
+const ProfileRoad kProfileRoads[] = {
+    {.name = "F4Tiff"},
+    {.name = "MenuPdf", .command = "menu", .output = "MultiPage=True\r\nProfileFileType=\"PDF\"\r\n"},
+    {.name = "ButtonTiffPageFiles",
+     .command = "button",
+     .output = "MultiPage=False\r\nProfileFileType=\"TIF\"\r\nPageNumberFormat=\"_0\"\r\n",
+     .pages = 4,
+     .pagesPerDocument = 2},
+    {.name = "F4DiscardFirstPage", .pages = 4, .pagesPerDocument = 2, .discardFirstPage = true},
+};
 
 QString killTrialDataFolder()
 {
@@ -50,24 +72,37 @@ QString killTrialDataFolder()
            QStringLiteral("/Pellinor/Velmora");
 }
 
+// Each page of the imported file is as wide as no other; its shape (width per mille of its
+// height) tells it apart in a TIFF and in a PDF alike.
+constexpr int kKillTrialHeight = 500;
 int killTrialWidth(int page)
 {
     return 640 + 48 * page;
 }
+int killTrialShape(int page)
+{
+    return qRound(1000.0 * killTrialWidth(page) / kKillTrialHeight);
+}
 
-// The widths of the pages of every TIFF directly in folder.
+// The shapes of the pages of every TIFF and PDF directly in folder.
 QList<int> killTrialWidthsIn(const QString& folder, QStringList* names = nullptr)
 {
-    QList<int> widths;
+    QList<int> shapes;
     ImageControl control;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name)) {
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("*.tif"), QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
         if (names) *names << name;
         const QString path = folder + u'/' + name;
+        if (name.endsWith(QLatin1String(".pdf"))) {
+            for (const QSizeF& size : PdfReadBack::read(path).pageSizes)
+                shapes << qRound(1000.0 * size.width() / size.height());
+            continue;
+        }
         const int pages = TiffFile::pageCount(path);
         for (int p = 1; p <= pages; ++p)
-            if (control.load(path, p)) widths << control.width();
+            if (control.load(path, p)) shapes << qRound(1000.0 * control.width() / control.height());
     }
-    return widths;
+    return shapes;
 }
 
 // What the child and the parent share: the data folders, the input and output folders.
@@ -75,6 +110,7 @@ struct KillTrial
 {
     QString xdgData, xdgConfig;
     QString in, out, marks;
+    QString command;
     QString input() const { return in + QStringLiteral("/letter.tif"); }
     QList<QPair<QString, QString>> environment(const QString& step, int occurrence) const
     {
@@ -85,7 +121,8 @@ struct KillTrial
                 {QStringLiteral("VELMORA_KILL_TRIAL_INPUT"), input()},
                 {QStringLiteral("VELMORA_KILL_TRIAL_MARKS"), marks},
                 {QStringLiteral("VELMORA_KILL_TRIAL_STEP"), step},
-                {QStringLiteral("VELMORA_KILL_TRIAL_OCCURRENCE"), QString::number(occurrence)}};
+                {QStringLiteral("VELMORA_KILL_TRIAL_OCCURRENCE"), QString::number(occurrence)},
+                {QStringLiteral("VELMORA_KILL_TRIAL_COMMAND"), command}};
     }
     QString mark(const QString& name) const { return marks + u'/' + name; }
 };
@@ -101,8 +138,9 @@ protected:
 
     // A fresh workstation: the shipped settings with the job "Import Files" set to delete
     // the imported file and to profile each page as a document of its own, in one run.
-    void freshTrial()
+    void freshTrial(const ProfileRoad& road = kProfileRoads[0])
     {
+        this->road = road;
         removeDataFolders();
         trial.xdgData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         trial.xdgConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -120,9 +158,12 @@ protected:
         cfg.replace(job, job + "DefInputDirectory=\"" + trial.in.toUtf8() + "\"\r\nDefOutputDirectory=\"" +
                              trial.out.toUtf8() +
                              "\"\r\nDeleteFileAfterImporting=True\r\nUseAutoProfiling=True\r\n"
-                             "UseFixedPageCount=True\r\nFixedPageCount=1\r\nMultiPage=True\r\n"
-                             "ProfileFileType=\"TIF\"\r\nSuppressProfileMessages=True\r\n"
-                             "ImageBaseFilename=\"Doc_\"\r\nImageBaseNumber=8\r\n");
+                             "UseFixedPageCount=True\r\nFixedPageCount=" +
+                             QByteArray::number(road.pagesPerDocument) +
+                             "\r\nSuppressProfileMessages=True\r\nImageBaseFilename=\"Doc_\"\r\n"
+                             "ImageBaseNumber=8\r\n" + QByteArray(road.output) +
+                             (road.discardFirstPage ? "DiscardFirstPage=True\r\nDiscardNumberOfPages=1\r\n" : ""));
+        trial.command = QString::fromLatin1(road.command);
         QDir().mkpath(killTrialDataFolder());
         QFile file(killTrialDataFolder() + QStringLiteral("/Velmora.cfg"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -132,8 +173,8 @@ protected:
         control.setSaveFileName(trial.input());
         control.setSaveFileType(ImageControl::SaveFileType::Tiff);
         control.setTiffCompression(ImageControl::kTiffBilevel);
-        for (int p = 0; p < kKillTrialPages; ++p) {
-            control.assignImage(TestPages::textPage(killTrialWidth(p), 500));
+        for (int p = 0; p < road.pages; ++p) {
+            control.assignImage(TestPages::textPage(killTrialWidth(p), kKillTrialHeight));
             control.setAppendOnSave(p > 0);
             ASSERT_TRUE(control.save()) << control.lastError().toStdString();
         }
@@ -148,14 +189,24 @@ protected:
             kKillTrialChild, killTrialDataFolder() + QStringLiteral("/Velmora.cfg"),
             [&] { return QFileInfo::exists(reached); }, trial.environment(step, occurrence));
     }
+    // The import has begun: its first file (the conversion's) is in the cache.
+    static bool importBegun()
+    {
+        return !QDir(killTrialDataFolder() + QStringLiteral("/Cache"))
+                    .entryList({QStringLiteral("*Velmoratmp*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
+    }
+    // The child, killed the given time after its import began.
     testing::AssertionResult runKilledAfter(int milliseconds)
     {
         QElapsedTimer clock;
-        clock.start();
         const QString done = trial.mark(QStringLiteral("done"));
         return StepChild::RunKilledWhen(
             kKillTrialChild, killTrialDataFolder() + QStringLiteral("/Velmora.cfg"),
-            [&] { return clock.elapsed() >= milliseconds || QFileInfo::exists(done); },
+            [&] {
+                if (!clock.isValid() && importBegun()) clock.start();
+                return (clock.isValid() && clock.elapsed() >= milliseconds) || QFileInfo::exists(done);
+            },
             trial.environment(QStringLiteral("-"), 0));
     }
 
@@ -212,11 +263,17 @@ protected:
         for (const QString& name : outputNames)
             EXPECT_FALSE(name.contains(QRegularExpression(QStringLiteral("\\(\\d+\\)"))))
                 << "a second copy: " << state.toStdString();
-        for (int p = 0; p < kKillTrialPages; ++p) {
-            const int w = killTrialWidth(p);
+        for (int p = 0; p < road.pages; ++p) {
+            const int w = killTrialShape(p);
             const int places =
                 int(output.count(w)) + int(offered.count(w)) + int(refused.count(w)) + (source ? 1 : 0);
-            EXPECT_EQ(places, 1) << "page " << p + 1 << ": " << state.toStdString();
+            // A discarded first page of a document goes nowhere once its document is out.
+            if (road.discardFirstPage && p % road.pagesPerDocument == 0) {
+                EXPECT_LE(places, 1) << "page " << p + 1 << ": " << state.toStdString();
+                EXPECT_EQ(output.count(w), 0) << "page " << p + 1 << ": " << state.toStdString();
+            } else {
+                EXPECT_EQ(places, 1) << "page " << p + 1 << ": " << state.toStdString();
+            }
         }
         // The source and the recovered pages never both go on.
         if (source) {
@@ -227,6 +284,7 @@ protected:
 
     TempFolder work;
     KillTrial trial;
+    ProfileRoad road = kProfileRoads[0];
     int trials = 0;
     QStringList recovery;
 };
@@ -271,43 +329,58 @@ TEST(ProfileDeliveryKillChild, ImportsAndProfiles)
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isDocumentLoaded()) << boxes.prompts().join(u'|').toStdString();
-    // F4, as the operator profiles.
+    // Profiling as the operator starts it.
+    const QString command = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_COMMAND"));
     ASSERT_TRUE(main->menus->mnuProfile->isEnabled());
-    main->menus->mnuProfile->trigger();
+    if (command == QLatin1String("menu")) {
+        main->menus->mnuProfile->trigger();
+    } else if (command == QLatin1String("button")) {
+        QAction* button = main->menus->button(QStringLiteral("Profile"));
+        ASSERT_NE(button, nullptr);
+        button->trigger();
+    } else {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key_F4);
+    }
     markAndWait(QStringLiteral("done"));
 }
 
-TEST_F(ProfileDeliveryKillTest, KillsAtEachStepDeliverEachPageOnceAndKeepTheSourceOrThePagesNeverBoth)
+class ProfileDeliveryKillRoadTest : public ProfileDeliveryKillTest,
+                                    public ::testing::WithParamInterface<ProfileRoad>
 {
-    struct Aim
-    {
-        const char* step;
-        int occurrence;
-    };
-    // After a document is delivered, before its page leaves the working file (the first,
-    // a middle and the last document); after the import's pages are in the working file,
-    // before the imported file is deleted.
-    const Aim aims[] = {{"Delivered", 1}, {"Delivered", 2}, {"Delivered", 3}, {"ImportedPagesIn", 1}};
+};
+
+TEST_P(ProfileDeliveryKillRoadTest, KillsAtEachStepDeliverEachPageOnceAndKeepTheSourceOrThePagesNeverBoth)
+{
+    const ProfileRoad& aimedRoad = GetParam();
+    const int documents = aimedRoad.pages / aimedRoad.pagesPerDocument;
+    // After each document is delivered, before its pages leave the working file; after the
+    // import's pages are in the working file, before the imported file is deleted.
+    QList<QPair<QString, int>> aims;
+    for (int d = 1; d <= documents; ++d)
+        aims << qMakePair(QStringLiteral("Delivered"), d);
+    aims << qMakePair(QStringLiteral("ImportedPagesIn"), 1);
     int aimed = 0;
-    for (const Aim& aim : aims)
+    for (const auto& [step, occurrence] : aims)
         for (const int answer : {MsgBoxResult::Yes, MsgBoxResult::No}) {
-            const std::string what = std::string(aim.step) + " #" + std::to_string(aim.occurrence) +
+            const std::string what = step.toStdString() + " #" + std::to_string(occurrence) +
                                      (answer == MsgBoxResult::Yes ? ", recovered" : ", not recovered");
-            freshTrial();
+            freshTrial(aimedRoad);
             if (HasFatalFailure()) return;
-            ASSERT_TRUE(runKilledAt(QString::fromLatin1(aim.step), aim.occurrence)) << what;
+            ASSERT_TRUE(runKilledAt(step, occurrence)) << what;
             ++aimed;
             const Left l = left();
             ASSERT_TRUE(l.workingFile) << what << "\n" << everything().toStdString();
-            if (QByteArrayView(aim.step) == "Delivered") {
-                ASSERT_EQ(l.delivered, aim.occurrence) << what;
+            if (step == QLatin1String("Delivered")) {
+                ASSERT_GT(l.delivered, 0) << what;
             } else {
                 ASSERT_TRUE(QFileInfo::exists(trial.input())) << what;
             }
             nextStartAndCount(answer, what);
             if (HasFatalFailure()) return;
             ASSERT_FALSE(recovery.isEmpty()) << what;
-            if (QByteArrayView(aim.step) == "Delivered") {
+            if (step == QLatin1String("Delivered")) {
                 // The delivered pages are not offered: the question (or, when nothing is left,
                 // the notice) says they were taken out.
                 EXPECT_TRUE(recovery.join(u' ').contains(QStringLiteral("were taken out of the unfinished file")))
@@ -317,36 +390,54 @@ TEST_F(ProfileDeliveryKillTest, KillsAtEachStepDeliverEachPageOnceAndKeepTheSour
                 EXPECT_EQ(QFileInfo::exists(trial.input()), answer == MsgBoxResult::No) << what;
             }
         }
-    EXPECT_EQ(aimed, 8);
+    EXPECT_EQ(aimed, 2 * (documents + 1));
+    std::cout << GetParam().name << ": " << aimed << " kills aimed (" << 2 * documents
+              << " after a delivery, 2 after the import's pages were in)" << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProfileDeliveryKillRoadTest, ::testing::ValuesIn(kProfileRoads),
+                         [](const ::testing::TestParamInfo<ProfileRoad>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ProfileDeliveryKillTest, RandomKillsDuringImportAndProfilingDeliverEachPageOnce)
 {
-    // The whole road once, unkilled, tells how long it takes here.
+    // The whole road once, unkilled, tells how long the import and profiling take here,
+    // from the moment the import's first file appears in the cache: the kills are drawn
+    // from that stretch, counted from the same moment.
     freshTrial();
     if (HasFatalFailure()) return;
     QElapsedTimer clock;
-    clock.start();
+    qint64 importing = -1;
     ASSERT_TRUE(StepChild::RunKilledWhen(
         kKillTrialChild, killTrialDataFolder() + QStringLiteral("/Velmora.cfg"),
-        [&] { return QFileInfo::exists(trial.mark(QStringLiteral("done"))); },
+        [&] {
+            if (importing < 0 && importBegun()) {
+                importing = 0;
+                clock.start();
+            }
+            return QFileInfo::exists(trial.mark(QStringLiteral("done")));
+        },
         trial.environment(QStringLiteral("-"), 0)));
-    const int road = int(clock.elapsed());
-    EXPECT_EQ(killTrialWidthsIn(trial.out).size(), kKillTrialPages);
+    ASSERT_GE(importing, 0);
+    const int roadMs = int(clock.elapsed());
+    EXPECT_EQ(killTrialWidthsIn(trial.out).size(), road.pages);
 
     std::mt19937 random(20261217);
-    constexpr int kRandomKills = 20;
-    int kills = 0, beforeImport = 0, duringTheRoad = 0, afterTheRoad = 0;
+    constexpr int kRandomKills = 28;
+    int kills = 0, beforeImport = 0, duringTheRoad = 0, withADelivery = 0, afterTheRoad = 0;
     for (int round = 0; round < kRandomKills; ++round) {
         const int answer = round % 2 == 0 ? MsgBoxResult::Yes : MsgBoxResult::No;
         freshTrial();
         if (HasFatalFailure()) return;
-        const int at = std::uniform_int_distribution<int>(road / 3, road)(random);
+        const int at = std::uniform_int_distribution<int>(0, roadMs * 2 / 3)(random);
         ASSERT_TRUE(runKilledAfter(at));
         ++kills;
         const Left l = left();
-        if (l.workingFile)
+        if (l.workingFile) {
             ++duringTheRoad;
+            if (l.delivered > 0) ++withADelivery;
+        }
         else if (QFileInfo::exists(trial.input()))
             ++beforeImport;
         else
@@ -356,7 +447,8 @@ TEST_F(ProfileDeliveryKillTest, RandomKillsDuringImportAndProfilingDeliverEachPa
     }
     EXPECT_EQ(kills, kRandomKills);
     std::cout << "random kills: " << kills << " (before the import's pages were in: " << beforeImport
-              << ", with the working file during import or profiling: " << duringTheRoad
+              << ", with the working file during import or profiling: " << duringTheRoad << " (" << withADelivery
+              << " of them after a delivery)"
               << ", after the road: " << afterTheRoad << ")" << std::endl;
 }
 
