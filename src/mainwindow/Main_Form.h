@@ -800,7 +800,8 @@ public:
     // audit row, the work file's removal) when its files are all in, else forgotten, so
     // that the work file is profiled again.
     void FinishRecordedDelivery();
-    // Called at the named steps of profiling ("Delivered": the document is delivered, its
+    // Called at the named steps of profiling ("GoingIn": the files the document goes in as
+    // are recorded, none has its final name yet; "Delivered": the document is delivered, its
     // pages not yet out of the working file) and import ("ImportedPagesIn": the pages are in
     // the working file, the imported files not yet deleted); tests end the process there.
     using StepHook = std::function<void(const QString& step)>;

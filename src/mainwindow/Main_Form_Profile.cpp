@@ -239,6 +239,7 @@ public:
         QString error;
         if (!WorkingFileJournal::AddDeliveryDetails(RequireUserSettings().TempFilePath(0), details, &error))
             Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("RecordDelivery"), error);
+        Main_Form::atProfileStep(QStringLiteral("GoingIn"));
         const ProfilingGlobals& state = Profiling();
         if (!m_wholeWorkFile || !state.QueueRunning || state.CurrentWorkFile.isEmpty()) return;
         const QString jobFolder = Main_Form::QueueJobFolder();

@@ -355,11 +355,13 @@ TEST_P(ProfileDeliveryKillRoadTest, KillsAtEachStepDeliverEachPageOnceAndKeepThe
 {
     const ProfileRoad& aimedRoad = GetParam();
     const int documents = aimedRoad.pages / aimedRoad.pagesPerDocument;
-    // After each document is delivered, before its pages leave the working file; after the
-    // import's pages are in the working file, before the imported file is deleted.
+    // After each document is delivered, before its pages leave the working file; as the
+    // last document's files are about to go in under their names; after the import's pages
+    // are in the working file, before the imported file is deleted.
     QList<QPair<QString, int>> aims;
     for (int d = 1; d <= documents; ++d)
         aims << qMakePair(QStringLiteral("Delivered"), d);
+    aims << qMakePair(QStringLiteral("GoingIn"), documents);
     aims << qMakePair(QStringLiteral("ImportedPagesIn"), 1);
     int aimed = 0;
     for (const auto& [step, occurrence] : aims)
@@ -374,7 +376,7 @@ TEST_P(ProfileDeliveryKillRoadTest, KillsAtEachStepDeliverEachPageOnceAndKeepThe
             ASSERT_TRUE(l.workingFile) << what << "\n" << everything().toStdString();
             if (step == QLatin1String("Delivered")) {
                 ASSERT_GT(l.delivered, 0) << what;
-            } else {
+            } else if (step == QLatin1String("ImportedPagesIn")) {
                 ASSERT_TRUE(QFileInfo::exists(trial.input())) << what;
             }
             nextStartAndCount(answer, what);
@@ -385,14 +387,20 @@ TEST_P(ProfileDeliveryKillRoadTest, KillsAtEachStepDeliverEachPageOnceAndKeepThe
                 // the notice) says they were taken out.
                 EXPECT_TRUE(recovery.join(u' ').contains(QStringLiteral("were taken out of the unfinished file")))
                     << recovery.join(u'|').toStdString();
+            } else if (step == QLatin1String("GoingIn")) {
+                // Nothing of the last document went in: its pages are offered again.
+                EXPECT_FALSE(recovery.join(u' ').contains(QStringLiteral("were taken out")))
+                    << recovery.join(u'|').toStdString();
             } else {
                 EXPECT_TRUE(recovery.join(u' ').contains(trial.input())) << recovery.join(u'|').toStdString();
                 EXPECT_EQ(QFileInfo::exists(trial.input()), answer == MsgBoxResult::No) << what;
             }
         }
-    EXPECT_EQ(aimed, 2 * (documents + 1));
+    EXPECT_EQ(aimed, 2 * (documents + 2));
     std::cout << GetParam().name << ": " << aimed << " kills aimed (" << 2 * documents
-              << " after a delivery, 2 after the import's pages were in)" << std::endl;
+              << " after a delivery, 2 as the last document's files were going in, 2 after the import's "
+                 "pages were in)"
+              << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProfileDeliveryKillRoadTest, ::testing::ValuesIn(kProfileRoads),
