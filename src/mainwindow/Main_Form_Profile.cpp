@@ -1114,6 +1114,13 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     });
     if (!CleanUpSeparatorPages(run)) return false;
     TidyUpNoDocs(run, outputName, target);
+    // The delivered pages have left the working file and the job's number has moved on past
+    // the document: the record of its delivery goes. (Pages that could not be taken out keep
+    // it, so that the next start takes them out.)
+    if (WorkingFileJournal::Delivery record;
+        WorkingFileJournal::ReadDelivery(working, &record) &&
+        WorkingFileJournal::StateOf(working, record) != WorkingFileJournal::PagesState::AllThere)
+        WorkingFileJournal::ClearDelivery(working);
     return true;
 }
 
@@ -1157,13 +1164,6 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
     bool whole = true;
     const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
     if (whole) run.SelectedMode = false;
-    // Once the delivered pages have left the working file, the record of their delivery goes.
-    auto recordDone = qScopeGuard([&working] {
-        if (WorkingFileJournal::Delivery record;
-            WorkingFileJournal::ReadDelivery(working, &record) &&
-            WorkingFileJournal::StateOf(working, record) != WorkingFileJournal::PagesState::AllThere)
-            WorkingFileJournal::ClearDelivery(working);
-    });
     log(QStringLiteral(
         "Document processed, removing from viewer, positioning to next document if available"));
     if (!run.SelectedMode) {
