@@ -261,6 +261,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
             record.sources = chosen;
             record.pagesBefore = before;
             record.pagesAfter = before + pages;
+            record.firstPage = position;
             if (!WorkingFileJournal::RecordImport(working, record, &error)) {
                 Debug_Code::LogError(kFormModule, kImportProc, error);
                 error = QStringLiteral("The files to delete after importing could not be recorded: ") + error;

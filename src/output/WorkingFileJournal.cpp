@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace WorkingFileJournal {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -151,7 +153,8 @@ bool RemoveDeliveredPages(const QString& workingFile, const Delivery& delivery, 
 bool RecordImport(const QString& workingFile, const PendingImport& import, QString* error)
 {
     QStringList lines{QStringLiteral("PagesBefore=") + QString::number(import.pagesBefore),
-                      QStringLiteral("PagesAfter=") + QString::number(import.pagesAfter)};
+                      QStringLiteral("PagesAfter=") + QString::number(import.pagesAfter),
+                      QStringLiteral("FirstPage=") + QString::number(import.firstPage)};
     for (const QString& source : import.sources)
         lines << QStringLiteral("Source=") + source;
     return writeLines(ImportRecordPath(workingFile), lines, error);
@@ -163,6 +166,7 @@ bool ReadImport(const QString& workingFile, PendingImport* import)
     bool okBefore = false, okAfter = false;
     import->pagesBefore = valueOf(lines, QStringLiteral("PagesBefore")).toInt(&okBefore);
     import->pagesAfter = valueOf(lines, QStringLiteral("PagesAfter")).toInt(&okAfter);
+    import->firstPage = std::max(1, valueOf(lines, QStringLiteral("FirstPage")).toInt());
     import->sources.clear();
     for (const QString& line : lines)
         if (line.startsWith(QLatin1String("Source="))) import->sources << line.mid(7);
@@ -181,6 +185,14 @@ bool ImportLanded(const QString& workingFile, const PendingImport& import)
     for (const QString& source : import.sources)
         if (FileSystem::FileExists(source)) return true;
     return false;
+}
+
+bool RemoveImportedPages(const QString& workingFile, const PendingImport& import, QString* error)
+{
+    QList<int32_t> pages;
+    for (int32_t p = import.firstPage + (import.pagesAfter - import.pagesBefore) - 1; p >= import.firstPage; --p)
+        pages << p;
+    return Profile_Code::RemovePages(workingFile, pages, error);
 }
 
 } // namespace WorkingFileJournal

@@ -70,6 +70,7 @@ struct PendingImport
     QStringList sources;   // the imported files, to be deleted once the pages are in
     int32_t pagesBefore = 0;
     int32_t pagesAfter = 0;
+    int32_t firstPage = 1; // where the imported pages are in the working file
 };
 
 bool RecordImport(const QString& workingFile, const PendingImport& import, QString* error);
@@ -78,5 +79,8 @@ void ClearImport(const QString& workingFile);
 // The recorded import's pages are in the working file (its page count is the one after
 // the import) and at least one of its files is still there.
 bool ImportLanded(const QString& workingFile, const PendingImport& import);
+// Takes the recorded import's pages out of the working file again (their files stay the
+// one copy). False with *error when the file could not be changed.
+bool RemoveImportedPages(const QString& workingFile, const PendingImport& import, QString* error);
 
 } // namespace WorkingFileJournal

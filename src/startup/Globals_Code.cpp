@@ -397,6 +397,17 @@ bool RecoverWorkingFile(QString* recovered)
             Debug_Code::Info);
         return false;
     }
+    if (answer != MsgBoxResult::Yes && !sources.isEmpty()) {
+        // The imported pages stay in their files alone; the pages that were there before
+        // them are kept as refused pages are.
+        QString error;
+        if (WorkingFileJournal::RemoveImportedPages(workFile, import, &error))
+            log(QStringLiteral("The imported pages of ") + sources.join(QStringLiteral(", ")) +
+                    QStringLiteral(" were taken out of the unfinished file; the files stay where they are"),
+                Debug_Code::Info);
+        else
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("RecoverWorkingFile"), error);
+    }
     WorkingFileJournal::ClearImport(workFile);
     if (answer != MsgBoxResult::Yes) {
         // Refused pages are kept in the Deleted folder, as a discarded document is.

@@ -12,6 +12,7 @@
 // "(1)" copy, no delivered page offered again), and the input file is there exactly when
 // its pages were not recovered.
 
+#include "forms/Import_Form.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageControl.h"
@@ -112,6 +113,7 @@ struct KillTrial
     QString in, out, marks;
     QString command;
     QString input() const { return in + QStringLiteral("/letter.tif"); }
+    QString second() const { return in + QStringLiteral("/second.tif"); }
     QList<QPair<QString, QString>> environment(const QString& step, int occurrence) const
     {
         // (Under names of their own: the child's test program points the XDG variables at
@@ -122,7 +124,8 @@ struct KillTrial
                 {QStringLiteral("VELMORA_KILL_TRIAL_MARKS"), marks},
                 {QStringLiteral("VELMORA_KILL_TRIAL_STEP"), step},
                 {QStringLiteral("VELMORA_KILL_TRIAL_OCCURRENCE"), QString::number(occurrence)},
-                {QStringLiteral("VELMORA_KILL_TRIAL_COMMAND"), command}};
+                {QStringLiteral("VELMORA_KILL_TRIAL_COMMAND"), command},
+                {QStringLiteral("VELMORA_KILL_TRIAL_SECOND"), second()}};
     }
     QString mark(const QString& name) const { return marks + u'/' + name; }
 };
@@ -317,10 +320,18 @@ TEST(ProfileDeliveryKillChild, ImportsAndProfiles)
     StartupWindows::setSplashWaitForTests(50);
     Globals_Code::setInstanceWaitForTests(20);
     const QString input = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_INPUT"));
+    // The first file chosen is the input; a second import (File > Import Image into the
+    // open document, appended) chooses the second.
+    const QString second = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_SECOND"));
+    int dialogs = 0;
     MsgBoxTesting::setModalHook([&](QWidget& window) {
+        if (auto* importWindow = qobject_cast<Import_Form*>(&window)) {
+            importWindow->Import_Button->click();
+            return 0;
+        }
         auto* dialog = qobject_cast<QFileDialog*>(&window);
         if (!dialog) return 0;
-        FileDialogAnswers::selectFiles(*dialog, {input});
+        FileDialogAnswers::selectFiles(*dialog, {dialogs++ == 0 ? input : second});
         return int(QDialog::Accepted);
     });
     MsgBoxRecorder boxes{MsgBoxResult::OK};
@@ -332,7 +343,9 @@ TEST(ProfileDeliveryKillChild, ImportsAndProfiles)
     // Profiling as the operator starts it.
     const QString command = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_COMMAND"));
     ASSERT_TRUE(main->menus->mnuProfile->isEnabled());
-    if (command == QLatin1String("menu")) {
+    if (command == QLatin1String("import")) {
+        main->menus->mnuImport->trigger();
+    } else if (command == QLatin1String("menu")) {
         main->menus->mnuProfile->trigger();
     } else if (command == QLatin1String("button")) {
         QAction* button = main->menus->button(QStringLiteral("Profile"));
@@ -407,6 +420,48 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProfileDeliveryKillRoadTest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<ProfileRoad>& info) {
                              return std::string(info.param.name);
                          });
+
+// File > Import Image into the open document, killed once the file's pages are appended
+// and before the file is deleted: recovering keeps the pages and removes the file; not
+// recovering keeps the earlier pages with the refused ones and the imported pages in
+// their file alone.
+TEST_F(ProfileDeliveryKillTest, AnImportIntoTheOpenDocumentKilledBeforeItsFileIsDeletedGoesOnOnce)
+{
+    for (const int answer : {MsgBoxResult::Yes, MsgBoxResult::No}) {
+        const std::string what = answer == MsgBoxResult::Yes ? "recovered" : "not recovered";
+        freshTrial();
+        if (HasFatalFailure()) return;
+        trial.command = QStringLiteral("import");
+        // The second file: two pages as wide as no page of the first.
+        ImageControl control;
+        control.setSaveFileName(trial.second());
+        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        control.setTiffCompression(ImageControl::kTiffBilevel);
+        for (int p = 0; p < 2; ++p) {
+            control.assignImage(TestPages::textPage(killTrialWidth(road.pages + p), kKillTrialHeight));
+            control.setAppendOnSave(p > 0);
+            ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+        }
+        ASSERT_TRUE(runKilledAt(QStringLiteral("ImportedPagesIn"), 2)) << what;
+        ASSERT_EQ(TiffFile::pageCount(killTrialDataFolder() + QStringLiteral("/Cache/Velmoratmp.tif")),
+                  road.pages + 2)
+            << what;
+        ASSERT_FALSE(QFileInfo::exists(trial.input())) << what;
+        ASSERT_TRUE(QFileInfo::exists(trial.second())) << what;
+
+        nextStartAndCount(answer, what);
+        if (HasFatalFailure()) return;
+        const QList<int> offered = killTrialWidthsIn(killTrialDataFolder() + QStringLiteral("/Recovery"));
+        const QList<int> refused = killTrialWidthsIn(killTrialDataFolder() + QStringLiteral("/Deleted"));
+        const bool secondThere = QFileInfo::exists(trial.second());
+        EXPECT_EQ(secondThere, answer == MsgBoxResult::No) << what;
+        EXPECT_TRUE(recovery.join(u' ').contains(trial.second())) << recovery.join(u'|').toStdString();
+        for (int p = road.pages; p < road.pages + 2; ++p)
+            EXPECT_EQ(offered.count(killTrialShape(p)) + refused.count(killTrialShape(p)) + (secondThere ? 1 : 0),
+                      1)
+                << what << ": page " << p + 1 << " offered " << offered.size() << ", refused " << refused.size();
+    }
+}
 
 TEST_F(ProfileDeliveryKillTest, RandomKillsDuringImportAndProfilingDeliverEachPageOnce)
 {
