@@ -814,7 +814,8 @@ public:
     // removed (each logged), so that nothing of the document is half there.
     enum class RecordedOutputs { NotMade, Complete };
     static RecordedOutputs SettleRecordedOutputs(const QStringList& details, bool markedDelivered,
-                                                 QStringList* outputs = nullptr, QStringList* removed = nullptr);
+                                                 QStringList* outputs = nullptr,
+                                                 QStringList* removed = nullptr);
     // The details lines of a delivery going in as files under target.
     static QStringList DeliveryDetails(const QString& target, const QStringList& files, int32_t baseNumber,
                                        const QStringList& auditLines);

@@ -240,7 +240,8 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     // complete file with every page in place.
     const int32_t pages = TiffFile::pageCount(imported);
     const int32_t before = newDocument ? 0 : std::max(0, TiffFile::pageCount(working));
-    const bool deletesSources = job->DeleteFileAfterImporting() && !(s.BatchFormLoaded && Batch_Form::instance());
+    const bool deletesSources =
+        job->DeleteFileAfterImporting() && !(s.BatchFormLoaded && Batch_Form::instance());
     const int32_t position = insertBefore > 0 ? std::min(insertBefore, before + 1) : before + 1;
     QString error;
     bool stored = false;

@@ -7,11 +7,11 @@
 
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CompanionFiles.h"
-#include "connectors/trim_context/TRIM_Code.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "capture/Pages_Code.h"
 #include "capture/PollingRules.h"
+#include "connectors/trim_context/TRIM_Code.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
@@ -239,12 +239,12 @@ public:
         QString error;
         if (!WorkingFileJournal::AddDeliveryDetails(RequireUserSettings().TempFilePath(0), details, &error))
             Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("RecordDelivery"), error);
-        Main_Form::atProfileStep(QStringLiteral("GoingIn"));
         const ProfilingGlobals& state = Profiling();
-        if (!m_wholeWorkFile || !state.QueueRunning || state.CurrentWorkFile.isEmpty()) return;
         const QString jobFolder = Main_Form::QueueJobFolder();
-        if (!FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile))) return;
-        InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile, details);
+        if (m_wholeWorkFile && state.QueueRunning && !state.CurrentWorkFile.isEmpty() &&
+            FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile)))
+            InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile, details);
+        Main_Form::atProfileStep(QStringLiteral("GoingIn"));
     }
     Audit_Code::AuditEventData eventFor(const Profile_Code::DocumentAuditRow& row) const
     {

@@ -35,7 +35,8 @@ bool writeLines(const QString& path, QStringList lines, QString* error)
         line.replace(u'\r', u' ').replace(u'\n', u' ');
     QString why;
     if (FileOps::writeWhole(path, (lines.join(kCrLf) + kCrLf).toUtf8(), &why)) return true;
-    if (error) *error = QStringLiteral("The record ") + path + QStringLiteral(" could not be written: ") + why;
+    if (error)
+        *error = QStringLiteral("The record ") + path + QStringLiteral(" could not be written: ") + why;
     return false;
 }
 
@@ -78,7 +79,8 @@ bool BeginDelivery(const QString& workingFile, const Delivery& delivery, QString
         pages << QString::number(page);
     QStringList lines{QStringLiteral("PagesBefore=") + QString::number(delivery.pagesBefore),
                       QStringLiteral("SizeBefore=") + QString::number(delivery.sizeBefore),
-                      QStringLiteral("Removed=") + (pages.isEmpty() ? QStringLiteral("all") : pages.join(u',')),
+                      QStringLiteral("Removed=") +
+                          (pages.isEmpty() ? QStringLiteral("all") : pages.join(u',')),
                       QStringLiteral("Name=") + delivery.outputName};
     lines += delivery.details;
     if (delivery.delivered) lines << kDelivered;
@@ -131,10 +133,12 @@ void ClearDelivery(const QString& workingFile)
 
 PagesState StateOf(const QString& workingFile, const Delivery& delivery)
 {
-    const bool whole = delivery.removedPages.isEmpty() || delivery.removedPages.size() >= delivery.pagesBefore;
+    const bool whole =
+        delivery.removedPages.isEmpty() || delivery.removedPages.size() >= delivery.pagesBefore;
     if (!FileSystem::FileExists(workingFile)) return whole ? PagesState::Gone : PagesState::Missing;
     const int pages = TiffFile::pageCount(workingFile);
-    if (pages == delivery.pagesBefore && sizeOf(workingFile) == delivery.sizeBefore) return PagesState::AllThere;
+    if (pages == delivery.pagesBefore && sizeOf(workingFile) == delivery.sizeBefore)
+        return PagesState::AllThere;
     if (!whole && pages == delivery.pagesBefore - delivery.removedPages.size()) return PagesState::Gone;
     return PagesState::Different;
 }
@@ -144,7 +148,8 @@ bool RemoveDeliveredPages(const QString& workingFile, const Delivery& delivery, 
     if (delivery.removedPages.isEmpty() || delivery.removedPages.size() >= delivery.pagesBefore) {
         Common_Functions::DeleteFileIfExists(workingFile);
         if (!FileSystem::FileExists(workingFile)) return true;
-        if (error) *error = QStringLiteral("The file ") + workingFile + QStringLiteral(" could not be deleted");
+        if (error)
+            *error = QStringLiteral("The file ") + workingFile + QStringLiteral(" could not be deleted");
         return false;
     }
     return Profile_Code::RemovePages(workingFile, delivery.removedPages, error);
@@ -190,7 +195,8 @@ bool ImportLanded(const QString& workingFile, const PendingImport& import)
 bool RemoveImportedPages(const QString& workingFile, const PendingImport& import, QString* error)
 {
     QList<int32_t> pages;
-    for (int32_t p = import.firstPage + (import.pagesAfter - import.pagesBefore) - 1; p >= import.firstPage; --p)
+    for (int32_t p = import.firstPage + (import.pagesAfter - import.pagesBefore) - 1; p >= import.firstPage;
+         --p)
         pages << p;
     return Profile_Code::RemovePages(workingFile, pages, error);
 }

@@ -34,12 +34,12 @@ QStringList RecordFileNames(const QString& workingFile);
 
 struct Delivery
 {
-    int32_t pagesBefore = 0;      // pages of the working file before the document's leave
-    int64_t sizeBefore = -1;      // its size then
-    QList<int32_t> removedPages;  // the pages that leave (empty: the whole file)
-    QString outputName;           // the document's name, for the operator
-    QStringList details;          // what the delivery needs to be finished ("Output=" ...)
-    bool delivered = false;       // the destination has the document
+    int32_t pagesBefore = 0;     // pages of the working file before the document's leave
+    int64_t sizeBefore = -1;     // its size then
+    QList<int32_t> removedPages; // the pages that leave (empty: the whole file)
+    QString outputName;          // the document's name, for the operator
+    QStringList details;         // what the delivery needs to be finished ("Output=" ...)
+    bool delivered = false;      // the destination has the document
 };
 
 // The record of a document of the working file that is about to go out (replaces an
@@ -55,10 +55,10 @@ void ClearDelivery(const QString& workingFile);
 
 // What the working file is now compared with a recorded delivery.
 enum class PagesState {
-    Missing,     // there is no working file
-    AllThere,    // as before the delivery: its pages are still in it
-    Gone,        // the document's pages have left it already
-    Different,   // neither: the file is not the one the record speaks of
+    Missing,   // there is no working file
+    AllThere,  // as before the delivery: its pages are still in it
+    Gone,      // the document's pages have left it already
+    Different, // neither: the file is not the one the record speaks of
 };
 PagesState StateOf(const QString& workingFile, const Delivery& delivery);
 // Takes the delivered document's pages out of the working file (the whole file goes when
@@ -67,7 +67,7 @@ bool RemoveDeliveredPages(const QString& workingFile, const Delivery& delivery, 
 
 struct PendingImport
 {
-    QStringList sources;   // the imported files, to be deleted once the pages are in
+    QStringList sources; // the imported files, to be deleted once the pages are in
     int32_t pagesBefore = 0;
     int32_t pagesAfter = 0;
     int32_t firstPage = 1; // where the imported pages are in the working file

@@ -218,7 +218,8 @@ bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title
 
 QString pagesText(int32_t pages)
 {
-    return QString::number(std::max(pages, 0)) + (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages"));
+    return QString::number(std::max(pages, 0)) +
+           (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages"));
 }
 
 // A delivery of a document of the working file that the end of the last run cut short,
@@ -240,9 +241,11 @@ QString SettleWorkingFileDelivery(const QString& workFile)
     const Main_Form::RecordedOutputs settled =
         Main_Form::SettleRecordedOutputs(record.details, record.delivered, &outputs, &removed);
     const QString name = record.outputName.isEmpty() ? QStringLiteral("being profiled") : record.outputName;
-    const int32_t pages = record.removedPages.isEmpty() ? record.pagesBefore : int32_t(record.removedPages.size());
+    const int32_t pages =
+        record.removedPages.isEmpty() ? record.pagesBefore : int32_t(record.removedPages.size());
     const QString as = outputs.isEmpty() ? QString()
-                                         : QStringLiteral(" as ") + QDir::toNativeSeparators(outputs.join(QStringLiteral(", ")));
+                                         : QStringLiteral(" as ") +
+                                               QDir::toNativeSeparators(outputs.join(QStringLiteral(", ")));
     if (settled == Main_Form::RecordedOutputs::Complete) {
         switch (WorkingFileJournal::StateOf(workFile, record)) {
         case WorkingFileJournal::PagesState::AllThere: {
@@ -250,7 +253,8 @@ QString SettleWorkingFileDelivery(const QString& workFile)
             if (WorkingFileJournal::RemoveDeliveredPages(workFile, record, &error)) {
                 text = QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
                        QStringLiteral(" before Velmora ended; its ") + pagesText(pages) +
-                       QStringLiteral(" were taken out of the unfinished file, so they are not delivered again.");
+                       QStringLiteral(
+                           " were taken out of the unfinished file, so they are not delivered again.");
             } else {
                 Debug_Code::LogError(kGlobalsCodeModule, proc, error);
                 text = QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
@@ -267,10 +271,11 @@ QString SettleWorkingFileDelivery(const QString& workFile)
             break;
         case WorkingFileJournal::PagesState::Missing:
         case WorkingFileJournal::PagesState::Different:
-            Debug_Code::LogError(kGlobalsCodeModule, proc,
-                                 QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
-                                     QStringLiteral(", but the working file is not the one it was taken from; "
-                                                    "it is left as it is"));
+            Debug_Code::LogError(
+                kGlobalsCodeModule, proc,
+                QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
+                    QStringLiteral(", but the working file is not the one it was taken from; "
+                                   "it is left as it is"));
             break;
         }
     } else if (!removed.isEmpty()) {
@@ -302,8 +307,8 @@ bool RecoverWorkingFile(QString* recovered)
     const QString delivered = SettleWorkingFileDelivery(workFile);
     // Imported files still to be deleted, whose pages are in the working file.
     WorkingFileJournal::PendingImport import;
-    const bool pendingImport =
-        WorkingFileJournal::ReadImport(workFile, &import) && WorkingFileJournal::ImportLanded(workFile, import);
+    const bool pendingImport = WorkingFileJournal::ReadImport(workFile, &import) &&
+                               WorkingFileJournal::ImportLanded(workFile, import);
     if (!pendingImport) WorkingFileJournal::ClearImport(workFile);
     QStringList sources;
     for (const QString& source : import.sources)
@@ -345,22 +350,23 @@ bool RecoverWorkingFile(QString* recovered)
         QStringList names;
         for (const QString& source : sources)
             names << QDir::toNativeSeparators(source);
-        importPart = kCrLf + kCrLf +
-                     (sources.size() == 1 ? QStringLiteral("The imported pages came from ") + names.first() +
-                                                QStringLiteral(", which is still there: recovering them removes it, "
-                                                               "as the job deletes files after importing; "
-                                                               "not recovering them leaves it where it is.")
-                                          : QStringLiteral("The imported pages came from ") +
-                                                names.join(QStringLiteral(", ")) +
-                                                QStringLiteral(", which are still there: recovering them removes "
-                                                               "those files, as the job deletes files after "
-                                                               "importing; not recovering them leaves them where "
-                                                               "they are."));
+        importPart =
+            kCrLf + kCrLf +
+            (sources.size() == 1
+                 ? QStringLiteral("The imported pages came from ") + names.first() +
+                       QStringLiteral(", which is still there: recovering them removes it, "
+                                      "as the job deletes files after importing; "
+                                      "not recovering them leaves it where it is.")
+                 : QStringLiteral("The imported pages came from ") + names.join(QStringLiteral(", ")) +
+                       QStringLiteral(", which are still there: recovering them removes "
+                                      "those files, as the job deletes files after "
+                                      "importing; not recovering them leaves them where "
+                                      "they are."));
     }
-    const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart +
-                                  what + deliveredPart + importPart + kCrLf + kCrLf +
-                                  QStringLiteral("Recover this file?"),
-                              MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
+    const int answer =
+        MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart + what +
+                   deliveredPart + importPart + kCrLf + kCrLf + QStringLiteral("Recover this file?"),
+               MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
     // The session ended while the question was open: nobody answered, the file stays.
     if (Startup().ProcessEndRequested) return false;
     if (answer == MsgBoxResult::Yes && !sources.isEmpty()) {
@@ -1128,7 +1134,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
             QString kept;
             if (AnotherInstanceMayRun()) return;
             SettleWorkingFileDelivery(workFile);
-            if (QFileInfo::exists(workFile)) MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
+            if (QFileInfo::exists(workFile))
+                MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
         });
         bool printed = false;
         step([&] {

@@ -50,9 +50,9 @@ const QString kKillTrialChild = QStringLiteral("ProfileDeliveryKillChild.Imports
 struct ProfileRoad
 {
     const char* name;
-    const char* command = "F4";    // "F4", "menu" (Image > Profile) or "button" (the toolbar's Profile)
+    const char* command = "F4"; // "F4", "menu" (Image > Profile) or "button" (the toolbar's Profile)
     const char* output = "MultiPage=True\r\nProfileFileType=\"TIF\"\r\n";
-    int pages = 3;                 // pages of the imported file
+    int pages = 3; // pages of the imported file
     int pagesPerDocument = 1;
     bool discardFirstPage = false; // the first page of each document is left out
 };
@@ -90,8 +90,8 @@ QList<int> killTrialWidthsIn(const QString& folder, QStringList* names = nullptr
 {
     QList<int> shapes;
     ImageControl control;
-    for (const QString& name :
-         QDir(folder).entryList({QStringLiteral("*.tif"), QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.tif"), QStringLiteral("*.pdf")},
+                                                      QDir::Files, QDir::Name)) {
         if (names) *names << name;
         const QString path = folder + u'/' + name;
         if (name.endsWith(QLatin1String(".pdf"))) {
@@ -158,14 +158,16 @@ protected:
                     "LastSettingName=\"Import Files\"\r\nShowStartupHints=False");
         const QByteArray job = "[Settings_Import Files]\r\n";
         ASSERT_TRUE(cfg.contains(job));
-        cfg.replace(job, job + "DefInputDirectory=\"" + trial.in.toUtf8() + "\"\r\nDefOutputDirectory=\"" +
-                             trial.out.toUtf8() +
-                             "\"\r\nDeleteFileAfterImporting=True\r\nUseAutoProfiling=True\r\n"
-                             "UseFixedPageCount=True\r\nFixedPageCount=" +
-                             QByteArray::number(road.pagesPerDocument) +
-                             "\r\nSuppressProfileMessages=True\r\nImageBaseFilename=\"Doc_\"\r\n"
-                             "ImageBaseNumber=8\r\n" + QByteArray(road.output) +
-                             (road.discardFirstPage ? "DiscardFirstPage=True\r\nDiscardNumberOfPages=1\r\n" : ""));
+        cfg.replace(job,
+                    job + "DefInputDirectory=\"" + trial.in.toUtf8() + "\"\r\nDefOutputDirectory=\"" +
+                        trial.out.toUtf8() +
+                        "\"\r\nDeleteFileAfterImporting=True\r\nUseAutoProfiling=True\r\n"
+                        "UseFixedPageCount=True\r\nFixedPageCount=" +
+                        QByteArray::number(road.pagesPerDocument) +
+                        "\r\nSuppressProfileMessages=True\r\nImageBaseFilename=\"Doc_\"\r\n"
+                        "ImageBaseNumber=8\r\n" +
+                        QByteArray(road.output) +
+                        (road.discardFirstPage ? "DiscardFirstPage=True\r\nDiscardNumberOfPages=1\r\n" : ""));
         trial.command = QString::fromLatin1(road.command);
         QDir().mkpath(killTrialDataFolder());
         QFile file(killTrialDataFolder() + QStringLiteral("/Velmora.cfg"));
@@ -299,7 +301,8 @@ TEST(ProfileDeliveryKillChild, ImportsAndProfiles)
 {
     if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "run by ProfileDeliveryKillTest only";
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        qputenv(name, StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_") + QString::fromLatin1(name)).toUtf8());
+        qputenv(name, StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_") + QString::fromLatin1(name))
+                          .toUtf8());
     const QString marks = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_MARKS"));
     const QString step = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_STEP"));
     const int occurrence = StepChild::GivenValue(QStringLiteral("VELMORA_KILL_TRIAL_OCCURRENCE")).toInt();
@@ -398,7 +401,8 @@ TEST_P(ProfileDeliveryKillRoadTest, KillsAtEachStepDeliverEachPageOnceAndKeepThe
             if (step == QLatin1String("Delivered")) {
                 // The delivered pages are not offered: the question (or, when nothing is left,
                 // the notice) says they were taken out.
-                EXPECT_TRUE(recovery.join(u' ').contains(QStringLiteral("were taken out of the unfinished file")))
+                EXPECT_TRUE(
+                    recovery.join(u' ').contains(QStringLiteral("were taken out of the unfinished file")))
                     << recovery.join(u'|').toStdString();
             } else if (step == QLatin1String("GoingIn")) {
                 // Nothing of the last document went in: its pages are offered again.
@@ -457,9 +461,11 @@ TEST_F(ProfileDeliveryKillTest, AnImportIntoTheOpenDocumentKilledBeforeItsFileIs
         EXPECT_EQ(secondThere, answer == MsgBoxResult::No) << what;
         EXPECT_TRUE(recovery.join(u' ').contains(trial.second())) << recovery.join(u'|').toStdString();
         for (int p = road.pages; p < road.pages + 2; ++p)
-            EXPECT_EQ(offered.count(killTrialShape(p)) + refused.count(killTrialShape(p)) + (secondThere ? 1 : 0),
+            EXPECT_EQ(offered.count(killTrialShape(p)) + refused.count(killTrialShape(p)) +
+                          (secondThere ? 1 : 0),
                       1)
-                << what << ": page " << p + 1 << " offered " << offered.size() << ", refused " << refused.size();
+                << what << ": page " << p + 1 << " offered " << offered.size() << ", refused "
+                << refused.size();
     }
 }
 
@@ -500,18 +506,18 @@ TEST_F(ProfileDeliveryKillTest, RandomKillsDuringImportAndProfilingDeliverEachPa
         if (l.workingFile) {
             ++duringTheRoad;
             if (l.delivered > 0) ++withADelivery;
-        }
-        else if (QFileInfo::exists(trial.input()))
+        } else if (QFileInfo::exists(trial.input()))
             ++beforeImport;
         else
             ++afterTheRoad;
-        nextStartAndCount(answer, "random kill " + std::to_string(round) + " at " + std::to_string(at) + " ms");
+        nextStartAndCount(answer,
+                          "random kill " + std::to_string(round) + " at " + std::to_string(at) + " ms");
         if (HasFatalFailure()) return;
     }
     EXPECT_EQ(kills, kRandomKills);
     std::cout << "random kills: " << kills << " (before the import's pages were in: " << beforeImport
-              << ", with the working file during import or profiling: " << duringTheRoad << " (" << withADelivery
-              << " of them after a delivery)"
+              << ", with the working file during import or profiling: " << duringTheRoad << " ("
+              << withADelivery << " of them after a delivery)"
               << ", after the road: " << afterTheRoad << ")" << std::endl;
 }
 
