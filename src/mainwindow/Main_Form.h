@@ -28,6 +28,9 @@
 #include <optional>
 
 struct HeldBatchWrite;
+namespace Profile_Code {
+struct CleanUpPlan;
+}
 
 class Main_FormMenus;
 struct Main_FormAnnotationMenus;
@@ -732,6 +735,12 @@ public:
     // working document and shows the next document; closes the document when none is left.
     // False when the pages could not be removed (the run stops; the output stays delivered).
     bool CleanUpSeparatorPages(ProfileRunState& run);
+    // The pages that leave the working document after the run's document; *wholeFile when
+    // the document is all that is left of it (the document then closes).
+    Profile_Code::CleanUpPlan cleanUpPlan(const ProfileRunState& run, bool* wholeFile) const;
+    // The record beside the working file of the document about to go out as outputName
+    // (WorkingFileJournal). False, after telling the operator, when it could not be written.
+    bool beginDeliveryRecord(const ProfileRunState& run, const QString& outputName);
     // The loose ends after a document: image base number, documents counted, the run's
     // continuation.
     void TidyUpNoDocs(ProfileRunState& run, const QString& outputName, const QString& delivered);
@@ -791,6 +800,25 @@ public:
     // audit row, the work file's removal) when its files are all in, else forgotten, so
     // that the work file is profiled again.
     void FinishRecordedDelivery();
+    // Called at the named steps of profiling ("GoingIn": the files the document goes in as
+    // are recorded, none has its final name yet; "Delivered": the document is delivered, its
+    // pages not yet out of the working file) and import ("ImportedPagesIn": the pages are in
+    // the working file, the imported files not yet deleted); tests end the process there.
+    using StepHook = std::function<void(const QString& step)>;
+    static void SetStepHook(StepHook hook);
+    static void atProfileStep(const QString& step);
+    // How far a recorded delivery got, by its details lines ("Output=", "Audit.",
+    // "BaseNumber="): Complete when every output file is in (its audit row is then written
+    // when missing and the job's base number moved on past it, as the tidy-up would);
+    // NotMade when none was recorded or a part is missing: the parts that are there are
+    // removed (each logged), so that nothing of the document is half there.
+    enum class RecordedOutputs { NotMade, Complete };
+    static RecordedOutputs SettleRecordedOutputs(const QStringList& details, bool markedDelivered,
+                                                 QStringList* outputs = nullptr,
+                                                 QStringList* removed = nullptr);
+    // The details lines of a delivery going in as files under target.
+    static QStringList DeliveryDetails(const QString& target, const QStringList& files, int32_t baseNumber,
+                                       const QStringList& auditLines);
     // Loads a work file of the job folder as the working document.
     bool ProcessFile(const QString& fileName);
     // Mail and FTP files into the input folder; true when something may have been fetched.

@@ -23,6 +23,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/ProfileGlobals.h"
+#include "output/WorkingFileJournal.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
@@ -239,6 +240,8 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     // complete file with every page in place.
     const int32_t pages = TiffFile::pageCount(imported);
     const int32_t before = newDocument ? 0 : std::max(0, TiffFile::pageCount(working));
+    const bool deletesSources =
+        job->DeleteFileAfterImporting() && !(s.BatchFormLoaded && Batch_Form::instance());
     const int32_t position = insertBefore > 0 ? std::min(insertBefore, before + 1) : before + 1;
     QString error;
     bool stored = false;
@@ -251,7 +254,25 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
             QCoreApplication::processEvents();
         }
         if (newDocument) Common_Functions::DeleteFileIfExists(working);
-        stored = TiffFile::insertPages(imported, working, position, &error);
+        // Files deleted once their pages are in: recorded with the working file first, so
+        // that a start after a crash in between knows the pages are still in their files
+        // too and removes the files only when it keeps the pages.
+        if (deletesSources) {
+            WorkingFileJournal::PendingImport record;
+            record.sources = chosen;
+            record.pagesBefore = before;
+            record.pagesAfter = before + pages;
+            record.firstPage = position;
+            if (!WorkingFileJournal::RecordImport(working, record, &error)) {
+                Debug_Code::LogError(kFormModule, kImportProc, error);
+                error = QStringLiteral("The files to delete after importing could not be recorded: ") + error;
+            } else {
+                stored = TiffFile::insertPages(imported, working, position, &error);
+                if (!stored) WorkingFileJournal::ClearImport(working);
+            }
+        } else {
+            stored = TiffFile::insertPages(imported, working, position, &error);
+        }
         if (progress) {
             Globals_Code::SetStatusProgressValue(pages);
             StatusDisplay_Form::unload();
@@ -293,7 +314,8 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         gxLoadImageFile(working, s.IsBatchMode ? doc.mcBatchName : QString(), 1);
     });
     importStep([&] {
-        if (!job->DeleteFileAfterImporting() || (s.BatchFormLoaded && Batch_Form::instance())) return;
+        if (!deletesSources) return;
+        atProfileStep(QStringLiteral("ImportedPagesIn"));
         // Only now that every page is in the working document.
         for (const QString& path : chosen) {
             if (!QFileInfo::exists(path)) continue;
@@ -302,6 +324,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
             else
                 Debug_Code::LogError(kFormModule, kImportProc, QStringLiteral("Unable to delete ") + path);
         }
+        WorkingFileJournal::ClearImport(working);
     });
     importStep([&] {
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {

@@ -7,11 +7,11 @@
 
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CompanionFiles.h"
-#include "connectors/trim_context/TRIM_Code.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "capture/Pages_Code.h"
 #include "capture/PollingRules.h"
+#include "connectors/trim_context/TRIM_Code.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
@@ -51,6 +51,7 @@
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
 #include "output/Profile_Code_Placing.h"
+#include "output/WorkingFileJournal.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
@@ -224,23 +225,26 @@ public:
     {
         return Audit_Code::AuditEvent(eventFor(row));
     }
-    // A queued work file that goes out whole as this document: its delivery goes into the
-    // pickup journal, so that a restart finishes it instead of profiling the file again.
+    // The delivery is recorded with the working file (what the next start takes out of it
+    // when the document went in) and, for a queued work file that goes out whole as this
+    // document, in the pickup journal, so that a restart finishes it instead of profiling
+    // the file again.
     void RecordDelivery(const QString& target, const QStringList& files,
                         const Profile_Code::DocumentAuditRow* row) override
     {
+        QStringList auditLines;
+        if (row) auditLines = Audit_Code::EventLines(eventFor(*row));
+        const QStringList details =
+            Main_Form::DeliveryDetails(target, files, m_job.ImageBaseNumber(), auditLines);
+        QString error;
+        if (!WorkingFileJournal::AddDeliveryDetails(RequireUserSettings().TempFilePath(0), details, &error))
+            Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("RecordDelivery"), error);
         const ProfilingGlobals& state = Profiling();
-        if (!m_wholeWorkFile || !state.QueueRunning || state.CurrentWorkFile.isEmpty()) return;
         const QString jobFolder = Main_Form::QueueJobFolder();
-        if (!FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile))) return;
-        QStringList details{QStringLiteral("Target=") + target,
-                            QStringLiteral("BaseNumber=") + QString::number(m_job.ImageBaseNumber())};
-        for (const QString& file : files)
-            details << QStringLiteral("Output=") + file;
-        if (row)
-            for (const QString& line : Audit_Code::EventLines(eventFor(*row)))
-                details << QStringLiteral("Audit.") + line;
-        InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile, details);
+        if (m_wholeWorkFile && state.QueueRunning && !state.CurrentWorkFile.isEmpty() &&
+            FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile)))
+            InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile, details);
+        Main_Form::atProfileStep(QStringLiteral("GoingIn"));
     }
     Audit_Code::AuditEventData eventFor(const Profile_Code::DocumentAuditRow& row) const
     {
@@ -323,10 +327,79 @@ private:
 };
 } // namespace
 
+namespace {
+Main_Form::StepHook& stepHook()
+{
+    static Main_Form::StepHook hook;
+    return hook;
+}
+} // namespace
+
+void Main_Form::SetStepHook(StepHook hook)
+{
+    stepHook() = std::move(hook);
+}
+
+void Main_Form::atProfileStep(const QString& step)
+{
+    if (stepHook()) stepHook()(step);
+}
+
 QString Main_Form::QueueJobFolder()
 {
     UserSettings_Class& user = RequireUserSettings();
     return FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName());
+}
+
+QStringList Main_Form::DeliveryDetails(const QString& target, const QStringList& files, int32_t baseNumber,
+                                       const QStringList& auditLines)
+{
+    QStringList details{QStringLiteral("Target=") + target,
+                        QStringLiteral("BaseNumber=") + QString::number(baseNumber)};
+    for (const QString& file : files)
+        details << QStringLiteral("Output=") + file;
+    for (const QString& line : auditLines)
+        details << QStringLiteral("Audit.") + line;
+    return details;
+}
+
+Main_Form::RecordedOutputs Main_Form::SettleRecordedOutputs(const QStringList& details, bool markedDelivered,
+                                                            QStringList* outputsOut, QStringList* removedOut)
+{
+    int32_t baseNumber = -1;
+    QStringList outputs, auditLines;
+    for (const QString& line : details) {
+        if (line.startsWith(QLatin1String("BaseNumber=")))
+            baseNumber = line.mid(11).toInt();
+        else if (line.startsWith(QLatin1String("Output=")))
+            outputs << line.mid(7);
+        else if (line.startsWith(QLatin1String("Audit.")))
+            auditLines << line.mid(6);
+    }
+    if (outputsOut) *outputsOut = outputs;
+    QStringList present;
+    for (const QString& output : outputs)
+        if (FileSystem::FileExists(output)) present << output;
+    // A destination that writes no file of its own is in once it said so.
+    const bool complete = outputs.isEmpty() ? markedDelivered : present.size() == outputs.size();
+    if (!complete) {
+        // The document never went in whole: pages of it that went in under the recorded
+        // names go, so that they are not there twice.
+        for (const QString& output : present) {
+            log(QStringLiteral("Removing part of an unfinished delivery: ") + output);
+            Common_Functions::DeleteFileIfExists(output);
+            if (removedOut) *removedOut << output;
+        }
+        return RecordedOutputs::NotMade;
+    }
+    if (!auditLines.isEmpty()) {
+        const Audit_Code::AuditEventData row = Audit_Code::EventFromLines(auditLines);
+        bool holds = false;
+        if (Audit_Code::CompletedWorkHolds(row, &holds) && !holds) Audit_Code::AuditEvent(row);
+    }
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (job && baseNumber > 0 && job->ImageBaseNumber() == baseNumber) incrementImageBaseNumber(*job);
+    return RecordedOutputs::Complete;
 }
 
 void Main_Form::FinishRecordedDelivery()
@@ -339,28 +412,9 @@ void Main_Form::FinishRecordedDelivery()
     step(proc, [&] {
         if (!FileSystem::FileExists(work)) return; // delivered and tidied up: only the record was left
         QString target;
-        int32_t baseNumber = -1;
-        QStringList outputs, auditLines;
-        for (const QString& line : delivery.details) {
-            if (line.startsWith(QLatin1String("Target=")))
-                target = line.mid(7);
-            else if (line.startsWith(QLatin1String("BaseNumber=")))
-                baseNumber = line.mid(11).toInt();
-            else if (line.startsWith(QLatin1String("Output=")))
-                outputs << line.mid(7);
-            else if (line.startsWith(QLatin1String("Audit.")))
-                auditLines << line.mid(6);
-        }
-        QStringList present;
-        for (const QString& output : outputs)
-            if (FileSystem::FileExists(output)) present << output;
-        if (outputs.isEmpty() || present.size() < outputs.size()) {
-            // The document never went in whole: the work file is profiled again. Pages of it
-            // that went in under the recorded names go, so that they are not there twice.
-            for (const QString& output : present) {
-                log(QStringLiteral("Removing part of an unfinished delivery: ") + output);
-                Common_Functions::DeleteFileIfExists(output);
-            }
+        for (const QString& line : delivery.details)
+            if (line.startsWith(QLatin1String("Target="))) target = line.mid(7);
+        if (SettleRecordedOutputs(delivery.details, false) != RecordedOutputs::Complete) {
             log(QStringLiteral("The document of ") + work +
                 QStringLiteral(" was not delivered before the program ended; it is profiled again"));
             return;
@@ -368,12 +422,6 @@ void Main_Form::FinishRecordedDelivery()
         log(QStringLiteral("Finishing the delivery of ") + work + QStringLiteral(" as ") + target +
             QStringLiteral(", begun before the program ended"));
         JobSettings_Class* job = CurrentJobIfLoaded();
-        if (!auditLines.isEmpty()) {
-            const Audit_Code::AuditEventData row = Audit_Code::EventFromLines(auditLines);
-            bool holds = false;
-            if (Audit_Code::CompletedWorkHolds(row, &holds) && !holds) Audit_Code::AuditEvent(row);
-        }
-        if (job && baseNumber > 0 && job->ImageBaseNumber() == baseNumber) incrementImageBaseNumber(*job);
         if (job && job->UpdateAuditDatabase())
             Audit_Code::RemoveFileFromCurrentWorkAudit(
                 job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
@@ -993,6 +1041,13 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
     // run stores each document now and mails them together once it has profiled the last.
+    // Before anything of the document goes out, the record beside the working file names
+    // the pages that leave it once the document is delivered: a start after a crash takes
+    // them out rather than offering them to be delivered again.
+    const QString working = doc.mcFileName;
+    if (!beginDeliveryRecord(run, outputName)) return false;
+    // A delivery that did not happen leaves no record behind.
+    auto notDelivered = qScopeGuard([&working] { WorkingFileJournal::ClearDelivery(working); });
     QString stored;
     const QString emailTarget = Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, outputName);
     if (Startup().EmailAfterProfile && !run.AutoRun &&
@@ -1035,6 +1090,14 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         doc.ManualSeparatorPages = false;
         return true;
     }
+    // Delivered: from here the record stays until the pages have left the working file.
+    notDelivered.dismiss();
+    step(proc, [&] {
+        QString error;
+        if (!WorkingFileJournal::MarkDelivered(working, &error))
+            Debug_Code::LogError(kMainFormProfileModule, proc, error);
+    });
+    atProfileStep(QStringLiteral("Delivered"));
     if (confirm)
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(target),
                MsgBoxStyle::Information);
@@ -1051,7 +1114,46 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     });
     if (!CleanUpSeparatorPages(run)) return false;
     TidyUpNoDocs(run, outputName, target);
+    // The delivered pages have left the working file and the job's number has moved on past
+    // the document: the record of its delivery goes. (Pages that could not be taken out keep
+    // it, so that the next start takes them out.)
+    if (WorkingFileJournal::Delivery record;
+        WorkingFileJournal::ReadDelivery(working, &record) &&
+        WorkingFileJournal::StateOf(working, record) != WorkingFileJournal::PagesState::AllThere)
+        WorkingFileJournal::ClearDelivery(working);
     return true;
+}
+
+Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, bool* wholeFile) const
+{
+    // Whether this was the last document is decided by the pages that would be left, not
+    // by the sizes of the two lists: a selection that also holds a separator page must not
+    // take unprofiled pages with it.
+    const Profile_Code::CleanUpPlan plan = Profile_Code::PlanCleanUp(
+        run.PageArray, pagesIn(Pages_Code::SeparatorPages()), ImageFiles::pageCount(doc.mcFileName));
+    if (wholeFile) *wholeFile = !run.SelectedMode || plan.pagesLeft <= 0;
+    return plan;
+}
+
+bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& outputName)
+{
+    const QString working = doc.mcFileName;
+    bool whole = true;
+    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    WorkingFileJournal::Delivery record;
+    record.pagesBefore = ImageFiles::pageCount(working);
+    record.sizeBefore = QFileInfo(working).size();
+    if (!whole) record.removedPages = plan.removedPages;
+    record.outputName = outputName;
+    QString error;
+    if (WorkingFileJournal::BeginDelivery(working, record, &error)) return true;
+    Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("ProcessNoDocsDocument"), error);
+    MsgBox(QStringLiteral("The document ") + outputName +
+               QStringLiteral(" was not delivered: what is being delivered could not be recorded.") + kCrLf +
+               kCrLf + error,
+           MsgBoxStyle::Critical);
+    Profiling().StopPolling = true;
+    return false;
 }
 
 bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
@@ -1059,13 +1161,9 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
     const QString proc = QStringLiteral("CleanUpSeparatorPages");
     JobSettings_Class& job = RequireJob();
     const QString working = doc.mcFileName;
-    const int32_t pageCount = ImageFiles::pageCount(working);
-    // Whether this was the last document is decided by the pages that would be left, not
-    // by the sizes of the two lists: a selection that also holds a separator page must not
-    // take unprofiled pages with it.
-    const Profile_Code::CleanUpPlan plan =
-        Profile_Code::PlanCleanUp(run.PageArray, pagesIn(Pages_Code::SeparatorPages()), pageCount);
-    if (plan.pagesLeft <= 0) run.SelectedMode = false;
+    bool whole = true;
+    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    if (whole) run.SelectedMode = false;
     log(QStringLiteral(
         "Document processed, removing from viewer, positioning to next document if available"));
     if (!run.SelectedMode) {

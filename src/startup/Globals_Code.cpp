@@ -45,6 +45,7 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/Profile_Code_Placing.h"
+#include "output/WorkingFileJournal.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ini/ProfileFile.h"
@@ -215,19 +216,113 @@ void SaveStartupSettings(StartupSettingsWrites& writes)
 
 bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);
 
+QString pagesText(int32_t pages)
+{
+    return QString::number(std::max(pages, 0)) +
+           (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages"));
+}
+
+// A delivery of a document of the working file that the end of the last run cut short,
+// finished or undone before the file is offered back: the pages of a document that went
+// out whole leave the working file (they are never offered, so never delivered, again);
+// the part of a document that did not go in whole is removed (its pages stay in the file).
+// Returns what the operator is told (empty when there is nothing to tell); each is logged.
+QString SettleWorkingFileDelivery(const QString& workFile)
+{
+    const QString proc = QStringLiteral("SettleWorkingFileDelivery");
+    WorkingFileJournal::Delivery record;
+    const bool recorded = WorkingFileJournal::ReadDelivery(workFile, &record);
+    if (!recorded) {
+        WorkingFileJournal::ClearDelivery(workFile);
+        return {};
+    }
+    QString text;
+    QStringList outputs, removed;
+    const Main_Form::RecordedOutputs settled =
+        Main_Form::SettleRecordedOutputs(record.details, record.delivered, &outputs, &removed);
+    const QString name = record.outputName.isEmpty() ? QStringLiteral("being profiled") : record.outputName;
+    const int32_t pages =
+        record.removedPages.isEmpty() ? record.pagesBefore : int32_t(record.removedPages.size());
+    const QString as = outputs.isEmpty() ? QString()
+                                         : QStringLiteral(" as ") +
+                                               QDir::toNativeSeparators(outputs.join(QStringLiteral(", ")));
+    if (settled == Main_Form::RecordedOutputs::Complete) {
+        switch (WorkingFileJournal::StateOf(workFile, record)) {
+        case WorkingFileJournal::PagesState::AllThere: {
+            QString error;
+            if (WorkingFileJournal::RemoveDeliveredPages(workFile, record, &error)) {
+                text = QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
+                       QStringLiteral(" before Velmora ended; its ") + pagesText(pages) +
+                       QStringLiteral(
+                           " were taken out of the unfinished file, so they are not delivered again.");
+            } else {
+                Debug_Code::LogError(kGlobalsCodeModule, proc, error);
+                text = QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
+                       QStringLiteral(" before Velmora ended, but its ") + pagesText(pages) +
+                       QStringLiteral(" could not be taken out of the unfinished file (") + error +
+                       QStringLiteral("): do not profile them again.");
+            }
+            break;
+        }
+        case WorkingFileJournal::PagesState::Gone:
+            log(QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
+                    QStringLiteral(" and its pages had left the working file before Velmora ended"),
+                Debug_Code::Info);
+            break;
+        case WorkingFileJournal::PagesState::Missing:
+        case WorkingFileJournal::PagesState::Different:
+            Debug_Code::LogError(
+                kGlobalsCodeModule, proc,
+                QStringLiteral("The document ") + name + QStringLiteral(" was delivered") + as +
+                    QStringLiteral(", but the working file is not the one it was taken from; "
+                                   "it is left as it is"));
+            break;
+        }
+    } else if (!removed.isEmpty()) {
+        text = QStringLiteral("The document ") + name +
+               QStringLiteral(" was being delivered when Velmora ended; what of it was written (") +
+               QDir::toNativeSeparators(removed.join(QStringLiteral(", "))) +
+               QStringLiteral(") was removed, and its pages are offered again.");
+    }
+    if (!text.isEmpty()) log(text, Debug_Code::Info);
+    WorkingFileJournal::ClearDelivery(workFile);
+    return text;
+}
+
+// The working file of an earlier run goes without being offered (the document-management
+// starts): a delivery it recorded is settled first, and imported files not yet deleted stay.
+void dropWorkingFile(const QString& workFile)
+{
+    SettleWorkingFileDelivery(workFile);
+    Common_Functions::DeleteFileIfExists(workFile);
+    WorkingFileJournal::ClearImport(workFile);
+}
+
 // Crash recovery: a working file left by a run that did not finish. True when it was
 // moved into the recovery folder (path in *recovered) to be opened once the window shows.
 bool RecoverWorkingFile(QString* recovered)
 {
     const QString workFile = RequireUserSettings().TempFilePath(0);
-    if (!QFileInfo::exists(workFile)) return false;
+    const QString title = QStringLiteral("Velmora File Recovery");
+    const QString delivered = SettleWorkingFileDelivery(workFile);
+    // Imported files still to be deleted, whose pages are in the working file.
+    WorkingFileJournal::PendingImport import;
+    const bool pendingImport = WorkingFileJournal::ReadImport(workFile, &import) &&
+                               WorkingFileJournal::ImportLanded(workFile, import);
+    if (!pendingImport) WorkingFileJournal::ClearImport(workFile);
+    QStringList sources;
+    for (const QString& source : import.sources)
+        if (pendingImport && QFileInfo::exists(source)) sources << source;
+    if (!QFileInfo::exists(workFile)) {
+        if (!delivered.isEmpty()) MsgBox(delivered, MsgBoxStyle::Information, title);
+        return false;
+    }
     const int32_t lastPage = RequireUserSettings().LastPageProcessed();
     QString pagePart;
     if (lastPage != 0)
         pagePart = kCrLf + QStringLiteral("(It stopped processing at page ") + QString::number(lastPage) +
                    QStringLiteral(", despeckling") + kCrLf +
                    QStringLiteral("the page with a 3 x 3 filter might help)");
-    const QString title = QStringLiteral("Velmora File Recovery");
     JobSettings_Class* job = RequireSettings().CurrentJob();
     if (job && job->EnableInputQueuePolling()) {
         MsgBox(QStringLiteral("An unfinished import folder job has been detected!") + pagePart + kCrLf +
@@ -238,6 +333,8 @@ bool RecoverWorkingFile(QString* recovered)
         // The session ended while the message showed: the file waits for the next start.
         if (Startup().ProcessEndRequested) return false;
         Common_Functions::DeleteFilesQuietly(workFile);
+        // Imported files not yet deleted are then the pages' one copy: they stay.
+        WorkingFileJournal::ClearImport(workFile);
         return false;
     }
     // What the pages are: how many, of which job, from when.
@@ -247,11 +344,77 @@ bool RecoverWorkingFile(QString* recovered)
         (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages")) +
         (job ? QStringLiteral(" of the job ") + job->name() : QString()) + QStringLiteral(", from ") +
         QFileInfo(workFile).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm")) + u')';
-    const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart +
-                                  what + kCrLf + kCrLf + QStringLiteral("Recover this file?"),
-                              MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
+    QString deliveredPart, importPart;
+    if (!delivered.isEmpty()) deliveredPart = kCrLf + kCrLf + delivered;
+    if (!sources.isEmpty()) {
+        QStringList names;
+        for (const QString& source : sources)
+            names << QDir::toNativeSeparators(source);
+        importPart =
+            kCrLf + kCrLf +
+            (sources.size() == 1
+                 ? QStringLiteral("The imported pages came from ") + names.first() +
+                       QStringLiteral(", which is still there: recovering them removes it, "
+                                      "as the job deletes files after importing; "
+                                      "not recovering them leaves it where it is.")
+                 : QStringLiteral("The imported pages came from ") + names.join(QStringLiteral(", ")) +
+                       QStringLiteral(", which are still there: recovering them removes "
+                                      "those files, as the job deletes files after "
+                                      "importing; not recovering them leaves them where "
+                                      "they are."));
+    }
+    const int answer =
+        MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart + what +
+                   deliveredPart + importPart + kCrLf + kCrLf + QStringLiteral("Recover this file?"),
+               MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
     // The session ended while the question was open: nobody answered, the file stays.
     if (Startup().ProcessEndRequested) return false;
+    if (answer == MsgBoxResult::Yes && !sources.isEmpty()) {
+        // The pages are kept: the import's deletion of its files is finished first, so
+        // that the pages are never both recovered and still waiting to be imported.
+        QStringList gone, kept;
+        for (const QString& source : sources) {
+            if (QFile::remove(source) || !QFileInfo::exists(source))
+                gone << QDir::toNativeSeparators(source);
+            else
+                kept << QDir::toNativeSeparators(source);
+        }
+        WorkingFileJournal::ClearImport(workFile);
+        QString text;
+        if (!gone.isEmpty())
+            text = QStringLiteral("Removed ") + gone.join(QStringLiteral(", ")) +
+                   QStringLiteral(": its pages are in the recovered file.");
+        if (!kept.isEmpty()) {
+            if (!text.isEmpty()) text += kCrLf;
+            text += QStringLiteral("Could not remove ") + kept.join(QStringLiteral(", ")) +
+                    QStringLiteral(": its pages are in the recovered file too; do not import it again.");
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("RecoverWorkingFile"), text);
+        } else {
+            log(text, Debug_Code::Info);
+        }
+        MsgBox(text, kept.isEmpty() ? MsgBoxStyle::Information : MsgBoxStyle::Exclamation, title);
+    }
+    if (answer != MsgBoxResult::Yes && !sources.isEmpty() && import.pagesBefore == 0) {
+        // The pages are all those of the imported files, which stay: they are the one copy.
+        WorkingFileJournal::ClearImport(workFile);
+        Common_Functions::DeleteFilesQuietly(workFile);
+        log(QStringLiteral("The unfinished file was not recovered; its pages are those of ") +
+                sources.join(QStringLiteral(", ")) + QStringLiteral(", which stay where they are"),
+            Debug_Code::Info);
+        return false;
+    }
+    if (answer != MsgBoxResult::Yes && !sources.isEmpty()) {
+        // The imported pages stay in their files alone; the pages that were there before
+        // them are kept as refused pages are.
+        QString error;
+        if (WorkingFileJournal::RemoveImportedPages(workFile, import, &error))
+            log(QStringLiteral("The imported pages of ") + sources.join(QStringLiteral(", ")) +
+                    QStringLiteral(" were taken out of the unfinished file; the files stay where they are"),
+                Debug_Code::Info);
+        else
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("RecoverWorkingFile"), error);
+    }
+    WorkingFileJournal::ClearImport(workFile);
     if (answer != MsgBoxResult::Yes) {
         // Refused pages are kept in the Deleted folder, as a discarded document is.
         QString reason;
@@ -414,7 +577,9 @@ void ReleaseInstanceCacheFolder()
         }
         for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                                  QDir::System | QDir::NoDotAndDotDot)) {
-            if (entry.absoluteFilePath() == QFileInfo(workFile).absoluteFilePath()) continue;
+            if (entry.absoluteFilePath() == QFileInfo(workFile).absoluteFilePath() ||
+                WorkingFileJournal::RecordFileNames(workFile).contains(entry.fileName()))
+                continue;
             const bool removed = entry.isDir() && !entry.isSymLink()
                                      ? QDir(entry.absoluteFilePath()).removeRecursively()
                                      : QFile::remove(entry.absoluteFilePath());
@@ -583,7 +748,7 @@ bool DocsSetUp()
         s.DeletedFilesFolder = deleted;
         user.setDeleteDirectory(deleted);
     });
-    step([&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
+    step([&] { dropWorkingFile(user.TempFilePath(0)); });
     return true;
 }
 
@@ -877,7 +1042,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
                 for (const QFileInfo& file :
                      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
                     left << file.absoluteFilePath();
-            DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")});
+            DeleteCacheFiles(QStringList{QStringLiteral("Velmoratmp.tif")} +
+                             WorkingFileJournal::RecordFileNames(user.TempFilePath(0)));
             for (const QString& file : left)
                 if (!QFileInfo::exists(file))
                     log(QStringLiteral("Removed ") + file +
@@ -945,7 +1111,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
                 s.DeletedFilesFolder = FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(),
                                                              QStringLiteral("Deleted"));
             RequireUserSettings().setDeleteDirectory(s.DeletedFilesFolder);
-            Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0));
+            dropWorkingFile(RequireUserSettings().TempFilePath(0));
             found = QFileInfo(s.EditDocumentPath).isFile();
         });
         if (!found) {
@@ -966,7 +1132,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         step([&] {
             const QString workFile = RequireUserSettings().TempFilePath(0);
             QString kept;
-            if (QFileInfo::exists(workFile) && !AnotherInstanceMayRun())
+            if (AnotherInstanceMayRun()) return;
+            SettleWorkingFileDelivery(workFile);
+            if (QFileInfo::exists(workFile))
                 MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
         });
         bool printed = false;

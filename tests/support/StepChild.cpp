@@ -42,12 +42,15 @@ testing::AssertionResult RunEndedAt(const QString& childTest, const QString& set
 }
 
 testing::AssertionResult RunKilledWhen(const QString& childTest, const QString& settingsFile,
-                                       const std::function<bool()>& killWhen)
+                                       const std::function<bool()>& killWhen,
+                                       const QList<QPair<QString, QString>>& extra)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kSettingsVariable, settingsFile);
     env.insert(kStepVariable, QStringLiteral("-"));
+    for (const auto& [name, value] : extra)
+        env.insert(name, value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});

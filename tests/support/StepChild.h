@@ -28,7 +28,8 @@ testing::AssertionResult RunEndedAt(const QString& childTest, const QString& set
 // SIGKILL once killWhen() holds; a failure when the child ends first or it never holds
 // within two minutes.
 testing::AssertionResult RunKilledWhen(const QString& childTest, const QString& settingsFile,
-                                       const std::function<bool()>& killWhen);
+                                       const std::function<bool()>& killWhen,
+                                       const QList<QPair<QString, QString>>& extra = {});
 
 // Child: the settings file and step it was given; empty when this test program was not
 // started as a child.
