@@ -1,6 +1,7 @@
 #include "upload/UploadRun.h"
 
 #include "connectors/common/Connector_Code.h"
+#include "connectors/common/RowOutputs.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/docushare/Docushare_Code.h"
@@ -147,6 +148,7 @@ struct Journal
     qint64 errorSize = 0;
     QString deletePath;     // the document to delete once the row has left the index file
     QString copyFile;       // the copy of the document the writer made (UploadGlobals::MadeCopy)
+    QStringList made;       // what the writer noted before making it (UploadGlobals::BeforeMaking)
     int32_t secondRows = 0; // rows read from the second file with this one's pair
     QString secondHead;     // the second file's head when this row was done
 };
@@ -190,6 +192,7 @@ bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = 
         {"errorSize", QString::number(j.errorSize)},
         {"deletePath", j.deletePath},
         {"copyFile", j.copyFile},
+        {"made", j.made.join(u'\n')},
         {"secondRows", QString::number(j.secondRows)},
         {"secondHead", j.secondHead},
     };
@@ -241,6 +244,7 @@ bool readJournal(const QString& path, Journal* j)
     j->errorSize = v.value("errorSize").toLongLong();
     j->deletePath = v.value("deletePath");
     j->copyFile = v.value("copyFile");
+    j->made = v.value("made").split(u'\n', Qt::SkipEmptyParts);
     j->secondRows = v.value("secondRows").toInt();
     j->secondHead = v.value("secondHead");
     return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
@@ -492,6 +496,17 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             }
             if (!archived && !odbcArrived) {
                 logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
+                // What the writer had made for it goes first; the new send makes it again.
+                if (!j.made.isEmpty()) {
+                    SetCurrentUploadRow(
+                        Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+                    QString document;
+                    Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile, &document,
+                                                       nullptr);
+                    if (!RowOutputs::UndoNoted(j.made, document)) return false;
+                    j.made.clear();
+                    if (!writeJournal(indexPath, j)) return false;
+                }
                 // A row of the second file is sent again at once, so that the two files stay
                 // row for row. Its journal stays until the new send writes its own: a run
                 // ended in between finds the row in hand again, and the next row of the index
@@ -602,6 +617,13 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         // Just before the writer commits, the journal says the row may have arrived.
         UploadState().CommitEvidence.clear();
         UploadState().MadeCopy.clear();
+        UploadState().BeforeMaking = [&](const QString& note) {
+            j.made << note;
+            QString reason;
+            if (writeJournal(indexPath, j, &reason)) return QString();
+            j.made.removeLast();
+            return QStringLiteral("The row was not sent: ") + reason;
+        };
         UploadState().BeforeCommit = [&] {
             j.state = QStringLiteral("committing");
             j.evidence = UploadState().CommitEvidence;
@@ -620,6 +642,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             result = false;
         }
         UploadState().BeforeCommit = nullptr;
+        UploadState().BeforeMaking = nullptr;
         runStep(indexPath == ctx.secondFile ? QStringLiteral("second row sent") : QStringLiteral("row sent"));
 
         j.state = QStringLiteral("done");

@@ -235,9 +235,12 @@ TEST_P(UploadStartDelivery, EachRowArrivesOnceOrIsKeptWithItsLogLine)
     EXPECT_EQ(bytesOf(a), firstKept ? kLetterA : QByteArray("<missing>"));
     EXPECT_EQ(bytesOf(b), QByteArray("<missing>"));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("b.tif"))), kLetterB);
+    // A row the database refused left no copy of its own behind.
+    const bool copiedA = !c.archivedBefore.isEmpty() || !c.refuseFirstRow;
     EXPECT_EQ(bytesOf(archived(QStringLiteral("a.tif"))),
-              c.archivedBefore.isEmpty() ? kLetterA : c.archivedBefore);
-    EXPECT_EQ(QDir(files.file(QStringLiteral("archive"))).entryList(QDir::Files | QDir::Hidden).size(), 2)
+              !c.archivedBefore.isEmpty() ? c.archivedBefore : copiedA ? kLetterA : QByteArray("<missing>"));
+    EXPECT_EQ(QDir(files.file(QStringLiteral("archive"))).entryList(QDir::Files | QDir::Hidden).size(),
+              copiedA ? 2 : 1)
         << "no partial copy is left";
 }
 
