@@ -215,7 +215,11 @@ TEST_P(UploadStartDelivery, EachRowArrivesOnceOrIsKeptWithItsLogLine)
     EXPECT_EQ(rowsOf(QStringLiteral("R1")), firstKept ? 0 : 1);
     EXPECT_EQ(rowsOf(QStringLiteral("R2")), 1);
     const QString logged = QString::fromUtf8(bytesOf(log).mid(logBefore.size()));
-    const QStringList lines = logged.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList lines = logged.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // A halted run says so in the log too, where the log's disk had room for it.
+    const qsizetype halts = lines.removeIf(
+        [](const QString& line) { return line.startsWith(QStringLiteral("Upload halted at row 1 (a.tif): ")); });
+    EXPECT_LE(halts, QByteArray(c.firstStatus).startsWith("Upload halted") ? 1 : 0) << logged.toStdString();
     ASSERT_EQ(lines.size(), 2) << logged.toStdString();
     if (firstKept)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.tif - Could not upload. Unable to upload ")))
@@ -255,15 +259,15 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"ArchiveHoldsThisRowsEarlierCopy", Disk::Room, false, kLetterA, nullptr, "Upload completed.",
                      true},
         DeliveryCase{"JournalOnAFullDisk", Disk::FullFromTheStart, false, {}, nullptr,
-                     "Upload halted: The row was not sent: cannot write ", false},
+                     "Upload halted at row 1 (a.tif): The row was not sent: cannot write ", false},
         DeliveryCase{"DiskFullOnceTheRowWasSent", Disk::FullOnceRowSent, false, {}, nullptr,
-                     "Upload halted: The outcome of the row could not be recorded: cannot write ", true},
+                     "Upload halted at row 1 (a.tif): The outcome of the row could not be recorded: cannot write ", true},
         DeliveryCase{"IndexFileCannotBeRewritten", Disk::LogFullOnceRowSent, false, {}, nullptr,
-                     "Upload halted: The row could not be taken off ", true},
+                     "Upload halted at row 1 (a.tif): The row could not be taken off ", true},
         DeliveryCase{"LogOnAFullDevice", Disk::Room, false, {}, "index.log",
-                     "Upload halted: The outcome of the row could not be recorded: cannot write ", true},
+                     "Upload halted at row 1 (a.tif): The outcome of the row could not be recorded: cannot write ", true},
         DeliveryCase{"ErrorFileOnAFullDevice", Disk::Room, true, {}, "index_error.txt",
-                     "Upload halted: The outcome of the row could not be recorded: cannot write ", false}),
+                     "Upload halted at row 1 (a.tif): The outcome of the row could not be recorded: cannot write ", false}),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
 } // namespace
