@@ -340,12 +340,14 @@ QString haltText(const RunContext& ctx, int32_t untried, const QString& indexFil
                                          .arg(ctx.haltDocument, reason)
                                    : QStringLiteral("Upload halted: %1. ").arg(reason);
     if (ctx.haltRow > 0 && !ctx.haltRowTried)
-        text += untried == 0 ? QStringLiteral("The row was not tried")
-                             : QStringLiteral("The row and the %1 after it were not tried").arg(rowsText(untried));
+        text += untried == 0
+                    ? QStringLiteral("The row was not tried")
+                    : QStringLiteral("The row and the %1 after it were not tried").arg(rowsText(untried));
     else if (ctx.haltRow > 0 && untried == 0)
         text += QStringLiteral("No row after it was left untried");
     else if (ctx.haltRow > 0)
-        text += QStringLiteral("%1 after it %2 not tried").arg(rowsText(untried), untried == 1 ? "was" : "were");
+        text +=
+            QStringLiteral("%1 after it %2 not tried").arg(rowsText(untried), untried == 1 ? "was" : "were");
     else
         text += QStringLiteral("%1 %2 not tried").arg(rowsText(untried), untried == 1 ? "was" : "were");
     return text + QStringLiteral("; what is left stays in ") + indexFile + u'.';
@@ -549,8 +551,8 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
                     SetCurrentUploadRow(
                         Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
                     QString document;
-                    Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile, &document,
-                                                       nullptr);
+                    Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile,
+                                                       &document, nullptr);
                     if (!RowOutputs::UndoNoted(j.made, document)) return false;
                     j.made.clear();
                     if (!writeJournal(indexPath, j)) return false;
@@ -866,7 +868,8 @@ bool lxStoreData(UploadRunHost& host)
             bool secondRead = true;
             if (secondPass && !second.read()) {
                 host.SetStatus(QStringLiteral("Error reading second input file"));
-                haltAt(ctx, QStringLiteral("Error reading second input file ") + secondFile, false, rowDocument);
+                haltAt(ctx, QStringLiteral("Error reading second input file ") + secondFile, false,
+                       rowDocument);
                 secondRead = false;
             }
             // Each row starts with no failure and no record of an earlier row; the second

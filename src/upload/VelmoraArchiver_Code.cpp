@@ -396,8 +396,8 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
         logInfo("Write To The Index File");
         // A line already at the end is the copy of a row stopped before its record was written.
         const QByteArray lineBytes = line.toUtf8() + "\r\n";
-        if (!fileEndsWith(copyPath, lineBytes) &&
-            (!made.noteAppend(copyPath, lineBytes, &noteError) || !Common_Functions::AppendToFile(copyPath, line)))
+        if (!fileEndsWith(copyPath, lineBytes) && (!made.noteAppend(copyPath, lineBytes, &noteError) ||
+                                                   !Common_Functions::AppendToFile(copyPath, line)))
             return noteError.isEmpty() ? false : fail(noteError);
         logInfo("Calculate File Size Increase");
         rowBytes += lineBytes.size();

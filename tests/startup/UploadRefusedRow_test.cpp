@@ -61,10 +61,12 @@ const QStringList kRefs{QStringLiteral("R1"), QStringLiteral("R2"), QStringLiter
 
 QByteArray pageOf(const QString& document, int scan)
 {
-    return "document " + document.toUtf8() + ", scan " + QByteArray::number(scan) + '\n' + QByteArray(600, 'x');
+    return "document " + document.toUtf8() + ", scan " + QByteArray::number(scan) + '\n' +
+           QByteArray(600, 'x');
 }
 
-class UploadRefusedRow : public StartUpRunTest<>, public ::testing::WithParamInterface<std::tuple<RefusedCase, Road>>
+class UploadRefusedRow : public StartUpRunTest<>,
+                         public ::testing::WithParamInterface<std::tuple<RefusedCase, Road>>
 {
 protected:
     const RefusedCase& c() const { return std::get<0>(GetParam()); }
@@ -77,7 +79,8 @@ protected:
         StartUpRunTest::SetUp();
         UploadState() = UploadGlobals{};
         previousBox = MsgBoxTesting::setMsgBoxHook([this](const MsgBoxRequest& request) {
-            if (unattended) ADD_FAILURE() << "a box in an unattended upload run: " << request.prompt.toStdString();
+            if (unattended)
+                ADD_FAILURE() << "a box in an unattended upload run: " << request.prompt.toStdString();
             boxes << request.prompt;
             return int(MsgBoxResult::OK);
         });
@@ -129,7 +132,8 @@ protected:
         while (it.hasNext()) {
             const QString path = it.next();
             const QString name = QDir(archive()).relativeFilePath(path);
-            if (name == QLatin1String(".filler") || (!odbc() && !name.startsWith(QLatin1String("Documents/"))))
+            if (name == QLatin1String(".filler") ||
+                (!odbc() && !name.startsWith(QLatin1String("Documents/"))))
                 continue;
             found.insert(name, TempFolder::read(path));
         }
@@ -139,7 +143,8 @@ protected:
     QStringList archiveFolders() const
     {
         QStringList found;
-        QDirIterator it(archive(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(archive(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             found << QDir(archive()).relativeFilePath(it.next());
         found.sort();
@@ -150,7 +155,8 @@ protected:
     {
         Db::Connection db;
         if (!db.open(check)) return -1;
-        const Db::Recordset r = db.query(QStringLiteral("SELECT doc FROM docs WHERE ref = ? AND doc <> 'other.tif'"), {ref});
+        const Db::Recordset r =
+            db.query(QStringLiteral("SELECT doc FROM docs WHERE ref = ? AND doc <> 'other.tif'"), {ref});
         return r.isNull() ? 0 : r.rowCount();
     }
     bool sql(const QString& statement)
@@ -164,7 +170,8 @@ protected:
     // The archive's records (Velmora Archiver): the record elements of its store.
     int archiveRecords() const
     {
-        return QString::fromUtf8(bytesOf(archive() + QStringLiteral("/store.xml"))).count(QStringLiteral("<record "));
+        return QString::fromUtf8(bytesOf(archive() + QStringLiteral("/store.xml")))
+            .count(QStringLiteral("<record "));
     }
 
     // The database the ODBC type writes to, with its table unless the table is refused.
@@ -194,20 +201,27 @@ protected:
                    "ODBCCopyToPath=\"" +
                    archive().toUtf8() + "\"\r\n";
         if (c().refusal != Refusal::NoTable) createTable();
-        if (c().refusal == Refusal::UniqueKey) sql(QStringLiteral("INSERT INTO docs VALUES ('other.tif', 'R2')"));
+        if (c().refusal == Refusal::UniqueKey)
+            sql(QStringLiteral("INSERT INTO docs VALUES ('other.tif', 'R2')"));
         if (c().refusal == Refusal::RefusedOnRow2) {
             if (c().destination == Destination::OdbcPostgres) {
-                sql(QStringLiteral("CREATE FUNCTION refuse_r2() RETURNS trigger AS $$ BEGIN IF NEW.ref = 'R2' THEN "
-                                   "RAISE EXCEPTION 'R2 is refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
-                sql(QStringLiteral("CREATE TRIGGER refuse_r2 BEFORE INSERT ON docs FOR EACH ROW EXECUTE FUNCTION "
-                                   "refuse_r2()"));
+                sql(QStringLiteral(
+                    "CREATE FUNCTION refuse_r2() RETURNS trigger AS $$ BEGIN IF NEW.ref = 'R2' THEN "
+                    "RAISE EXCEPTION 'R2 is refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+                sql(QStringLiteral(
+                    "CREATE TRIGGER refuse_r2 BEFORE INSERT ON docs FOR EACH ROW EXECUTE FUNCTION "
+                    "refuse_r2()"));
             } else {
-                sql(QStringLiteral("CREATE TRIGGER refuse_r2 BEFORE INSERT ON docs WHEN NEW.ref = 'R2' BEGIN SELECT "
-                                   "RAISE(ABORT, 'R2 is refused'); END"));
+                sql(QStringLiteral(
+                    "CREATE TRIGGER refuse_r2 BEFORE INSERT ON docs WHEN NEW.ref = 'R2' BEGIN SELECT "
+                    "RAISE(ABORT, 'R2 is refused'); END"));
             }
         }
     }
-    void createTable() { sql(QStringLiteral("CREATE TABLE docs (doc VARCHAR(200), ref VARCHAR(200) UNIQUE)")); }
+    void createTable()
+    {
+        sql(QStringLiteral("CREATE TABLE docs (doc VARCHAR(200), ref VARCHAR(200) UNIQUE)"));
+    }
     // What the operator mends before running the rows again.
     void mendTheCause()
     {
@@ -236,13 +250,15 @@ protected:
         ASSERT_FALSE(cfg.contains("[Upload]"));
         cfg.replace(job, job + "DeleteAfterSave=True\r\n");
         if (!odbc())
-            typeKeys = "EDRMSTab=\"Velmora Archiver\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n"
-                       "VelmArchiveStoreIndexes=False\r\nVelmArchiveStoreImagesWithOriginalFilenames=False\r\n"
-                       "VelmArchiveDiscPath=\"" +
-                       archive().toUtf8() + "\"\r\n";
-        cfg += "\r\n[Upload]\r\nUploadNames=\"_Default;Invoices\"\r\n\r\n[Upload_Invoices]\r\nInputTextFile=\"" +
-               indexFile.toUtf8() + "\"\r\nSingleLogFile=False\r\nHaltOnError=" +
-               (c().halt ? "True" : "False") + "\r\n" + typeKeys;
+            typeKeys =
+                "EDRMSTab=\"Velmora Archiver\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n"
+                "VelmArchiveStoreIndexes=False\r\nVelmArchiveStoreImagesWithOriginalFilenames=False\r\n"
+                "VelmArchiveDiscPath=\"" +
+                archive().toUtf8() + "\"\r\n";
+        cfg +=
+            "\r\n[Upload]\r\nUploadNames=\"_Default;Invoices\"\r\n\r\n[Upload_Invoices]\r\nInputTextFile=\"" +
+            indexFile.toUtf8() + "\"\r\nSingleLogFile=False\r\nHaltOnError=" + (c().halt ? "True" : "False") +
+            "\r\n" + typeKeys;
         StartUpRunTest::shipSettings(cfg);
     }
 
@@ -252,7 +268,8 @@ protected:
         int exitCode = -1;
         if (road() == Road::UploadStart) {
             unattended = true;
-            ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-UPLOAD \"Invoices\""), &exitCode, program.path()));
+            ASSERT_TRUE(
+                Globals_Code::StartUp(QStringLiteral("-UPLOAD \"Invoices\""), &exitCode, program.path()));
             unattended = false;
             ASSERT_NE(Main_Form::instance(), nullptr);
             ASSERT_EQ(modals.count(QStringLiteral("Upload_Form")), 1);
@@ -308,7 +325,8 @@ TEST_P(UploadRefusedRow, ARefusedRowLeavesNothingAndItsCorrectedRescanIsStoredOn
     bool filled = false;
     if (c().refusal == Refusal::ArchiveDiskFull)
         Upload_Code::SetRunStepHook([&](const QString& step) {
-            if (step != QLatin1String("row sending") || filled || rowsOf(kRefs[0]) + archiveRecords() == 0) return;
+            if (step != QLatin1String("row sending") || filled || rowsOf(kRefs[0]) + archiveRecords() == 0)
+                return;
             if (odbc()) {
                 filled = disk->fill();
             } else {
@@ -333,13 +351,12 @@ TEST_P(UploadRefusedRow, ARefusedRowLeavesNothingAndItsCorrectedRescanIsStoredOn
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(kDocuments[i].toStdString());
         const bool stored = tried[i] && !refused[i];
-        if (odbc())
-            EXPECT_EQ(rowsOf(kRefs[i]), stored ? 1 : 0);
+        if (odbc()) EXPECT_EQ(rowsOf(kRefs[i]), stored ? 1 : 0);
         EXPECT_EQ(bytesOf(in(kDocuments[i])), stored ? QByteArray("<missing>") : pageOf(kDocuments[i], 1))
             << "a document leaves only once its row is stored";
         if (odbc()) {
-            const QByteArray expected = stored || (i == 1 && c().earlierCopy) ? pageOf(kDocuments[i], 1)
-                                                                              : QByteArray("<missing>");
+            const QByteArray expected =
+                stored || (i == 1 && c().earlierCopy) ? pageOf(kDocuments[i], 1) : QByteArray("<missing>");
             EXPECT_EQ(bytesOf(archive() + u'/' + kDocuments[i]), expected)
                 << "a refused row leaves no copy; an earlier copy stays";
         }
@@ -347,22 +364,23 @@ TEST_P(UploadRefusedRow, ARefusedRowLeavesNothingAndItsCorrectedRescanIsStoredOn
     if (odbc()) {
         QStringList folders;
         for (int i = 0; i < 3; ++i)
-            if ((tried[i] && !refused[i]) || (i == 1 && c().earlierCopy)) folders << kDocuments[i].section(u'/', 0, 0);
+            if ((tried[i] && !refused[i]) || (i == 1 && c().earlierCopy))
+                folders << kDocuments[i].section(u'/', 0, 0);
         folders.sort();
         EXPECT_EQ(archiveFolders(), folders) << "a refused row leaves no folder it made";
     } else {
         EXPECT_EQ(archived().size(), 1) << "the archive holds row 1's copy alone";
         EXPECT_EQ(archiveRecords(), 1);
     }
-    if (c().earlierCopy)
-        EXPECT_EQ(archived().value(kDocuments[1]), archivedBefore.value(kDocuments[1]));
+    if (c().earlierCopy) EXPECT_EQ(archived().value(kDocuments[1]), archivedBefore.value(kDocuments[1]));
     const QString logged = QString::fromUtf8(bytesOf(log));
     if (c().halt) {
         const QString halted = QStringLiteral("Upload halted at row 2 (feb/b.tif): ");
         EXPECT_TRUE(status.startsWith(halted)) << status.toStdString();
-        EXPECT_TRUE(status.contains(QStringLiteral("(Halt on Error is on). 1 row after it was not tried"))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QStringLiteral("(Halt on Error is on). 1 row after it was not tried")))
+            << status.toStdString();
         EXPECT_TRUE(logged.contains(status + QStringLiteral("\r\n"))) << "the run's log tells the halt\n"
-                                                                     << logged.toStdString();
+                                                                      << logged.toStdString();
         EXPECT_EQ(QString::fromUtf8(bytesOf(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
                   (QStringList{QStringLiteral("feb/b.tif,R2"), QStringLiteral("mar/c.tif,R3")}))
             << "the halted row and the row not tried wait in the index file";
@@ -416,26 +434,27 @@ TEST_P(UploadRefusedRow, ARefusedRowLeavesNothingAndItsCorrectedRescanIsStoredOn
     }
     const QString finalLog = QString::fromUtf8(bytesOf(log));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(finalLog.count(kDocuments[i] + QStringLiteral(" - upload completed")), 1) << finalLog.toStdString();
+        EXPECT_EQ(finalLog.count(kDocuments[i] + QStringLiteral(" - upload completed")), 1)
+            << finalLog.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Destinations, UploadRefusedRow,
     ::testing::Combine(
-        ::testing::Values(RefusedCase{"SqliteNoTable", Destination::OdbcSqlite, Refusal::NoTable},
-                          RefusedCase{"SqliteUniqueKey", Destination::OdbcSqlite, Refusal::UniqueKey},
-                          RefusedCase{"SqliteUniqueKeyEarlierCopy", Destination::OdbcSqlite, Refusal::UniqueKey, true},
-                          RefusedCase{"SqliteRefusedOnRow2", Destination::OdbcSqlite, Refusal::RefusedOnRow2},
-                          RefusedCase{"SqliteRefusedOnRow2Halts", Destination::OdbcSqlite, Refusal::RefusedOnRow2,
-                                      false, true},
-                          RefusedCase{"SqliteArchiveDiskFull", Destination::OdbcSqlite, Refusal::ArchiveDiskFull},
-                          RefusedCase{"PostgresNoTable", Destination::OdbcPostgres, Refusal::NoTable},
-                          RefusedCase{"PostgresUniqueKey", Destination::OdbcPostgres, Refusal::UniqueKey},
-                          RefusedCase{"PostgresRefusedOnRow2", Destination::OdbcPostgres, Refusal::RefusedOnRow2},
-                          RefusedCase{"PostgresUniqueKeyHalts", Destination::OdbcPostgres, Refusal::UniqueKey, false,
-                                      true},
-                          RefusedCase{"PostgresArchiveDiskFull", Destination::OdbcPostgres, Refusal::ArchiveDiskFull},
-                          RefusedCase{"ArchiverDiskFull", Destination::Archiver, Refusal::ArchiveDiskFull}),
+        ::testing::Values(
+            RefusedCase{"SqliteNoTable", Destination::OdbcSqlite, Refusal::NoTable},
+            RefusedCase{"SqliteUniqueKey", Destination::OdbcSqlite, Refusal::UniqueKey},
+            RefusedCase{"SqliteUniqueKeyEarlierCopy", Destination::OdbcSqlite, Refusal::UniqueKey, true},
+            RefusedCase{"SqliteRefusedOnRow2", Destination::OdbcSqlite, Refusal::RefusedOnRow2},
+            RefusedCase{"SqliteRefusedOnRow2Halts", Destination::OdbcSqlite, Refusal::RefusedOnRow2, false,
+                        true},
+            RefusedCase{"SqliteArchiveDiskFull", Destination::OdbcSqlite, Refusal::ArchiveDiskFull},
+            RefusedCase{"PostgresNoTable", Destination::OdbcPostgres, Refusal::NoTable},
+            RefusedCase{"PostgresUniqueKey", Destination::OdbcPostgres, Refusal::UniqueKey},
+            RefusedCase{"PostgresRefusedOnRow2", Destination::OdbcPostgres, Refusal::RefusedOnRow2},
+            RefusedCase{"PostgresUniqueKeyHalts", Destination::OdbcPostgres, Refusal::UniqueKey, false, true},
+            RefusedCase{"PostgresArchiveDiskFull", Destination::OdbcPostgres, Refusal::ArchiveDiskFull},
+            RefusedCase{"ArchiverDiskFull", Destination::Archiver, Refusal::ArchiveDiskFull}),
         ::testing::Values(Road::UploadStart, Road::Window)),
     [](const ::testing::TestParamInfo<std::tuple<RefusedCase, Road>>& info) {
         return std::string(std::get<0>(info.param).name) +

@@ -164,9 +164,10 @@ TEST_F(UploadRunRows, StopAnsweredNoKeepsTheRowInHandAndYesGoesOn)
         if (answer == MsgBoxResult::No) {
             EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
             EXPECT_TRUE(host.statuses.contains(QStringLiteral("Upload stopped by user...")));
-            const QString halted = QStringLiteral("Upload halted at row 1 (a.tif): stopped by the operator. The row "
-                                                  "and the 1 row after it were not tried; what is left stays in ") +
-                                   index + u'.';
+            const QString halted =
+                QStringLiteral("Upload halted at row 1 (a.tif): stopped by the operator. The row "
+                               "and the 1 row after it were not tried; what is left stays in ") +
+                index + u'.';
             EXPECT_EQ(host.statuses.last(), halted) << "a stopped run is not called completed";
             EXPECT_TRUE(host.buttonsEnabled);
             EXPECT_EQ(log(), halted.toUtf8() + "\r\n") << "no row was sent: the log has the stop alone";
@@ -222,10 +223,11 @@ TEST_F(UploadRunRows, ReverseOnceWithTheMarker)
     EXPECT_TRUE(run());
     EXPECT_EQ(log(),
               QByteArray("c.tif - upload completed\r\nb.tif - Could not upload. Missing upload file ") +
-                  inFile(QStringLiteral("b.tif")).toUtf8() + "\r\nUpload halted at row 2 (b.tif): Missing upload file " +
                   inFile(QStringLiteral("b.tif")).toUtf8() +
-                  " (Halt on Error is on). 1 row after it was not tried; what is left stays in " + index.toUtf8() +
-                  ".\r\nb.tif - upload completed\r\na.tif - upload completed\r\n");
+                  "\r\nUpload halted at row 2 (b.tif): Missing upload file " +
+                  inFile(QStringLiteral("b.tif")).toUtf8() +
+                  " (Halt on Error is on). 1 row after it was not tried; what is left stays in " +
+                  index.toUtf8() + ".\r\nb.tif - upload completed\r\na.tif - upload completed\r\n");
     EXPECT_FALSE(QFile::exists(index + QStringLiteral("_rev_lck")));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/1.tif"))), QByteArray("C"));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/3.tif"))), QByteArray("A"));
@@ -390,11 +392,11 @@ TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
     EXPECT_TRUE(
         logged.startsWith("a.tif - Could not upload. The row was not sent: cannot write " + journal.toUtf8()))
         << logged.constData();
-    const QString halted = QStringLiteral("Upload halted at row 1 (a.tif): The row was not sent: cannot write ") +
-                           journal +
-                           QStringLiteral(": Filename refers to a directory. 1 row after it was not tried; what "
-                                          "is left stays in ") +
-                           index + u'.';
+    const QString halted =
+        QStringLiteral("Upload halted at row 1 (a.tif): The row was not sent: cannot write ") + journal +
+        QStringLiteral(": Filename refers to a directory. 1 row after it was not tried; what "
+                       "is left stays in ") +
+        index + u'.';
     EXPECT_TRUE(logged.endsWith("\r\n" + halted.toUtf8() + "\r\n")) << logged.constData();
     EXPECT_EQ(logged.count('\n'), 2);
     EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Upload completed.")));

@@ -56,7 +56,8 @@ bool undoOne(const QString& entry, const QString& source)
     if (kind == kFolder) {
         if (!QFileInfo(native).isDir()) return true;
         if (QDir().rmdir(native)) return true;
-        warn(QStringLiteral("The folder %1, made for a row that was not stored, is kept: it is not empty").arg(path));
+        warn(QStringLiteral("The folder %1, made for a row that was not stored, is kept: it is not empty")
+                 .arg(path));
         return true;
     }
     if (kind == kAppend && parts.size() == 4) {
@@ -71,8 +72,9 @@ bool undoOne(const QString& entry, const QString& source)
             return true;
         }
         const bool undone = before < 0 ? f.remove() : f.resize(before);
-        if (!undone) warn(QStringLiteral("What a row that was not stored added to %1 could not be taken away: %2")
-                              .arg(path, f.errorString()));
+        if (!undone)
+            warn(QStringLiteral("What a row that was not stored added to %1 could not be taken away: %2")
+                     .arg(path, f.errorString()));
         return undone;
     }
     return true;
@@ -113,7 +115,8 @@ bool RowOutputs::makeFolders(const QString& folder, QString* error)
         if (!note(kFolder + u'\t' + level, error)) return false;
         const int code = FileOps::makeFolder(level);
         if (code != 0 && !(code == EEXIST && QFileInfo(level).isDir())) {
-            if (error) *error = QStringLiteral("The folder %1 cannot be made: %2").arg(level, errorText(code));
+            if (error)
+                *error = QStringLiteral("The folder %1 cannot be made: %2").arg(level, errorText(code));
             return false;
         }
     }
