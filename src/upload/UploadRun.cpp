@@ -1,6 +1,7 @@
 #include "upload/UploadRun.h"
 
 #include "connectors/common/Connector_Code.h"
+#include "connectors/common/RowOutputs.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/docushare/Docushare_Code.h"
@@ -147,6 +148,7 @@ struct Journal
     qint64 errorSize = 0;
     QString deletePath;     // the document to delete once the row has left the index file
     QString copyFile;       // the copy of the document the writer made (UploadGlobals::MadeCopy)
+    QStringList made;       // what the writer noted before making it (UploadGlobals::BeforeMaking)
     int32_t secondRows = 0; // rows read from the second file with this one's pair
     QString secondHead;     // the second file's head when this row was done
 };
@@ -190,6 +192,7 @@ bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = 
         {"errorSize", QString::number(j.errorSize)},
         {"deletePath", j.deletePath},
         {"copyFile", j.copyFile},
+        {"made", j.made.join(u'\n')},
         {"secondRows", QString::number(j.secondRows)},
         {"secondHead", j.secondHead},
     };
@@ -241,6 +244,7 @@ bool readJournal(const QString& path, Journal* j)
     j->errorSize = v.value("errorSize").toLongLong();
     j->deletePath = v.value("deletePath");
     j->copyFile = v.value("copyFile");
+    j->made = v.value("made").split(u'\n', Qt::SkipEmptyParts);
     j->secondRows = v.value("secondRows").toInt();
     j->secondHead = v.value("secondHead");
     return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
@@ -297,7 +301,57 @@ struct RunContext
     // Why the run stopped without recording what it did (a full disk); the run then says
     // so instead of "Upload completed".
     QString unrecorded;
+    // Rows of the index file this run has read (the row in hand is row rowNumber).
+    int32_t rowNumber = 0;
+    // Where and why the run halted, as its end tells it: the row's number (0: before any
+    // row), its document, the reason, and whether the row itself was tried.
+    int32_t haltRow = 0;
+    QString haltDocument;
+    QString haltReason;
+    bool haltRowTried = true;
 };
+
+// Halts the run at the row in hand for reason; the first halt of a run is the one told. A
+// row that was not tried names its document itself (the current row is the one before).
+void haltAt(RunContext& ctx, const QString& reason, bool rowTried = true, const QString& document = QString())
+{
+    ctx.halted = true;
+    if (!ctx.haltReason.isEmpty()) return;
+    ctx.haltRow = ctx.rowNumber;
+    ctx.haltDocument = ctx.rowNumber == 0 ? QString() : rowTried ? UploadField(0) : document;
+    ctx.haltReason = reason.isEmpty() ? QStringLiteral("the row failed") : reason;
+    ctx.haltRowTried = rowTried;
+}
+
+QString rowsText(int32_t n)
+{
+    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+}
+
+// What the end of a halted run tells: where it halted, why, and what was not tried.
+// untried: the rows of the index file after the halted one.
+QString haltText(const RunContext& ctx, int32_t untried, const QString& indexFile)
+{
+    QString reason = ctx.haltReason.trimmed();
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    QString text = ctx.haltRow > 0 ? QStringLiteral("Upload halted at row %1 (%2): %3. ")
+                                         .arg(ctx.haltRow)
+                                         .arg(ctx.haltDocument, reason)
+                                   : QStringLiteral("Upload halted: %1. ").arg(reason);
+    if (ctx.haltRow > 0 && !ctx.haltRowTried)
+        text += untried == 0
+                    ? QStringLiteral("The row was not tried")
+                    : QStringLiteral("The row and the %1 after it were not tried").arg(rowsText(untried));
+    else if (ctx.haltRow > 0 && untried == 0)
+        text += QStringLiteral("No row after it was left untried");
+    else if (ctx.haltRow > 0)
+        text +=
+            QStringLiteral("%1 after it %2 not tried").arg(rowsText(untried), untried == 1 ? "was" : "were");
+    else
+        text += QStringLiteral("%1 %2 not tried").arg(rowsText(untried), untried == 1 ? "was" : "were");
+    return text + QStringLiteral("; what is left stays in ") + indexFile + u'.';
+}
 
 // What a row's document was handed over to, and so whether it may leave its place: the
 // destination's record, made when the row succeeded, and for an ODBC row with a copy-to
@@ -492,6 +546,17 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             }
             if (!archived && !odbcArrived) {
                 logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
+                // What the writer had made for it goes first; the new send makes it again.
+                if (!j.made.isEmpty()) {
+                    SetCurrentUploadRow(
+                        Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+                    QString document;
+                    Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile,
+                                                       &document, nullptr);
+                    if (!RowOutputs::UndoNoted(j.made, document)) return false;
+                    j.made.clear();
+                    if (!writeJournal(indexPath, j)) return false;
+                }
                 // A row of the second file is sent again at once, so that the two files stay
                 // row for row. Its journal stays until the new send writes its own: a run
                 // ended in between finds the row in hand again, and the next row of the index
@@ -585,7 +650,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
                                                         UploadState().UploadErrorText);
             ctx.unrecorded = UploadState().UploadErrorText;
             ctx.failed = true;
-            ctx.halted = true;
+            haltAt(ctx, ctx.unrecorded);
             ctx.previousPath = column1.toLower();
             host.HideRowValues();
             return false;
@@ -602,6 +667,13 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         // Just before the writer commits, the journal says the row may have arrived.
         UploadState().CommitEvidence.clear();
         UploadState().MadeCopy.clear();
+        UploadState().BeforeMaking = [&](const QString& note) {
+            j.made << note;
+            QString reason;
+            if (writeJournal(indexPath, j, &reason)) return QString();
+            j.made.removeLast();
+            return QStringLiteral("The row was not sent: ") + reason;
+        };
         UploadState().BeforeCommit = [&] {
             j.state = QStringLiteral("committing");
             j.evidence = UploadState().CommitEvidence;
@@ -620,6 +692,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             result = false;
         }
         UploadState().BeforeCommit = nullptr;
+        UploadState().BeforeMaking = nullptr;
         runStep(indexPath == ctx.secondFile ? QStringLiteral("second row sent") : QStringLiteral("row sent"));
 
         j.state = QStringLiteral("done");
@@ -640,7 +713,10 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             j.errorSize = fileSize(j.errorPath);
             j.consume = !host.HaltOnError();
             ctx.failed = true;
-            if (!j.consume) ctx.halted = true;
+            if (!j.consume)
+                haltAt(ctx, UploadState().UploadErrorText.trimmed().isEmpty()
+                                ? QStringLiteral("the row failed, and Halt on Error is on")
+                                : UploadState().UploadErrorText + QStringLiteral(" (Halt on Error is on)"));
         }
         QString doneError;
         if (!writeJournal(indexPath, j, &doneError)) {
@@ -652,7 +728,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             ctx.unrecorded = (result ? QStringLiteral("The row was sent, but its outcome could not be recorded: ")
                                      : QStringLiteral("The outcome of the row could not be recorded: ")) +
                              doneError;
-            ctx.halted = true;
+            haltAt(ctx, ctx.unrecorded);
             ctx.previousPath = column1.toLower();
             host.HideRowValues();
             return false;
@@ -662,7 +738,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             logInfo(QStringLiteral("Upload ") + destination + QStringLiteral(" Function Okay"));
             host.SetStatus(QStringLiteral("File Uploaded Okay"));
         }
-        if (!completeRow(indexPath, j, &reader, ctx)) ctx.halted = true;
+        if (!completeRow(indexPath, j, &reader, ctx)) haltAt(ctx, ctx.unrecorded);
         if (!result)
             Debug_Code::LogMessage(QStringLiteral("Upload ") + destination +
                                        QStringLiteral(" Function Failed"),
@@ -768,9 +844,9 @@ bool lxStoreData(UploadRunHost& host)
     const bool secondPassBegun = secondPass && FileSystem::FileExists(journalPath(secondFile));
     if ((secondPass && !recoverInterruptedRow(secondFile, ctx)) ||
         !recoverInterruptedRow(inputFile, ctx, secondPassBegun)) {
-        ctx.halted = true;
         if (ctx.unrecorded.isEmpty())
             ctx.unrecorded = QStringLiteral("The row in hand when the last run ended could not be finished");
+        haltAt(ctx, ctx.unrecorded);
     }
 
     logInfo(QStringLiteral("Checking If we can open the input text file"));
@@ -786,11 +862,14 @@ bool lxStoreData(UploadRunHost& host)
         if (destination == kArchive) VelmoraArchiver_Code::OpenArchiveStore(host.ArchiveFieldNames());
 
         while (!ctx.halted && first.read()) {
+            ++ctx.rowNumber;
+            const QString rowDocument = first.file.Data().value(0);
             logInfo(QStringLiteral("Determining whether to run secondary upload using ODBC"));
             bool secondRead = true;
             if (secondPass && !second.read()) {
                 host.SetStatus(QStringLiteral("Error reading second input file"));
-                ctx.halted = true;
+                haltAt(ctx, QStringLiteral("Error reading second input file ") + secondFile, false,
+                       rowDocument);
                 secondRead = false;
             }
             // Each row starts with no failure and no record of an earlier row; the second
@@ -805,7 +884,7 @@ bool lxStoreData(UploadRunHost& host)
                            MsgBoxStyle::YesNo + MsgBoxStyle::Critical + MsgBoxStyle::DefaultButton2) ==
                     MsgBoxResult::No) {
                     host.SetStatus(QStringLiteral("Upload stopped by user..."));
-                    ctx.halted = true;
+                    haltAt(ctx, QStringLiteral("stopped by the operator"), false, rowDocument);
                     answeredNo = true;
                 } else {
                     host.ClearStopRequest();
@@ -825,7 +904,7 @@ bool lxStoreData(UploadRunHost& host)
                     if (second.file.Pop())
                         second.readSincePop = 0;
                     else
-                        ctx.halted = true;
+                        haltAt(ctx, QStringLiteral("The row could not be taken off ") + secondFile);
                     Common_Functions::DeleteFileIfExists(ctx.firstJournal);
                     ctx.firstJournal.clear();
                 }
@@ -835,12 +914,32 @@ bool lxStoreData(UploadRunHost& host)
         }
 
         logInfo(QStringLiteral("Checking for errors"));
-        // A run that could not record what it did does not call itself completed.
-        if (!ctx.unrecorded.isEmpty())
-            host.SetStatus(QStringLiteral("Upload halted: ") + ctx.unrecorded);
-        else
+        // A halted run does not call itself completed: it says where it halted, why, and
+        // how many rows it did not try, in the window and in the run's log (an unattended
+        // run shows no box).
+        if (ctx.halted) {
+            // The rows the index file still holds beyond those read since it was last
+            // shortened (the halted row among them, unless it left the file).
+            int32_t untried = 0;
+            if (FileSystem::FileExists(inputFile)) {
+                PopCSVFile_Class rest;
+                rest.setFileDelimiter(upload->FieldDelimiter());
+                if (rest.OpenFile(inputFile))
+                    while (rest.Read())
+                        ++untried;
+                rest.CloseFile();
+            }
+            untried = std::max(0, untried - first.readSincePop);
+            const QString text = haltText(ctx, untried, inputFile);
+            host.SetStatus(text);
+            Debug_Code::LogMessage(text, Debug_Code::SevereWarning);
+            const QString logPath = logFileOf(inputFile, *upload);
+            // A log that cannot take the line (a full disk) is reported by the helper.
+            Common_Functions::AppendBytesToFile(logPath, text.toUtf8(), true);
+        } else {
             host.SetStatus(QStringLiteral("Upload completed") +
                            (ctx.failed ? QStringLiteral(" with errors.") : QStringLiteral(".")));
+        }
         if (!ctx.failed && !ctx.halted) {
             Common_Functions::DeleteFileIfExists(marker);
             JobSettings_Class* job = CurrentJobIfLoaded();

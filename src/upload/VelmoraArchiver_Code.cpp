@@ -1,6 +1,7 @@
 #include "upload/VelmoraArchiver_Code.h"
 
 #include "connectors/common/Connector_Code.h"
+#include "connectors/common/RowOutputs.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/AppError.h"
@@ -360,6 +361,12 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     }
     const QString target = FileSystem::BuildPath(s.documentsFolder, storedName);
 
+    // What the row puts in the archive ahead of its record goes again when the record is not
+    // written: the copy it made and the line it added to the index copy.
+    RowOutputs made(documentPath);
+    QString noteError;
+    if (!made.noteNewFile(target, &noteError)) return fail(noteError);
+
     // The copy, checked against the document before anything refers to it.
     logInfo("Copy Image To Documents Folder");
     const int copyError = FileOps::copyOver(documentPath, target);
@@ -369,7 +376,9 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
                                         copyError ? QString::fromLocal8Bit(std::strerror(copyError))
                                                   : QStringLiteral("the copy differs"));
         Debug_Code::LogError(kModule, proc, reason);
-        Common_Functions::DeleteFileIfExists(target);
+        // A file of this name that was there before, and that the copy did not replace
+        // whole, is not the row's; a partial one left by the copy is.
+        if (copyError == 0) Common_Functions::DeleteFileIfExists(target);
         return fail(reason);
     }
 
@@ -387,10 +396,9 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
         logInfo("Write To The Index File");
         // A line already at the end is the copy of a row stopped before its record was written.
         const QByteArray lineBytes = line.toUtf8() + "\r\n";
-        if (!fileEndsWith(copyPath, lineBytes) && !Common_Functions::AppendToFile(copyPath, line)) {
-            Common_Functions::DeleteFileIfExists(target);
-            return false;
-        }
+        if (!fileEndsWith(copyPath, lineBytes) && (!made.noteAppend(copyPath, lineBytes, &noteError) ||
+                                                   !Common_Functions::AppendToFile(copyPath, line)))
+            return noteError.isEmpty() ? false : fail(noteError);
         logInfo("Calculate File Size Increase");
         rowBytes += lineBytes.size();
     }
@@ -420,9 +428,9 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
                 : QStringLiteral("Cannot add the record to the archive store: ") + Err::current().description;
         Debug_Code::LogError(kModule, proc, reason);
         dropLastRecord();
-        Common_Functions::DeleteFileIfExists(target);
         return fail(reason);
     }
+    made.keep();
     ++s.nextRecordIndex;
     s.addedBytes += rowBytes;
 

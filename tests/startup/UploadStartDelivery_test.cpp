@@ -215,7 +215,12 @@ TEST_P(UploadStartDelivery, EachRowArrivesOnceOrIsKeptWithItsLogLine)
     EXPECT_EQ(rowsOf(QStringLiteral("R1")), firstKept ? 0 : 1);
     EXPECT_EQ(rowsOf(QStringLiteral("R2")), 1);
     const QString logged = QString::fromUtf8(bytesOf(log).mid(logBefore.size()));
-    const QStringList lines = logged.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList lines = logged.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // A halted run says so in the log too, where the log's disk had room for it.
+    const qsizetype halts = lines.removeIf([](const QString& line) {
+        return line.startsWith(QStringLiteral("Upload halted at row 1 (a.tif): "));
+    });
+    EXPECT_LE(halts, QByteArray(c.firstStatus).startsWith("Upload halted") ? 1 : 0) << logged.toStdString();
     ASSERT_EQ(lines.size(), 2) << logged.toStdString();
     if (firstKept)
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.tif - Could not upload. Unable to upload ")))
@@ -235,9 +240,13 @@ TEST_P(UploadStartDelivery, EachRowArrivesOnceOrIsKeptWithItsLogLine)
     EXPECT_EQ(bytesOf(a), firstKept ? kLetterA : QByteArray("<missing>"));
     EXPECT_EQ(bytesOf(b), QByteArray("<missing>"));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("b.tif"))), kLetterB);
-    EXPECT_EQ(bytesOf(archived(QStringLiteral("a.tif"))),
-              c.archivedBefore.isEmpty() ? kLetterA : c.archivedBefore);
-    EXPECT_EQ(QDir(files.file(QStringLiteral("archive"))).entryList(QDir::Files | QDir::Hidden).size(), 2)
+    // A row the database refused left no copy of its own behind.
+    const bool copiedA = !c.archivedBefore.isEmpty() || !c.refuseFirstRow;
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("a.tif"))), !c.archivedBefore.isEmpty() ? c.archivedBefore
+                                                          : copiedA                   ? kLetterA
+                                                                    : QByteArray("<missing>"));
+    EXPECT_EQ(QDir(files.file(QStringLiteral("archive"))).entryList(QDir::Files | QDir::Hidden).size(),
+              copiedA ? 2 : 1)
         << "no partial copy is left";
 }
 
@@ -245,22 +254,50 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, UploadStartDelivery,
     ::testing::Values(
         DeliveryCase{"Delivered", Disk::Room, false, {}, nullptr, "Upload completed.", true},
-        DeliveryCase{"DatabaseRefusesTheRow", Disk::Room, true, {}, nullptr, "Upload completed with errors.",
-                     false},
+        DeliveryCase{
+            "DatabaseRefusesTheRow", Disk::Room, true, {}, nullptr, "Upload completed with errors.", false},
         DeliveryCase{"ArchiveHoldsAnotherDocument", Disk::Room, false, kAnotherLetter, nullptr,
                      "Upload completed with errors.", false},
-        DeliveryCase{"ArchiveHoldsThisRowsEarlierCopy", Disk::Room, false, kLetterA, nullptr, "Upload completed.",
+        DeliveryCase{"ArchiveHoldsThisRowsEarlierCopy", Disk::Room, false, kLetterA, nullptr,
+                     "Upload completed.", true},
+        DeliveryCase{"JournalOnAFullDisk",
+                     Disk::FullFromTheStart,
+                     false,
+                     {},
+                     nullptr,
+                     "Upload halted at row 1 (a.tif): The row was not sent: cannot write ",
+                     false},
+        DeliveryCase{
+            "DiskFullOnceTheRowWasSent",
+            Disk::FullOnceRowSent,
+            false,
+            {},
+            nullptr,
+            "Upload halted at row 1 (a.tif): The outcome of the row could not be recorded: cannot write ",
+            true},
+        DeliveryCase{"IndexFileCannotBeRewritten",
+                     Disk::LogFullOnceRowSent,
+                     false,
+                     {},
+                     nullptr,
+                     "Upload halted at row 1 (a.tif): The row could not be taken off ",
                      true},
-        DeliveryCase{"JournalOnAFullDisk", Disk::FullFromTheStart, false, {}, nullptr,
-                     "Upload halted: The row was not sent: cannot write ", false},
-        DeliveryCase{"DiskFullOnceTheRowWasSent", Disk::FullOnceRowSent, false, {}, nullptr,
-                     "Upload halted: The outcome of the row could not be recorded: cannot write ", true},
-        DeliveryCase{"IndexFileCannotBeRewritten", Disk::LogFullOnceRowSent, false, {}, nullptr,
-                     "Upload halted: The row could not be taken off ", true},
-        DeliveryCase{"LogOnAFullDevice", Disk::Room, false, {}, "index.log",
-                     "Upload halted: The outcome of the row could not be recorded: cannot write ", true},
-        DeliveryCase{"ErrorFileOnAFullDevice", Disk::Room, true, {}, "index_error.txt",
-                     "Upload halted: The outcome of the row could not be recorded: cannot write ", false}),
+        DeliveryCase{
+            "LogOnAFullDevice",
+            Disk::Room,
+            false,
+            {},
+            "index.log",
+            "Upload halted at row 1 (a.tif): The outcome of the row could not be recorded: cannot write ",
+            true},
+        DeliveryCase{
+            "ErrorFileOnAFullDevice",
+            Disk::Room,
+            true,
+            {},
+            "index_error.txt",
+            "Upload halted at row 1 (a.tif): The outcome of the row could not be recorded: cannot write ",
+            false}),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -210,8 +210,10 @@ TEST_F(RoadHummingbirdUpload, ARowWhoseFileCannotBeStoredLeavesNothingAndARetryS
         documentsAfter << int(store.documents().size());
     });
 
-    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Upload completed with errors."),
-                                     QStringLiteral("Upload completed.")}));
+    ASSERT_EQ(statuses.size(), 2);
+    EXPECT_TRUE(statuses[0].startsWith(QStringLiteral("Upload halted at row 1 (docs/a.tif): ")))
+        << "Halt on Error is on: the run says where it halted";
+    EXPECT_EQ(statuses[1], QStringLiteral("Upload completed."));
     EXPECT_EQ(documentsAfter, (QList<int>{0, 1})) << "nothing after the failure, one after the retry";
     const QList<StoredDocument> stored = store.documents();
     ASSERT_EQ(stored.size(), 1);

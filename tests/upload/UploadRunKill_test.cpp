@@ -413,3 +413,70 @@ TEST_F(UploadRunStepTest, AnOdbcRowWithACopyEndedAtEachStepArrivesOnceWithItsCop
         db.close();
     }
 }
+
+// An ODBC row whose copy (in a folder of its own below the copy-to folder) was made when its
+// run ended just before the commit, and which the database refuses when the next run sends
+// it again (its reference was taken meanwhile): the next run takes away the copy and the
+// folder the ended run made for it, so nothing of the refused row stays in the archive. A
+// copy of the same bytes that was in the archive before the first run is another's, and
+// stays.
+TEST_F(UploadRunStepTest, AnOdbcRowEndedAfterItsCopyAndRefusedWhenSentAgainLeavesNoCopy)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty())
+        GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
+    for (const bool earlierCopy : {false, true}) {
+        SCOPED_TRACE(earlierCopy ? "an earlier copy" : "no earlier copy");
+        QDir(inFolder()).removeRecursively();
+        QDir().mkpath(inFolder());
+        const QString archive = tmp.file(QStringLiteral("copies"));
+        QDir(archive).removeRecursively();
+        QDir().mkpath(archive);
+        const QString database = tmp.file(QStringLiteral("refused.db"));
+        const QByteArray statement = "INSERT INTO docs (doc, ref) SELECT '<<IF1>>', '<<IF2>>'";
+        Db::Connection db;
+        ASSERT_TRUE(useSqliteOdbc(database, statement,
+                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT UNIQUE)"), db));
+        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                      "\"\r\nODBCSQLStatement=\"" + statement + "\"\r\nODBCCopyToPath=\"" + archive.toUtf8() +
+                      "\"\r\n",
+                  "DeleteAfterSave=True");
+        host.destination = QStringLiteral("ODBC");
+        host.copyTo = archive;
+        QDir().mkpath(inFile(QStringLiteral("feb")));
+        const QString a = document(QStringLiteral("feb/a.tif"), "letter a, scan 1");
+        if (earlierCopy) tmp.write(QStringLiteral("copies/feb/a.tif"), "letter a, scan 1");
+        indexFile("feb/a.tif,A1\r\n");
+
+        runChildEndedAt(QStringLiteral("row committing"));
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(bytesOf(archive + QStringLiteral("/feb/a.tif")), QByteArray("letter a, scan 1"))
+            << "the ended run had made its copy";
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs VALUES ('other.tif', 'A1')")));
+
+        host.statuses.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
+        EXPECT_EQ(bytesOf(archive + QStringLiteral("/feb/a.tif")),
+                  earlierCopy ? QByteArray("letter a, scan 1") : QByteArray("<missing>"))
+            << "the refused row's own copy went; an earlier one stays";
+        EXPECT_EQ(QDir(archive).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                  earlierCopy ? QStringList{QStringLiteral("feb")} : QStringList())
+            << "the folder made for the refused row went";
+        EXPECT_EQ(bytesOf(a), QByteArray("letter a, scan 1")) << "the refused row keeps its document";
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_error.csv"))), QByteArray("feb/a.tif,A1\r\n"));
+        EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.csv_journal"))));
+
+        // Rescanned and sent again once the reference is free: stored once, one copy.
+        ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM docs WHERE doc = 'other.tif'")));
+        if (!earlierCopy) document(QStringLiteral("feb/a.tif"), "letter a, scan 2");
+        indexFile("feb/a.tif,A1\r\n");
+        EXPECT_TRUE(run()) << host.statuses.join(u'|').toStdString();
+        const Db::Recordset r = db.query(QStringLiteral("SELECT doc FROM docs WHERE ref = 'A1'"));
+        ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+        EXPECT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(bytesOf(archive + QStringLiteral("/feb/a.tif")),
+                  earlierCopy ? QByteArray("letter a, scan 1") : QByteArray("letter a, scan 2"));
+        EXPECT_EQ(QDir(archive + QStringLiteral("/feb")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        db.close();
+    }
+}

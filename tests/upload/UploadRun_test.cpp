@@ -112,10 +112,16 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
 
         const QByteArray a = "a.tif - Could not upload. " + c.reason.toUtf8() + "\r\n";
         const QByteArray b = "b.tif - Could not upload. " + c.reason.toUtf8() + "\r\n";
+        // A halt says where, why, and what was not tried, in the window and in the log.
+        const QString halted =
+            QStringLiteral("Upload halted at row 1 (a.tif): ") +
+            (c.reason.isEmpty() ? QStringLiteral("the row failed, and Halt on Error is on")
+                                : c.reason.trimmed() + QStringLiteral(" (Halt on Error is on)")) +
+            QStringLiteral(". 1 row after it was not tried; what is left stays in ") + index + u'.';
         if (c.halt) {
             EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"))
                 << "the failed row stays first";
-            EXPECT_EQ(log(), a);
+            EXPECT_EQ(log(), a + halted.toUtf8() + "\r\n");
             EXPECT_EQ(errors(), QByteArray("a.tif,One,1\r\n"));
         } else {
             EXPECT_FALSE(QFile::exists(index));
@@ -126,7 +132,7 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
         EXPECT_EQ(bytesOf(inFile(QStringLiteral("a.tif"))), QByteArray("A"))
             << "a failed row keeps its document";
         EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("batch.csv_rev_lck"))));
-        EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
+        EXPECT_EQ(host.statuses.last(), c.halt ? halted : QStringLiteral("Upload completed with errors."));
         const int rows = c.halt ? 1 : 2;
         const QStringList ownBoxes =
             c.destination == QLatin1String("Meridio44")
@@ -144,6 +150,7 @@ TEST_F(UploadRunRows, StopAnsweredNoKeepsTheRowInHandAndYesGoesOn)
         SCOPED_TRACE(answer);
         MsgBoxRecorder answers;
         answers.queueAnswer(answer);
+        QFile::remove(inFile(QStringLiteral("batch.log")));
         const QString index = twoRows();
         host = NoWindowRunHost();
         host.stop = true;
@@ -157,8 +164,13 @@ TEST_F(UploadRunRows, StopAnsweredNoKeepsTheRowInHandAndYesGoesOn)
         if (answer == MsgBoxResult::No) {
             EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
             EXPECT_TRUE(host.statuses.contains(QStringLiteral("Upload stopped by user...")));
+            const QString halted =
+                QStringLiteral("Upload halted at row 1 (a.tif): stopped by the operator. The row "
+                               "and the 1 row after it were not tried; what is left stays in ") +
+                index + u'.';
+            EXPECT_EQ(host.statuses.last(), halted) << "a stopped run is not called completed";
             EXPECT_TRUE(host.buttonsEnabled);
-            EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.log"))));
+            EXPECT_EQ(log(), halted.toUtf8() + "\r\n") << "no row was sent: the log has the stop alone";
             EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
         } else {
             EXPECT_FALSE(host.stop) << "Yes clears the request";
@@ -212,7 +224,10 @@ TEST_F(UploadRunRows, ReverseOnceWithTheMarker)
     EXPECT_EQ(log(),
               QByteArray("c.tif - upload completed\r\nb.tif - Could not upload. Missing upload file ") +
                   inFile(QStringLiteral("b.tif")).toUtf8() +
-                  "\r\nb.tif - upload completed\r\na.tif - upload completed\r\n");
+                  "\r\nUpload halted at row 2 (b.tif): Missing upload file " +
+                  inFile(QStringLiteral("b.tif")).toUtf8() +
+                  " (Halt on Error is on). 1 row after it was not tried; what is left stays in " +
+                  index.toUtf8() + ".\r\nb.tif - upload completed\r\na.tif - upload completed\r\n");
     EXPECT_FALSE(QFile::exists(index + QStringLiteral("_rev_lck")));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/1.tif"))), QByteArray("C"));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/3.tif"))), QByteArray("A"));
@@ -377,11 +392,15 @@ TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
     EXPECT_TRUE(
         logged.startsWith("a.tif - Could not upload. The row was not sent: cannot write " + journal.toUtf8()))
         << logged.constData();
-    EXPECT_EQ(logged.count('\n'), 1);
+    const QString halted =
+        QStringLiteral("Upload halted at row 1 (a.tif): The row was not sent: cannot write ") + journal +
+        QStringLiteral(": Filename refers to a directory. 1 row after it was not tried; what "
+                       "is left stays in ") +
+        index + u'.';
+    EXPECT_TRUE(logged.endsWith("\r\n" + halted.toUtf8() + "\r\n")) << logged.constData();
+    EXPECT_EQ(logged.count('\n'), 2);
     EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Upload completed.")));
-    EXPECT_EQ(host.statuses.last(),
-              QStringLiteral("Upload halted: The row was not sent: cannot write ") + journal +
-                  QStringLiteral(": Filename refers to a directory"));
+    EXPECT_EQ(host.statuses.last(), halted);
 
     ASSERT_TRUE(QDir(journal).removeRecursively());
     EXPECT_TRUE(run());

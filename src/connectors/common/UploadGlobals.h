@@ -38,6 +38,12 @@ struct UploadGlobals
     // them while a run is in hand, edits not yet applied included; empty outside a run (the
     // upload type's own then). Read through Connector_Code::InputFieldNumberOf.
     QList<int32_t> InputFieldNumbers;
+    // Set by the run while a row is handed to a writer: a writer calls it (through
+    // RowOutputs) before it puts something for the row on the disk ahead of the store
+    // taking the row (a folder, a copy, added lines), with RowOutputs' note of it; the run
+    // keeps the note with the row, so that a run taken up after a kill can take it away
+    // again. It returns why it must not be made (the note could not be kept); empty: go on.
+    std::function<QString(const QString& note)> BeforeMaking;
     // What the writer will need to tell afterwards whether that commit was made (for a
     // database row: how many rows like it the table holds once it is in); set before it
     // calls BeforeCommit, which keeps it with the row. Emptied before each row.

@@ -2,10 +2,10 @@
 
 #include "connectors/common/ConnectorProgress.h"
 #include "connectors/common/Connector_Code.h"
+#include "connectors/common/RowOutputs.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/odbc/ODBC_Statement.h"
-#include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
@@ -27,7 +27,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
 
 namespace ODBC_Code {
 
@@ -112,6 +111,7 @@ private:
     const QStringList m_secrets;
     QString m_document;     // the document file, once located
     QString m_relativeName; // its name below the copy-to folder
+    RowOutputs m_made;      // what the copy stage made, taken away unless the row is stored
 };
 
 bool OdbcUpload::locateDocument(QString* reason)
@@ -148,16 +148,15 @@ bool OdbcUpload::copyDocument()
         !OutputPaths::StaysInside(folder, target))
         return fail(kOdbcCopyFailure + QStringLiteral("The copy ") + target +
                     QStringLiteral(" would lie outside the copy-to folder ") + base);
-    try {
-        Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(target), false);
-    } catch (const AppError& e) {
-        return fail(kOdbcCopyFailure + e.description());
-    }
     if (!QFileInfo(m_document).isFile())
         return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
+    // The folders and the copy this row makes go again when its statements are refused.
+    m_made.setSource(m_document);
+    if (!m_made.makeFolders(FileSystem::GetParentFolderName(target), &reason))
+        return fail(kOdbcCopyFailure + reason);
     // An archived file is never replaced: the database row of the document copied there
     // names it. Only this row's own copy (a run taken up again after it ended) may be there.
-    int error = FileSystem::FileExists(target) ? EEXIST : FileOps::copyToNew(m_document, target);
+    int error = m_made.copyToNew(target, &reason);
     if (error == EEXIST) {
         if (!Handover_Code::SameBytes(target, m_document))
             return fail(kOdbcCopyFailure + QStringLiteral("The file ") + target +
@@ -166,9 +165,7 @@ bool OdbcUpload::copyDocument()
             QStringLiteral(" was made before"));
         error = 0;
     }
-    if (error)
-        return fail(kOdbcCopyFailure + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") +
-                    target);
+    if (error) return fail(kOdbcCopyFailure + reason + QStringLiteral(": ") + target);
     UploadState().MadeCopy = target;
     log(QStringLiteral("Copied File ") + m_document + QStringLiteral(" to ") + target);
     return true;
@@ -323,10 +320,18 @@ bool OdbcUpload::run()
 {
     if (!UploadField(0).isEmpty() && !copyDocument()) return false;
     if (m_settings.statementText.trimmed().isEmpty()) {
+        m_made.keep();
         runCommand();
         return true;
     }
-    return runStatements();
+    if (!runStatements()) {
+        // A refused row leaves nothing stored: not the copy it made in the copy-to folder.
+        m_made.undo();
+        UploadState().MadeCopy.clear();
+        return false;
+    }
+    m_made.keep();
+    return true;
 }
 
 } // namespace
