@@ -213,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, FileOpsKill,
                                     (info.param.second ? "Over" : "ToNew");
                          });
 
-// A record that names a file that is no temporary of a copy, or whose process still runs,
-// removes nothing.
+// A record that names a file that is no hidden temporary file, or whose process still runs,
+// removes nothing; an ended process's temporaries (a copy's, a download's part file) go.
 TEST(FileOpsTemporariesSweep, OnlyAnEndedCopysOwnTemporaryIsRemoved)
 {
     TempFolder work;
@@ -222,11 +222,13 @@ TEST(FileOpsTemporariesSweep, OnlyAnEndedCopysOwnTemporaryIsRemoved)
     const QString kept = work.write(QStringLiteral("out/D001.tif"), "a delivery");
     const QString left = work.write(QStringLiteral("out/.~abcdefghij.tmp"), "part of a copy");
     const QString running = work.write(QStringLiteral("out/.~klmnopqrst.tmp"), "a copy going on");
+    const QString part = work.write(QStringLiteral("out/.~ftp-uvwxyz0123.part"), "part of a download");
     const QString host = SystemInfo::computerName();
     // An ended process (pid 1 runs, but did not start when the record says), a record naming
     // a delivery, and a record of this running process.
     work.write(QStringLiteral("records/") + host + QStringLiteral("-1-1.temp"), "0\n" + QFile::encodeName(left));
     work.write(QStringLiteral("records/") + host + QStringLiteral("-1-2.temp"), "0\n" + QFile::encodeName(kept));
+    work.write(QStringLiteral("records/") + host + QStringLiteral("-1-3.temp"), "0\n" + QFile::encodeName(part));
     const qint64 self = SystemInfo::processId();
     work.write(QStringLiteral("records/") + host + QStringLiteral("-%1-99.temp").arg(self),
                SystemInfo::processStartMark(self).toUtf8() + "\n" + QFile::encodeName(running));
@@ -234,11 +236,14 @@ TEST(FileOpsTemporariesSweep, OnlyAnEndedCopysOwnTemporaryIsRemoved)
     QStringList removed, why;
     FileOps::removeLeftTemporaries(&removed, &why);
     FileOps::setTemporaryRecordFolder(QString());
-    EXPECT_EQ(removed, QStringList{left});
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{left, part}));
     EXPECT_EQ(why.size(), 1) << why.join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_EQ(QDir(records).entryList(QDir::Files).size(), 2) << "the kept record and the running copy's";
 }
 
 } // namespace

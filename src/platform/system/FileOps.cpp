@@ -65,54 +65,10 @@ QString randomPart()
     return s;
 }
 
-// The record of one named temporary file of a copy: written (naming the file) before the
-// file is made, removed once the file went, so a process killed meanwhile leaves the record.
-class TempRecord
-{
-public:
-    TempRecord() = default;
-    ~TempRecord()
-    {
-        if (!m_path.isEmpty()) ::unlink(native(m_path).constData());
-    }
-    TempRecord(const TempRecord&) = delete;
-    TempRecord& operator=(const TempRecord&) = delete;
-
-    // Records temp (replacing what this record named before); 0 or the error number. Without
-    // a record folder there is nothing to write.
-    int name(const QString& temp)
-    {
-        if (m_path.isEmpty()) {
-            TemporaryRecords& records = temporaryRecords();
-            QMutexLocker lock(&records.mutex);
-            if (records.folder.isEmpty()) return 0;
-            if (!QDir().mkpath(records.folder)) return errno ? errno : EACCES;
-            m_path = FileSystem::BuildPath(records.folder, SystemInfo::computerName() + u'-' +
-                                                               QString::number(SystemInfo::processId()) +
-                                                               u'-' + QString::number(++records.serial) +
-                                                               kRecordSuffix);
-        }
-        const QByteArray content = ownStartMark() + '\n' + native(QFileInfo(temp).absoluteFilePath());
-        const int fd = ::open(native(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return errno;
-        int err = 0;
-        for (qsizetype done = 0; err == 0 && done < content.size();) {
-            const ssize_t w = ::write(fd, content.constData() + done, size_t(content.size() - done));
-            if (w < 0 && errno != EINTR) err = errno;
-            if (w > 0) done += w;
-        }
-        if (::close(fd) != 0 && err == 0) err = errno;
-        return err;
-    }
-
-private:
-    QString m_path;
-};
-
 // Opens a new file of a unique name for writing; the descriptor, or -errno. With a record,
 // each name is recorded before a file of that name is made.
 int createExclusive(const QString& folder, const QString& prefix, const QString& suffix, mode_t mode,
-                    QString* path, TempRecord* record = nullptr)
+                    QString* path, TemporaryRecord* record = nullptr)
 {
     for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
         const QString candidate = FileSystem::BuildPath(folder, prefix + randomPart() + suffix);
@@ -279,7 +235,7 @@ int linkNameless(int fd, const QString& path)
 
 // Puts the nameless file of fd in place of target: no link replaces a file, so it takes a
 // recorded temporary name first and is renamed over target from there.
-int linkNamelessOver(int fd, const QString& target, TempRecord& record)
+int linkNamelessOver(int fd, const QString& target, TemporaryRecord& record)
 {
     const QString folder = folderOf(target);
     for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
@@ -311,7 +267,7 @@ int copyInto(const QString& source, const QString& target, bool replace, const s
     }
 
     const QString folder = folderOf(target);
-    TempRecord record;
+    TemporaryRecord record;
     QString temp; // the named temporary file, where the file system makes no nameless one
     int to = openNameless(folder);
     if (to < 0 && namelessRefused(-to)) to = createExclusive(folder, kTempPrefix, kTempSuffix, 0600, &temp, &record);
@@ -345,6 +301,35 @@ int copyInto(const QString& source, const QString& target, bool replace, const s
     return err;
 }
 } // namespace
+
+TemporaryRecord::~TemporaryRecord()
+{
+    if (!m_path.isEmpty()) ::unlink(native(m_path).constData());
+}
+
+int TemporaryRecord::name(const QString& temp)
+{
+    if (m_path.isEmpty()) {
+        TemporaryRecords& records = temporaryRecords();
+        QMutexLocker lock(&records.mutex);
+        if (records.folder.isEmpty()) return 0;
+        if (!QDir().mkpath(records.folder)) return errno ? errno : EACCES;
+        m_path = FileSystem::BuildPath(records.folder, SystemInfo::computerName() + u'-' +
+                                                           QString::number(SystemInfo::processId()) + u'-' +
+                                                           QString::number(++records.serial) + kRecordSuffix);
+    }
+    const QByteArray content = ownStartMark() + '\n' + native(QFileInfo(temp).absoluteFilePath());
+    const int fd = ::open(native(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int err = 0;
+    for (qsizetype done = 0; err == 0 && done < content.size();) {
+        const ssize_t w = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (w < 0 && errno != EINTR) err = errno;
+        if (w > 0) done += w;
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
 
 int copyToNew(const QString& source, const QString& target, const std::function<void()>& beforeIn)
 {
@@ -386,7 +371,6 @@ int removeLeftTemporaries(QStringList* removed, QStringList* kept)
     const QString folder = temporaryRecordFolder();
     if (folder.isEmpty()) return 0;
     static const QRegularExpression recordName(QStringLiteral("^(.*)-(\\d+)-(\\d+)\\.temp$"));
-    static const QRegularExpression tempName(QStringLiteral("^\\.~[a-z0-9]{%1}\\.tmp$").arg(kUniqueNameLength));
     const auto keep = [kept](const QString& text) {
         if (kept) kept->append(text);
     };
@@ -411,8 +395,8 @@ int removeLeftTemporaries(QStringList* removed, QStringList* kept)
                                            : SystemInfo::processRuns(pid) &&
                                                  SystemInfo::processStartMark(pid).toUtf8() == mark)
             continue; // its process runs: the file is in use
-        if (newline < 0 || !QFileInfo(temp).isAbsolute() || !tempName.match(QFileInfo(temp).fileName()).hasMatch()) {
-            keep(entry.absoluteFilePath() + QStringLiteral(" names no temporary file of a copy"));
+        if (newline < 0 || !QFileInfo(temp).isAbsolute() || !QFileInfo(temp).fileName().startsWith(u'.')) {
+            keep(entry.absoluteFilePath() + QStringLiteral(" names no hidden temporary file"));
             continue;
         }
         struct stat st
@@ -457,10 +441,11 @@ int renameNoReplace(const QString& source, const QString& target)
     return 0;
 }
 
-QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error)
+QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error,
+                     TemporaryRecord* record)
 {
     QString path;
-    const int fd = createExclusive(folder, prefix, suffix, 0666, &path);
+    const int fd = createExclusive(folder, prefix, suffix, 0666, &path, record);
     if (fd < 0) {
         if (error) *error = -fd;
         return QString();

@@ -49,7 +49,8 @@ int copyToNew(const QString& source, const QString& target, const std::function<
 void setTemporaryRecordFolder(const QString& folder);
 QString temporaryRecordFolder();
 
-// Removes the temporary files that the records in the record folder name, of processes of
+// Removes the temporary files that the records in the record folder name (copies' own and
+// those of TemporaryRecord), of processes of
 // this computer that no longer run, and their records. The removed files are added to
 // *removed; a record that names no temporary file of these copies is left and added to
 // *kept with the reason. The number removed.
@@ -72,10 +73,31 @@ int renameOrCopy(const QString& source, const QString& target);
 // is never replaced, not even by a rename that races with its creation.
 int renameNoReplace(const QString& source, const QString& target);
 
+// The record of one named temporary file in a target folder (see setTemporaryRecordFolder):
+// name() writes it (naming the file) before the file is made; it goes with the object, once
+// the file was renamed into place or removed. A process killed meanwhile leaves the record,
+// and removeLeftTemporaries removes the file it names. The file's name must begin with ".".
+class TemporaryRecord
+{
+public:
+    TemporaryRecord() = default;
+    ~TemporaryRecord();
+    TemporaryRecord(const TemporaryRecord&) = delete;
+    TemporaryRecord& operator=(const TemporaryRecord&) = delete;
+    // Records path (in place of what it named before): 0 or the error number. Without a
+    // record folder there is nothing to write.
+    int name(const QString& path);
+
+private:
+    QString m_path;
+};
+
 // Creates a new, empty file named prefix + random letters and digits + suffix in
 // folder, failing rather than opening a file that already exists. The random part
-// comes from the system's secure generator. Empty on failure, with *error set.
-QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error);
+// comes from the system's secure generator. Empty on failure, with *error set. With a
+// record, the name is recorded before the file is made (a temporary file in a target).
+QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error,
+                     TemporaryRecord* record = nullptr);
 
 // Creates one folder (not its parents).
 int makeFolder(const QString& path);

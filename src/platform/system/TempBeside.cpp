@@ -24,7 +24,7 @@ TempBeside::TempBeside(const QString& target) : m_target(target)
     const QFileInfo info(target);
     m_path =
         FileOps::createUnique(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
-                              QStringLiteral(".tmp"), &m_error);
+                              QStringLiteral(".tmp"), &m_error, &m_record);
 }
 
 TempBeside::~TempBeside()
