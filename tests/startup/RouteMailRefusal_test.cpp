@@ -3,7 +3,6 @@
 // the operator's Run Routing in the Route window and through the unattended "-ROUTE" start:
 // a refusal for good is sent once, the document is set aside once (error folder, one error
 // line) and its one notice is tried once; a refusal for now keeps its retries.
-#include "foundation/Scrambler.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "routing/admin/Route_Form.h"
@@ -12,6 +11,7 @@
 #include "startup/RoutingStartUpTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SmtpTestServer.h"
+#include "support/SmtpUserSettings.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -91,14 +91,7 @@ TEST_P(RouteMailRefusalTest, ARefusalForGoodIsSentOnceAndSetAsideOnce)
     const QString address = QString::fromLatin1(c.address);
 
     QByteArray cfg = shippedSettings();
-    const QByteArray smtpKeys =
-        "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtp.port()) +
-        "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
-        "SMTPSendersName=\"Routing Station\"\r\nSMTPLogin=\"scanner\"\r\nSMTPPassword=\"" +
-        EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"\r\n";
-    const qsizetype at = cfg.indexOf("[Settings]\r\n");
-    ASSERT_GE(at, 0);
-    cfg.insert(at + qsizetype(strlen("[Settings]\r\n")), smtpKeys);
+    ASSERT_TRUE(putSmtpServerKeys(cfg, smtp));
     cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\nLastRoutingName=\"Desk\"\r\n\r\n[Routing_Desk]\r\n"
            "RoutingType=2\r\nPollingInterval=1\r\nHaltOnError=False\r\nEnableAuditLog=True\r\n"
            "OutputDensityH=0\r\nOutputDensityV=0\r\nSourcePath=" +

@@ -302,6 +302,26 @@ protected:
                                                                           UploadState().UploadInputFile}} +
                                               extra));
     }
+    // Two rows, a.tif ("letter a", A1) and b.tif ("letter b", B1), each into a SQLite table
+    // over ODBC with its image, copied to archive (Copy To Path) first; a document goes once
+    // its row is stored.
+    void useOdbcRowsWithCopy(const QString& database, const QString& archive, Db::Connection& db)
+    {
+        const QByteArray statements = "INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');UPDATE_WITH_IMAGE "
+                                      "(SELECT img FROM docs WHERE ref = '<<IF2>>')";
+        ASSERT_TRUE(useSqliteOdbc(database, statements,
+                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT, img BLOB)"), db,
+                                  "ODBCCopyToPath=\"" + archive.toUtf8() + "\"\r\n"));
+        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                      "\"\r\nODBCSQLStatement=\"" + statements + "\"\r\nODBCCopyToPath=\"" + archive.toUtf8() +
+                      "\"\r\n",
+                  "DeleteAfterSave=True");
+        host.destination = QStringLiteral("ODBC");
+        host.copyTo = archive;
+        document(QStringLiteral("a.tif"), "letter a");
+        document(QStringLiteral("b.tif"), "letter b");
+        indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+    }
 };
 
 } // namespace
@@ -376,24 +396,10 @@ TEST_F(UploadRunStepTest, AnOdbcRowWithACopyEndedAtEachStepArrivesOnceWithItsCop
         QDir().mkpath(inFolder());
         const QString archive = tmp.file(QStringLiteral("copies"));
         QDir(archive).removeRecursively();
-        const QString database = tmp.file(QStringLiteral("steps.db"));
         Db::Connection db;
-        ASSERT_TRUE(useSqliteOdbc(database,
-                                  "INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');UPDATE_WITH_IMAGE "
-                                  "(SELECT img FROM docs WHERE ref = '<<IF2>>')",
-                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT, img BLOB)"), db,
-                                  "ODBCCopyToPath=\"" + archive.toUtf8() + "\"\r\n"));
-        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" +
-                      OdbcStrings::sqliteConnectionString(database).toUtf8() +
-                      "\"\r\nODBCSQLStatement=\"INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');"
-                      "UPDATE_WITH_IMAGE (SELECT img FROM docs WHERE ref = '<<IF2>>')\"\r\nODBCCopyToPath=\"" +
-                      archive.toUtf8() + "\"\r\n",
-                  "DeleteAfterSave=True");
-        host.destination = QStringLiteral("ODBC");
-        host.copyTo = archive;
-        const QString a = document(QStringLiteral("a.tif"), "letter a");
-        document(QStringLiteral("b.tif"), "letter b");
-        indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+        useOdbcRowsWithCopy(tmp.file(QStringLiteral("steps.db")), archive, db);
+        if (HasFatalFailure()) return;
+        const QString a = inFile(QStringLiteral("a.tif"));
 
         runChildEndedAt(QString::fromLatin1(step));
         if (HasFatalFailure()) return;
@@ -432,22 +438,11 @@ TEST_F(UploadRunStepTest, ACopyToPathEndedBeforeItsNameLeavesNoTemporaryFileInTh
         const QString archive = tmp.file(QStringLiteral("copies"));
         QDir(archive).removeRecursively();
         const QString records = tmp.file(QStringLiteral("temporaries"));
-        const QString database = tmp.file(named ? QStringLiteral("named.db") : QStringLiteral("nameless.db"));
         Db::Connection db;
-        const QByteArray statements = "INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');UPDATE_WITH_IMAGE "
-                                      "(SELECT img FROM docs WHERE ref = '<<IF2>>')";
-        ASSERT_TRUE(useSqliteOdbc(database, statements,
-                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT, img BLOB)"), db,
-                                  "ODBCCopyToPath=\"" + archive.toUtf8() + "\"\r\n"));
-        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
-                      "\"\r\nODBCSQLStatement=\"" + statements + "\"\r\nODBCCopyToPath=\"" + archive.toUtf8() +
-                      "\"\r\n",
-                  "DeleteAfterSave=True");
-        host.destination = QStringLiteral("ODBC");
-        host.copyTo = archive;
-        const QString a = document(QStringLiteral("a.tif"), "letter a");
-        document(QStringLiteral("b.tif"), "letter b");
-        indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+        useOdbcRowsWithCopy(tmp.file(named ? QStringLiteral("named.db") : QStringLiteral("nameless.db")), archive,
+                            db);
+        if (HasFatalFailure()) return;
+        const QString a = inFile(QStringLiteral("a.tif"));
 
         runChildEndedAt(QStringLiteral("copy naming"), StepChild::CopyValues(records, named, archive));
         if (HasFatalFailure()) return;
