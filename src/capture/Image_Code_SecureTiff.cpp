@@ -136,8 +136,10 @@ bool SaveSecureTiff(const QString& source, const QString& destination)
 
     const QFileInfo target(dst);
     int err = 0;
+    // Recorded while it exists: a run killed before the rename leaves no file unaccounted for.
+    FileOps::TemporaryRecord record;
     SecureWorkFile temp(FileOps::createUnique(target.absolutePath(), u'.' + target.fileName() + u'.',
-                                        QStringLiteral(".tmp"), &err));
+                                        QStringLiteral(".tmp"), &err, &record));
     if (temp.path().isEmpty())
         return logFailure(proc, QStringLiteral("Cannot create a file beside ") + quoted(destination) +
                                     QStringLiteral(": ") + QString::fromLocal8Bit(strerror(err)));

@@ -70,35 +70,26 @@ QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString*
         return QString();
     };
     const QString name = newName.isEmpty() ? FileSystem::GetFileName(file) : newName;
-    QString from = file;
-    bool copied = false;
+    bool acrossFileSystems = false;
     // Each refused name was taken by someone else meanwhile; a name is taken at most once.
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const QString target = FreeLocalPath(folder, name);
-        const int rc = FileOps::renameNoReplace(from, target);
+        // To another file system the file is copied in under the free name (never over a
+        // file) and removed here once it is there.
+        const int rc =
+            acrossFileSystems ? FileOps::copyToNew(file, target) : FileOps::renameNoReplace(file, target);
         if (rc == 0) {
-            if (copied && !QFile::remove(file))
+            if (acrossFileSystems && !QFile::remove(file))
                 return failed(QStringLiteral("%1 was copied to %2 but cannot be removed").arg(file, target));
             return target;
         }
         if (rc == EEXIST) continue;
-        if (rc == EXDEV && !copied) {
-            int err = 0;
-            const QString temp =
-                FileOps::createUnique(folder, QStringLiteral(".~"), QStringLiteral(".tmp"), &err);
-            if (temp.isEmpty()) return failed(QString::fromLocal8Bit(std::strerror(err)));
-            if (const int copyError = FileOps::copyOver(file, temp)) {
-                QFile::remove(temp);
-                return failed(QString::fromLocal8Bit(std::strerror(copyError)));
-            }
-            from = temp;
-            copied = true;
+        if (rc == EXDEV && !acrossFileSystems) {
+            acrossFileSystems = true;
             continue;
         }
-        if (copied) QFile::remove(from);
         return failed(QString::fromLocal8Bit(std::strerror(rc)));
     }
-    if (copied) QFile::remove(from);
     return failed(QStringLiteral("no free name for %1 in %2").arg(name, folder));
 }
 

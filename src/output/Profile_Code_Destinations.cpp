@@ -24,6 +24,7 @@
 #include "output/Profile_Code_ZDXDestination.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -33,6 +34,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace Profile_Code {
 
@@ -54,7 +57,16 @@ bool savePageAs(JobSettings_Class& job, const QString& tiff, int32_t page, const
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
         return TiffFile::writePages(tiff, {page}, target, error);
     if (suffix == QLatin1String("pdf")) {
-        const QString single = target + QStringLiteral(".~page.tif");
+        // The page waits as a hidden file beside the target, recorded while it exists.
+        FileOps::TemporaryRecord record;
+        int made = 0;
+        const QString single = FileOps::createUnique(QFileInfo(target).absolutePath(), QStringLiteral(".~"),
+                                                     QStringLiteral(".tif"), &made, &record);
+        if (single.isEmpty()) {
+            if (error) *error = QStringLiteral("Cannot write page %1 beside %2: %3").arg(page).arg(target,
+                                    QString::fromLocal8Bit(std::strerror(made)));
+            return false;
+        }
         bool ok = TiffFile::writePages(tiff, {page}, single, error);
         if (ok && !PDF_Code::TiffToText(single, target, OutputFormatFlags(job), job.OCREngine(),
                                         job.UsePDFA(), job.CorrectPDFOCRText(), false, false)) {

@@ -155,22 +155,14 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
                 return false;
             }
         }
-        // A copy (or a move to another file system): written aside in the target's folder,
-        // then renamed in whole.
-        const QString suffix = QFileInfo(final).suffix();
-        const QString aside = FileOps::createUnique(
-            folder, QStringLiteral(".~"), suffix.isEmpty() ? QStringLiteral(".tmp") : u'.' + suffix, &error);
-        if (aside.isEmpty()) {
-            setReason(reason, systemError(error));
-            return false;
-        }
-        error = FileOps::copyOver(source, aside);
-        if (error == 0 && placing) placing(final);
-        if (error == 0)
-            error = operatorReplaces ? FileOps::renameOrCopy(aside, final)
-                                     : FileOps::renameNoReplace(aside, final);
+        // A copy (or a move to another file system): written in the target's folder as a
+        // file that takes its name only when whole.
+        const auto goingIn = [&] {
+            if (placing) placing(final);
+        };
+        error = operatorReplaces ? FileOps::copyOver(source, final, goingIn)
+                                 : FileOps::copyToNew(source, final, goingIn);
         if (error != 0) {
-            Common_Functions::DeleteFileIfExists(aside);
             if (error == EEXIST) continue;
             setReason(reason, systemError(error));
             return false;

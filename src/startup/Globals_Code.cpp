@@ -51,6 +51,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/EventWait.h"
 #include "platform/system/FileLocks.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/InstanceChannel.h"
 #include "platform/system/TerminationSignals.h"
@@ -1026,6 +1027,21 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     if (!CreateApplicationFolders()) return end(1);
     // The user settings may keep the working folders in a data folder of their own.
     step([] { LockDataFolder(RequireUserSettings().ApplicationDataPath()); });
+    // The names of the temporary files copies make where a file system gives no nameless
+    // ones are recorded there while they exist; those an ended run left go now (a running
+    // copy's stay: each record names its process).
+    step([] {
+        FileOps::setTemporaryRecordFolder(
+            FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), QStringLiteral("Temporaries")));
+        QStringList removed, kept;
+        FileOps::removeLeftTemporaries(&removed, &kept);
+        for (const QString& file : removed)
+            log(QStringLiteral("Removed ") + file + QStringLiteral(", a temporary file of a copy an ended run left"),
+                Debug_Code::Info);
+        for (const QString& why : kept)
+            log(QStringLiteral("A temporary file of a copy an ended run left is kept: ") + why,
+                Debug_Code::Warning);
+    });
     // Beside a running instance the cache is that instance's work: it is left alone, and so
     // are the folders of pages its runs write aside.
     if (AnotherInstanceMayRun()) {

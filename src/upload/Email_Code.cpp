@@ -231,6 +231,15 @@ bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, cons
             return true;
         }
         keepError(QStringLiteral("SendEmail"), error);
+        // A server that refused the message for good refuses it again: it is not sent again.
+        if (useSMTP && sender.lastRefusedForGood()) {
+            Debug_Code::LoggedErrorMsgBox(
+                QStringLiteral("The mail server refused the email, so it was not sent again. Please correct "
+                               "this problem before you attempt to resend the email: ") +
+                    error,
+                MsgBoxStyle::Critical);
+            return false;
+        }
         QCoreApplication::processEvents();
     }
     Debug_Code::LoggedErrorMsgBox(

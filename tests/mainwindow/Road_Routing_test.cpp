@@ -368,10 +368,10 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
         QStringLiteral("damaged.tif could not be converted into a TIFF, moved to the error folder "));
     ASSERT_EQ(setAside.size(), 1) << errorLines.join(u'\n').toStdString();
     errorLines.removeOne(setAside[0]);
-    // The mail server's refusal, which routing shows in no box, is in the error log too.
-    EXPECT_TRUE(
-        errorLines[0].startsWith(failed[0] + QStringLiteral(" Failed after 10 retries. An Email problem "
-                                                            "occurred")))
+    // The mail server's refusal, which routing shows in no box, is in the error log too: a
+    // refusal for good, not sent again.
+    EXPECT_TRUE(errorLines[0].startsWith(
+        failed[0] + QStringLiteral(" The mail server refused the email, so it was not sent again.")))
         << errorLines[0].toStdString();
     EXPECT_TRUE(errorLines[0].contains(QStringLiteral("550"))) << errorLines[0].toStdString();
     EXPECT_TRUE(errorLines[1].startsWith(failed[0] + QStringLiteral(" FAILED emailed by rule REFUND to "

@@ -6,6 +6,7 @@
 
 #include "foundation/Debug_Code.h"
 #include "foundation/Scrambler.h"
+#include "platform/system/FileOps.h"
 #include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
@@ -54,10 +55,10 @@ protected:
         Routing_Code::RunRouting();
     }
     // One routing pass in a process of its own (this test program), ended at the step.
-    void runChildEndedAt(const QString& step)
+    void runChildEndedAt(const QString& step, const QList<QPair<QString, QString>>& extra = {})
     {
         ASSERT_TRUE(StepChild::RunEndedAt(QStringLiteral("RoutingJournalChild.OnePassEndedAtItsStep"),
-                                          tmp.file(QStringLiteral("Velmora.cfg")), step));
+                                          tmp.file(QStringLiteral("Velmora.cfg")), step, extra));
     }
     QString workFolder() const { return Routing_Code::RouteWorkFolder(); }
     QStringList auditLines() const
@@ -75,6 +76,7 @@ TEST(RoutingJournalChild, OnePassEndedAtItsStep)
 {
     if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "started by RoutingJournalTest";
     Routing_Code::SetOutputStepHook(StepChild::EndIfGivenStep);
+    StepChild::InstallCopyStep();
     Routing_Code::SetFtpTransfer([](const Profile_Code::FtpPutRequest& r) {
         return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
                                        r.file, r.security, r.temporaryName);
@@ -140,6 +142,45 @@ TEST_F(RoutingJournalTest, ARunEndedDuringTheOutputsIsFinishedWithoutASecondCopy
             << journalFilesIn(workFolder()).join(u' ').toStdString();
         EXPECT_TRUE(journalFilesIn(Routing_Code::RouteJournalFolder(workFolder())).isEmpty());
         EXPECT_TRUE(journalFilesIn(source.path()).isEmpty());
+    }
+}
+
+// Ended inside the copy output's copy (whole, just before it takes its name), on a file
+// system that makes nameless files and on one that does not, and run again after the start's
+// sweep of what ended runs left: no hidden temporary file stays in the rule's folder, and the
+// document is there once.
+TEST_F(RoutingJournalTest, ACopyEndedBeforeItsNameLeavesNoTemporaryFileInTheTarget)
+{
+    const QString records = tmp.file(QStringLiteral("temporaries"));
+    int run = 0;
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "nameless temporary");
+        const QString name = QStringLiteral("Doc%1.tif").arg(run++);
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(name), {run, run + 2}));
+        runChildEndedAt(QStringLiteral("copy naming"), StepChild::CopyValues(records, named, unmatchedFolder()));
+        if (HasFatalFailure()) return;
+        const QStringList left =
+            QDir(unmatchedFolder()).entryList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden);
+        // The kill landed inside the copy: named, its temporary file is there, recorded.
+        ASSERT_EQ(left.size(), named ? 1 : 0) << left.join(u'|').toStdString();
+        ASSERT_FALSE(QFileInfo::exists(QDir(unmatchedFolder()).filePath(name)));
+
+        // The next start: what ended runs left goes, then routing goes on.
+        FileOps::setTemporaryRecordFolder(records);
+        QStringList removed;
+        FileOps::removeLeftTemporaries(&removed);
+        FileOps::setTemporaryRecordFolder(QString());
+        EXPECT_EQ(removed.size(), named ? 1 : 0);
+        const QByteArray routed = TempFolder::read(QDir(workFolder()).filePath(name));
+        runPass();
+
+        EXPECT_EQ(journalFilesIn(unmatchedFolder()).filter(name), QStringList{name});
+        EXPECT_TRUE(QDir(unmatchedFolder()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty())
+            << journalFilesIn(unmatchedFolder()).join(u'|').toStdString();
+        EXPECT_EQ(TempFolder::read(QDir(unmatchedFolder()).filePath(name)), routed);
+        EXPECT_EQ(auditLines().filter(name + QStringLiteral(" copied by rule UNMATCHED to ")).size(), 1);
+        EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty());
+        EXPECT_TRUE(journalFilesIn(records).isEmpty());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/SmallFileSystem.h"
 #include "support/SmtpTestServer.h"
+#include "support/SmtpUserSettings.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -154,14 +155,7 @@ TEST_P(RouteHandoverTest, ADocumentLeavesOnlyWhenDeliveredAndAFailureIsSetAsideO
     if (!rule.contains("TargetEmail=")) rule += "\r\nTargetEmail=\"desk@example.com\"";
     if (!rule.contains("TargetPath=")) rule += "\r\nTargetPath=" + quoted(world.target);
     QByteArray cfg = shippedSettings();
-    const QByteArray smtpKeys =
-        "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtp.port()) +
-        "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
-        "SMTPSendersName=\"Routing Station\"\r\nSMTPLogin=\"scanner\"\r\nSMTPPassword=\"" +
-        EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"\r\n";
-    const qsizetype at = cfg.indexOf("[Settings]\r\n");
-    ASSERT_GE(at, 0);
-    cfg.insert(at + qsizetype(strlen("[Settings]\r\n")), smtpKeys);
+    ASSERT_TRUE(putSmtpServerKeys(cfg, smtp));
     cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
            "PollingInterval=1\r\nHaltOnError=False\r\nEnableAuditLog=True\r\nOutputDensityH=0\r\n"
            "OutputDensityV=0\r\nSourcePath=" +

@@ -214,6 +214,10 @@ protected:
         routed.sort();
         expected.sort();
         EXPECT_EQ(routed, expected) << copies.first()->logTail().toStdString();
+        // No run, killed or not, left a temporary file of a copy in a target folder.
+        for (const char* rule : {"A", "B", "UNMATCHED"})
+            EXPECT_TRUE(QDir(target(rule)).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty())
+                << rule;
         // The pickup writes each document in the system's form: its page is what it was.
         for (const Document& d : std::as_const(documents)) {
             const QImage copied(target(d.rule) + QLatin1Char('/') + d.name);

@@ -11,16 +11,37 @@
 namespace {
 
 const char* const kHandlerModule = R"PY(
-import asyncio, ssl, sys
+import asyncio, os, ssl, sys
 from aiosmtpd.handlers import Mailbox
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 class Handler(Mailbox):
+    def __init__(self, maildir):
+        super().__init__(maildir)
+        self.replies = os.path.join(os.path.dirname(maildir), 'replies.txt')
+
+    def note(self, line):
+        with open(self.replies, 'a') as f:
+            f.write(line + '\n')
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower().startswith('refused'):
-            return '550 5.1.1 <%s>: Recipient address rejected' % address
-        envelope.rcpt_tos.append(address)
-        return '250 OK'
+            reply = '550 5.1.1 <%s>: Recipient address rejected' % address
+        elif address.lower().startswith('busy'):
+            reply = '451 4.3.0 <%s>: Mailbox busy, try again later' % address
+        else:
+            envelope.rcpt_tos.append(address)
+            reply = '250 OK'
+        self.note('RCPT %s %s' % (address, reply[:3]))
+        return reply
+
+    async def handle_DATA(self, server, session, envelope):
+        if any(a.lower().startswith('toolarge') for a in envelope.rcpt_tos):
+            reply = '552 5.3.4 Message size exceeds fixed maximum message size'
+        else:
+            reply = await super().handle_DATA(server, session, envelope)
+        self.note('DATA %s %s' % (','.join(envelope.rcpt_tos), reply[:3]))
+        return reply
 
 # host port maildir [tls CERT KEY] [login USER PASSWORD LOGFILE]
 def main(argv):
@@ -118,6 +139,21 @@ void SmtpTestServer::requireLogin(const QString& user, const QString& password)
 {
     m_loginUser = user;
     m_loginPassword = password;
+}
+
+QStringList SmtpTestServer::replies() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("replies.txt")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int SmtpTestServer::sendsTo(const QString& address) const
+{
+    int count = 0;
+    for (const QString& line : replies())
+        if (line.startsWith(QStringLiteral("RCPT ") + address + u' ')) ++count;
+    return count;
 }
 
 QStringList SmtpTestServer::logins() const

@@ -2,8 +2,10 @@
 // A private SMTP server for one test: aiosmtpd on 127.0.0.1 at a free port, storing every
 // message it accepts in a Maildir under the test's temp folder; stopped when the object goes.
 //
-// The server refuses recipients whose address starts with "refused" (550), so tests can
-// see a refused recipient. With Tls::StartTls it offers STARTTLS with a self-signed
+// The server refuses recipients whose address starts with "refused" (550, for good) and
+// "busy" (451, for now), and a message to a recipient starting with "toolarge" at the end of
+// its DATA (552), so tests can see refused recipients and messages; replies() lists what it
+// answered. With Tls::StartTls it offers STARTTLS with a self-signed
 // certificate made for 127.0.0.1 (caFile() is that certificate) and accepts no mail before
 // STARTTLS.
 //
@@ -51,6 +53,11 @@ public:
     QList<QJsonObject> messages() const;
     // The stored messages as the server wrote them, oldest first.
     QList<QByteArray> rawMessages() const;
+    // Every recipient and message the server answered, oldest first: "RCPT <address> <code>"
+    // and "DATA <recipients> <code>".
+    QStringList replies() const;
+    // How many times a recipient was offered to the server (each send of a message to it).
+    int sendsTo(const QString& address) const;
     // The login attempts so far, oldest first: "<mechanism> <user> accepted" or "... refused".
     QStringList logins() const;
 

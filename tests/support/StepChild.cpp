@@ -1,11 +1,13 @@
 #include "support/StepChild.h"
 
 #include "foundation/SettingsStore_Class.h"
+#include "platform/system/FileOps.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -15,6 +17,9 @@ namespace StepChild {
 namespace {
 const QString kSettingsVariable = QStringLiteral("VELMORA_STEP_CHILD_CFG");
 const QString kStepVariable = QStringLiteral("VELMORA_STEP_CHILD_END");
+const QString kTempRecordsVariable = QStringLiteral("VELMORA_STEP_CHILD_TEMP_RECORDS");
+const QString kNamedTempsVariable = QStringLiteral("VELMORA_STEP_CHILD_NAMED_TEMPS");
+const QString kCopyFolderVariable = QStringLiteral("VELMORA_STEP_CHILD_COPY_FOLDER");
 } // namespace
 
 testing::AssertionResult RunEndedAt(const QString& childTest, const QString& settingsFile,
@@ -90,6 +95,23 @@ QString GivenValue(const QString& name)
 void EndIfGivenStep(const QString& step)
 {
     if (step == GivenStep()) std::_Exit(kEndedAtStep);
+}
+
+QList<QPair<QString, QString>> CopyValues(const QString& recordFolder, bool named, const QString& targetFolder)
+{
+    return {{kTempRecordsVariable, recordFolder},
+            {kNamedTempsVariable, named ? QStringLiteral("1") : QString()},
+            {kCopyFolderVariable, QFileInfo(targetFolder).absoluteFilePath()}};
+}
+
+void InstallCopyStep()
+{
+    FileOps::setTemporaryRecordFolder(GivenValue(kTempRecordsVariable));
+    FileOps::setNamelessFilesAllowed(GivenValue(kNamedTempsVariable).isEmpty());
+    FileOps::setCopyHook([](const QString& target) {
+        if (QFileInfo(target).absolutePath() == GivenValue(kCopyFolderVariable))
+            EndIfGivenStep(QStringLiteral("copy naming"));
+    });
 }
 
 std::shared_ptr<VelmoraSettings_Class> InstallGivenSettings()

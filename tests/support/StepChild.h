@@ -40,6 +40,14 @@ QString GivenValue(const QString& name);
 // Child: ends the process when step is the one it was given (the body of its hook).
 void EndIfGivenStep(const QString& step);
 
+// Parent: the environment values that make a child's copies (FileOps) record their named
+// temporary files in recordFolder, and make them named (as on a file system that makes no
+// nameless files) when named is true. The copy step "copy naming" is reached once a copy
+// into targetFolder is whole, just before it takes its name.
+QList<QPair<QString, QString>> CopyValues(const QString& recordFolder, bool named, const QString& targetFolder);
+// Child: applies CopyValues and ends the process at "copy naming" when that is the given step.
+void InstallCopyStep();
+
 // Child: the settings of the given file, loaded and installed as the program's (removed
 // again when the result is destroyed). Null (with a test failure) when they do not load.
 std::shared_ptr<VelmoraSettings_Class> InstallGivenSettings();

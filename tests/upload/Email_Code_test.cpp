@@ -241,6 +241,38 @@ TEST_F(EmailCodeTest, TenFailedAttemptsEndWithOneMessage)
     EXPECT_EQ(ScreenPointer::current(), ScreenPointer::Default);
 }
 
+// The server's refusal for good (550 for a recipient, 552 for the message) is tried once and
+// named as such; a refusal for now (451) keeps its ten tries. Each ends in one message.
+TEST_F(EmailCodeTest, ARefusalForGoodIsTriedOnceAndARefusalForNowTenTimes)
+{
+    const struct
+    {
+        const char* to;
+        bool atData;
+        int tries;
+        const char* message;
+    } cases[] = {
+        {"refused@example.com", false, 1, "The mail server refused the email, so it was not sent again."},
+        {"toolarge@example.com", true, 1, "The mail server refused the email, so it was not sent again."},
+        {"busy@example.com", false, 10, "Failed after 10 retries."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        MsgBoxRecorder recorder;
+        const QString to = QString::fromLatin1(c.to);
+        const int before = int(smtp.replies().size());
+        EXPECT_FALSE(send(to, QString(), QStringLiteral("S"), QStringLiteral("B"), QString(), true));
+        const QStringList answered = smtp.replies().mid(before);
+        EXPECT_EQ(answered.filter(QStringLiteral("RCPT ") + to + u' ').size(), c.tries)
+            << answered.join(u'\n').toStdString();
+        if (c.atData) EXPECT_EQ(answered.filter(QStringLiteral("DATA ") + to + u' ').size(), c.tries);
+        ASSERT_EQ(recorder.requests().size(), 1);
+        EXPECT_TRUE(recorder.requests()[0].prompt.startsWith(QString::fromLatin1(c.message)))
+            << recorder.requests()[0].prompt.toStdString();
+    }
+    EXPECT_TRUE(smtp.messages().isEmpty());
+}
+
 // Without SMTP no check, no sender name or reply-to: the message goes to the local mail
 // service's sendmail program (a stand-in that keeps its arguments and input).
 TEST_F(EmailCodeTest, WithoutSmtpHandsMessageToLocalMailService)

@@ -8,6 +8,7 @@
 #include "foundation/Scrambler.h"
 #include "platform/db/DbConnection.h"
 #include "platform/xml/XmlDocument.h"
+#include "platform/system/FileOps.h"
 #include "support/OdbcStrings.h"
 #include "support/StepChild.h"
 
@@ -293,11 +294,33 @@ const QString kStepChildIndex = QStringLiteral("VELMORA_STEP_CHILD_INDEX");
 class UploadRunStepTest : public UploadRunTest
 {
 protected:
-    void runChildEndedAt(const QString& step)
+    void runChildEndedAt(const QString& step, const QList<QPair<QString, QString>>& extra = {})
     {
         ASSERT_TRUE(StepChild::RunEndedAt(QStringLiteral("UploadRunStepChild.RunEndedAtItsStep"),
                                           tmp.file(QStringLiteral("Velmora.cfg")), step,
-                                          {{kStepChildIndex, UploadState().UploadInputFile}}));
+                                          QList<QPair<QString, QString>>{{kStepChildIndex,
+                                                                          UploadState().UploadInputFile}} +
+                                              extra));
+    }
+    // Two rows, a.tif ("letter a", A1) and b.tif ("letter b", B1), each into a SQLite table
+    // over ODBC with its image, copied to archive (Copy To Path) first; a document goes once
+    // its row is stored.
+    void useOdbcRowsWithCopy(const QString& database, const QString& archive, Db::Connection& db)
+    {
+        const QByteArray statements = "INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');UPDATE_WITH_IMAGE "
+                                      "(SELECT img FROM docs WHERE ref = '<<IF2>>')";
+        ASSERT_TRUE(useSqliteOdbc(database, statements,
+                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT, img BLOB)"), db,
+                                  "ODBCCopyToPath=\"" + archive.toUtf8() + "\"\r\n"));
+        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                      "\"\r\nODBCSQLStatement=\"" + statements + "\"\r\nODBCCopyToPath=\"" + archive.toUtf8() +
+                      "\"\r\n",
+                  "DeleteAfterSave=True");
+        host.destination = QStringLiteral("ODBC");
+        host.copyTo = archive;
+        document(QStringLiteral("a.tif"), "letter a");
+        document(QStringLiteral("b.tif"), "letter b");
+        indexFile("a.tif,A1\r\nb.tif,B1\r\n");
     }
 };
 
@@ -308,6 +331,7 @@ TEST(UploadRunStepChild, RunEndedAtItsStep)
 {
     if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "started by UploadRunStepTest";
     Upload_Code::SetRunStepHook(StepChild::EndIfGivenStep);
+    StepChild::InstallCopyStep();
     MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
     const auto settings = StepChild::InstallGivenSettings();
     ASSERT_TRUE(settings);
@@ -372,24 +396,10 @@ TEST_F(UploadRunStepTest, AnOdbcRowWithACopyEndedAtEachStepArrivesOnceWithItsCop
         QDir().mkpath(inFolder());
         const QString archive = tmp.file(QStringLiteral("copies"));
         QDir(archive).removeRecursively();
-        const QString database = tmp.file(QStringLiteral("steps.db"));
         Db::Connection db;
-        ASSERT_TRUE(useSqliteOdbc(database,
-                                  "INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');UPDATE_WITH_IMAGE "
-                                  "(SELECT img FROM docs WHERE ref = '<<IF2>>')",
-                                  QStringLiteral("CREATE TABLE docs (doc TEXT, ref TEXT, img BLOB)"), db,
-                                  "ODBCCopyToPath=\"" + archive.toUtf8() + "\"\r\n"));
-        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" +
-                      OdbcStrings::sqliteConnectionString(database).toUtf8() +
-                      "\"\r\nODBCSQLStatement=\"INSERT INTO docs (doc, ref) VALUES ('<<IF1>>', '<<IF2>>');"
-                      "UPDATE_WITH_IMAGE (SELECT img FROM docs WHERE ref = '<<IF2>>')\"\r\nODBCCopyToPath=\"" +
-                      archive.toUtf8() + "\"\r\n",
-                  "DeleteAfterSave=True");
-        host.destination = QStringLiteral("ODBC");
-        host.copyTo = archive;
-        const QString a = document(QStringLiteral("a.tif"), "letter a");
-        document(QStringLiteral("b.tif"), "letter b");
-        indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+        useOdbcRowsWithCopy(tmp.file(QStringLiteral("steps.db")), archive, db);
+        if (HasFatalFailure()) return;
+        const QString a = inFile(QStringLiteral("a.tif"));
 
         runChildEndedAt(QString::fromLatin1(step));
         if (HasFatalFailure()) return;
@@ -477,6 +487,57 @@ TEST_F(UploadRunStepTest, AnOdbcRowEndedAfterItsCopyAndRefusedWhenSentAgainLeave
         EXPECT_EQ(bytesOf(archive + QStringLiteral("/feb/a.tif")),
                   earlierCopy ? QByteArray("letter a, scan 1") : QByteArray("letter a, scan 2"));
         EXPECT_EQ(QDir(archive + QStringLiteral("/feb")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        db.close();
+    }
+}
+
+// An ODBC row whose Copy To Path copy was ended once whole, just before it took its name, on
+// a file system that makes nameless files and on one that does not; the next start's sweep
+// and run: the archive holds each document once and no hidden temporary file.
+TEST_F(UploadRunStepTest, ACopyToPathEndedBeforeItsNameLeavesNoTemporaryFileInTheArchive)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty())
+        GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "nameless temporary");
+        QDir(inFolder()).removeRecursively();
+        QDir().mkpath(inFolder());
+        const QString archive = tmp.file(QStringLiteral("copies"));
+        QDir(archive).removeRecursively();
+        const QString records = tmp.file(QStringLiteral("temporaries"));
+        Db::Connection db;
+        useOdbcRowsWithCopy(tmp.file(named ? QStringLiteral("named.db") : QStringLiteral("nameless.db")), archive,
+                            db);
+        if (HasFatalFailure()) return;
+        const QString a = inFile(QStringLiteral("a.tif"));
+
+        runChildEndedAt(QStringLiteral("copy naming"), StepChild::CopyValues(records, named, archive));
+        if (HasFatalFailure()) return;
+        const auto hidden = [&] {
+            return QDir(archive).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden);
+        };
+        // The kill landed inside the copy: named, its temporary file is there, recorded.
+        ASSERT_EQ(hidden().size(), named ? 1 : 0) << hidden().join(u'|').toStdString();
+        ASSERT_FALSE(QFile::exists(archive + QStringLiteral("/a.tif")));
+
+        // The next start: what ended runs left goes, then the run goes on.
+        FileOps::setTemporaryRecordFolder(records);
+        QStringList removed;
+        FileOps::removeLeftTemporaries(&removed);
+        FileOps::setTemporaryRecordFolder(QString());
+        EXPECT_EQ(removed.size(), named ? 1 : 0);
+        EXPECT_TRUE(run()) << host.statuses.join(u'|').toStdString();
+
+        EXPECT_EQ(QDir(archive).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("a.tif"), QStringLiteral("b.tif")}));
+        EXPECT_EQ(bytesOf(archive + QStringLiteral("/a.tif")), QByteArray("letter a"));
+        const Db::Recordset r = db.query(QStringLiteral("SELECT doc, ref FROM docs ORDER BY ref"));
+        ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+        EXPECT_EQ(r.rowCount(), 2);
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))),
+                  "a.tif - upload completed\r\nb.tif - upload completed\r\n");
+        EXPECT_FALSE(QFile::exists(a));
+        EXPECT_TRUE(QDir(records).entryList(QDir::Files).isEmpty());
         db.close();
     }
 }

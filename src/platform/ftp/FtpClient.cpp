@@ -423,8 +423,10 @@ bool FtpClient::download(const RemoteEntry& entry, const QString& localPath)
     if (QFileInfo(localPath).exists() || QFileInfo(localPath).isSymLink())
         return fail(Failure::Local, QStringLiteral("%1 exists already").arg(localPath));
     int error = 0;
-    const QString temp = FileOps::createUnique(FileSystem::GetParentFolderName(localPath),
-                                               QStringLiteral(".~ftp-"), QStringLiteral(".part"), &error);
+    // Recorded while it exists: a run killed during the download leaves no part file for good.
+    FileOps::TemporaryRecord record;
+    const QString temp = FileOps::createUnique(FileSystem::GetParentFolderName(localPath), QStringLiteral(".~ftp-"),
+                                               QStringLiteral(".part"), &error, &record);
     if (temp.isEmpty())
         return fail(Failure::Local, QStringLiteral("Cannot write in the folder of %1: %2")
                                         .arg(localPath, QString::fromLocal8Bit(std::strerror(error))));

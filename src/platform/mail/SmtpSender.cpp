@@ -53,6 +53,11 @@ QByteArray angle(const QString& address)
 
 } // namespace
 
+bool IsPermanentRefusal(long reply)
+{
+    return reply >= 500 && reply <= 599;
+}
+
 SmtpSender::SmtpSender(SmtpSettings settings) : m_settings(std::move(settings)) {}
 
 bool SmtpSender::send(const MailMessage& message)
@@ -69,6 +74,7 @@ bool SmtpSender::send(const MailMessage& message)
 bool SmtpSender::sendBytes(const QString& sender, const QStringList& recipients, const QByteArray& bytes)
 {
     m_lastError.clear();
+    m_lastReply = 0;
     // The envelope addresses become SMTP command lines: refuse anything that could end one.
     if (!sender.trimmed().isEmpty() && !isPlainAddress(sender)) {
         m_lastError = QStringLiteral("The sender address is not a valid e-mail address");
@@ -134,8 +140,9 @@ bool SmtpSender::sendBytes(const QString& sender, const QStringList& recipients,
     }
     m_lastError = CurlSession::errorText(rc, errorBuffer);
     long reply = 0;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply != 0 &&
-        !m_lastError.contains(QString::number(reply)))
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply) != CURLE_OK) reply = 0;
+    m_lastReply = reply;
+    if (reply != 0 && !m_lastError.contains(QString::number(reply)))
         m_lastError += QStringLiteral(" (server reply %1)").arg(reply);
     m_lastError += QStringLiteral(" [%1:%2]").arg(m_settings.host).arg(m_settings.port);
     return false;

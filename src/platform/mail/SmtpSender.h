@@ -36,6 +36,11 @@ struct SmtpSettings
     int stallTimeoutSeconds = 60;
 };
 
+// Whether an SMTP reply code refuses the message for good (5xx: a recipient, sender or
+// message the server will not take, a login it will not accept): sending it again gets the
+// same answer. A 4xx reply, a lost connection or no reply at all may pass at a later try.
+bool IsPermanentRefusal(long reply);
+
 class SmtpSender
 {
 public:
@@ -55,11 +60,16 @@ public:
     // Why the last send failed (curl's description with the server's reply where there is
     // one); empty after a send that worked.
     QString lastError() const { return m_lastError; }
+    // The server's last reply code of the last send; 0 when it gave none (no connection).
+    long lastReply() const { return m_lastReply; }
+    // The last send failed on a refusal for good (IsPermanentRefusal of its last reply).
+    bool lastRefusedForGood() const { return !m_lastError.isEmpty() && IsPermanentRefusal(m_lastReply); }
 
 private:
     SmtpSettings m_settings;
     Progress m_progress;
     QString m_lastError;
+    long m_lastReply = 0;
 };
 
 } // namespace Mail

@@ -1,11 +1,17 @@
 #include "platform/system/FileOps.h"
 
 #include "platform/system/FileSystem.h"
+#include "platform/system/SystemInfo.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +24,32 @@ namespace {
 constexpr int kUniqueNameLength = 10; // 36^10 names: not guessable, never exhausted
 constexpr int kUniqueNameAttempts = 100;
 constexpr size_t kCopyChunk = size_t(1) << 20;
+const QString kTempPrefix = QStringLiteral(".~");
+const QString kTempSuffix = QStringLiteral(".tmp");
+const QString kRecordSuffix = QStringLiteral(".temp");
+
+struct TemporaryRecords
+{
+    QMutex mutex;
+    QString folder;
+    std::atomic<bool> namelessAllowed = true;
+    std::atomic<int> serial = 0;
+    CopyHook copyHook;
+};
+
+TemporaryRecords& temporaryRecords()
+{
+    static TemporaryRecords records;
+    return records;
+}
+
+// When this process started, as the system counts it: a record of another process of this
+// id that started at another time is an ended process's record.
+const QByteArray& ownStartMark()
+{
+    static const QByteArray mark = SystemInfo::processStartMark(SystemInfo::processId()).toUtf8();
+    return mark;
+}
 
 QByteArray native(const QString& path)
 {
@@ -33,12 +65,15 @@ QString randomPart()
     return s;
 }
 
-// Opens a new file of a unique name for writing; the descriptor, or -errno.
+// Opens a new file of a unique name for writing; the descriptor, or -errno. With a record,
+// each name is recorded before a file of that name is made.
 int createExclusive(const QString& folder, const QString& prefix, const QString& suffix, mode_t mode,
-                    QString* path)
+                    QString* path, TemporaryRecord* record = nullptr)
 {
     for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
         const QString candidate = FileSystem::BuildPath(folder, prefix + randomPart() + suffix);
+        if (record)
+            if (const int err = record->name(candidate)) return -err;
         const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *path = candidate;
@@ -171,18 +206,54 @@ bool appendWhole(const QString& path, const QByteArray& bytes, bool sync, QStrin
     return err == 0 || failWith(error, err);
 }
 
-int copyToNew(const QString& source, const QString& target)
+namespace {
+// A new file without a name in folder (O_TMPFILE): the descriptor, or -errno. It has a name
+// only once it is linked into the folder; a process ended before that leaves nothing.
+int openNameless(const QString& folder)
 {
-    int err = 0;
-    const QString temp = createUnique(folderOf(target), QStringLiteral(".~"), QStringLiteral(".tmp"), &err);
-    if (temp.isEmpty()) return err;
-    err = copyOver(source, temp);
-    if (err == 0) err = renameNoReplace(temp, target);
-    if (err != 0) ::unlink(native(temp).constData());
-    return err;
+    // The file is linked through its /proc descriptor name: without /proc it cannot be.
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (!temporaryRecords().namelessAllowed || !procFds) return -EOPNOTSUPP;
+    const int fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : -errno;
 }
 
-int copyOver(const QString& source, const QString& target)
+// How a file system (some network file systems, FUSE) says it makes no file without a name.
+bool namelessRefused(int err)
+{
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
+// Gives the nameless file of fd the name path, failing on an existing file of that name.
+int linkNameless(int fd, const QString& path)
+{
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, native(path).constData(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+// Puts the nameless file of fd in place of target: no link replaces a file, so it takes a
+// recorded temporary name first and is renamed over target from there.
+int linkNamelessOver(int fd, const QString& target, TemporaryRecord& record)
+{
+    const QString folder = folderOf(target);
+    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+        const QString temp = FileSystem::BuildPath(folder, kTempPrefix + randomPart() + kTempSuffix);
+        if (const int err = record.name(temp)) return err;
+        const int err = linkNameless(fd, temp);
+        if (err == EEXIST) continue;
+        if (err != 0) return err;
+        if (::rename(native(temp).constData(), native(target).constData()) == 0) return 0;
+        const int renameError = errno;
+        ::unlink(native(temp).constData());
+        return renameError;
+    }
+    return EEXIST;
+}
+
+// The copy of copyOver (replace) and copyToNew (not replace).
+int copyInto(const QString& source, const QString& target, bool replace, const std::function<void()>& beforeIn)
 {
     const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return errno;
@@ -195,9 +266,11 @@ int copyOver(const QString& source, const QString& target)
         return err;
     }
 
-    QString temp;
-    const int to =
-        createExclusive(folderOf(target), QStringLiteral(".~"), QStringLiteral(".tmp"), 0600, &temp);
+    const QString folder = folderOf(target);
+    TemporaryRecord record;
+    QString temp; // the named temporary file, where the file system makes no nameless one
+    int to = openNameless(folder);
+    if (to < 0 && namelessRefused(-to)) to = createExclusive(folder, kTempPrefix, kTempSuffix, 0600, &temp, &record);
     if (to < 0) {
         ::close(from);
         return -to;
@@ -209,10 +282,145 @@ int copyOver(const QString& source, const QString& target)
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (err == 0 && ::futimens(to, times) != 0) err = errno;
     if (err == 0 && ::fsync(to) != 0) err = errno;
+    const auto goingIn = [&] {
+        if (const CopyHook& hook = temporaryRecords().copyHook) hook(target);
+        if (beforeIn) beforeIn();
+    };
+    if (temp.isEmpty()) {
+        if (err == 0) goingIn();
+        if (err == 0) err = replace ? linkNamelessOver(to, target, record) : linkNameless(to, target);
+        ::close(to);
+        return err;
+    }
     if (::close(to) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(native(temp).constData(), native(target).constData()) != 0) err = errno;
+    if (err == 0) goingIn();
+    if (err == 0)
+        err = replace ? (::rename(native(temp).constData(), native(target).constData()) == 0 ? 0 : errno)
+                      : renameNoReplace(temp, target);
     if (err != 0) ::unlink(native(temp).constData());
     return err;
+}
+} // namespace
+
+TemporaryRecord::~TemporaryRecord()
+{
+    if (!m_path.isEmpty()) ::unlink(native(m_path).constData());
+}
+
+int TemporaryRecord::name(const QString& temp)
+{
+    if (m_path.isEmpty()) {
+        TemporaryRecords& records = temporaryRecords();
+        QMutexLocker lock(&records.mutex);
+        if (records.folder.isEmpty()) return 0;
+        if (!QDir().mkpath(records.folder)) return errno ? errno : EACCES;
+        m_path = FileSystem::BuildPath(records.folder, SystemInfo::computerName() + u'-' +
+                                                           QString::number(SystemInfo::processId()) + u'-' +
+                                                           QString::number(++records.serial) + kRecordSuffix);
+    }
+    const QByteArray content = ownStartMark() + '\n' + native(QFileInfo(temp).absoluteFilePath());
+    const int fd = ::open(native(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int err = 0;
+    for (qsizetype done = 0; err == 0 && done < content.size();) {
+        const ssize_t w = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (w < 0 && errno != EINTR) err = errno;
+        if (w > 0) done += w;
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+int copyToNew(const QString& source, const QString& target, const std::function<void()>& beforeIn)
+{
+    return copyInto(source, target, false, beforeIn);
+}
+
+int copyOver(const QString& source, const QString& target, const std::function<void()>& beforeIn)
+{
+    return copyInto(source, target, true, beforeIn);
+}
+
+void setTemporaryRecordFolder(const QString& folder)
+{
+    TemporaryRecords& records = temporaryRecords();
+    QMutexLocker lock(&records.mutex);
+    records.folder = folder;
+}
+
+QString temporaryRecordFolder()
+{
+    TemporaryRecords& records = temporaryRecords();
+    QMutexLocker lock(&records.mutex);
+    return records.folder;
+}
+
+CopyHook setCopyHook(CopyHook hook)
+{
+    std::swap(temporaryRecords().copyHook, hook);
+    return hook;
+}
+
+void setNamelessFilesAllowed(bool allowed)
+{
+    temporaryRecords().namelessAllowed = allowed;
+}
+
+int removeLeftTemporaries(QStringList* removed, QStringList* kept)
+{
+    const QString folder = temporaryRecordFolder();
+    if (folder.isEmpty()) return 0;
+    static const QRegularExpression recordName(QStringLiteral("^(.*)-(\\d+)-(\\d+)\\.temp$"));
+    const auto keep = [kept](const QString& text) {
+        if (kept) kept->append(text);
+    };
+    const QString computer = SystemInfo::computerName();
+    int count = 0;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList({u'*' + kRecordSuffix}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch name = recordName.match(entry.fileName());
+        if (!name.hasMatch()) continue;
+        if (name.captured(1) != computer) continue; // another computer's process: it may run
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            keep(entry.absoluteFilePath() + QStringLiteral(": ") + file.errorString());
+            continue;
+        }
+        const QByteArray content = file.readAll();
+        file.close();
+        const qsizetype newline = content.indexOf('\n');
+        const QByteArray mark = content.left(newline);
+        const QString temp = QFile::decodeName(content.mid(newline + 1));
+        const qint64 pid = name.captured(2).toLongLong();
+        if (pid == SystemInfo::processId() ? mark == ownStartMark()
+                                           : SystemInfo::processRuns(pid) &&
+                                                 SystemInfo::processStartMark(pid).toUtf8() == mark)
+            continue; // its process runs: the file is in use
+        if (newline < 0 || !QFileInfo(temp).isAbsolute() || !QFileInfo(temp).fileName().startsWith(u'.')) {
+            keep(entry.absoluteFilePath() + QStringLiteral(" names no hidden temporary file"));
+            continue;
+        }
+        struct stat st
+        {
+        };
+        if (::lstat(native(temp).constData(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                keep(entry.absoluteFilePath() + QStringLiteral(" names ") + temp +
+                     QStringLiteral(", which is no file"));
+                continue;
+            }
+            if (::unlink(native(temp).constData()) != 0) {
+                keep(temp + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+                continue;
+            }
+            if (removed) removed->append(temp);
+            ++count;
+        } else if (errno != ENOENT) {
+            keep(temp + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+            continue;
+        }
+        QFile::remove(entry.absoluteFilePath());
+    }
+    return count;
 }
 
 int renameOrCopy(const QString& source, const QString& target)
@@ -236,10 +444,11 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
-QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error)
+QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error,
+                     TemporaryRecord* record)
 {
     QString path;
-    const int fd = createExclusive(folder, prefix, suffix, 0666, &path);
+    const int fd = createExclusive(folder, prefix, suffix, 0666, &path, record);
     if (fd < 0) {
         if (error) *error = -fd;
         return QString();

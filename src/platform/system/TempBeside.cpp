@@ -29,7 +29,7 @@ TempBeside::TempBeside(const QString& target) : m_target(target)
     const QString tail = QStringLiteral(".") + QString(kRandomLength, u'x') + QStringLiteral(".tmp");
     const QString prefix = FileSystem::FitName(QStringLiteral(".") + info.fileName(), tail);
     m_path = FileOps::createUnique(info.absolutePath(), prefix.left(prefix.size() - tail.size() + 1),
-                                   QStringLiteral(".tmp"), &m_error);
+                                   QStringLiteral(".tmp"), &m_error, &m_record);
 }
 
 TempBeside::~TempBeside()

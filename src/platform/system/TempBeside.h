@@ -3,6 +3,8 @@
 // replacement is renamed over the target by commit(); otherwise the destructor removes
 // it, so a failed write leaves the target as it was.
 
+#include "platform/system/FileOps.h"
+
 #include <QString>
 
 class TempBeside
@@ -21,6 +23,8 @@ public:
 
 private:
     QString m_target;
+    // Names the temporary file while it exists (declared first: it goes after the file).
+    FileOps::TemporaryRecord m_record;
     QString m_path;
     int m_error = 0;
     bool m_committed = false;
