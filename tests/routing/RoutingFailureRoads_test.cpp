@@ -10,6 +10,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Scrambler.h"
 #include "platform/fax/FaxOutbox.h"
+#include "routing/FailingRoads.h"
 #include "routing/RouteTest.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingLogs.h"
@@ -33,19 +34,9 @@
 
 namespace {
 
-enum class FailedRoad { RuleFax, FaxRequest, Copy, Email, Ftp };
-
-struct RoadCase
-{
-    const char* name;
-    FailedRoad road;
-    bool haltOnError;
-};
-
 class FailureRoadTest : public RouteTest
 {
 protected:
-    static QByteArray quoted(const QString& text) { return '"' + text.toUtf8() + '"'; }
     void SetUp() override
     {
         RouteTest::SetUp();
@@ -89,43 +80,18 @@ protected:
         return n;
     }
     // The route of the road: a folder route from source; its one rule's outputs fail.
-    void useRoad(FailedRoad road, bool haltOnError)
+    void useRoad(FailingRoad road, bool haltOnError)
     {
         blocked = targets.write(QStringLiteral("a-file"), "x");
-        QByteArray rule = "TargetEmail=\"desk@example.com\"\r\nOutputOption_1=False\r\nTargetPath=" +
-                          quoted(unmatchedFolder()) + "\r\n";
-        QByteArray settings;
-        switch (road) {
-        case FailedRoad::RuleFax:
-            rule += "OutputOption_0=False\r\nOutputOption_3=True\r\nTargetFaxNumber=\"0299998888\"";
-            settings = "FaxOutbox=" + quoted(blocked + QStringLiteral("/outbox"));
-            break;
-        case FailedRoad::FaxRequest:
-            settings = "FaxOutbox=" + quoted(blocked + QStringLiteral("/outbox"));
-            break;
-        case FailedRoad::Copy:
-            rule = "TargetEmail=\"desk@example.com\"\r\nOutputOption_1=False\r\nTargetPath=" +
-                   quoted(blocked + QStringLiteral("/sorted"));
-            break;
-        case FailedRoad::Email:
-            rule = "OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"refused@example.com\"\r\n"
-                   "TargetPath=" + quoted(unmatchedFolder());
-            break;
-        case FailedRoad::Ftp:
-            rule += "OutputOption_0=False\r\nOutputOption_2=True\r\nTargetFTPServer=\"127.0.0.1\"\r\nFTPPort=\"" +
-                    QByteArray::number(FtpTestServer::deadPort()) +
-                    "\"\r\nTargetFTPUsername=\"u\"\r\nTargetFTPPassword=\"" +
-                    EncryptString(QStringLiteral("p")).toUtf8() + "\"\r\nFTPAllowPlain=True";
-            break;
-        }
+        const FailingRoadKeys keys = failingRoadKeys(road, blocked, unmatchedFolder());
         useRoute("RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\n"
                  "FaxNumberKeepLeftOf=\".\"\r\nHaltOnError=" +
                      QByteArray(haltOnError ? "True" : "False"),
-                 {{"UNMATCHED", rule}}, settings);
+                 {{"UNMATCHED", keys.rule}}, keys.settings);
         useSmtpServer(RequireUserSettings(), smtp);
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc%1.tif").arg(i)), {i}));
-        if (road == FailedRoad::FaxRequest)
+        if (road == FailingRoad::FaxRequest)
             for (const char* name : {"0299998888.tif", "0311112222.tif"})
                 ASSERT_TRUE(TiffTestFiles::writeBilevel(outbound.file(QLatin1String(name)), {7}));
     }
@@ -139,16 +105,16 @@ protected:
     QString blocked; // a file where a folder should be
 };
 
-class FailureRoads : public FailureRoadTest, public ::testing::WithParamInterface<RoadCase>
+class FailureRoads : public FailureRoadTest, public ::testing::WithParamInterface<FailingRoadCase>
 {
 };
 
 TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
 {
-    const RoadCase c = GetParam();
+    const FailingRoadCase c = GetParam();
     useRoad(c.road, c.haltOnError);
     if (HasFatalFailure()) return;
-    const bool requests = c.road == FailedRoad::FaxRequest;
+    const bool requests = c.road == FailingRoad::FaxRequest;
     const QStringList docs{"doc1.tif", "doc2.tif", "doc3.tif"};
     const QStringList faxes{"0299998888.tif", "0311112222.tif"};
     const QStringList failing = requests ? faxes : docs;
@@ -168,12 +134,13 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
         EXPECT_EQ(files(errors.path()), failing);
         ASSERT_EQ(lines.size(), failing.size()) << lines.join(u'\n').toStdString();
         for (const QString& name : failing)
-            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
-                                                      QStringLiteral(" FAILED")))
+            EXPECT_EQ(lines
+                          .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
+                                                     QStringLiteral(" FAILED")))
                           .size(),
                       1)
                 << name.toStdString() << ": " << lines.join(u'\n').toStdString();
-        if (c.road != FailedRoad::Email) EXPECT_EQ(notices(), failing.size());
+        if (c.road != FailingRoad::Email) EXPECT_EQ(notices(), failing.size());
         EXPECT_EQ(files(unmatchedFolder()), requests ? docs : QStringList{}) << "the documents after it";
         EXPECT_TRUE(files(source.path()).isEmpty());
         EXPECT_TRUE(files(work()).isEmpty());
@@ -186,11 +153,10 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
     // Halted at the first: it waits where it was, named with its reason everywhere.
     EXPECT_FALSE(RoutingState().RoutingActive);
     EXPECT_FALSE(form.Polling_Timer->isActive());
-    const QString first = requests ? (files(outbound.path()).contains(faxes[0]) &&
-                                              status.contains(faxes[0])
-                                          ? faxes[0]
-                                          : faxes[1])
-                                   : files(work()).value(0);
+    const QString first =
+        requests
+            ? (files(outbound.path()).contains(faxes[0]) && status.contains(faxes[0]) ? faxes[0] : faxes[1])
+            : files(work()).value(0);
     ASSERT_FALSE(first.isEmpty()) << status.toStdString();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Routing halted (Halt on Error) at \"") + first +
                                   QStringLiteral("\": ")))
@@ -200,12 +166,14 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
     EXPECT_EQ(form.txtJobStatusValue->cursorPosition(), 0) << "the box shows the message's start";
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(first + QStringLiteral(" FAILED"))) << lines[0].toStdString();
-    if (c.road != FailedRoad::Email) EXPECT_EQ(notices(), 1);
+    if (c.road != FailingRoad::Email) EXPECT_EQ(notices(), 1);
     EXPECT_TRUE(Debug_Code::lines().end() !=
-                std::find_if(Debug_Code::lines().begin(), Debug_Code::lines().end(), [&](const auto& l) {
-                    return l.level == Debug_Code::Error && l.text.contains(QStringLiteral("Routing halted")) &&
-                           l.text.contains(first);
-                }))
+                std::find_if(Debug_Code::lines().begin(), Debug_Code::lines().end(),
+                             [&](const auto& l) {
+                                 return l.level == Debug_Code::Error &&
+                                        l.text.contains(QStringLiteral("Routing halted")) &&
+                                        l.text.contains(first);
+                             }))
         << "the debug log says it too";
     EXPECT_TRUE(files(errors.path()).isEmpty());
     EXPECT_TRUE(files(outbound.file(QStringLiteral("Sent_Faxes"))).isEmpty()) << "nothing was sent";
@@ -220,7 +188,8 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
 
     // How to go on: the cause corrected (the folder can be made now), Run Routing routes
     // the halted one and those after it, each once.
-    if (c.road != FailedRoad::RuleFax && c.road != FailedRoad::FaxRequest && c.road != FailedRoad::Copy) return;
+    if (c.road != FailingRoad::RuleFax && c.road != FailingRoad::FaxRequest && c.road != FailingRoad::Copy)
+        return;
     ASSERT_TRUE(QFile::remove(blocked));
     form.cmdStopRouting->click();
     runRoutingOnce(form);
@@ -229,8 +198,8 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
     EXPECT_TRUE(files(source.path()).isEmpty());
     EXPECT_TRUE(files(work()).isEmpty());
     EXPECT_TRUE(files(errors.path()).isEmpty());
-    if (c.road == FailedRoad::Copy) EXPECT_EQ(files(blocked + QStringLiteral("/sorted")), docs);
-    if (c.road == FailedRoad::RuleFax) EXPECT_EQ(faxJobs().size(), 3);
+    if (c.road == FailingRoad::Copy) EXPECT_EQ(files(blocked + QStringLiteral("/sorted")), docs);
+    if (c.road == FailingRoad::RuleFax) EXPECT_EQ(faxJobs().size(), 3);
     if (requests) {
         EXPECT_EQ(faxJobs().size(), 2);
         EXPECT_EQ(files(outbound.file(QStringLiteral("Sent_Faxes"))).size(), 2);
@@ -241,18 +210,7 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, FailureRoads,
-                         ::testing::Values(RoadCase{"RuleFax", FailedRoad::RuleFax, false},
-                                           RoadCase{"RuleFaxHalt", FailedRoad::RuleFax, true},
-                                           RoadCase{"FaxRequest", FailedRoad::FaxRequest, false},
-                                           RoadCase{"FaxRequestHalt", FailedRoad::FaxRequest, true},
-                                           RoadCase{"Copy", FailedRoad::Copy, false},
-                                           RoadCase{"CopyHalt", FailedRoad::Copy, true},
-                                           RoadCase{"Email", FailedRoad::Email, false},
-                                           RoadCase{"EmailHalt", FailedRoad::Email, true},
-                                           RoadCase{"Ftp", FailedRoad::Ftp, false},
-                                           RoadCase{"FtpHalt", FailedRoad::Ftp, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, FailureRoads, failingRoadCases(), failingRoadName);
 
 // A document that failed while the error folder could not take it is held beside the
 // work folder. "Errors Logged" then shows it and its reason and routing goes on; once the
@@ -262,8 +220,9 @@ TEST_F(FailureRoadTest, AHeldDocumentReachesTheCorrectedErrorFolderWithItsReason
 {
     const QString copyBlocked = targets.write(QStringLiteral("copy-blocked"), "x");
     const QString errorBlocked = targets.write(QStringLiteral("error-blocked"), "x");
-    useRoute("RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nHaltOnError=False",
-             {{"UNMATCHED", "TargetPath=" + quoted(copyBlocked + QStringLiteral("/sorted"))}});
+    useRoute(
+        "RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nHaltOnError=False",
+        {{"UNMATCHED", "TargetPath=" + quotedKey(copyBlocked + QStringLiteral("/sorted"))}});
     ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc1.tif")), {1}));
     Route_Form form;
     // An Error Directory that cannot be made: a file stands where its parent should be.

@@ -10,6 +10,7 @@
 #include "foundation/Scrambler.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/FileSystem.h"
+#include "routing/FailingRoads.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "settings/RootSettings.h"
@@ -31,16 +32,7 @@
 
 namespace {
 
-enum class FailingRoad { RuleFax, FaxRequest, Copy, Email, Ftp };
-
-struct StartCase
-{
-    const char* name;
-    FailingRoad road;
-    bool haltOnError;
-};
-
-class RouteFailureStart : public RoutingStartUpTest, public ::testing::WithParamInterface<StartCase>
+class RouteFailureStart : public RoutingStartUpTest, public ::testing::WithParamInterface<FailingRoadCase>
 {
 protected:
     int answerRouteWindow(Route_Form& route) override
@@ -48,49 +40,27 @@ protected:
         if (whileUp) whileUp(route);
         return 0;
     }
-    static QByteArray quoted(const QString& text) { return '"' + text.toUtf8() + '"'; }
     static QStringList files(const QString& folder)
     {
         return QDir(folder).entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name);
     }
     QStringList errorLines() const
     {
-        return QString::fromUtf8(TempFolder::read(errors.file(
-                                     QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                                     QStringLiteral("/error.log"))))
+        return QString::fromUtf8(
+                   TempFolder::read(errors.file(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                QStringLiteral("/error.log"))))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     // The shipped settings with the folder route "Desk" whose one rule fails on the road.
     void shipRoad(FailingRoad road, bool haltOnError, int smtpPort)
     {
         const QString blocked = target.write(QStringLiteral("a-file"), "x");
-        QByteArray rule = "TargetEmail=\"desk@example.com\"\r\nTargetPath=" + quoted(target.path()) + "\r\n";
-        QByteArray settings = "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtpPort) +
-                              "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
-                              "SMTPSendersName=\"Routing Station\"\r\nSMTPLogin=\"scanner\"\r\nSMTPPassword=\"" +
-                              EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"\r\n";
-        switch (road) {
-        case FailingRoad::RuleFax:
-            rule += "OutputOption_0=False\r\nOutputOption_3=True\r\nTargetFaxNumber=\"0299998888\"";
-            settings += "FaxOutbox=" + quoted(blocked + QStringLiteral("/outbox"));
-            break;
-        case FailingRoad::FaxRequest:
-            settings += "FaxOutbox=" + quoted(blocked + QStringLiteral("/outbox"));
-            break;
-        case FailingRoad::Copy:
-            rule = "TargetEmail=\"desk@example.com\"\r\nTargetPath=" + quoted(blocked + QStringLiteral("/sorted"));
-            break;
-        case FailingRoad::Email:
-            rule = "OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"refused@example.com\"\r\n"
-                   "TargetPath=" + quoted(target.path());
-            break;
-        case FailingRoad::Ftp:
-            rule += "OutputOption_0=False\r\nOutputOption_2=True\r\nTargetFTPServer=\"127.0.0.1\"\r\nFTPPort=\"" +
-                    QByteArray::number(FtpTestServer::deadPort()) +
-                    "\"\r\nTargetFTPUsername=\"u\"\r\nTargetFTPPassword=\"" +
-                    EncryptString(QStringLiteral("p")).toUtf8() + "\"\r\nFTPAllowPlain=True";
-            break;
-        }
+        const FailingRoadKeys keys = failingRoadKeys(road, blocked, target.path());
+        const QByteArray settings =
+            "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtpPort) +
+            "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
+            "SMTPSendersName=\"Routing Station\"\r\nSMTPLogin=\"scanner\"\r\nSMTPPassword=\"" +
+            EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"\r\n" + keys.settings;
         QByteArray cfg = shippedSettings();
         const qsizetype at = cfg.indexOf("[Settings]\r\n");
         ASSERT_GE(at, 0);
@@ -98,10 +68,11 @@ protected:
         cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
                "PollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nFaxNumberKeepLeftOf=\".\"\r\n"
                "HaltOnError=" +
-               QByteArray(haltOnError ? "True" : "False") + "\r\nSourcePath=" + quoted(source.path()) +
-               "\r\nOutboundFaxesPath=" + quoted(outbound.path()) + "\r\nAuditPath=" + quoted(logs.file("audit")) +
-               "\r\nErrorPath=" + quoted(errors.path()) +
-               "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" + rule + "\r\n";
+               QByteArray(haltOnError ? "True" : "False") + "\r\nSourcePath=" + quotedKey(source.path()) +
+               "\r\nOutboundFaxesPath=" + quotedKey(outbound.path()) +
+               "\r\nAuditPath=" + quotedKey(logs.file("audit")) +
+               "\r\nErrorPath=" + quotedKey(errors.path()) +
+               "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" + keys.rule + "\r\n";
         shipSettings(cfg);
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc%1.tif").arg(i)), {i}));
@@ -117,7 +88,7 @@ protected:
 
 TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
 {
-    const StartCase c = GetParam();
+    const FailingRoadCase c = GetParam();
     SmtpTestServer smtp;
     ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
     shipRoad(c.road, c.haltOnError, smtp.port());
@@ -151,21 +122,24 @@ TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
     // The one line of each failed document or request (what a refused send's own message
     // adds beside it is not counted here).
     const QStringList lines = errorLines().filter(QStringLiteral(" FAILED "));
-    const QString work = FileSystem::BuildPath(RequireUserSettings().RoutFlowFolder(), QStringLiteral("Desk"));
+    const QString work =
+        FileSystem::BuildPath(RequireUserSettings().RoutFlowFolder(), QStringLiteral("Desk"));
 
     if (!c.haltOnError) {
         EXPECT_TRUE(activeAfter);
         EXPECT_EQ(files(errors.path()), failing);
         ASSERT_EQ(lines.size(), failing.size()) << lines.join(u'\n').toStdString();
         for (const QString& name : failing)
-            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
-                                                      QStringLiteral(" FAILED")))
+            EXPECT_EQ(lines
+                          .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
+                                                     QStringLiteral(" FAILED")))
                           .size(),
                       1)
                 << name.toStdString() << ": " << lines.join(u'\n').toStdString();
         if (requests) {
             EXPECT_TRUE(files(outbound.path()).isEmpty());
-            EXPECT_TRUE(routeUntil([&] { return files(target.path()) == docs; })) << "the documents after them";
+            EXPECT_TRUE(routeUntil([&] { return files(target.path()) == docs; }))
+                << "the documents after them";
         } else {
             EXPECT_TRUE(files(target.path()).isEmpty());
         }
@@ -196,17 +170,6 @@ TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
     EXPECT_TRUE(files(target.path()).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, RouteFailureStart,
-                         ::testing::Values(StartCase{"RuleFax", FailingRoad::RuleFax, false},
-                                           StartCase{"RuleFaxHalt", FailingRoad::RuleFax, true},
-                                           StartCase{"FaxRequest", FailingRoad::FaxRequest, false},
-                                           StartCase{"FaxRequestHalt", FailingRoad::FaxRequest, true},
-                                           StartCase{"Copy", FailingRoad::Copy, false},
-                                           StartCase{"CopyHalt", FailingRoad::Copy, true},
-                                           StartCase{"Email", FailingRoad::Email, false},
-                                           StartCase{"EmailHalt", FailingRoad::Email, true},
-                                           StartCase{"Ftp", FailingRoad::Ftp, false},
-                                           StartCase{"FtpHalt", FailingRoad::Ftp, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, RouteFailureStart, failingRoadCases(), failingRoadName);
 
 } // namespace
