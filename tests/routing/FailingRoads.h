@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,15 @@ inline FailingRoadKeys failingRoadKeys(FailingRoad road, const QString& blocked,
         break;
     }
     return keys;
+}
+
+// The names the error lines " FAILED " give, one per line, sorted: each failed document or
+// request once (what a refused send's own message adds beside its line is not counted).
+inline QStringList failedLineNames(const QStringList& lines)
+{
+    QStringList names;
+    for (const QString& line : lines)
+        if (const qsizetype at = line.indexOf(QStringLiteral(" FAILED ")); at > 0) names << line.left(at);
+    names.sort();
+    return names;
 }

@@ -132,14 +132,7 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
         EXPECT_TRUE(form.Polling_Timer->isActive());
         EXPECT_TRUE(status.startsWith(QStringLiteral("Waiting.."))) << status.toStdString();
         EXPECT_EQ(files(errors.path()), failing);
-        ASSERT_EQ(lines.size(), failing.size()) << lines.join(u'\n').toStdString();
-        for (const QString& name : failing)
-            EXPECT_EQ(lines
-                          .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
-                                                     QStringLiteral(" FAILED")))
-                          .size(),
-                      1)
-                << name.toStdString() << ": " << lines.join(u'\n').toStdString();
+        EXPECT_EQ(failedLineNames(lines), failing) << lines.join(u'\n').toStdString();
         if (c.road != FailingRoad::Email) EXPECT_EQ(notices(), failing.size());
         EXPECT_EQ(files(unmatchedFolder()), requests ? docs : QStringList{}) << "the documents after it";
         EXPECT_TRUE(files(source.path()).isEmpty());

@@ -128,14 +128,7 @@ TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
     if (!c.haltOnError) {
         EXPECT_TRUE(activeAfter);
         EXPECT_EQ(files(errors.path()), failing);
-        ASSERT_EQ(lines.size(), failing.size()) << lines.join(u'\n').toStdString();
-        for (const QString& name : failing)
-            EXPECT_EQ(lines
-                          .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name) +
-                                                     QStringLiteral(" FAILED")))
-                          .size(),
-                      1)
-                << name.toStdString() << ": " << lines.join(u'\n').toStdString();
+        EXPECT_EQ(failedLineNames(lines), failing) << lines.join(u'\n').toStdString();
         if (requests) {
             EXPECT_TRUE(files(outbound.path()).isEmpty());
             EXPECT_TRUE(routeUntil([&] { return files(target.path()) == docs; }))
