@@ -355,24 +355,36 @@ TEST_F(RuleEditorFormTest, SaveRuleSaysARuleThatSendsNowhereRoutesNothing)
          false},
         {"FaxOnly", "OutputOption_0=False\r\nOutputOption_3=True\r\nTargetFaxNumber=\"0299998888\"", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        openWindow({{"Letters", c.keys}});
-        selectRule(QStringLiteral("Letters"));
-        const qsizetype before = boxes.prompts().size();
-        form->cmdSaveRule->click();
-        const QStringList said = boxes.prompts().mid(before).filter(QStringLiteral("routes nothing"));
-        if (!c.nowhere) {
-            EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
-            continue;
+    // What happens to the documents such a rule matches depends on the route's Halt on Error
+    // as the window shows it.
+    const QString start =
+        QStringLiteral("The rule Letters routes nothing: it has no directory with a path, no "
+                       "e-mail address, no FTP and no fax. ");
+    for (const auto& c : cases)
+        for (const bool halt : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (halt ? " halt" : ""));
+            openWindow({{"Letters", c.keys}});
+            form->chkHaltOnError->setChecked(halt);
+            selectRule(QStringLiteral("Letters"));
+            const qsizetype before = boxes.prompts().size();
+            form->cmdSaveRule->click();
+            const QStringList said = boxes.prompts().mid(before).filter(QStringLiteral("routes nothing"));
+            if (!c.nowhere) {
+                EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+                continue;
+            }
+            ASSERT_EQ(said.size(), 1) << boxes.prompts().join(u'|').toStdString();
+            EXPECT_EQ(
+                said[0],
+                start + (halt
+                             ? QStringLiteral("With Halt on Error on, routing halts at the first document it "
+                                              "matches: the document waits in the route's work folder, the "
+                                              "error log and the error notice name it, and routing goes on "
+                                              "only when the rule is corrected and Run Routing is pressed.")
+                             : QStringLiteral("The documents it matches will be set aside in the error "
+                                              "folder.")));
+            EXPECT_NE(stored().rule(QStringLiteral("Letters")), nullptr) << "saved all the same";
         }
-        ASSERT_EQ(said.size(), 1) << boxes.prompts().join(u'|').toStdString();
-        EXPECT_EQ(said[0],
-                  QStringLiteral("The rule Letters routes nothing: it has no directory with a path, no "
-                                 "e-mail address, no FTP and no fax. The documents it matches will be "
-                                 "set aside in the error folder."));
-        EXPECT_NE(stored().rule(QStringLiteral("Letters")), nullptr) << "saved all the same";
-    }
 }
 
 TEST_F(RuleEditorFormTest, CopyProposesTheNextFreeNumberAndPlacesTheCopyBeforeUnmatched)

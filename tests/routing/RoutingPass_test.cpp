@@ -210,10 +210,12 @@ TEST_F(RoutingPassTest, ASentFaxKeepsItsLeadingZeroAndWritesItsAuditRow)
     EXPECT_EQ(row.value(QStringLiteral("Output_File_Format")).toString(), QStringLiteral("TIF"));
 }
 
-// A fax that cannot be handed over stops routing: with HaltOnError the status ends in
-// " Aborted"; without, the monitor's Stop Routing runs. The request stays in the outbound
-// folder and its copy in Sent_Faxes.
-TEST_F(RoutingPassTest, AFailedFaxStopsRoutingAndKeepsTheRequest)
+// A fax that cannot be handed over (the outbox cannot be made) stops nothing but itself:
+// without HaltOnError the request goes to the error folder with its line, and the next
+// request and the inbound stage follow; with HaltOnError routing halts at it, the request
+// waits in the outbound folder, and the status and its line say which and why. No copy of
+// a fax that did not go stays among the sent ones.
+TEST_F(RoutingPassTest, AFailedFaxIsSetAsideOrHaltsRoutingNamingTheRequest)
 {
     for (const bool haltOnError : {true, false}) {
         SCOPED_TRACE(haltOnError);
@@ -223,30 +225,52 @@ TEST_F(RoutingPassTest, AFailedFaxStopsRoutingAndKeepsTheRequest)
                  {}, "FaxOutbox=\"" + blocked.toUtf8() + "/outbox\"");
         monitor = RecordingMonitor{};
         RoutingState().Monitor = &monitor;
-        QDir(outbound.path()).removeRecursively();
-        QDir().mkpath(outbound.path());
+        for (const TempFolder* folder : {&outbound, &errors}) {
+            QDir(folder->path()).removeRecursively();
+            QDir().mkpath(folder->path());
+        }
         request(QStringLiteral("0299998888.tif"));
+        request(QStringLiteral("0312345678.tif"));
         runPass();
 
-        EXPECT_FALSE(RoutingState().RoutingActive);
-        EXPECT_FALSE(monitor.timerOn);
-        EXPECT_TRUE(monitor.buttonsEnabled);
-        EXPECT_EQ(monitor.stopped, !haltOnError);
-        if (haltOnError) {
-            EXPECT_TRUE(monitor.status.endsWith(QStringLiteral(" Aborted"))) << monitor.status.toStdString();
-            EXPECT_EQ(RoutingState().PollingCountdown, 4);
-        }
-        EXPECT_EQ(outboundFiles(), QStringList{QStringLiteral("0299998888.tif")});
-        EXPECT_EQ(sentFaxes().size(), 1);
-        // The pass runs unattended: what the box would have said is logged, nothing waits.
+        const QStringList lines =
+            QString::fromUtf8(TempFolder::read(errors.file(today() + QStringLiteral("/error.log"))))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_TRUE(sentFaxes().isEmpty()) << sentFaxes().join(u' ').toStdString();
+        EXPECT_TRUE(monitor.errorButtonShown);
         EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-        bool logged = false;
-        for (const Debug_Code::LogLine& line : Debug_Code::lines())
-            logged = logged || line.text.contains(
-                                   QStringLiteral("There was a error submitting the fax to Windfax Pro!"));
-        EXPECT_TRUE(logged);
         EXPECT_EQ(RoutingState().RoutedCount, 0);
         EXPECT_FALSE(RoutingState().RoutingRunning);
+        EXPECT_FALSE(monitor.stopped);
+        if (haltOnError) {
+            EXPECT_FALSE(RoutingState().RoutingActive);
+            EXPECT_FALSE(monitor.timerOn);
+            EXPECT_TRUE(monitor.buttonsEnabled);
+            EXPECT_EQ(RoutingState().PollingCountdown, 4);
+            EXPECT_EQ(outboundFiles().size(), 2) << "both wait";
+            ASSERT_EQ(lines.size(), 1);
+            const QString first = lines[0].left(lines[0].indexOf(u' '));
+            EXPECT_TRUE(
+                monitor.status.startsWith(QStringLiteral("Routing halted (Halt on Error) at \"") + first))
+                << monitor.status.toStdString();
+            EXPECT_TRUE(monitor.status.contains(QStringLiteral("There was a error submitting the fax")))
+                << monitor.status.toStdString();
+            EXPECT_FALSE(monitor.statuses.contains(
+                QStringLiteral("Checking for inbound documents requiring routing..")));
+        } else {
+            EXPECT_TRUE(RoutingState().RoutingActive);
+            EXPECT_TRUE(monitor.timerOn);
+            EXPECT_TRUE(outboundFiles().isEmpty());
+            EXPECT_EQ(filesIn(errors.file(today())),
+                      (QStringList{"0299998888.tif", "0312345678.tif", "error.log"}));
+            ASSERT_EQ(lines.size(), 2);
+            for (const QString& line : lines)
+                EXPECT_TRUE(line.contains(QStringLiteral(" FAILED faxed from the outbound fax folder to ")) &&
+                            line.contains(QStringLiteral("There was a error submitting the fax")))
+                    << line.toStdString();
+            EXPECT_TRUE(monitor.statuses.contains(
+                QStringLiteral("Checking for inbound documents requiring routing..")));
+        }
     }
 }
 
@@ -267,8 +291,8 @@ TEST_F(RoutingPassTest, StopRoutingDuringTheOutboundStageEndsThePassAfterTheFaxI
         monitor.statuses.contains(QStringLiteral("Checking for inbound documents requiring routing..")));
 }
 
-// SubmitFax itself refuses a number that is not a digit string, with the message for it,
-// and stops routing.
+// SubmitFax itself refuses a number that is not a digit string and says why, with no box;
+// routing goes on.
 TEST_F(RoutingPassTest, SubmitFaxRefusesNumbersThatAreNotDigitStrings)
 {
     const QString folder = targets.path();
@@ -283,10 +307,12 @@ TEST_F(RoutingPassTest, SubmitFaxRefusesNumbersThatAreNotDigitStrings)
     for (const auto& c : cases) {
         RoutingState().RoutingActive = true;
         MsgBoxRecorder answered;
-        EXPECT_FALSE(Routing_Code::SubmitFax(folder, QStringLiteral("f.tif"), QString::fromUtf8(c.number)));
-        EXPECT_FALSE(RoutingState().RoutingActive);
-        ASSERT_EQ(answered.prompts().size(), 1);
-        EXPECT_TRUE(answered.prompts().first().startsWith(QString::fromUtf8(c.message)));
+        QString why;
+        EXPECT_FALSE(
+            Routing_Code::SubmitFax(folder, QStringLiteral("f.tif"), QString::fromUtf8(c.number), &why));
+        EXPECT_TRUE(RoutingState().RoutingActive);
+        EXPECT_TRUE(answered.prompts().isEmpty()) << answered.prompts().join(u'|').toStdString();
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.message))) << why.toStdString();
     }
     EXPECT_TRUE(faxJobs().isEmpty());
     RoutingState().RoutingActive = true;
@@ -479,7 +505,19 @@ TEST_F(InboundStageTest, WithHaltOnErrorTheFailedDocumentEndsThePass)
     if (HasFatalFailure()) return;
     runPass();
 
-    EXPECT_TRUE(monitor.status.endsWith(QStringLiteral(" Aborted"))) << monitor.status.toStdString();
+    // The halt names the document and why, where the operator looks.
+    EXPECT_EQ(monitor.status,
+              QStringLiteral("Routing halted (Halt on Error) at \"Bad.tif\": Bad.tif could not be processed "
+                             "(ProcessImage failed). It waits in ") +
+                  work() +
+                  QStringLiteral("; correct the cause and press Run Routing to route it and the "
+                                 "documents after it"));
+    const QStringList lines = errorLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("Bad.tif could not be processed (ProcessImage failed) at ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(monitor.errorButtonShown);
     EXPECT_FALSE(RoutingState().RoutingActive);
     EXPECT_FALSE(RoutingState().RoutingRunning);
     EXPECT_FALSE(monitor.timerOn);

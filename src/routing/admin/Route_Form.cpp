@@ -164,7 +164,7 @@ void Route_Form::buildControls()
     connect(cmdStopRouting, &QPushButton::clicked, this, [this] { cmdStopRouting_Click(); });
     connect(cmdViewAuditLog, &QPushButton::clicked, this, [this] { cmdViewAuditLog_Click(); });
     connect(cmdViewErrorLog, &QPushButton::clicked, this, [this] { cmdViewErrorLog_Click(); });
-    connect(cmdErrorWarning, &QPushButton::clicked, this, [this] { cmdViewErrorLog_Click(); });
+    connect(cmdErrorWarning, &QPushButton::clicked, this, [this] { cmdErrorWarning_Click(); });
     connect(cmdClearImportCache, &QPushButton::clicked, this, [this] { cmdClearImportCache_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(CmdExit, &QPushButton::clicked, this, [this] { CmdExit_Click(); });
@@ -498,6 +498,35 @@ void Route_Form::cmdViewErrorLog_Click()
                   QStringLiteral("Error.log has not been created yet"));
 }
 
+void Route_Form::cmdErrorWarning_Click()
+{
+    // Routing goes on while the operator looks: the held documents and their reasons (their
+    // error folder may hold no log yet), then the day's error log where there is one.
+    const QList<Routing_Code::HeldDocument> held = Routing_Code::HeldDocuments();
+    const QString file =
+        FileSystem::BuildPath(Routing_Code::TodaysFolder(txtErrorPath->text()), QStringLiteral("error.log"));
+    const bool logThere = QFileInfo(file).isFile();
+    if (!held.isEmpty()) {
+        QString text = QStringLiteral("%1 failed document%2 held in %3 until the error folder can take %4:")
+                           .arg(held.size())
+                           .arg(held.size() == 1 ? QString() : QStringLiteral("s"))
+                           .arg(Routing_Code::HeldDocumentsFolder())
+                           .arg(held.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        for (const Routing_Code::HeldDocument& d : held)
+            text += QStringLiteral("\n") + FileSystem::GetFileName(d.path) + QStringLiteral(": ") +
+                    (d.text.isEmpty() && d.target.isEmpty() ? QStringLiteral("(its reason was not kept)")
+                                                            : (d.lineName + d.text + d.target).simplified());
+        text +=
+            QStringLiteral("\nCorrect the Error Directory on the Logging tab; the next pass moves %1 there.")
+                .arg(held.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        MsgBox(text, MsgBoxStyle::Exclamation);
+    }
+    if (logThere)
+        Form_Code::OpenOnDesktop(file);
+    else if (held.isEmpty())
+        MsgBox(QStringLiteral("Error.log has not been created yet"), MsgBoxStyle::Exclamation);
+}
+
 void Route_Form::cmdClearImportCache_Click()
 {
     const QString proc = QStringLiteral("cmdClearImportCache_Click");
@@ -565,7 +594,11 @@ QString Route_Form::JobStatus() const
 
 void Route_Form::UpdateJobStatus(const QString& text)
 {
+    // A message longer than the box shows its start (what happened, to which document);
+    // the whole of it is in the tip.
     txtJobStatusValue->setText(text);
+    txtJobStatusValue->setCursorPosition(0);
+    txtJobStatusValue->setToolTip(text);
 }
 
 void Route_Form::SetOCRText(const QString& text)

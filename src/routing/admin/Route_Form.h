@@ -122,6 +122,8 @@ public:
     void Polling_Timer_Timer();
     void cmdViewAuditLog_Click();
     void cmdViewErrorLog_Click();
+    // "Errors Logged": the held documents and the day's error log, while routing goes on.
+    void cmdErrorWarning_Click();
     void cmdClearImportCache_Click();
     void cmbRoutingName_Click();
 

@@ -447,7 +447,7 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
     SettingsBinding::SaveAll(m_ruleBindings, *rule,
                              [&](const std::function<void()>& step) { Trap(kModule, proc, step); });
     // A rule that sends documents nowhere is saved, and said: its documents are set aside.
-    if (const QString nowhere = Routing_Code::NowhereRuleWarning(*rule);
+    if (const QString nowhere = Routing_Code::NowhereRuleWarning(*rule, chkHaltOnError->isChecked());
         !nowhere.isEmpty() && !m_quietRuleSave)
         MsgBox(nowhere, MsgBoxStyle::Exclamation);
     // A rule the settings file did not take (a full disk, a folder that cannot be written)

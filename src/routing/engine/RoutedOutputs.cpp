@@ -483,6 +483,7 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
             QStringLiteral("There is no outbound fax directory specified on the Routing Input tab!"));
     bool submitted = step == OutputStep::Made;
     bool copyFailed = false;
+    QString submitError;
     if (!submitted) {
         doc.noteSentAgain(RoutedOutput::Fax, QStringLiteral("fax"), number);
         doc.begin(RoutedOutput::Fax);
@@ -501,8 +502,11 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
                 copyFailed = true;
                 return true;
             }
-            submitted = SubmitFax(sentFolder, stamped, number);
-            if (submitted) doc.made(RoutedOutput::Fax);
+            submitted = SubmitFax(sentFolder, stamped, number, &submitError);
+            if (submitted)
+                doc.made(RoutedOutput::Fax);
+            else // a fax that did not go leaves no copy among the sent ones
+                QFile::remove(FileSystem::BuildPath(sentFolder, stamped));
             return true;
         });
     if (!ran || copyFailed)
@@ -510,7 +514,7 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
                           ? QStringLiteral("Routing Submit Fax failed: the fax could not be copied to ") +
                                 FileSystem::BuildPath(outbound, QStringLiteral("Sent_Faxes"))
                           : QStringLiteral("Routing Submit Fax failed"));
-    if (!submitted) return failed(QStringLiteral("Error sending fax using WinFax Pro!"));
+    if (!submitted) return failed(QStringLiteral("Error sending fax using WinFax Pro! ") + submitError);
     Trap(kOutputsModule, kOutputsProcedure, [&] {
         doc.auditLine(RoutedOutput::Fax, faxed,
                       QStringLiteral(" faxed by rule ") + ruleName + QStringLiteral(" to "), number);

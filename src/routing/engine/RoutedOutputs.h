@@ -20,9 +20,9 @@ bool RouteDocument(const QString& document, const QString& target, const QString
 // Where the output made from document without its page 1 lies when the output would be the
 // document itself: the document stays whole.
 QString PageCutOutputPath(const QString& document);
-// Sends folder/name to the fax number through the fax layer; a failure clears
-// RoutingActive (a failed fax stops routing).
-bool SubmitFax(const QString& folder, const QString& name, const QString& number);
+// Sends folder/name to the fax number through the fax layer. A failure is logged, shows no
+// box and stops nothing: false, and error (when given) says why.
+bool SubmitFax(const QString& folder, const QString& name, const QString& number, QString* error = nullptr);
 // Removes page 1 of a TIFF ("TIF") or PDF ("PDF", "PDFTS") output; a one-page file is
 // left as it is. A failed step is shown ("Discard First Page - Error " + step + ...).
 void DiscardFirstOutputPage(const QString& file, const QString& format);

@@ -1,17 +1,17 @@
 // Sending one fax through the fax layer (platform/fax), in the order of its calls: the send
 // object set up with the route's dialling prefix and the number, one page file per page of
-// the TIFF, then Send. Every failure shows its critical message and stops routing.
+// the TIFF, then Send. Routing runs unattended: a failure shows no box and stops nothing;
+// it is logged and its reason handed back, and the pass sets the document or the fax
+// request aside (or halts, when the route says so) with that reason.
 
 #include "routing/engine/RoutingFax.h"
 
 #include "foundation/Debug_Code.h"
-#include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "platform/fax/FaxOutbox.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
 #include "routing/engine/RoutedOutputs.h"
-#include "routing/engine/RoutingGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -27,10 +27,10 @@ namespace Routing_Code {
 namespace {
 const QString kFaxModule = QStringLiteral("Routing_Code");
 
-bool failFax(const QString& message)
+bool failFax(const QString& message, QString* error)
 {
-    if (!message.isEmpty()) Debug_Code::LoggedMsgBox(message, MsgBoxStyle::Critical);
-    RoutingState().RoutingActive = false;
+    Debug_Code::LogError(kFaxModule, QStringLiteral("SubmitFax"), message);
+    if (error) *error = message;
     return false;
 }
 } // namespace
@@ -46,7 +46,7 @@ bool IsFaxNumber(const QString& number)
     return anyNonZero;
 }
 
-bool SubmitFax(const QString& folder, const QString& name, const QString& number)
+bool SubmitFax(const QString& folder, const QString& name, const QString& number, QString* error)
 {
     const QString source = FileSystem::BuildPath(folder, name);
     if (!IsFaxNumber(number)) {
@@ -54,8 +54,9 @@ bool SubmitFax(const QString& folder, const QString& name, const QString& number
                                                                  [](QChar c) { return c.isDigit(); });
         if (!digitsOnly)
             return failFax(QStringLiteral("Unable to derive a numeric phone number from the filename ") +
-                           source + QStringLiteral("!"));
-        return failFax(QStringLiteral("Invalid fax number!"));
+                               source + QStringLiteral("!"),
+                           error);
+        return failFax(QStringLiteral("Invalid fax number!"), error);
     }
     Route_Class* route = RequireSettings().CurrentRoute();
     const QString prefix = route ? route->FaxNumberDiallingPrefix() : QString();
@@ -107,7 +108,8 @@ bool SubmitFax(const QString& folder, const QString& name, const QString& number
             Debug_Code::LogMessage(
                 QStringLiteral("Routing: the fax to %1 was not submitted: %2").arg(number, send.lastError()),
                 Debug_Code::Warning);
-            failure = QStringLiteral("There was a error submitting the fax to Windfax Pro!");
+            failure =
+                QStringLiteral("There was a error submitting the fax to Windfax Pro! ") + send.lastError();
             return;
         }
         Debug_Code::LogMessage(QStringLiteral("Routing: fax of %1 to %2%3 submitted as %4")
@@ -120,8 +122,9 @@ bool SubmitFax(const QString& folder, const QString& name, const QString& number
             QFile::remove(page);
     if (!ran)
         return failFax(QStringLiteral("Winfax pro Error: ") + QString::number(Err::current().number) +
-                       QStringLiteral(" ") + Err::current().description);
-    if (!ok) return failFax(failure);
+                           QStringLiteral(" ") + Err::current().description,
+                       error);
+    if (!ok) return failFax(failure, error);
     return true;
 }
 

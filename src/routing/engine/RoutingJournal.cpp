@@ -62,6 +62,7 @@ DocumentJournal::DocumentJournal(const QString& document)
     QMap<int32_t, QByteArray> notes;
     QMap<int32_t, AuditLogPlace> logPlaces;
     QString outputName;
+    QSet<int32_t> made;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.trimmed().split('\t');
         // The output name: "name", the path (hex of its UTF-8), the bytes key.
@@ -88,8 +89,18 @@ DocumentJournal::DocumentJournal(const QString& document)
         if (!outputOk || !stepOk || output < 0 || output > 4 || step < 1 || step > 3) continue;
         keys.insert(fields[3]);
         if (step > int32_t(steps.value(output, OutputStep::None))) steps[output] = OutputStep(step);
+        if (step == int32_t(OutputStep::Made)) made.insert(output);
         if (step == int32_t(OutputStep::Done)) results[output] = fields[2] == "ok";
         if (fields.size() == 5) notes[output] = QByteArray::fromHex(fields[4]);
+    }
+    // An output that failed without being made (a halted run) is tried again by the next.
+    for (auto it = results.begin(); it != results.end();) {
+        if (!it.value() && !made.contains(it.key())) {
+            steps.remove(it.key());
+            it = results.erase(it);
+        } else {
+            ++it;
+        }
     }
     const QByteArray key = bytesKey(document);
     if (!key.isEmpty() && keys.contains(key)) {

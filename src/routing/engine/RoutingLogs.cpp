@@ -7,6 +7,7 @@
 #include "foundation/OutsideFileNames.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "recognition/BarcodeGlobals.h"
 #include "routing/engine/RouteMonitorHost.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
 
 namespace Routing_Code {
@@ -46,11 +46,63 @@ QString auditLineStart(const QString& file, const QString& action, const QString
 
 const QString kAuditLogName = QStringLiteral("audit.log");
 
-// The error folder each held document was meant for, while this program runs.
-QHash<QString, QString>& heldDocumentTargets()
+// Why each document in the held folder is there: one line per document in a hidden file
+// beside them, so that the reason outlives the program and reaches the error log with the
+// document. Fields (hex of their UTF-8, tab-separated): held name, the sub folder of a
+// folder route, the name the lines give, the line's text, its target.
+const QString kHeldReasonsName = QStringLiteral(".held-reasons");
+
+QString heldReasonsFile(const QString& held)
 {
-    static QHash<QString, QString> targets;
-    return targets;
+    return FileSystem::BuildPath(held, kHeldReasonsName);
+}
+
+QList<HeldDocument> readHeldReasons(const QString& held)
+{
+    QList<HeldDocument> list;
+    QFile file(heldReasonsFile(held));
+    if (!file.open(QIODevice::ReadOnly)) return list;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split('\t');
+        if (f.size() != 5) continue;
+        const auto text = [&](int i) { return QString::fromUtf8(QByteArray::fromHex(f[i])); };
+        list << HeldDocument{FileSystem::BuildPath(held, text(0)), text(1), text(2), text(3), text(4)};
+    }
+    return list;
+}
+
+QByteArray heldReasonLine(const HeldDocument& d)
+{
+    return FileSystem::GetFileName(d.path).toUtf8().toHex() + '\t' + d.subFolder.toUtf8().toHex() + '\t' +
+           d.lineName.toUtf8().toHex() + '\t' + d.text.toUtf8().toHex() + '\t' + d.target.toUtf8().toHex() +
+           '\n';
+}
+
+// Keeps the reasons of the documents still held, and only theirs.
+void writeHeldReasons(const QString& held, const QList<HeldDocument>& list)
+{
+    QByteArray bytes;
+    for (const HeldDocument& d : list)
+        if (FileSystem::FileExists(d.path)) bytes += heldReasonLine(d);
+    const QString file = heldReasonsFile(held);
+    if (bytes.isEmpty()) {
+        Common_Functions::DeleteFileIfExists(file);
+        return;
+    }
+    QString error;
+    if (!FileOps::writeWhole(file, bytes, &error))
+        Debug_Code::LogError(
+            kLogsModule, QStringLiteral("RetryHeldDocuments"),
+            QStringLiteral("The reasons of the held documents could not be kept in %1: %2").arg(file, error));
+}
+
+// The error folder of the current route for a document of the sub folder (folder routes'
+// "<<SF>>"); today's folder under the Error Directory for the others.
+QString currentErrorFolder(const QString& subFolder)
+{
+    Route_Class& route = logRoute();
+    return route.RoutingType() == 2 ? ReplaceSubFolderToken(route.ErrorPath(), subFolder)
+                                    : TodaysFolder(route.ErrorPath());
 }
 
 } // namespace
@@ -160,23 +212,30 @@ QString HeldDocumentsFolder()
     return work.isEmpty() ? QString() : FileSystem::BuildPath(work, QStringLiteral("Errors"));
 }
 
-bool MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
-                       const QString& keywords, const QString& errorFolder, const QString& name,
-                       const QString& lineName)
+void ReportFailedDocument(const QString& file, const QString& text, const QString& target,
+                          const QString& keywords, const QString& lineName)
 {
     const QString procedure = QStringLiteral("MoveToErrorFolder");
     // Whatever happens here is logged, never shown: the run may be unattended.
     const UnattendedMessagesScope unattended;
     // Every failed document shows the window's "Errors Logged" button.
     if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
-    // A log that cannot be written is logged here; the other log, the notice and the move
-    // still follow.
+    // A log that cannot be written is logged here; the other log and the notice still follow.
     const QString named = lineName.isEmpty() ? file : lineName;
     Trap(kLogsModule, procedure, [&] {
         if (logRoute().EnableAuditLog()) WriteAuditLogLine(named, text, target, keywords);
     });
     Trap(kLogsModule, procedure, [&] { WriteErrorLogLine(named, text, target); });
     MailErrorNotice(FileSystem::FileExists(file) ? file : QString());
+}
+
+bool MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
+                       const QString& keywords, const QString& errorFolder, const QString& name,
+                       const QString& lineName)
+{
+    const QString procedure = QStringLiteral("MoveToErrorFolder");
+    const UnattendedMessagesScope unattended;
+    ReportFailedDocument(file, text, target, keywords, lineName);
     if (!FileSystem::FileExists(file)) return true;
     QString folder;
     QString error;
@@ -217,7 +276,16 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
             QStringLiteral("%1 could not be held in %2 either: %3").arg(file, held, holdError));
         return false;
     }
-    if (!folder.isEmpty()) heldDocumentTargets().insert(heldPath, folder);
+    // Why it is held goes with it; where it goes is the route's error folder when it is
+    // retried, so a corrected Error Directory takes it.
+    QString subFolder;
+    TrapQuietly([&] {
+        if (logRoute().RoutingType() == 2) subFolder = Startup().InputSubFolder;
+    });
+    QList<HeldDocument> reasons = readHeldReasons(held);
+    reasons << HeldDocument{heldPath, subFolder,
+                            FileSystem::GetFileName(lineName.isEmpty() ? file : lineName), text, target};
+    writeHeldReasons(held, reasons);
     Debug_Code::LogError(
         kLogsModule, procedure,
         QStringLiteral("%1 is held in %2 until the error folder %3 can take it").arg(file, held, folder));
@@ -230,27 +298,51 @@ void RetryHeldDocuments()
     QString held;
     TrapQuietly([&] { held = HeldDocumentsFolder(); });
     if (held.isEmpty()) return;
-    for (const QFileInfo& info : QDir(held).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
-        const QString path = info.filePath();
-        QString folder = heldDocumentTargets().value(path);
+    const QList<HeldDocument> reasons = HeldDocuments();
+    if (reasons.isEmpty()) return;
+    for (const HeldDocument& document : reasons) {
+        const QString path = document.path;
+        QString folder;
         Trap(kLogsModule, procedure, [&] {
-            if (folder.isEmpty()) {
-                Route_Class& route = logRoute();
-                folder = route.RoutingType() == 2 ? ReplaceSubFolderToken(route.ErrorPath(), QString())
-                                                  : TodaysFolder(route.ErrorPath());
-            }
+            folder = currentErrorFolder(document.subFolder);
             Common_Functions::MakeDirectoryTree(folder, false);
         });
         if (folder.isEmpty()) continue;
         QString error;
         const QString moved = OutsideFileNames::MoveToFreeLocalPath(path, folder, &error);
         if (moved.isEmpty()) continue; // said once when it was held; tried again next pass
-        heldDocumentTargets().remove(path);
         Debug_Code::LogMessage(
             QStringLiteral("Routing: the held failed document %1 is now in the error folder as %2")
                 .arg(path, moved),
             Debug_Code::Warning);
+        // Its line, which the error folder could not take when it failed, goes there with it.
+        const QString reason = document.text.isEmpty() && document.target.isEmpty()
+                                   ? QStringLiteral(" failed earlier (its reason was not kept)")
+                                   : document.text + document.target;
+        Trap(kLogsModule, procedure, [&] {
+            WriteErrorLogLine(document.lineName.isEmpty() ? moved : document.lineName, reason,
+                              QStringLiteral(" - held in ") + held +
+                                  QStringLiteral(" while the error folder could not take it, now ") + moved);
+        });
     }
+    writeHeldReasons(held, readHeldReasons(held));
+}
+
+QList<HeldDocument> HeldDocuments()
+{
+    QString held;
+    TrapQuietly([&] { held = HeldDocumentsFolder(); });
+    QList<HeldDocument> list;
+    if (held.isEmpty()) return list;
+    const QList<HeldDocument> reasons = readHeldReasons(held);
+    // Oldest first; a document whose reason was not kept (a killed run) is listed too.
+    for (const QFileInfo& info : QDir(held).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
+        HeldDocument document{info.filePath(), QString(), QString(), QString(), QString()};
+        for (const HeldDocument& r : reasons)
+            if (FileSystem::IsSameFile(r.path, info.filePath())) document = r;
+        list << document;
+    }
+    return list;
 }
 
 QString WaitingStatus(int32_t countdown)

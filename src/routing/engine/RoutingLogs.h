@@ -8,6 +8,7 @@
 // text + target + " at " + time. The file name is the name only, without folder.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace Routing_Code {
@@ -34,6 +35,12 @@ bool AuditLogLineWrittenSince(const AuditLogPlace& place, const QString& file, c
                               const QString& target);
 // The error line into "error.log" under RouteErrorFolder().
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
+// Reports one failed document where the operator looks, without moving it: shows the
+// window's "Errors Logged" button, writes the audit line (with EnableAuditLog) and the
+// error line naming lineName (file when empty), text and target, and mails the notice with
+// file attached. Never shows a box.
+void ReportFailedDocument(const QString& file, const QString& text, const QString& target,
+                          const QString& keywords, const QString& lineName = QString());
 // Shows the window's "Errors Logged" button, logs the failure (audit line with
 // EnableAuditLog, error line), mails the notice to the last rule's TargetEmail, and moves
 // file into the error folder (folder routes: RouteErrorFolder(), others: ErrorPath/yyyymmdd,
@@ -50,8 +57,21 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
 // Mails the error notice to the last rule's TargetEmail: the rule's message (or message
 // when given), file attached when given. A notice that does not go is logged.
 void MailErrorNotice(const QString& attachment, const QString& message = QString());
-// Moves the documents held in the work folder's "Errors" folder into the error folder
-// meant for them, once it can take them; each pass calls it first.
+// A failed document held in the work folder's "Errors" folder, and why it failed as its
+// error line says it (empty when the reason was not kept).
+struct HeldDocument
+{
+    QString path;
+    QString subFolder; // the sub folder it came from (folder routes' "<<SF>>")
+    QString lineName;  // the name its error line gives
+    QString text;
+    QString target;
+};
+// The documents held now, oldest first, with their reasons.
+QList<HeldDocument> HeldDocuments();
+// Moves the documents held in the work folder's "Errors" folder into the route's error
+// folder as it is set now, once it can take them, each with an error line giving its
+// reason; each pass calls it first.
 void RetryHeldDocuments();
 // The folder failed documents are held in while the error folder cannot take them.
 QString HeldDocumentsFolder();

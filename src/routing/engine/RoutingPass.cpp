@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <limits>
@@ -94,13 +95,55 @@ void waitForNextPass(Route_Class& route)
     setTimer(true);
 }
 
-void halt(Route_Class& route)
+// One failed document or fax request: what the pass knows of it.
+struct Failure
 {
-    setStatus(status() + QStringLiteral(" Aborted"));
+    QString path; // the document, where it waits now
+    QString text; // the error line's text and target (the reason)
+    QString target;
+    QString keywords;  // the audit line's keywords
+    QString lineName;  // the name the lines give (path when empty)
+    QString asideName; // the name it takes in the error folder (its own when empty)
+};
+
+// Halting (Halt on Error): routing stops at the failed document, which waits where it is
+// for the next run. The window's status, the error line, the notice and the debug log say
+// which document, why, and how to go on.
+void halt(Route_Class& route, const Failure& f)
+{
+    // A document that failed before its outputs keeps its name while it waits.
+    const bool renamedAside = !f.asideName.isEmpty();
+    const QString lineName = renamedAside ? QString() : f.lineName;
+    const QString text =
+        renamedAside ? QStringLiteral(" could not be processed (ProcessImage failed)") : f.text;
+    const QString target = renamedAside ? QString() : f.target;
+    ReportFailedDocument(f.path, text, target, f.keywords, lineName);
+    const QString said =
+        QStringLiteral("Routing halted (Halt on Error) at \"%1\": %2. It waits in %3; correct the cause "
+                       "and press Run Routing to route it and the documents after it")
+            .arg(FileSystem::GetFileName(f.path),
+                 (FileSystem::GetFileName(lineName.isEmpty() ? f.path : lineName) + text + target)
+                     .simplified(),
+                 FileSystem::GetParentFolderName(f.path));
+    Debug_Code::LogError(kPassModule, kPassProc, said);
+    setStatus(said);
     setTimer(false);
     RoutingState().RoutingActive = false;
     RoutingState().PollingCountdown = route.PollingInterval();
     if (RouteMonitorHost* m = passMonitor()) m->EnableButtons();
+}
+
+// The one road of a failed document or fax request: with Halt on Error routing halts at it
+// (it waits where it is); otherwise it is set aside in the error folder with its line and
+// notice and the pass goes on. False when routing halted.
+bool documentFailed(Route_Class& route, const Failure& f)
+{
+    if (route.HaltOnError()) {
+        halt(route, f);
+        return false;
+    }
+    MoveToErrorFolder(f.path, f.text, f.target, f.keywords, QString(), f.asideName, f.lineName);
+    return true;
 }
 
 // The time-stamped name of a fax request's copy in Sent_Faxes or Bad_Faxes.
@@ -168,12 +211,15 @@ void setAsideBadFax(const QString& ofp, const QString& fileName, const QString& 
     }
 }
 
-// The first "*.TIF" of the outbound folder, in the order the file system lists it.
-QString firstFaxRequest(const QString& ofp)
+// The first "*.TIF" of the outbound folder, in the order the file system lists it, that is
+// not among tried (requests that failed in this pass and could not be set aside).
+QString firstFaxRequest(const QString& ofp, const QSet<QString>& tried = {})
 {
     const QStringList files =
         QDir(ofp).entryList({QStringLiteral("*.TIF")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
-    return files.isEmpty() ? QString() : files.first();
+    for (const QString& file : files)
+        if (!tried.contains(file)) return file;
+    return QString();
 }
 
 QStringList allowList(const QString& text)
@@ -316,6 +362,7 @@ bool outboundStage(Route_Class& route)
     QString f = firstFaxRequest(ofp);
     if (f.isEmpty() && route.DownloadEmails2()) fetchFaxRequestsByMail(route, ofp);
 
+    QSet<QString> tried;
     while (!f.isEmpty() && RoutingState().RoutingActive) {
         const QString number = faxNumberFromName(route, f);
         if (!IsFaxNumber(number)) {
@@ -336,8 +383,9 @@ bool outboundStage(Route_Class& route)
         setStatus(QStringLiteral("Faxing \"") + stamped + QLatin1Char('"'));
         const QDateTime started = QDateTime::currentDateTime();
 
+        QString why;
         const bool sent =
-            SubmitFax(FileSystem::BuildPath(ofp, QStringLiteral("Sent_Faxes")), stamped, number);
+            SubmitFax(FileSystem::BuildPath(ofp, QStringLiteral("Sent_Faxes")), stamped, number, &why);
         if (sent) {
             ++RoutingState().RoutedCount;
             showCount();
@@ -360,16 +408,23 @@ bool outboundStage(Route_Class& route)
         } else {
             Debug_Code::LogMessage(QStringLiteral("Routing: the fax of %1 to %2 failed").arg(f, number),
                                    Debug_Code::Warning);
-            if (route.HaltOnError()) {
-                halt(route);
-                return false;
-            }
+            // A fax that did not go leaves no copy among the sent ones: the request is once in
+            // the outbound folder (halted) or in the error folder.
+            QFile::remove(copy);
+            const Failure failure{FileSystem::BuildPath(ofp, f),
+                                  QStringLiteral(" FAILED faxed from the outbound fax folder to "),
+                                  route.FaxNumberDiallingPrefix() + number + QStringLiteral(": ") + why,
+                                  number,
+                                  QString(),
+                                  QString()};
+            if (!documentFailed(route, failure)) return false;
+            tried.insert(f);
             if (!RoutingState().RoutingActive) {
                 stopProcess();
                 return false;
             }
         }
-        f = firstFaxRequest(ofp);
+        f = firstFaxRequest(ofp, tried);
         pause();
         doEvents(1);
     }
@@ -416,25 +471,32 @@ void inboundStage(Route_Class& route)
                 journal.remove();
                 ++RoutingState().RoutedCount;
                 showCount();
-            } else if (route.HaltOnError()) {
-                // The document waits in the work folder with its record for the next run.
-                halt(route);
-                RoutingState().RoutingRunning = false;
-                return;
             } else {
-                // One failure, one set-aside: one line, one notice with the document attached, and
-                // the document into the error folder. An output's failure names that output and
-                // keeps the document's name; a failure before the outputs adds ".bad" to it (cut
-                // to what a name may hold).
+                // One failure, one line and one notice with the document attached; then the
+                // document into the error folder, or, with Halt on Error, routing halts and the
+                // document waits in the work folder with its record for the next run (which
+                // tries again what failed). An output's failure names that output and keeps the
+                // document's name; a failure before the outputs adds ".bad" to it (cut to what
+                // a name may hold).
                 const RoutingGlobals& state = RoutingState();
-                if (!state.FailureText.isEmpty())
-                    MoveToErrorFolder(path, state.FailureText, state.FailureTarget, state.RuleHitKeywords,
-                                      QString(), QString(), state.FailureFile);
-                else
-                    MoveToErrorFolder(path,
-                                      QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
-                                      QStringLiteral("Unknown"), QStringLiteral("Unknown"), QString(),
-                                      w + QStringLiteral(".bad"), w + QStringLiteral(".bad"));
+                const Failure failure =
+                    !state.FailureText.isEmpty()
+                        ? Failure{path,
+                                  state.FailureText,
+                                  state.FailureTarget,
+                                  state.RuleHitKeywords,
+                                  state.FailureFile,
+                                  QString()}
+                        : Failure{path,
+                                  QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
+                                  QStringLiteral("Unknown"),
+                                  QStringLiteral("Unknown"),
+                                  w + QStringLiteral(".bad"),
+                                  w + QStringLiteral(".bad")};
+                if (!documentFailed(route, failure)) {
+                    RoutingState().RoutingRunning = false;
+                    return;
+                }
                 journal.remove();
             }
         }

@@ -149,12 +149,20 @@ bool RuleSendsNowhere(RouteRule_Class& rule)
     return !directory && !email && !rule.OutputOption(2) && !rule.OutputOption(3);
 }
 
-QString NowhereRuleWarning(RouteRule_Class& rule)
+QString NowhereRuleWarning(RouteRule_Class& rule, bool haltOnError)
 {
     if (!RuleSendsNowhere(rule)) return QString();
-    return QStringLiteral("The rule ") + rule.name() +
-           QStringLiteral(" routes nothing: it has no directory with a path, no e-mail address, no FTP and "
-                          "no fax. The documents it matches will be set aside in the error folder.");
+    const QString start =
+        QStringLiteral("The rule ") + rule.name() +
+        QStringLiteral(" routes nothing: it has no directory with a path, no e-mail address, "
+                       "no FTP and no fax. ");
+    if (haltOnError)
+        return start +
+               QStringLiteral("With Halt on Error on, routing halts at the first document it matches: "
+                              "the document waits in the route's work folder, the error log and the "
+                              "error notice name it, and routing goes on only when the rule is "
+                              "corrected and Run Routing is pressed.");
+    return start + QStringLiteral("The documents it matches will be set aside in the error folder.");
 }
 
 } // namespace Routing_Code
