@@ -4,21 +4,27 @@
 #include "foundation/MsgBox.h"
 #include "foundation/OutsideFileNames.h"
 #include "foundation/SystemFolders_Class.h"
+#include "foundation/TakenRecord.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/SystemInfo.h"
+#include "platform/text/TextCodec.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QHash>
+#include <QSet>
+#include <QThread>
 #include <QVBoxLayout>
 
-#include <set>
+#include <algorithm>
 
 namespace {
 const QString kFTPFormModule = QStringLiteral("FTP_Form");
@@ -42,101 +48,84 @@ bool isTextFile(const QString& name)
     return name.endsWith(QLatin1String(".TXT"), Qt::CaseInsensitive);
 }
 
-// The files of one server folder that were fetched but could not be deleted there, kept in
-// a file of lines "<server>\t<user>\t<folder>\t<name>\t<size>" (user, folder and the
-// server's bytes of the name in hex; size -1 when the listing gave none). Lines of other
-// server folders are kept as they are.
-class FetchedRecord
+// A file is fetched under a claim first: renamed on the server to a name of this station's
+// own (".~velmora-claim-<station>-<name>"), so that another workstation fetching from the
+// same folder never takes it too; then fetched, recorded and deleted. A claim of this
+// station found at a later get (the program was ended in between) is taken up there; the
+// claims of other stations are left to them.
+const QByteArray kClaimPrefix = QByteArrayLiteral(".~velmora-claim-");
+
+// This station: this computer and its data folder.
+QByteArray stationTag()
 {
-public:
-    FetchedRecord(const QString& path, const QString& server, const QString& user, const QString& folder)
-        : m_path(path),
-          m_prefix(server.toUtf8() + '\t' + user.toUtf8().toHex() + '\t' + folder.toUtf8().toHex() + '\t')
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine(64 * 1024).trimmed();
-            if (line.isEmpty()) continue;
-            if (line.startsWith(m_prefix))
-                m_taken.insert(line.mid(m_prefix.size()));
-            else
-                m_others.append(line);
-        }
-    }
-    bool contains(const Ftp::RemoteEntry& e) const
-    {
-        return m_taken.count(entry(e)) > 0 || (e.size < 0 && hasName(e.rawName));
-    }
-    bool remember(const Ftp::RemoteEntry& e, QString* error)
-    {
-        m_taken.insert(entry(e));
-        return save(error);
-    }
-    bool changed() const { return m_changed; }
-    void forget(const Ftp::RemoteEntry& e)
-    {
-        m_changed = true;
-        m_taken.erase(entry(e));
-        for (auto it = m_taken.begin(); it != m_taken.end();)
-            it = it->startsWith(e.rawName.toHex() + '\t') ? m_taken.erase(it) : std::next(it);
-    }
-    // Forgets the files that are no longer on the server (deleted there after all).
-    void keepOnly(const QList<Ftp::RemoteEntry>& listed)
-    {
-        std::set<QByteArray> names;
-        for (const Ftp::RemoteEntry& e : listed)
-            names.insert(e.rawName.toHex());
-        for (auto it = m_taken.begin(); it != m_taken.end();)
-            if (names.count(it->left(it->indexOf('\t'))))
-                ++it;
-            else {
-                it = m_taken.erase(it);
-                m_changed = true;
-            }
-    }
-    bool save(QString* error) const
-    {
-        QFileInfo(m_path).absoluteDir().mkpath(QStringLiteral("."));
-        QSaveFile file(m_path);
-        if (file.open(QIODevice::WriteOnly)) {
-            for (const QByteArray& line : m_others)
-                file.write(line + "\r\n");
-            for (const QByteArray& taken : m_taken)
-                file.write(m_prefix + taken + "\r\n");
-            if (file.commit()) return true;
-        }
-        if (error) *error = file.errorString();
-        return false;
-    }
+    const QByteArray who = SystemInfo::computerName().toUtf8() + '\n' +
+                           SystemFolders_Class().CommonApplicationData().toUtf8();
+    return QCryptographicHash::hash(who, QCryptographicHash::Sha1).toHex().left(12);
+}
 
-private:
-    static QByteArray entry(const Ftp::RemoteEntry& e)
-    {
-        return e.rawName.toHex() + '\t' + QByteArray::number(qlonglong(e.size));
-    }
-    bool hasName(const QByteArray& rawName) const
-    {
-        const QByteArray start = rawName.toHex() + '\t';
-        for (const QByteArray& taken : m_taken)
-            if (taken.startsWith(start)) return true;
-        return false;
-    }
+// The k-th claim name of a file ("<prefix><station>-<k>-<name>"): a claim whose delete the
+// server refuses keeps its name, and a new file of that name takes the next one.
+QByteArray claimName(const QByteArray& rawName, int k)
+{
+    return kClaimPrefix + stationTag() + '-' + QByteArray::number(k) + '-' + rawName;
+}
 
-    QString m_path;
-    QByteArray m_prefix;
-    std::set<QByteArray> m_taken;
-    QList<QByteArray> m_others;
-    bool m_changed = false;
-};
-} // namespace
+// The original name of one of this station's claims; empty for any other name.
+QByteArray claimedName(const QByteArray& rawName)
+{
+    const QByteArray own = kClaimPrefix + stationTag() + '-';
+    if (!rawName.startsWith(own)) return QByteArray();
+    const qsizetype dash = rawName.indexOf('-', own.size());
+    bool number = false;
+    if (dash > own.size()) rawName.mid(own.size(), dash - own.size()).toInt(&number);
+    return number ? rawName.mid(dash + 1) : QByteArray();
+}
 
-QString FTP_Form::FetchedRecordPath()
+// The files fetched and not yet deleted on the server, by their name, size and time: a file
+// recorded is deleted, never fetched again; a file of that name with another size or time
+// is another file. The record is written before each delete.
+const QByteArray kFetched = QByteArrayLiteral("fetched");
+
+QString takenParent()
 {
     return FileSystem::BuildPath(FileSystem::BuildPath(SystemFolders_Class().CommonApplicationData(),
                                                        VelmoraSettings_Class::ProductSubPath()),
-                                 QStringLiteral("FTP Fetched.txt"));
+                                 QStringLiteral("FTP Taken"));
 }
+
+QByteArray recordKey(const Ftp::RemoteEntry& e)
+{
+    return e.rawName + '\t' + QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
+}
+
+// A file is fetched only once two listings show it at the same size and time: one still
+// being written waits for a later get. The last listing of each server folder is kept for
+// the next get of this program; a folder this program has not listed before is listed
+// twice, a moment apart.
+constexpr int kSecondLookMs = 1000;
+
+using Listing = QHash<QByteArray, QByteArray>; // name -> size and time
+
+Listing& lastListing(const QByteArray& place, bool* known)
+{
+    static QHash<QByteArray, Listing> listings;
+    *known = listings.contains(place);
+    return listings[place];
+}
+
+QByteArray sizeAndTime(const Ftp::RemoteEntry& e)
+{
+    return QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
+}
+
+// The failures of unattended gets already logged (place, file and reason): a file that
+// keeps failing is logged once, not at every poll.
+QSet<QByteArray>& toldFailures()
+{
+    static QSet<QByteArray> told;
+    return told;
+}
+} // namespace
 
 const QString FTP_Form::kCaption = QStringLiteral("FTP Output");
 const QString FTP_Form::kNotSetText = QStringLiteral("The FTP settings have not been properly set!");
@@ -239,19 +228,45 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         return put ? status.Progress(done, total) : status.Progress(filesDone, fileCount);
     });
 
+    // A failure of a get: an operator's fetch shows it in a box; an unattended one (the input
+    // queue or routing running by themselves) logs it, once per file while it keeps failing,
+    // leaves the file on the server and goes on.
+    const bool unattended = !put && UnattendedMessagesScope::active();
+    const QByteArray placeKey = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8() + '\t';
+    auto firstTime = [&](const QByteArray& what) {
+        if (!unattended) return true;
+        if (toldFailures().contains(placeKey + what)) return false;
+        toldFailures().insert(placeKey + what);
+        return true;
+    };
+    auto tellOnce = [&](const QByteArray& what, const QString& text, bool error) {
+        if (!firstTime(what)) return;
+        if (error)
+            logError(text);
+        else
+            Debug_Code::LogMessage(text, Debug_Code::Warning);
+    };
+    auto tell = [&](const QByteArray& file, const QString& text) {
+        if (unattended) return tellOnce("file\t" + file, text, true);
+        logError(text);
+        MsgBox(text, MsgBoxStyle::Critical);
+    };
     auto connectionFailed = [&] {
         const QString text =
             QStringLiteral("Cannot connect to the FTP server %1: %2").arg(where, ftp.lastError());
+        if (!firstTime("connection")) return false;
         logError(text);
-        if (!put) Debug_Code::LoggedErrorMsgBox(kConnectionErrorText, MsgBoxStyle::Critical);
+        if (!put && !unattended) Debug_Code::LoggedErrorMsgBox(kConnectionErrorText, MsgBoxStyle::Critical);
         return false;
     };
     if (settings.port == 0) {
+        if (!firstTime("connection")) return false;
         logError(QStringLiteral("The FTP port \"%1\" of %2 is not a port number").arg(port, server));
-        if (!put) Debug_Code::LoggedErrorMsgBox(kConnectionErrorText, MsgBoxStyle::Critical);
+        if (!put && !unattended) Debug_Code::LoggedErrorMsgBox(kConnectionErrorText, MsgBoxStyle::Critical);
         return false;
     }
     if (!ftp.connect()) return ftp.lastFailure() == Ftp::Failure::Cancelled ? false : connectionFailed();
+    toldFailures().remove(placeKey + "connection");
     if (!remoteFolder.isEmpty() && !ftp.setFolder(remoteFolder)) {
         logError(QStringLiteral("The folder \"%1\" on the FTP server %2 cannot be entered: %3")
                      .arg(remoteFolder, where, ftp.lastError()));
@@ -285,14 +300,49 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
     if (!QDir().mkpath(localFolder)) {
         const QString text =
             QStringLiteral("The folder %1 for files from the FTP server cannot be made").arg(localFolder);
-        logError(text);
-        MsgBox(text, MsgBoxStyle::Critical);
+        tell(QByteArray(), text);
         return false;
     }
-    // Files fetched by an earlier get whose delete failed stay out of this one.
-    FetchedRecord record(FetchedRecordPath(), where, user, remoteFolder);
-    record.keepOnly(entries);
-    QList<Ftp::RemoteEntry> files;
+    const QByteArray place = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8();
+    TakenRecord record(takenParent(), place);
+    {
+        QList<QByteArray> listed;
+        for (const Ftp::RemoteEntry& e : entries)
+            listed.append(recordKey(e));
+        if (entries.size() < Ftp::kMaxListingEntries) record.keepOnly(listed);
+    }
+    // Is each new file still being written? Compared with the last listing, or with a
+    // second one now when this folder was not listed before.
+    bool known = false;
+    Listing& previous = lastListing(place, &known);
+    Listing now;
+    for (const Ftp::RemoteEntry& e : entries)
+        if (e.kind == Ftp::EntryKind::File) now.insert(e.rawName, sizeAndTime(e));
+    // A file new since the last listing waits for the next get; a folder not listed before
+    // by this program is listed a second time now.
+    auto stable = [&](const Ftp::RemoteEntry& e) {
+        if (!known) {
+            known = true;
+            QThread::msleep(kSecondLookMs);
+            QList<Ftp::RemoteEntry> again;
+            if (ftp.list(&again))
+                for (const Ftp::RemoteEntry& a : again)
+                    if (a.kind == Ftp::EntryKind::File) previous.insert(a.rawName, sizeAndTime(a));
+        }
+        return previous.contains(e.rawName) && previous.value(e.rawName) == sizeAndTime(e);
+    };
+
+    QSet<QByteArray> names;
+    for (const Ftp::RemoteEntry& e : entries)
+        names.insert(e.rawName);
+    struct Take
+    {
+        Ftp::RemoteEntry entry; // as it is on the server (a claim's name once claimed)
+        QByteArray rawName;     // the server's name the file came with
+        QString name;           // the same, as text
+        bool claimed = false;
+    };
+    QList<Take> files;
     for (const Ftp::RemoteEntry& e : entries) {
         if (e.kind != Ftp::EntryKind::File) {
             if (e.kind != Ftp::EntryKind::Folder)
@@ -303,62 +353,107 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         }
         // A put of another workstation still in progress.
         if (Ftp::FtpClient::isTemporaryName(e.rawName)) continue;
-        if (record.contains(e)) {
+        const QByteArray original = claimedName(e.rawName);
+        // Another station's claim: that station fetches it.
+        if (original.isEmpty() && e.rawName.startsWith(kClaimPrefix)) continue;
+        const QString name = original.isEmpty() ? e.name : TextCodec::decode(original);
+        if (record.contains(recordKey(e))) {
+            // Fetched before; only its delete is left.
             if (ftp.remove(e.rawName)) {
-                record.forget(e);
+                record.remove(recordKey(e));
                 Debug_Code::LogMessage(
-                    QStringLiteral("FTP: %1, fetched before, is now deleted on the FTP server %2")
-                        .arg(e.name, where),
+                    QStringLiteral("FTP: %1, fetched before, is now deleted on the FTP server %2").arg(name, where),
                     Debug_Code::Info);
             } else {
                 logError(
                     QStringLiteral("%1 was fetched before and is still on the FTP server %2, whose delete "
                                    "fails: %3; it is not fetched again")
-                        .arg(e.name, where, ftp.lastError()));
+                        .arg(name, where, ftp.lastError()));
             }
             continue;
         }
-        files.append(e);
+        if (!original.isEmpty()) {
+            // This station's claim, left by a get that was ended: taken up.
+            files.append({e, original, name, true});
+            continue;
+        }
+        if (!stable(e)) {
+            Debug_Code::LogMessage(
+                QStringLiteral("FTP: %1 is still changing on the FTP server %2; it is fetched once it is whole")
+                    .arg(name, where),
+                Debug_Code::Info);
+            continue;
+        }
+        files.append({e, e.rawName, name, false});
     }
-    {
-        QString error;
-        if (record.changed() && !record.save(&error))
-            logError(
-                QStringLiteral("The list of files fetched from the FTP server %1 cannot be written to %2: %3")
-                    .arg(where, FetchedRecordPath(), error));
-    }
+    previous = now;
+
     fileCount = files.size();
     int32_t fetched = 0;
-    for (const Ftp::RemoteEntry& e : files) {
+    for (Take& t : files) {
         if (status.Cancelled()) break;
-        const QString local = OutsideFileNames::FreeLocalPath(localFolder, e.name);
+        if (!t.claimed) {
+            int k = 1;
+            while (names.contains(claimName(t.entry.rawName, k)))
+                ++k;
+            const QByteArray claim = claimName(t.entry.rawName, k);
+            if (ftp.rename(t.entry.rawName, claim)) {
+                t.entry.rawName = claim;
+                t.claimed = true;
+                names.remove(t.rawName);
+                names.insert(claim);
+            } else {
+                const QString refusal = ftp.lastError();
+                QList<Ftp::RemoteEntry> again;
+                const bool listed = ftp.list(&again);
+                const bool stillThere =
+                    listed && std::any_of(again.cbegin(), again.cend(), [&](const Ftp::RemoteEntry& a) {
+                        return a.rawName == t.entry.rawName;
+                    });
+                // Another station claimed it first.
+                if (listed && !stillThere) continue;
+                // A server that renames nothing: the file is fetched under its own name.
+                tellOnce("claim\t" + t.rawName,
+                         QStringLiteral("FTP: %1 cannot be claimed on the FTP server %2 (%3); it is fetched under "
+                                        "its own name")
+                             .arg(t.name, where, refusal),
+                         false);
+            }
+        }
+        const QString local = OutsideFileNames::FreeLocalPath(localFolder, t.name);
+        Ftp::RemoteEntry& e = t.entry;
         if (!ftp.download(e, local)) {
             const QString text = QStringLiteral("%1 was not fetched from the FTP server %2: %3")
-                                     .arg(e.name, where, ftp.lastError());
+                                     .arg(t.name, where, ftp.lastError());
             if (ftp.lastFailure() == Ftp::Failure::Cancelled) {
                 Debug_Code::LogMessage(text, Debug_Code::Info);
                 break;
             }
-            logError(text);
-            MsgBox(text, MsgBoxStyle::Critical);
+            // Back under its own name, for a later get (or the operator) to find.
+            if (t.claimed && !names.contains(t.rawName)) ftp.rename(e.rawName, t.rawName);
+            tell(t.rawName, text + QStringLiteral("; it is left on the server"));
             ++filesDone;
             continue;
         }
         ++fetched;
-        // The local copy is written: now the server's file may go.
-        if (!ftp.remove(e.rawName)) {
-            const QString failure = ftp.lastError();
-            QString error;
-            const bool remembered = record.remember(e, &error);
+        toldFailures().remove(placeKey + "file\t" + t.rawName);
+        // The local copy is written: recorded, then the server's file may go.
+        QString recordError;
+        const bool remembered = record.put(recordKey(e), kFetched, &recordError);
+        if (!remembered)
+            logError(QStringLiteral("%1 was fetched into %2, but the record of fetched files cannot be written: %3")
+                         .arg(t.name, local, recordError));
+        if (ftp.remove(e.rawName)) {
+            record.remove(recordKey(e));
+        } else {
             logError(
                 QStringLiteral("%1 was fetched into %2 but could not be deleted on the FTP server %3: %4; %5")
-                    .arg(
-                        e.name, local, where, failure,
-                        remembered
-                            ? QStringLiteral("it is remembered and not fetched again")
-                            : QStringLiteral("the list of fetched files cannot be written (%1)").arg(error)));
+                    .arg(t.name, local, where, ftp.lastError(),
+                         remembered ? QStringLiteral("it is remembered and not fetched again")
+                                    : QStringLiteral("the record of fetched files cannot be written (%1)")
+                                          .arg(recordError)));
         }
-        if (isTextFile(e.name)) QFile::remove(local);
+        if (isTextFile(t.name)) QFile::remove(local);
         ++filesDone;
         status.Progress(filesDone, fileCount);
     }

@@ -11,11 +11,16 @@
 //
 // Fetched files keep their remote names as cleaned base names inside the local folder and
 // never replace a local file (OutsideFileNames); a file whose fetch fails stays on the
-// server. A fetched file whose delete on the server fails is remembered (FetchedRecordPath:
-// server, user, folder, name and size), so later gets neither fetch it again nor lose it:
-// each get tries its delete again and logs that it stays; the entry goes when the file has
-// left the server. Connections use AUTH TLS with certificate checks unless the security settings
-// allow a server that offers no TLS.
+// server. A get takes a file only once two listings show it at the same size and time (one
+// still being written waits), claims it by renaming it to a name of this station's own (so
+// a second workstation on the folder never fetches it too; a claim of this station left by
+// an ended get is taken up at the next one, another station's is left alone), fetches it,
+// records it (server, user, folder, name, size and time, one file per entry in the data
+// folder's "FTP Taken") and only then deletes it: a get ended before the delete, or a
+// delete the server refuses, never fetches the file again; the entry goes when the file
+// has left the server. Unattended (an UnattendedMessagesScope is held) a failed get shows no
+// box: it is logged once per file while it keeps failing. Connections use AUTH TLS with
+// certificate checks unless the security settings allow a server that offers no TLS.
 
 #include "platform/ftp/FtpClient.h"
 
@@ -68,9 +73,6 @@ public:
                               const QString& localFolder, const QString& fileToPut,
                               const Ftp::Security& security = Ftp::Security(),
                               const QByteArray& temporaryName = QByteArray());
-
-    // The file that remembers fetched files whose delete on the server failed.
-    static QString FetchedRecordPath();
 
     // Keeps the values the Transfer button uses.
     void SetupForm(const QString& server, const QString& port, const QString& user, const QString& password,

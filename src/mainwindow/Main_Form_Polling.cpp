@@ -49,6 +49,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 using MainFormSupport::step;
 
 namespace {
@@ -286,6 +288,9 @@ bool Main_Form::DownloadFromOtherSources()
     const QString proc = QStringLiteral("DownloadFromOtherSources");
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) return false;
+    // The queue running by itself: a fetch that fails is logged and left, never a box.
+    std::optional<UnattendedMessagesScope> unattended;
+    if (queueRunsUnattended()) unattended.emplace();
     bool result = false;
     step(proc, [&] {
         if (!job->DownloadEmails()) return;

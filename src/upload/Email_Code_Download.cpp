@@ -2,7 +2,12 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/SystemFolders_Class.h"
+#include "foundation/TakenRecord.h"
 #include "output/OutputPaths.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "upload/Email_Code.h"
 
 #include <QCoreApplication>
@@ -10,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -85,10 +89,22 @@ QString mailboxName(const QString& address)
     return name;
 }
 
+// An attachment written to a hidden file in the target folder, recorded while it exists (a
+// run killed meanwhile leaves a record, and the next start takes the file away), until it
+// takes its name; removed when it does not.
 struct Pending
 {
-    std::unique_ptr<QTemporaryFile> file;
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending()
+    {
+        if (!placed && !temp.isEmpty()) QFile::remove(temp);
+    }
+    FileOps::TemporaryRecord record;
+    QString temp;
     QString ownName; // cleaned base name of the attachment
+    bool placed = false;
 };
 
 bool failProcess(const QString& text)
@@ -97,10 +113,75 @@ bool failProcess(const QString& text)
     return false;
 }
 
-// Fetches, saves and deletes one message; false when it stays on the server.
-bool takeMessage(Mail::Pop3Client& mailbox, const QString& uidl, const QString& folder, bool nameByRecipient,
-                 bool subjectPrefix, const QString& procedure, QList<SavedAttachment>* saved = nullptr)
+// The mails of one mailbox whose attachments are saved and whose delete has not taken effect
+// yet: a POP3 delete happens only when the session ends with QUIT, and a server may refuse
+// it. A recorded mail is never saved again; its delete is tried again at each session, and
+// its entry goes once the server no longer lists it.
+const QByteArray kSaved = QByteArrayLiteral("saved");
+const QByteArray kRefusalTold = QByteArrayLiteral("saved, delete refused (logged)");
+
+TakenRecord savedMails(const Mail::Pop3Settings& s)
 {
+    const QString parent = FileSystem::BuildPath(
+        FileSystem::BuildPath(SystemFolders_Class().CommonApplicationData(), VelmoraSettings_Class::ProductSubPath()),
+        QStringLiteral("Mail Taken"));
+    return TakenRecord(parent, s.host.toLower().toUtf8() + ':' + QByteArray::number(s.port) + '\t' +
+                                   s.user.toUtf8());
+}
+
+// Forgets the recorded mails the server no longer lists (their deletes took effect).
+void forgetDeleted(TakenRecord& record, const Mail::Pop3Client& mailbox)
+{
+    // A listing cut at its limit may not show a recorded mail that is still there.
+    if (mailbox.messages().size() >= Mail::Pop3Client::kMaxMessages) return;
+    QList<QByteArray> listed;
+    for (const Mail::Pop3Entry& e : mailbox.messages())
+        listed.append(e.uidl.toLatin1());
+    record.keepOnly(listed);
+}
+
+// The delete of a saved mail; a refusal is logged once per mail, not at every session.
+bool removeSaved(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& uidl, const QString& procedure,
+                 bool before)
+{
+    if (mailbox.remove(uidl)) {
+        if (before)
+            Debug_Code::LogMessage(QStringLiteral("The email ") + uidl +
+                                       QStringLiteral(", saved before, is now deleted on the server"),
+                                   Debug_Code::Info);
+        return true;
+    }
+    const QByteArray key = uidl.toLatin1();
+    if (record.state(key) == kRefusalTold) {
+        Debug_Code::LogMessage(QStringLiteral("The email ") + uidl +
+                                   QStringLiteral(", saved before, still cannot be deleted on the server: ") +
+                                   mailbox.lastError(),
+                               Debug_Code::Detail);
+        return false;
+    }
+    QString error;
+    const bool told = record.put(key, kRefusalTold, &error);
+    Debug_Code::LogError(kEmailCodeDownloadModule, procedure,
+                         QStringLiteral("The email ") + uidl +
+                             QStringLiteral(" was saved but could not be deleted on the server: ") +
+                             mailbox.lastError() +
+                             (told || record.contains(key)
+                                  ? QStringLiteral("; it is remembered and not saved again")
+                                  : QStringLiteral("; the record of saved emails cannot be written (%1)").arg(error)));
+    return false;
+}
+
+// Fetches, saves and deletes one message; false when it stays on the server. A message
+// saved before (by a session that ended before its delete took effect) is only deleted.
+bool takeMessage(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& uidl, const QString& folder,
+                 bool nameByRecipient, bool subjectPrefix, const QString& procedure,
+                 QList<SavedAttachment>* saved = nullptr)
+{
+    const QByteArray key = uidl.toLatin1();
+    if (record.contains(key)) {
+        removeSaved(mailbox, record, uidl, procedure, true);
+        return false;
+    }
     QByteArray bytes;
     if (!mailbox.fetch(uidl, &bytes)) {
         Debug_Code::LogMessage(QStringLiteral("Failed to retrieve email. uidl = ") + uidl +
@@ -122,14 +203,14 @@ bool takeMessage(Mail::Pop3Client& mailbox, const QString& uidl, const QString& 
                                  QStringLiteral(" could not be saved; it was left on the server"));
         return false;
     }
-    if (!mailbox.remove(uidl)) {
+    // Recorded before the delete: a session that ends before its QUIT (a kill, a lost
+    // connection) leaves the mail on the server, and the next one must not save it again.
+    if (!record.put(key, kSaved, &error))
         Debug_Code::LogError(kEmailCodeDownloadModule, procedure,
                              QStringLiteral("The email ") + uidl +
-                                 QStringLiteral(" was saved but could not be deleted on the server: ") +
-                                 mailbox.lastError());
-        return false;
-    }
-    return true;
+                                 QStringLiteral(" was saved, but the record of saved emails cannot be written: ") +
+                                 error);
+    return removeSaved(mailbox, record, uidl, procedure, false);
 }
 
 } // namespace
@@ -167,29 +248,36 @@ bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, b
     const QString subject = Common_Functions::TruncateAtInvalidChar(message.subject);
 
     // Every accepted attachment is written completely before any takes its name.
-    std::vector<Pending> pending;
+    std::vector<std::unique_ptr<Pending>> pending;
     for (const Mail::ReceivedAttachment& attachment : message.attachments) {
         if (!IsAcceptedAttachment(attachment.fileName)) continue;
-        auto file = std::make_unique<QTemporaryFile>(
-            QDir(folder).filePath(QStringLiteral(".velmora-mail-XXXXXX.part")));
+        auto p = std::make_unique<Pending>();
+        p->ownName = cleanedBaseName(attachment.fileName);
+        int error = 0;
+        p->temp = FileOps::createUnique(folder, QStringLiteral(".velmora-mail-"), QStringLiteral(".part"), &error,
+                                        &p->record);
+        if (p->temp.isEmpty())
+            return failProcess(QStringLiteral("Cannot write the attachment ") + p->ownName +
+                               QStringLiteral(" into ") + folder + QStringLiteral(": ") +
+                               QString::fromLocal8Bit(std::strerror(error)));
+        QFile file(p->temp);
         errno = 0;
-        if (!file->open() || file->write(attachment.data) != attachment.data.size() || !file->flush() ||
-            ::fsync(file->handle()) != 0) {
-            const QString why =
-                errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file->errorString();
-            return failProcess(QStringLiteral("Cannot write the attachment ") +
-                               cleanedBaseName(attachment.fileName) + QStringLiteral(" into ") + folder +
-                               QStringLiteral(": ") + why);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(attachment.data) != attachment.data.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+            const QString why = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+            return failProcess(QStringLiteral("Cannot write the attachment ") + p->ownName +
+                               QStringLiteral(" into ") + folder + QStringLiteral(": ") + why);
         }
-        file->close();
+        file.close();
         // Readable as a file saved by the program would be, not only by its owner.
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
-        pending.push_back({std::move(file), cleanedBaseName(attachment.fileName)});
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+        pending.push_back(std::move(p));
     }
 
     int counter = 0;
-    for (Pending& p : pending) {
+    for (std::unique_ptr<Pending>& owned : pending) {
+        Pending& p = *owned;
         const QFileInfo own(p.ownName);
         const QString extension = own.suffix();
         QString base;
@@ -211,16 +299,17 @@ bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, b
             const QString candidate = QDir(folder).filePath(OutputPaths::CleanComponent(name));
             if (QFileInfo::exists(candidate)) continue;
             // The rename never replaces a file: one that appeared meanwhile takes the next name.
-            if (p.file->rename(candidate)) {
+            const int rc = FileOps::renameNoReplace(p.temp, candidate);
+            if (rc == 0) {
                 target = candidate;
                 break;
             }
-            if (!QFileInfo::exists(candidate))
+            if (rc != EEXIST)
                 return failProcess(QStringLiteral("Cannot move the attachment ") + p.ownName +
                                    QStringLiteral(" to ") + candidate + QStringLiteral(": ") +
-                                   p.file->errorString());
+                                   QString::fromLocal8Bit(std::strerror(rc)));
         }
-        p.file->setAutoRemove(false);
+        p.placed = true;
         if (saved) saved->append({target, message.sender});
         Debug_Code::LogMessage(QStringLiteral("Saved email attachment ") + p.ownName +
                                    QStringLiteral(" as ") + target,
@@ -233,7 +322,8 @@ int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subject
                        const QString& user, const QString& password, QList<SavedAttachment>* saved)
 {
     const QString proc = QStringLiteral("DownloadEmails");
-    Mail::Pop3Client mailbox(Pop3SettingsFor(host, user, password));
+    const Mail::Pop3Settings settings = Pop3SettingsFor(host, user, password);
+    Mail::Pop3Client mailbox(settings);
     if (!mailbox.login()) {
         Debug_Code::LogError(
             kEmailCodeDownloadModule, proc,
@@ -242,6 +332,8 @@ int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subject
         return -1;
     }
     const QList<Mail::Pop3Entry> entries = mailbox.messages();
+    TakenRecord record = savedMails(settings);
+    forgetDeleted(record, mailbox);
     Debug_Code::LogMessage(QStringLiteral("Logged into Pop3 Server!"), Debug_Code::Info);
     Debug_Code::LogMessage(QStringLiteral("Pop3 Server Unread Message Count = ") +
                                QString::number(entries.size()),
@@ -251,7 +343,7 @@ int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subject
     int32_t taken = 0;
     progressShow(int32_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (takeMessage(mailbox, entries.at(i).uidl, folder, nameByRecipient, subjectPrefix, proc, saved))
+        if (takeMessage(mailbox, record, entries.at(i).uidl, folder, nameByRecipient, subjectPrefix, proc, saved))
             ++taken;
         progressStep(int32_t(i + 1));
     }
@@ -271,7 +363,8 @@ int32_t SelectAndDownloadEmails(const QString& folder, bool nameByRecipient, boo
         Debug_Code::LogError(kEmailCodeDownloadModule, proc, QStringLiteral("There is no window to choose the emails in"));
         return 0;
     }
-    Mail::Pop3Client mailbox(Pop3SettingsFor(host, user, password));
+    const Mail::Pop3Settings settings = Pop3SettingsFor(host, user, password);
+    Mail::Pop3Client mailbox(settings);
     QStringList uidls;
     if (!selector->ChooseEmails(mailbox, &uidls) || uidls.isEmpty()) return 0;
     // The operator may have taken a while: the mailbox is listed again, and the ids find
@@ -280,10 +373,12 @@ int32_t SelectAndDownloadEmails(const QString& folder, bool nameByRecipient, boo
         Debug_Code::LogError(kEmailCodeDownloadModule, proc, mailbox.lastError());
         return 0;
     }
+    TakenRecord record = savedMails(settings);
+    forgetDeleted(record, mailbox);
     int32_t taken = 0;
     progressShow(int32_t(uidls.size()));
     for (qsizetype i = 0; i < uidls.size(); ++i) {
-        if (!takeMessage(mailbox, uidls.at(i), folder, nameByRecipient, subjectPrefix, proc)) continue;
+        if (!takeMessage(mailbox, record, uidls.at(i), folder, nameByRecipient, subjectPrefix, proc)) continue;
         ++taken;
         progressStep(int32_t(i + 1));
     }

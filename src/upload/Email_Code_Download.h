@@ -4,10 +4,17 @@
 // picks them up.
 //
 // A message is deleted on the server only after every accepted attachment of it has been
-// written completely: each is written to a temporary file in the target folder, flushed
-// to disk and then renamed to its final name, which never replaces an existing file. A
-// message whose attachments cannot all be written, that cannot be read, or that breaks
-// off in transfer stays on the server (and is logged).
+// written completely: each is written to a hidden file in the target folder (recorded while
+// it exists, so a killed run leaves none for good), flushed to disk and then renamed to its
+// final name, which never replaces an existing file. A message whose attachments cannot all
+// be written, that cannot be read, or that breaks off in transfer stays on the server (and
+// is logged).
+//
+// A POP3 delete takes effect only when the session ends, and a server may refuse it: so a
+// saved message is recorded (its UIDL, per server and user, in the data folder's "Mail
+// Taken") before its delete. A later session never saves a recorded message again: it
+// only deletes it (a refusal is logged once per message); the entry goes once the server
+// no longer lists the message.
 //
 // File names: the attachment's name is taken only as a cleaned base name (no folder part,
 // no path separators, control characters or characters a Windows name cannot hold).

@@ -97,42 +97,51 @@ TEST_F(PollingFtpTest, PlainServerRefusedUnlessTheJobAllowsIt)
     EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("FTP Server Connection Error!")));
 }
 
-// A server that refuses deletes: a file fetched once stays there, and later polls neither
-// fetch it again (after the pickup took the first copy away) nor forget it; each poll tries
-// the delete again and logs that the file stays. Once it is gone from the server it is
-// forgotten, and a new file of that name is fetched.
+// A server that refuses deletes: a file fetched once stays there (under the name this
+// station claimed it by), and later polls neither fetch it again (after the pickup took the
+// first copy away) nor forget it; each poll tries the delete again and logs that the file
+// stays. A new file of the same name and size is another file: it is fetched (a poll after
+// it came, once it is seen whole). Once the first is gone from the server it is forgotten.
 TEST_F(PollingFtpTest, AFileWhoseDeleteFailsIsFetchedOnceAndLogged)
 {
     FtpTestServer::Options options;
     options.perm = QStringLiteral("elrafmwMT"); // no "d": deletes are refused
     FtpTestServer refusing(options);
     ASSERT_TRUE(refusing.start()) << refusing.failure().toStdString();
-    ASSERT_TRUE(QDir(refusing.root()).mkdir(QStringLiteral("drop")));
+    const QString drop = QDir(refusing.root()).filePath(QStringLiteral("drop"));
+    ASSERT_TRUE(QDir().mkdir(drop));
     useJob("DefInputDirectory=\"" + in.toUtf8() +
            "\"\r\nImportFTPFiles=True\r\nFTPImportServer0=\"127.0.0.1\"\r\nFTPImportPort=\"" +
            QByteArray::number(refusing.port()) + "\"\r\nFTPImportLogin0=\"" + refusing.user().toUtf8() +
            "\"\r\nFTPImportFolder=\"drop\"\r\nFTPImportAllowPlain=True");
     root->CurrentJob()->setFTPImportPassword(refusing.password());
-    const QString onServer = QDir(refusing.root()).filePath(QStringLiteral("drop/scan 1.tif"));
-    const auto drop = [&](const QByteArray& bytes) {
+    const QString onServer = QDir(drop).filePath(QStringLiteral("scan 1.tif"));
+    const auto put = [&](const QByteArray& bytes) {
         QFile f(onServer);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     };
-    drop("first scan");
-    Debug_Code::Reset();
-    Debug_Code::setIsDebugMode(true);
-    Debug_Code::SetLogLevel(4);
+    const auto serverFiles = [&] { return QDir(drop).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    put("first scan");
     const auto logText = [] {
         QStringList out;
         for (const auto& line : Debug_Code::lines())
             out << line.text;
         return out.join(QLatin1Char('\n'));
     };
+    const auto freshLog = [] {
+        Debug_Code::Reset();
+        Debug_Code::setIsDebugMode(true);
+        Debug_Code::SetLogLevel(4);
+    };
+    freshLog();
 
     EXPECT_TRUE(form->DownloadFromOtherSources());
     ASSERT_EQ(inputFiles(), QStringList{QStringLiteral("scan 1.tif")});
-    EXPECT_TRUE(QFile::exists(onServer)) << "the server refused the delete";
+    ASSERT_EQ(serverFiles().size(), 1) << "the server refused the delete";
+    const QString claimed = QDir(drop).filePath(serverFiles().at(0));
+    EXPECT_TRUE(claimed.endsWith(QStringLiteral("-scan 1.tif"))) << claimed.toStdString();
+    EXPECT_EQ(TempFolder::read(claimed), QByteArray("first scan"));
     EXPECT_TRUE(logText().contains(QStringLiteral("scan 1.tif was fetched into")));
     EXPECT_TRUE(logText().contains(QStringLiteral("it is remembered and not fetched again")));
     // The pickup takes the file out of the input folder.
@@ -140,9 +149,7 @@ TEST_F(PollingFtpTest, AFileWhoseDeleteFailsIsFetchedOnceAndLogged)
 
     for (int poll = 0; poll < 2; ++poll) {
         SCOPED_TRACE(poll);
-        Debug_Code::Reset();
-        Debug_Code::setIsDebugMode(true);
-        Debug_Code::SetLogLevel(4);
+        freshLog();
         EXPECT_FALSE(form->DownloadFromOtherSources()) << "nothing new was fetched";
         EXPECT_TRUE(inputFiles().isEmpty()) << inputFiles().join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(logText().contains(QStringLiteral("scan 1.tif was fetched before and is still on the FTP "
@@ -152,12 +159,48 @@ TEST_F(PollingFtpTest, AFileWhoseDeleteFailsIsFetchedOnceAndLogged)
     }
     EXPECT_TRUE(boxes.requests().isEmpty());
 
-    // Gone from the server (deleted by hand): forgotten. A new file of that name comes in.
-    ASSERT_TRUE(QFile::remove(onServer));
-    EXPECT_FALSE(form->DownloadFromOtherSources());
-    drop("a new scan of another size");
+    // A new file of that name and size: fetched, not taken for the one fetched before.
+    put("other scan");
+    EXPECT_FALSE(form->DownloadFromOtherSources()) << "a file new since the last look waits for the next";
     EXPECT_TRUE(form->DownloadFromOtherSources());
     ASSERT_EQ(inputFiles(), QStringList{QStringLiteral("scan 1.tif")});
-    EXPECT_EQ(TempFolder::read(QDir(in).filePath(QStringLiteral("scan 1.tif"))),
-              QByteArray("a new scan of another size"));
+    EXPECT_EQ(TempFolder::read(QDir(in).filePath(QStringLiteral("scan 1.tif"))), QByteArray("other scan"));
+    ASSERT_TRUE(QFile::remove(QDir(in).filePath(QStringLiteral("scan 1.tif"))));
+    EXPECT_EQ(serverFiles().size(), 2);
+
+    // Gone from the server (deleted by hand): forgotten. Nothing comes again.
+    for (const QString& name : serverFiles())
+        ASSERT_TRUE(QFile::remove(QDir(drop).filePath(name)));
+    EXPECT_FALSE(form->DownloadFromOtherSources());
+    EXPECT_TRUE(inputFiles().isEmpty());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// A file its sender is still writing: polls that see it new or grown since the last look
+// leave it where it is; the first poll that sees it unchanged fetches it whole and deletes it.
+TEST_F(PollingFtpTest, AFileStillBeingWrittenIsFetchedOnlyWhenWhole)
+{
+    useFtpImportJob("");
+    EXPECT_FALSE(form->DownloadFromOtherSources()) << "the folder is empty";
+    QByteArray whole;
+    for (int i = 0; i < 3000; ++i)
+        whole.append(char('a' + i % 26));
+    const QString onServer = QDir(server.root()).filePath(QStringLiteral("drop/growing.tif"));
+    QFile sender(onServer);
+    ASSERT_TRUE(sender.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    int written = 0;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(sender.write(whole.mid(written, 1000)), 1000);
+        written += 1000;
+        EXPECT_FALSE(form->DownloadFromOtherSources());
+        EXPECT_TRUE(inputFiles().isEmpty()) << inputFiles().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(dropFiles(), QStringList{QStringLiteral("growing.tif")});
+    }
+    sender.close();
+    EXPECT_TRUE(form->DownloadFromOtherSources());
+    ASSERT_EQ(inputFiles(), QStringList{QStringLiteral("growing.tif")});
+    EXPECT_EQ(TempFolder::read(QDir(in).filePath(QStringLiteral("growing.tif"))), whole);
+    EXPECT_TRUE(dropFiles().isEmpty());
+    EXPECT_TRUE(boxes.requests().isEmpty());
 }

@@ -471,6 +471,16 @@ bool FtpClient::download(const RemoteEntry& entry, const QString& localPath)
                         .arg(received)
                         .arg(entry.size));
     }
+    // The server's file now: one still being written has grown meanwhile.
+    int64_t now = -1;
+    if (remoteSize(entry.rawName, &now) && now >= 0 && now != received) {
+        dropTemp();
+        return fail(Failure::Transfer, QStringLiteral("%1 changed on the server while it was fetched (%2 bytes "
+                                                      "arrived, it now has %3); it is still being written")
+                                           .arg(entry.name)
+                                           .arg(received)
+                                           .arg(now));
+    }
     if (const int rc = FileOps::renameNoReplace(temp, localPath); rc != 0) {
         dropTemp();
         return fail(Failure::Local, QStringLiteral("Cannot rename %1 to %2: %3")
@@ -485,6 +495,14 @@ bool FtpClient::remove(const QByteArray& remoteName)
         return fail(Failure::Name,
                     QStringLiteral("\"%1\" cannot be sent to the server").arg(shown(remoteName)));
     return command({"DELE " + remoteName}, Failure::Transfer);
+}
+
+bool FtpClient::rename(const QByteArray& from, const QByteArray& to)
+{
+    if (!isAddressableName(from) || !isAddressableName(to))
+        return fail(Failure::Name, QStringLiteral("\"%1\" cannot be renamed to \"%2\" on the server")
+                                       .arg(shown(from), shown(to)));
+    return command({"RNFR " + from, "RNTO " + to}, Failure::Transfer);
 }
 
 bool FtpClient::makeFolder(const QByteArray& remoteName)

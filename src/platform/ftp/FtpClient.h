@@ -98,9 +98,13 @@ public:
     bool upload(const QString& localPath, const QByteArray& remoteName,
                 const QByteArray& temporaryName = QByteArray());
     // Fetches a listed file to localPath, which must not exist; when the entry gives a
-    // size, a fetch of any other length fails.
+    // size, a fetch of any other length fails, and so does one whose file the server holds
+    // at another size once it is fetched (a file its sender is still writing).
     bool download(const RemoteEntry& entry, const QString& localPath);
     bool remove(const QByteArray& remoteName);
+    // Renames a file of the remote folder (RNFR, RNTO). Refused when from is gone (another
+    // client took it) and, on most servers, when to names a file already.
+    bool rename(const QByteArray& from, const QByteArray& to);
     bool makeFolder(const QByteArray& remoteName);
 
     // Why the last call failed (curl's description, the server's reply where there is

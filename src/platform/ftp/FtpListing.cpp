@@ -61,7 +61,8 @@ bool equalsNoCase(Line a, const char* b)
     return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
 }
 
-void addEntry(QList<RemoteEntry>& entries, Line rawName, EntryKind kind, int64_t size)
+void addEntry(QList<RemoteEntry>& entries, Line rawName, EntryKind kind, int64_t size,
+              const QByteArray& modified = QByteArray())
 {
     if (entries.size() >= kMaxListingEntries || rawName.isEmpty()) return;
     const QByteArray raw = rawName.toByteArray();
@@ -71,6 +72,7 @@ void addEntry(QList<RemoteEntry>& entries, Line rawName, EntryKind kind, int64_t
     e.name = TextCodec::decode(raw);
     e.kind = kind;
     e.size = size;
+    e.modified = modified;
     entries.append(e);
 }
 
@@ -182,6 +184,7 @@ bool parseUnixLine(Line line, QList<RemoteEntry>& entries)
     // so the date is looked for rather than counted to.
     for (qsizetype i = 2; i + 1 < words.size(); ++i) {
         qsizetype end = -1;
+        const qsizetype dateStart = words[i].end - words[i].text.size();
         if (isMonth(words[i].text) && i + 2 < words.size() && words[i + 1].text.size() <= 2 &&
             allDigits(words[i + 1].text) && (isClock(words[i + 2].text) || isYear(words[i + 2].text)))
             end = words[i + 2].end;
@@ -196,7 +199,8 @@ bool parseUnixLine(Line line, QList<RemoteEntry>& entries)
             if (arrow >= 0) name = name.first(arrow);
         }
         if (name.isEmpty()) return false;
-        addEntry(entries, name, kind, kind == EntryKind::File ? size : -1);
+        addEntry(entries, name, kind, kind == EntryKind::File ? size : -1,
+                 line.sliced(dateStart, end - dateStart).toByteArray());
         return true;
     }
     return false;
@@ -218,7 +222,8 @@ bool parseDosLine(Line line, QList<RemoteEntry>& entries)
     if (size < 0) return false;
     const Line name = nameAfter(line, at);
     if (name.isEmpty()) return false;
-    addEntry(entries, name, EntryKind::File, size);
+    addEntry(entries, name, EntryKind::File, size,
+             line.first(words[1].end).toByteArray().simplified());
     return true;
 }
 
@@ -235,6 +240,7 @@ QList<RemoteEntry> parseMlsd(const QByteArray& listing)
         const Line name = line.sliced(blank + 1);
         EntryKind kind = EntryKind::Other;
         int64_t size = -1;
+        QByteArray modified;
         const QList<QByteArray> facts = line.first(blank).toByteArray().split(';');
         for (const QByteArray& fact : facts) {
             const qsizetype eq = fact.indexOf('=');
@@ -252,9 +258,11 @@ QList<RemoteEntry> parseMlsd(const QByteArray& listing)
                     kind = EntryKind::Link;
             } else if (equalsNoCase(key, "size")) {
                 size = sizeOf(value);
+            } else if (equalsNoCase(key, "modify")) {
+                modified = value;
             }
         }
-        addEntry(entries, name, kind, kind == EntryKind::File ? size : -1);
+        addEntry(entries, name, kind, kind == EntryKind::File ? size : -1, modified);
     });
     return entries;
 }

@@ -26,6 +26,9 @@ struct RemoteEntry
     QString name;
     EntryKind kind = EntryKind::Other;
     int64_t size = -1; // -1: not given
+    // When the file was last changed, as the listing gives it (MLSD's "modify" fact, or the
+    // date words of a LIST line); empty when not given. Only compared, never read as a date.
+    QByteArray modified;
 };
 
 // A listing longer than this is cut there (its last, partial line dropped).
