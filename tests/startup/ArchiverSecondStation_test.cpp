@@ -7,21 +7,20 @@
 // own, and the store holds a record for each: nothing one station delivered is replaced by
 // the other.
 #include "connectors/common/UploadGlobals.h"
-#include "foundation/MsgBox.h"
 #include "mainwindow/Main_Form.h"
 #include "startup/StartUpTestSupport.h"
+#include "startup/UnattendedUploadHooks.h"
 #include "startup/VelmoraProcess.h"
 #include "support/TempFolder.h"
 #include "upload/UploadRun.h"
 #include "upload/VelmoraArchiver_Code.h"
-#include "upload/admin/Upload_Form.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QProcess>
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/types.h>
 
 namespace {
@@ -45,15 +44,7 @@ protected:
         StartUpRunTest::SetUp();
         UploadState() = UploadGlobals{};
         VelmoraArchiver_Code::ResetArchiveStore();
-        previousBox = MsgBoxTesting::setMsgBoxHook([](const MsgBoxRequest& request) {
-            ADD_FAILURE() << "a box in an unattended upload run: " << request.prompt.toStdString();
-            return int(MsgBoxResult::OK);
-        });
-        hook = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            modals << window.objectName();
-            if (auto* upload = qobject_cast<Upload_Form*>(&window)) status = upload->txtStatus->text();
-            return 0;
-        });
+        hooks = std::make_unique<UnattendedUploadHooks>(modals);
     }
     void TearDown() override
     {
@@ -62,8 +53,7 @@ protected:
             ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
             other.waitForFinished(5000);
         }
-        MsgBoxTesting::setModalHook(hook);
-        MsgBoxTesting::setMsgBoxHook(previousBox);
+        hooks.reset();
         VelmoraArchiver_Code::ResetArchiveStore();
         StartUpRunTest::TearDown();
     }
@@ -132,9 +122,7 @@ protected:
     TempFolder files;
     QString otherIndex;
     QProcess other;
-    MsgBoxHook previousBox;
-    ModalHook hook;
-    QString status;
+    std::unique_ptr<UnattendedUploadHooks> hooks;
 };
 
 TEST_P(ArchiverSecondStation, EachStationsDocumentIsArchivedAndRecorded)
@@ -161,7 +149,7 @@ TEST_P(ArchiverSecondStation, EachStationsDocumentIsArchivedAndRecorded)
     ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-UPLOAD \"Arch\""), &exitCode, program.path()));
     Upload_Code::SetRunStepHook({});
     if (HasFatalFailure()) return;
-    EXPECT_EQ(status, QStringLiteral("Upload completed.")) << status.toStdString();
+    EXPECT_EQ(hooks->status, QStringLiteral("Upload completed.")) << hooks->status.toStdString();
 
     // Both documents, each in a file of its own in the archive.
     QList<QByteArray> archived;
