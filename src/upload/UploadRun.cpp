@@ -130,7 +130,8 @@ struct RowReader
 struct Journal
 {
     // "sending": handed to the writer; "committing": the writer is committing the row's
-    // changes (it may have arrived); "done": the outcome is known; "second": done, and the
+    // changes (it may have arrived); "sent": the destination took it; "done": the outcome is
+    // known and recorded; "second": done, and the
     // row's second pass (the secondRows-th row read from the second file) not yet begun
     QString state;
     QString destination;
@@ -248,7 +249,8 @@ bool readJournal(const QString& path, Journal* j)
     j->secondRows = v.value("secondRows").toInt();
     j->secondHead = v.value("secondHead");
     return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
-            j->state == QLatin1String("done") || j->state == QLatin1String("second")) &&
+            j->state == QLatin1String("sent") || j->state == QLatin1String("done") ||
+            j->state == QLatin1String("second")) &&
            j->rowsRead > 0;
 }
 
@@ -290,6 +292,8 @@ struct RunContext
     RunContext(UploadRunHost& h, Upload_Class& u) : host(h), upload(u) {}
     UploadRunHost& host;
     Upload_Class& upload;
+    // The document the row before named, as a path: a row is a duplicate only when it names
+    // the same file (the same path, or the same file on disk), letter case counting.
     QString previousPath;
     bool halted = false;
     bool failed = false;
@@ -436,7 +440,8 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
         logInfo(QStringLiteral("Deleting the uploaded file from the input directory"));
         QString why;
         if (!rowHandover(j).release(j.deletePath, &why))
-            Debug_Code::LogMessage(QStringLiteral("%1 is kept: %2").arg(j.deletePath, why), Debug_Code::Warning);
+            Debug_Code::LogMessage(QStringLiteral("%1 is kept: %2").arg(j.deletePath, why),
+                                   Debug_Code::Warning);
     }
     if (ctx.secondPass && indexPath != ctx.secondFile && j.consume && j.secondRows > 0) {
         j.state = QStringLiteral("second");
@@ -528,24 +533,47 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             }
             return finishSecondPair(j, ctx);
         }
-        if (j.state == QLatin1String("sending") || j.state == QLatin1String("committing")) {
-            // Whether the writer finished is known only where the destination keeps a count,
-            // or, for a database row whose commit had begun, where the database can tell.
+        if (j.state == QLatin1String("sending") || j.state == QLatin1String("committing") ||
+            j.state == QLatin1String("sent")) {
+            // A row the destination took is recorded as sent as soon as it answered. Before
+            // that, whether the writer finished is known only where the destination keeps a
+            // count, or, for a database row, where the database can tell (a row whose commit
+            // had not begun cannot be there).
+            const bool sent = j.state == QLatin1String("sent");
             bool archived = false;
             bool odbcArrived = false;
-            if (j.destination == kArchive && j.archiveBefore >= 0) {
+            bool told = sent;
+            SetCurrentUploadRow(
+                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+            if (sent) {
+                logInfo(QStringLiteral("The row in hand when the last run ended was sent: ") + j.row);
+            } else if (j.destination == kArchive && j.archiveBefore >= 0) {
                 VelmoraArchiver_Code::OpenArchiveStore(ctx.host.ArchiveFieldNames());
                 archived = VelmoraArchiver_Code::ArchiveRecordCount() == j.archiveBefore + 1;
+                told = true;
             } else if (j.destination == kODBC && j.state == QLatin1String("committing")) {
-                SetCurrentUploadRow(
-                    Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
-                odbcArrived = ODBC_Code::ODBCRowArrived(j.evidence) == ODBC_Code::RowArrival::Arrived;
+                const ODBC_Code::RowArrival arrival = ODBC_Code::ODBCRowArrived(j.evidence);
+                odbcArrived = arrival == ODBC_Code::RowArrival::Arrived;
+                told = arrival != ODBC_Code::RowArrival::Unknown;
                 if (odbcArrived)
                     logInfo(QStringLiteral("The row in hand when the last run ended is in the database: ") +
                             j.row);
+            } else if (j.destination == kODBC) {
+                told = true;
             }
-            if (!archived && !odbcArrived) {
+            if (!sent && !archived && !odbcArrived) {
                 logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
+                if (!told) {
+                    // The destination cannot say whether it took the document: the operator
+                    // finds in the upload log that it went again.
+                    const QString logPath = logFileOf(indexPath, ctx.upload);
+                    ctx.host.SetLastLogFile(logPath);
+                    Common_Functions::AppendToFile(
+                        logPath, UploadField(0) +
+                                     QStringLiteral(" - sent again: the last run ended while it was "
+                                                    "being sent, and ") +
+                                     j.destination + QStringLiteral(" cannot tell whether it arrived"));
+                }
                 // What the writer had made for it goes first; the new send makes it again.
                 if (!j.made.isEmpty()) {
                     SetCurrentUploadRow(
@@ -584,11 +612,12 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
                 }
             const bool rowStillThere = reader.ReadBuffer() == j.row;
             reader.CloseFile();
-            SetCurrentUploadRow(
-                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
-            if (rowStillThere && archived) VelmoraArchiver_Code::FinishArchivedRow();
-            if (odbcArrived)
-                j.deletePath = DocumentToDelete(kODBC, UploadField(0), UploadState().UploadInputFile,
+            if (rowStillThere && (archived || (sent && j.destination == kArchive))) {
+                VelmoraArchiver_Code::OpenArchiveStore(ctx.host.ArchiveFieldNames());
+                VelmoraArchiver_Code::FinishArchivedRow();
+            }
+            if (odbcArrived || (sent && j.destination != kArchive))
+                j.deletePath = DocumentToDelete(j.destination, UploadField(0), UploadState().UploadInputFile,
                                                 ctx.host.IsVisible(), ctx.host.CopyToPath());
             j.state = QStringLiteral("done");
             j.succeeded = true;
@@ -625,9 +654,15 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
     const QString column1 = UploadField(0);
     bool result = true;
     const bool secondPassRow = destination == kODBC && ctx.upload.ODBCRunAsSecondUpload();
-    // Both sides in lower case: the same document in another letter case is a duplicate.
-    if (column1.toLower() == ctx.previousPath && !secondPassRow) {
+    const QString documentPath = Connector_Code::ResolveUploadPath(column1, UploadState().UploadInputFile);
+    if (!secondPassRow && !ctx.previousPath.isEmpty() && !column1.trimmed().isEmpty() &&
+        FileSystem::IsSameFile(ctx.previousPath, documentPath)) {
         logInfo(QStringLiteral("Ignoring row, looks like a duplicate filepath!"));
+        // The operator finds the row that was passed over in the upload log.
+        const QString logPath = logFileOf(reader.file.Path(), ctx.upload);
+        host.SetLastLogFile(logPath);
+        Common_Functions::AppendToFile(
+            logPath, column1 + QStringLiteral(" - skipped: the row before names the same document"));
     } else {
         const QString indexPath = reader.file.Path();
         Journal j;
@@ -651,7 +686,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             ctx.unrecorded = UploadState().UploadErrorText;
             ctx.failed = true;
             haltAt(ctx, ctx.unrecorded);
-            ctx.previousPath = column1.toLower();
+            ctx.previousPath = documentPath;
             host.HideRowValues();
             return false;
         }
@@ -679,7 +714,8 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             j.evidence = UploadState().CommitEvidence;
             j.copyFile = UploadState().MadeCopy;
             QString reason;
-            if (!writeJournal(indexPath, j, &reason)) return QStringLiteral("The row was not committed: ") + reason;
+            if (!writeJournal(indexPath, j, &reason))
+                return QStringLiteral("The row was not committed: ") + reason;
             runStep(indexPath == ctx.secondFile ? QStringLiteral("second row committing")
                                                 : QStringLiteral("row committing"));
             return QString();
@@ -687,6 +723,17 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         const QString refused = controlCharacterIn(UploadState().CurrentRow);
         if (refused.isEmpty()) {
             result = dispatch(destination, indexPath, raw);
+            if (result) {
+                // The destination took the row: that is recorded before anything else, so that
+                // a run ended from here on never sends it again.
+                j.state = QStringLiteral("sent");
+                j.copyFile = UploadState().MadeCopy;
+                QString sentError;
+                if (!writeJournal(indexPath, j, &sentError))
+                    Debug_Code::LogMessage(
+                        QStringLiteral("The row was sent, but that could not be recorded: ") + sentError,
+                        Debug_Code::Warning);
+            }
         } else {
             UploadState().UploadErrorText = refused;
             result = false;
@@ -725,11 +772,12 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             // arrived. A row that failed was not sent: its log line says why, where it can.
             QString ignored;
             if (!result) appendOnce(j.logPath, j.logSize, j.logLine.toUtf8(), &ignored);
-            ctx.unrecorded = (result ? QStringLiteral("The row was sent, but its outcome could not be recorded: ")
-                                     : QStringLiteral("The outcome of the row could not be recorded: ")) +
-                             doneError;
+            ctx.unrecorded =
+                (result ? QStringLiteral("The row was sent, but its outcome could not be recorded: ")
+                        : QStringLiteral("The outcome of the row could not be recorded: ")) +
+                doneError;
             haltAt(ctx, ctx.unrecorded);
-            ctx.previousPath = column1.toLower();
+            ctx.previousPath = documentPath;
             host.HideRowValues();
             return false;
         }
@@ -745,7 +793,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
                                    Debug_Code::SevereWarning);
     }
 
-    ctx.previousPath = column1.toLower();
+    ctx.previousPath = documentPath;
     host.HideRowValues();
 
     const QString delay = host.DelayText();

@@ -12,6 +12,7 @@
 #include "foundation/SimpleXMLNode_Class.h"
 #include "foundation/Trap.h"
 #include "output/DocumentHandover.h"
+#include "platform/system/FileLocks.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "settings/RootSettings.h"
@@ -22,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -34,6 +37,12 @@ namespace {
 const QString kModule = QStringLiteral("VelmoraArchiver_Code");
 const QString kStoreFile = QStringLiteral("store.xml");
 const QString kVolumeFile = QStringLiteral("Volume_Disk_Usage.cfg");
+// Held by the station that reads, adds to and writes the store (several stations may archive
+// into one folder); the file stays.
+const QString kStoreLockFile = QStringLiteral("store.lock");
+// How long a row waits for another station to finish writing the store.
+constexpr int kStoreLockWaitMs = 120000;
+constexpr int kStoreLockPollMs = 50;
 const QByteArray kVolumeStart = QByteArrayLiteral("20000\r\n");
 
 // The open store, kept between calls: one store at a time.
@@ -198,6 +207,42 @@ void createStore()
     s.nextRecordIndex = 1;
 }
 
+// Holds the archive folder's store lock, waiting while another station holds it.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString& folder) : m_lock(FileSystem::BuildPath(folder, kStoreLockFile)) {}
+    bool take(QString* error)
+    {
+        for (int waited = 0;; waited += kStoreLockPollMs) {
+            const FileLocks::FolderLock::State state = m_lock.tryLock();
+            if (state == FileLocks::FolderLock::State::Held) return true;
+            if (state == FileLocks::FolderLock::State::Unknown || waited >= kStoreLockWaitMs) {
+                *error = QStringLiteral("The archive store cannot be locked: ") + m_lock.lastError();
+                return false;
+            }
+            QThread::msleep(kStoreLockPollMs);
+        }
+    }
+
+private:
+    FileLocks::FolderLock m_lock;
+};
+
+// Reads the store again (under its lock), so that what another station added since it was
+// opened is kept when this one writes it. A store not yet written stays as it was made.
+bool reloadStore(const QString& folder, QString* error)
+{
+    ArchiveState& s = state();
+    const QString storePath = FileSystem::BuildPath(folder, kStoreFile);
+    if (!FileSystem::FileExists(storePath)) return true;
+    s.dataNode.reset();
+    s.storeDocument = std::make_shared<SimpleXMLNode_Class>();
+    if (loadStore(storePath)) return true;
+    *error = storePath + QStringLiteral(": ") + s.openError;
+    return false;
+}
+
 bool readUsage(const QString& path, qint64* value, QString* error)
 {
     if (!FileSystem::FileExists(path) && !FileOps::writeWhole(path, kVolumeStart, error)) return false;
@@ -334,6 +379,14 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     }
     if (!s.storeDocument || !s.dataNode)
         return fail(QStringLiteral("The archive store in ") + folder + QStringLiteral(" is not open"));
+    // From here to the written record the store is this station's: another station's row
+    // waits, and the store is read again so that its records stay.
+    StoreLock lock(folder);
+    QString lockError;
+    if (!lock.take(&lockError) || !reloadStore(folder, &lockError)) {
+        Debug_Code::LogError(kModule, proc, lockError);
+        return fail(lockError);
+    }
 
     logInfo("Checking if Archive space is okay");
     if (!CheckArchiveSpace(folder, documentPath, rawRow)) {
@@ -344,9 +397,12 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
 
     // The stored name. A file of that name that no record names and that holds this very
     // document is the copy of a row that was stopped before its record was written: it is
-    // replaced, not taken for a clash.
+    // taken as the row's copy, not for a clash. A numbered name is the first number from the
+    // record count on that no file has: a delivery never replaces a file.
     const QString extension = FileSystem::GetExtensionName(documentPath);
     QString storedName;
+    int32_t number = s.nextRecordIndex;
+    bool copied = false;
     if (ownNames) {
         logInfo("Store Image With Original Filename");
         storedName = FileSystem::GetFileName(documentPath);
@@ -356,28 +412,40 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
              !sameContent(existing, documentPath)))
             return fail(QStringLiteral("Target file  ") + storedName +
                         QStringLiteral(" already exists! You are supposed to be using unique filenames!"));
+        copied = FileSystem::FileExists(existing);
     } else {
-        storedName = QString::number(s.nextRecordIndex) + u'.' + extension;
+        while (FileSystem::FileExists(
+            FileSystem::BuildPath(s.documentsFolder, QString::number(number) + u'.' + extension)))
+            ++number;
+        storedName = QString::number(number) + u'.' + extension;
     }
-    const QString target = FileSystem::BuildPath(s.documentsFolder, storedName);
+    QString target = FileSystem::BuildPath(s.documentsFolder, storedName);
 
     // What the row puts in the archive ahead of its record goes again when the record is not
     // written: the copy it made and the line it added to the index copy.
     RowOutputs made(documentPath);
     QString noteError;
-    if (!made.noteNewFile(target, &noteError)) return fail(noteError);
 
-    // The copy, checked against the document before anything refers to it.
+    // The copy, as a new file (a numbered name another program took meanwhile gives way to
+    // the next number), checked against the document before anything refers to it.
     logInfo("Copy Image To Documents Folder");
-    const int copyError = FileOps::copyOver(documentPath, target);
+    int copyError = copied ? 0 : made.copyToNew(target, &noteError);
+    for (int tries = 0; copyError == EEXIST && !ownNames && tries < 1000; ++tries) {
+        storedName = QString::number(++number) + u'.' + extension;
+        target = FileSystem::BuildPath(s.documentsFolder, storedName);
+        copyError = made.copyToNew(target, &noteError);
+    }
+    if (copyError == EACCES && !noteError.isEmpty()) return fail(noteError);
+    if (copyError == EEXIST && ownNames)
+        return fail(QStringLiteral("Target file  ") + storedName +
+                    QStringLiteral(" already exists! You are supposed to be using unique filenames!"));
     if (copyError != 0 || !sameContent(documentPath, target)) {
         const QString reason = QStringLiteral("Cannot copy %1 to %2: %3")
                                    .arg(documentPath, target,
                                         copyError ? QString::fromLocal8Bit(std::strerror(copyError))
                                                   : QStringLiteral("the copy differs"));
         Debug_Code::LogError(kModule, proc, reason);
-        // A file of this name that was there before, and that the copy did not replace
-        // whole, is not the row's; a partial one left by the copy is.
+        // The copy never replaces a file: a copy that differs is the row's own.
         if (copyError == 0) Common_Functions::DeleteFileIfExists(target);
         return fail(reason);
     }
@@ -391,7 +459,7 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
         const QString line = parts.join(delimiter);
         const QString copyName =
             ownNames ? FileSystem::GetFileName(indexFile)
-                     : QString::number(s.nextRecordIndex) + u'.' + FileSystem::GetExtensionName(indexFile);
+                     : QString::number(number) + u'.' + FileSystem::GetExtensionName(indexFile);
         const QString copyPath = FileSystem::BuildPath(s.documentsFolder, copyName);
         logInfo("Write To The Index File");
         // A line already at the end is the copy of a row stopped before its record was written.
@@ -420,6 +488,7 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
         record->CreateTextNode(QStringLiteral("path"), QStringLiteral("Documents/") + storedName);
     });
     QString error;
+    const qint64 storeBefore = fileLength(FileSystem::BuildPath(folder, kStoreFile));
     if (!recorded || !writeStore(folder, &error)) {
         const QString reason =
             recorded
@@ -432,7 +501,7 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     }
     made.keep();
     ++s.nextRecordIndex;
-    s.addedBytes += rowBytes;
+    s.addedBytes += rowBytes + fileLength(FileSystem::BuildPath(folder, kStoreFile)) - storeBefore;
 
     QString inside;
     if (Connector_Code::UploadDocumentPath(documentPath, UploadState().UploadInputFile, &inside, nullptr))
@@ -470,15 +539,24 @@ bool SaveArchiveStore(const QString& folder)
 {
     ArchiveState& s = state();
     if (!s.storeDocument) return true;
+    // Each row wrote the store with its record; a store this run made and no row wrote is
+    // written now. One written already is left as it is: another station may have added to
+    // it since.
     QString error;
-    const bool saved = writeStore(folder, &error);
+    StoreLock lock(folder);
+    bool saved = lock.take(&error);
+    const QString storePath = FileSystem::BuildPath(folder, kStoreFile);
+    qint64 growth = 0;
+    if (saved && !FileSystem::FileExists(storePath)) {
+        saved = writeStore(folder, &error);
+        growth = fileLength(storePath);
+    }
     if (!saved)
         Debug_Code::LogError(kModule, QStringLiteral("SaveArchiveStore"),
                              folder + QStringLiteral(": ") + error);
     s.dataNode.reset();
     s.storeDocument.reset();
-    const qint64 growth = fileLength(FileSystem::BuildPath(folder, kStoreFile)) - s.storeBytesBefore;
-    UpdateVolumeUsage(folder, s.addedBytes, growth);
+    if (saved) UpdateVolumeUsage(folder, s.addedBytes, growth);
     s.addedBytes = 0;
     s.storeBytesBefore = 0;
     return saved;

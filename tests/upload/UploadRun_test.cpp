@@ -180,20 +180,24 @@ TEST_F(UploadRunRows, StopAnsweredNoKeepsTheRowInHandAndYesGoesOn)
     }
 }
 
-// The same document twice in a row, in another letter case the second time: the second
-// row is skipped without a log line and leaves with the next handled row.
-TEST_F(UploadRunRows, ConsecutiveRowsNamingTheSameDocumentInAnotherCaseAreSkipped)
+// The same document twice in a row: the second row is skipped, named in the log, and leaves
+// with the next handled row. A name in another letter case is another document: it arrives.
+TEST_F(UploadRunRows, ConsecutiveRowsNamingTheSameDocumentAreSkippedAndNamed)
 {
     document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("A.TIF"), "another A");
     document(QStringLiteral("b.tif"), "B");
-    const QString index = indexFile("a.tif,One,1\r\nA.TIF,Again,1\r\nb.tif,Two,2\r\n");
+    const QString index = indexFile("a.tif,One,1\r\na.tif,Again,1\r\nA.TIF,Other,3\r\nb.tif,Two,2\r\n");
     EXPECT_TRUE(run());
-    EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
+    EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\na.tif - skipped: the row before names the same "
+                                "document\r\nA.TIF - upload completed\r\nb.tif - upload completed\r\n"));
     EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch_error.csv"))));
     EXPECT_TRUE(texts().contains(QStringLiteral("Ignoring row, looks like a duplicate filepath!")));
     EXPECT_FALSE(QFile::exists(index));
-    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/2.tif"))), QByteArray("B"));
-    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/3.tif"))));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/1.tif"))), QByteArray("A"));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/2.TIF"))), QByteArray("another A"));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/3.tif"))), QByteArray("B"));
+    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/4.tif"))));
 }
 
 TEST_F(UploadRunRows, ReverseOnceWithTheMarker)
