@@ -8,6 +8,7 @@
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingLogs.h"
+#include "routing/engine/RoutingPickup.h"
 #include "startup/RoutingStartUpTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SmtpTestServer.h"
