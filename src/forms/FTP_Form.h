@@ -67,7 +67,8 @@ public:
                               const QString& password, const QString& remoteFolder,
                               const QString& localFolder, const QString& fileToPut,
                               const Ftp::Security& security = Ftp::Security(),
-                              const QByteArray& temporaryName = QByteArray());
+                              const QByteArray& temporaryName = QByteArray(),
+                              const Ftp::PutNaming& naming = Ftp::PutNaming());
 
     // The file that remembers fetched files whose delete on the server failed.
     static QString FetchedRecordPath();
