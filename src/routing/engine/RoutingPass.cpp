@@ -384,6 +384,7 @@ void inboundStage(Route_Class& route)
     pause();
     RoutingState().RoutingRunning = true;
     RemoveLeftoverJournals(RouteWorkFolder());
+    StartPassOverHeldDocuments();
     // Failed documents the error folder could not take before go there first.
     RetryHeldDocuments();
     QString w = GetRouteWork();
@@ -414,8 +415,11 @@ void inboundStage(Route_Class& route)
             }
             if (routed) {
                 journal.remove();
+                ReleaseUnrecordedDocument(path);
                 ++RoutingState().RoutedCount;
                 showCount();
+            } else if (!journal.unwritten().isEmpty() && !route.HaltOnError()) {
+                HoldUnrecordedDocument(path);
             } else if (route.HaltOnError()) {
                 // The document waits in the work folder with its record for the next run.
                 halt(route);
@@ -436,6 +440,7 @@ void inboundStage(Route_Class& route)
                                       QStringLiteral("Unknown"), QStringLiteral("Unknown"), QString(),
                                       w + QStringLiteral(".bad"), w + QStringLiteral(".bad"));
                 journal.remove();
+                ReleaseUnrecordedDocument(path);
             }
         }
         if (!RoutingState().RoutingActive) {
