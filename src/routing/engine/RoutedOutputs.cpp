@@ -604,6 +604,7 @@ bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString
     const QString scratch = FileSystem::BuildPath(
         FileSystem::BuildPath(FileSystem::GetParentFolderName(doc.document), QStringLiteral("Lock")),
         QStringLiteral("ocr-output.txt"));
+    QDir().mkpath(FileSystem::GetParentFolderName(scratch));
     if (!FileOps::writeWhole(scratch, text.toUtf8(), reason)) return false;
     const QString name = ocrTextName(backup);
     *kept = begun ? copyMadeBefore(scratch, name, QStringLiteral("txt")) : QString();
