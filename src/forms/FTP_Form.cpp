@@ -199,7 +199,7 @@ void FTP_Form::cmdTransfer_Click()
 bool FTP_Form::TransferFiles(const QString& server, const QString& port, const QString& user,
                              const QString& password, const QString& remoteFolder, const QString& localFolder,
                              const QString& fileToPut, const Ftp::Security& security,
-                             const QByteArray& temporaryName)
+                             const QByteArray& temporaryName, const Ftp::PutNaming& naming)
 {
     // An empty password is refused too: no anonymous login.
     if (server.trimmed().isEmpty() || user.isEmpty() || password.isEmpty()) {
@@ -275,7 +275,7 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
 
     if (put) {
         const QString remoteName = FileSystem::GetFileName(fileToPut);
-        if (!ftp.upload(fileToPut, remoteName.toUtf8(), temporaryName)) {
+        if (!ftp.upload(fileToPut, remoteName.toUtf8(), temporaryName, naming)) {
             const QString text = QStringLiteral("%1 was not stored on the FTP server %2: %3")
                                      .arg(fileToPut, where, ftp.lastError());
             if (ftp.lastFailure() == Ftp::Failure::Cancelled) {

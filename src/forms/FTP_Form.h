@@ -72,7 +72,8 @@ public:
                               const QString& password, const QString& remoteFolder,
                               const QString& localFolder, const QString& fileToPut,
                               const Ftp::Security& security = Ftp::Security(),
-                              const QByteArray& temporaryName = QByteArray());
+                              const QByteArray& temporaryName = QByteArray(),
+                              const Ftp::PutNaming& naming = Ftp::PutNaming());
 
     // Keeps the values the Transfer button uses.
     void SetupForm(const QString& server, const QString& port, const QString& user, const QString& password,

@@ -65,6 +65,8 @@ struct FtpPutRequest
     Ftp::Security security;
     // A put: the temporary name it goes to first (empty: a fresh one); see FtpClient::upload.
     QByteArray temporaryName;
+    // How it keeps an earlier file of its name on the server (default: it replaces it).
+    Ftp::PutNaming naming;
 };
 
 class DestinationHost

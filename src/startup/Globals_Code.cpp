@@ -898,7 +898,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // Routing's FTP sources and outputs go through the FTP window's transfer.
     Routing_Code::SetFtpTransfer([](const Profile_Code::FtpPutRequest& r) {
         return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
-                                       r.file, r.security, r.temporaryName);
+                                       r.file, r.security, r.temporaryName, r.naming);
     });
     // Upload writers: the progress window.
     static StatusWindowConnectorProgress connectorProgress;

@@ -5,14 +5,31 @@
 // modals).
 
 #include "audit/Audit_Code_Database.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "startup/StartUpTestSupport.h"
+#include "support/TempFolder.h"
 
+#include <QAction>
+#include <QDate>
 #include <QDateTime>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// The two roads routing starts by: the operator's Run Routing in the Route window (opened
+// from the main window's Run menu), and the unattended "-ROUTE Desk" start.
+enum class RoutingRoad { RunRoutingButton, RouteStart };
+inline std::string routingRoadSuffix(RoutingRoad road)
+{
+    return road == RoutingRoad::RouteStart ? "_RouteStart" : "_RunRouting";
+}
 
 class RoutingStartUpTest : public StartUpRunTest<>
 {
@@ -47,6 +64,45 @@ protected:
         return true;
     }
     virtual int answerModal(QWidget&) { return 0; }
+
+    // Starts the program on the road (the route "Desk"); answerRouteWindow runs while the
+    // Route window is up.
+    void startRouting(RoutingRoad road)
+    {
+        int exitCode = -1;
+        if (road == RoutingRoad::RouteStart) {
+            ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+            return;
+        }
+        ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
+        ASSERT_NE(Main_Form::instance(), nullptr);
+        QAction* item = Main_Form::instance()->menus->mnuRun[2];
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(modals.count(QStringLiteral("Route_Form")), 1);
+    }
+    // In answerRouteWindow: on the button road the operator presses Run Routing, and at the
+    // end Stop Routing and Exit; "-ROUTE" routes by itself and ends when the test returns.
+    static void pressRunRouting(Route_Form& w, RoutingRoad road)
+    {
+        if (road != RoutingRoad::RunRoutingButton) return;
+        w.show();
+        w.cmdStartRouting->click();
+    }
+    static void stopRouting(Route_Form& w, RoutingRoad road)
+    {
+        if (road != RoutingRoad::RunRoutingButton) return;
+        w.cmdStopRouting->click();
+        w.CmdExit->click();
+    }
+    // The lines of today's error.log of a folder route's error folder.
+    static QStringList todaysErrorLines(const QString& errorFolder)
+    {
+        return QString::fromUtf8(TempFolder::read(errorFolder + u'/' +
+                                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                  QStringLiteral("/error.log")))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
 
 private:
     ModalHook routeHook;

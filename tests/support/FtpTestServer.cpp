@@ -22,6 +22,7 @@ ap.add_argument('--perm', required=True)
 ap.add_argument('--cert')
 ap.add_argument('--key')
 ap.add_argument('--no-mlsd', action='store_true')
+ap.add_argument('--no-name-checks', action='store_true')
 ap.add_argument('--break-after', type=int, default=0)
 ap.add_argument('--hold-renames-while')
 a = ap.parse_args()
@@ -53,6 +54,11 @@ else:
 if a.no_mlsd:
     Handler.proto_cmds = dict(Handler.proto_cmds)
     del Handler.proto_cmds['MLSD']
+
+if a.no_name_checks:
+    Handler.proto_cmds = dict(Handler.proto_cmds)
+    for c in ('SIZE', 'MLST', 'NLST'):
+        del Handler.proto_cmds[c]
 
 if a.break_after > 0:
     LIMIT = a.break_after
@@ -148,6 +154,7 @@ bool FtpTestServer::start()
         args << QStringLiteral("--cert") << caFile() << QStringLiteral("--key") << key;
     }
     if (m_options.withoutMlsd) args << QStringLiteral("--no-mlsd");
+    if (m_options.withoutNameChecks) args << QStringLiteral("--no-name-checks");
     if (m_options.breakAfter > 0)
         args << QStringLiteral("--break-after") << QString::number(m_options.breakAfter);
     if (!m_options.holdRenamesWhile.isEmpty())

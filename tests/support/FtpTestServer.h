@@ -10,7 +10,8 @@
 //
 // Options: Tls requires AUTH TLS on the control and data connections, with a self-signed
 // certificate made for 127.0.0.1 (caFile()); withoutMlsd makes the server answer MLSD
-// with 500, so clients must read LIST; perm is pyftpdlib's permission letters (leave out
+// with 500, so clients must read LIST; withoutNameChecks answers SIZE, MLST and NLST with
+// 500, so a client cannot ask whether a name is taken; perm is pyftpdlib's permission letters (leave out
 // "f" and renames are refused); breakAfter > 0 breaks every transfer of more bytes than
 // that: a put is cut off with 426, a fetch ends after that many bytes with a normal 226.
 // While the file holdRenamesWhile names exists, a rename (RNFR) is never answered: the
@@ -30,6 +31,7 @@ public:
     {
         bool tls = false;
         bool withoutMlsd = false;
+        bool withoutNameChecks = false;
         QString perm = QStringLiteral("elradfmwMT");
         int64_t breakAfter = 0;
         QString holdRenamesWhile;

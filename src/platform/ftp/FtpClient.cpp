@@ -80,6 +80,7 @@ struct FtpClient::Request
     QFile* source = nullptr; // upload
     int64_t sourceSize = 0;
     std::function<bool(const char*, size_t)> sink; // listing or fetch
+    bool namesOnly = false;                         // a listing of names only (NLST)
     int64_t expectedTotal = 0;
     bool progress = false;               // reported to the progress handler (transfers only)
     Failure failure = Failure::Transfer; // what a refusal by the server counts as
@@ -224,6 +225,7 @@ bool FtpClient::perform(Request& r)
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &data);
     if (r.nobody) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     if (!r.customRequest.isEmpty()) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, r.customRequest.constData());
+    if (r.namesOnly) curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
     if (postQuote) curl_easy_setopt(h, CURLOPT_POSTQUOTE, postQuote);
     if (r.source) {
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
@@ -383,8 +385,83 @@ bool FtpClient::store(const QString& localPath, const QByteArray& remoteName)
     return true;
 }
 
+bool FtpClient::nameTaken(const QByteArray& rawName, bool* taken)
+{
+    if (!isAddressableName(rawName))
+        return fail(Failure::Name,
+                    QStringLiteral("\"%1\" cannot be sent to the server").arg(shown(rawName)));
+    // SIZE: a size is a file of that name; 550 is none (curl's "file not found").
+    {
+        Request r;
+        r.url = fileUrl(rawName);
+        r.nobody = true;
+        const bool answered = perform(r);
+        if (answered && r.contentLength >= 0) {
+            *taken = true;
+            return true;
+        }
+        if (!answered && r.rc == CURLE_REMOTE_FILE_NOT_FOUND) {
+            *taken = false;
+            return true;
+        }
+        if (!answered && m_lastFailure == Failure::Connection) return false;
+    }
+    // MLST: 250 is an entry of that name, 550 none; a server that does not know it says 5xx.
+    {
+        Request r;
+        r.url = folderUrl();
+        r.nobody = true;
+        r.postQuote = {"MLST " + rawName};
+        if (perform(r)) {
+            *taken = true;
+            return true;
+        }
+        if (r.responseCode == 550) {
+            *taken = false;
+            return true;
+        }
+        if (m_lastFailure == Failure::Connection) return false;
+    }
+    // NLST of the folder: the names it lists (some servers give them with a path).
+    QByteArray names;
+    Request r;
+    r.url = folderUrl();
+    r.namesOnly = true;
+    r.sink = [&names](const char* data, size_t n) {
+        names.append(data, static_cast<qsizetype>(n));
+        return true;
+    };
+    if (!perform(r))
+        return fail(m_lastFailure == Failure::Connection ? Failure::Connection : Failure::Name,
+                    QStringLiteral("The FTP server does not say whether it holds \"%1\" (it answers none of "
+                                   "SIZE, MLST and NLST): %2")
+                        .arg(shown(rawName), m_lastError));
+    *taken = false;
+    for (QByteArray line : names.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line == rawName || line.endsWith('/' + rawName)) *taken = true;
+    }
+    return true;
+}
+
+bool FtpClient::freeName(const QByteArray& remoteName, const PutNaming& naming, QByteArray* chosen)
+{
+    for (int32_t version = 0; version <= naming.maxVersions; ++version) {
+        const QByteArray name = version == 0 ? remoteName : naming.versionName(version);
+        if (!isAddressableName(name)) continue;
+        bool taken = true;
+        if (!nameTaken(name, &taken)) return false;
+        if (taken) continue;
+        *chosen = name;
+        return true;
+    }
+    return fail(Failure::Name, QStringLiteral("\"%1\" and its %2 version names are all taken on the FTP server")
+                                   .arg(shown(remoteName))
+                                   .arg(naming.maxVersions));
+}
+
 bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName,
-                       const QByteArray& temporaryName)
+                       const QByteArray& temporaryName, const PutNaming& naming)
 {
     if (!isAddressableName(remoteName))
         return fail(
@@ -393,6 +470,20 @@ bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName,
     const QByteArray temp = isTemporaryName(temporaryName) && isAddressableName(temporaryName)
                                 ? temporaryName
                                 : newTemporaryName();
+    const bool keepEarlier = bool(naming.versionName);
+    // A put taken up after its process ended: renamed already when the name it chose holds
+    // the file and the temporary name is gone.
+    if (keepEarlier && isAddressableName(naming.takenUp)) {
+        int64_t size = -1;
+        bool tempThere = true;
+        if (remoteSize(naming.takenUp, &size) && size == QFileInfo(localPath).size() &&
+            nameTaken(temp, &tempThere) && !tempThere) {
+            if (naming.storedAs) *naming.storedAs = naming.takenUp;
+            m_lastError.clear();
+            m_lastFailure = Failure::None;
+            return true;
+        }
+    }
     if (!store(localPath, temp)) {
         const Failure failure = m_lastFailure;
         const QString error = m_lastError;
@@ -400,16 +491,39 @@ bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName,
             command({"DELE " + temp}, Failure::Transfer); // what arrived of it
         return fail(failure, error);
     }
-    if (command({"RNFR " + temp, "RNTO " + remoteName}, Failure::Transfer)) return true;
+    // The name it goes under: its own, or with naming the first free of it and its versions.
+    QByteArray finalName = remoteName;
+    const auto dropTemp = [&](Failure failure, QString error) {
+        command({"DELE " + temp}, Failure::Transfer);
+        return fail(failure, error);
+    };
+    if (keepEarlier) {
+        if (!freeName(remoteName, naming, &finalName)) return dropTemp(m_lastFailure, m_lastError);
+        if (naming.naming && !naming.naming(finalName))
+            return dropTemp(Failure::Local,
+                            QStringLiteral("The name \"%1\" chosen on the FTP server could not be recorded")
+                                .arg(shown(finalName)));
+    }
+    if (command({"RNFR " + temp, "RNTO " + finalName}, Failure::Transfer)) {
+        if (naming.storedAs) *naming.storedAs = finalName;
+        return true;
+    }
     // The server keeps the whole file under the temporary name but does not rename it:
-    // store it under its name directly.
+    // store it under its name directly (a name still free, when an earlier file must stay).
     const QString renameError = m_lastError;
-    const bool stored = store(localPath, remoteName);
+    bool taken = false;
+    if (keepEarlier && (!nameTaken(finalName, &taken) || taken))
+        return dropTemp(Failure::Transfer,
+                        QStringLiteral("%1 was not renamed to \"%2\" on the FTP server (%3), and that name "
+                                       "is no longer known to be free")
+                            .arg(localPath, shown(finalName), renameError));
+    const bool stored = store(localPath, finalName);
     const Failure failure = m_lastFailure;
     const QString error = m_lastError;
     command({"DELE " + temp}, Failure::Transfer);
     if (!stored)
         return fail(failure, error + QStringLiteral(" (after the rename failed: ") + renameError + u')');
+    if (naming.storedAs) *naming.storedAs = finalName;
     m_lastError.clear();
     m_lastFailure = Failure::None;
     return true;

@@ -17,7 +17,8 @@
 //
 // A put goes to a temporary name first and is renamed to its name when the server has
 // all of it, so a broken put never leaves a partial file under the final name (on a server
-// that refuses renames the file is then stored under its name directly). A fetch is
+// that refuses renames the file is then stored under its name directly). A put told how to
+// name its versions (PutNaming) never replaces a file of the server: it takes a free name. A fetch is
 // written beside its local name, checked against the listed size, and renamed into place
 // without replacing any file, so a broken fetch leaves no local file at all.
 
@@ -42,6 +43,25 @@ struct Security
 {
     TlsPolicy tls = TlsPolicy::Required;
     QString caFile; // PEM file of trusted authorities; empty: the system's
+};
+
+// How a put keeps an earlier file of its name on the server. Without versionName the put
+// replaces it. With it, the server is asked (SIZE, else MLST, else NLST) whether the name is
+// taken just before the put is renamed to it; the first free of the name and
+// versionName(1) .. versionName(maxVersions) is taken, and a server that answers none of
+// those questions gets nothing (the put fails: an earlier file is never replaced blind).
+// naming, when set, is called with the name chosen before the rename, and the put is given
+// up when it returns false (the caller records the name: a put taken up after its process
+// ended finds it). takenUp is that recorded name: when the server holds it with the local
+// file's size and no longer holds the temporary name, the rename was made before the
+// process ended, and the put is not made again.
+struct PutNaming
+{
+    std::function<QByteArray(int32_t version)> versionName;
+    int32_t maxVersions = 999;
+    std::function<bool(const QByteArray& name)> naming;
+    QByteArray takenUp;
+    QByteArray* storedAs = nullptr; // set to the name the file is under
 };
 
 struct FtpSettings
@@ -96,7 +116,10 @@ public:
     // temporary names (a put taken up again after its process ended reuses the name it
     // recorded, so nothing of the first try stays behind), else to a fresh one.
     bool upload(const QString& localPath, const QByteArray& remoteName,
-                const QByteArray& temporaryName = QByteArray());
+                const QByteArray& temporaryName = QByteArray(), const PutNaming& naming = PutNaming());
+    // Whether the remote folder holds an entry named rawName (SIZE, else MLST, else NLST).
+    // False, with lastError, when the server answers none of them.
+    bool nameTaken(const QByteArray& rawName, bool* taken);
     // Fetches a listed file to localPath, which must not exist; when the entry gives a
     // size, a fetch of any other length fails, and so does one whose file the server holds
     // at another size once it is fetched (a file its sender is still writing).
@@ -129,6 +152,8 @@ private:
     bool command(const QList<QByteArray>& commands, Failure failure);
     bool remoteSize(const QByteArray& rawName, int64_t* size);
     bool store(const QString& localPath, const QByteArray& remoteName);
+    // The name a put with naming goes under: the first free of remoteName and its versions.
+    bool freeName(const QByteArray& remoteName, const PutNaming& naming, QByteArray* chosen);
 
     FtpSettings m_settings;
     QByteArray m_base;          // "ftp://host:port"

@@ -44,6 +44,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace Routing_Code {
 namespace {
@@ -105,10 +106,24 @@ struct RoutedDocument
 
     OutputStep stepOf(RoutedOutput o) const { return journal ? journal->step(o) : OutputStep::None; }
     bool recordedResult(RoutedOutput o) const { return !journal || journal->result(o); }
-    void begin(RoutedOutput o, const QByteArray& note = QByteArray()) const
+    // Records that the output begins; false when the record cannot be written: the output
+    // is then not made (a run taken up again could not tell it was), and the document is
+    // held in the work folder with the reason (see DocumentJournal::unwritten).
+    [[nodiscard]] bool begin(RoutedOutput o, const QByteArray& note = QByteArray()) const
     {
-        if (journal) journal->begin(o, note);
+        if (!journal || journal->begin(o, note)) return true;
+        Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                             QStringLiteral("Routing: no output of %1 is made: %2")
+                                 .arg(document, journal->unwritten()));
+        RoutingGlobals& state = RoutingState();
+        state.FailureFile = FileSystem::GetFileName(document);
+        state.FailureText = QStringLiteral(" held in the work folder: its outputs are not made while their "
+                                           "record cannot be written (");
+        state.FailureTarget = journal->unwritten() + u')';
+        return false;
     }
+    // The document's outputs stop: one of them could not record its beginning.
+    bool unrecorded() const { return journal && !journal->unwritten().isEmpty(); }
     QByteArray noteOf(RoutedOutput o) const { return journal ? journal->note(o) : QByteArray(); }
     void made(RoutedOutput o) const
     {
@@ -230,15 +245,19 @@ bool copyDestination(RoutedDocument& doc, int32_t ruleIndex, QString sub, const 
     return true;
 }
 
-// The names the copy may take, in order: D, then its version names D_1 .. D_999 (with
-// the output format's extension).
-QString versionName(const RoutedDocument& doc, const QString& destination, int32_t version)
+// The names a routed file may take in a folder where an earlier delivery may stand, in
+// order: D, then its version names D_1 .. D_999 (with the given extension).
+QString versionName(const QString& destination, int32_t version, const QString& extension)
 {
     if (version == 0) return destination;
-    const QString extension =
-        doc.format == QLatin1String("TIF") ? QStringLiteral("tif") : QStringLiteral("pdf");
     return Common_Functions::ChangeFileExtension(
         Common_Functions::AddFileNameSuffix(destination, QStringLiteral("_%1").arg(version)), extension);
+}
+
+// The extension of the copy: the output format's.
+QString copyExtension(const RoutedDocument& doc)
+{
+    return doc.format == QLatin1String("TIF") ? QStringLiteral("tif") : QStringLiteral("pdf");
 }
 
 bool sameBytes(const QString& a, const QString& b)
@@ -251,17 +270,44 @@ bool sameBytes(const QString& a, const QString& b)
     return true;
 }
 
-// The copy of a run that ended after beginning it: the newest of D and its version names,
-// when it holds the output's bytes (the copy was made; the run ended before recording it).
-QString copyMadeBefore(const RoutedDocument& doc, const QString& destination)
+// The copy of source a run that ended after beginning it made: the newest of D and its
+// version names, when it holds source's bytes (the copy was made; the run ended before
+// recording it). A name copyToFreeName passed over for its companion's sake (free) does
+// not end the names it took in turn.
+QString copyMadeBefore(const QString& source, const QString& destination, const QString& extension,
+                       const std::function<bool(const QString&)>& free = {})
 {
     QString newest;
     for (int32_t version = 0; version <= kOutputsMaxVersions; ++version) {
-        const QString name = versionName(doc, destination, version);
-        if (!FileSystem::FileExists(name)) break;
-        newest = name;
+        const QString name = versionName(destination, version, extension);
+        if (FileSystem::FileExists(name))
+            newest = name;
+        else if (!free || free(name))
+            break;
     }
-    return !newest.isEmpty() && sameBytes(doc.output, newest) ? newest : QString();
+    return !newest.isEmpty() && sameBytes(source, newest) ? newest : QString();
+}
+
+// Copies source to the first free name of D and its versions, never over an earlier file
+// (a name taken meanwhile is passed), nameless until whole. free, when given, must also
+// hold for the name (a companion name that must be free too). The name taken, or empty
+// with the reason.
+QString copyToFreeName(const QString& source, const QString& destination, const QString& extension,
+                       QString* reason, const std::function<bool(const QString&)>& free = {})
+{
+    for (int32_t version = 0; version <= kOutputsMaxVersions; ++version) {
+        const QString candidate = versionName(destination, version, extension);
+        if (FileSystem::FileExists(candidate) || (free && !free(candidate))) continue;
+        const int err = FileOps::copyToNew(source, candidate);
+        if (err == EEXIST) continue;
+        if (err != 0) {
+            *reason = QString::fromLocal8Bit(std::strerror(err));
+            return QString();
+        }
+        return candidate;
+    }
+    *reason = QStringLiteral("Unable to create sub version, all 999 are already in use!");
+    return QString();
 }
 
 // The copy output (step "copy" of RouteDocument); false after the copy failure.
@@ -281,31 +327,25 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         if (step == OutputStep::Made) return true; // its log lines follow
         showLabels(doc.document, QStringLiteral("Copying to:"), ruleName);
         Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(destination), false);
-        QString newFile = step == OutputStep::Begun ? copyMadeBefore(doc, destination) : QString();
+        // A ZDX route's index file follows the copy's name: that name must be free too.
+        const bool withIndex = doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile();
+        const auto indexFree = [&](const QString& name) {
+            return !withIndex ||
+                   !FileSystem::FileExists(Common_Functions::ChangeFileExtension(name, QStringLiteral("txt")));
+        };
+        QString newFile = step == OutputStep::Begun
+                              ? copyMadeBefore(doc.output, destination, copyExtension(doc), indexFree)
+                              : QString();
         if (!newFile.isEmpty()) {
             Debug_Code::LogMessage(
                 QStringLiteral("Routing: the copy of %1 to %2 was made before routing ended")
                     .arg(doc.output, newFile),
                 Debug_Code::Info);
         } else {
-            doc.begin(RoutedOutput::Copy);
-            // The first free name of D and its versions; a name taken meanwhile is passed.
-            for (int32_t version = 0; version <= kOutputsMaxVersions && newFile.isEmpty(); ++version) {
-                const QString candidate = versionName(doc, destination, version);
-                if (FileSystem::FileExists(candidate)) continue;
-                const int err = FileOps::copyToNew(doc.output, candidate);
-                if (err == EEXIST) continue;
-                if (err != 0) {
-                    reason = QString::fromLocal8Bit(std::strerror(err));
-                    return false;
-                }
-                newFile = candidate;
-            }
+            if (!doc.begin(RoutedOutput::Copy)) return false;
             // A copy that was not made fails the document: it goes to the error folder.
-            if (newFile.isEmpty()) {
-                reason = QStringLiteral("Unable to create sub version, all 999 are already in use!");
-                return false;
-            }
+            newFile = copyToFreeName(doc.output, destination, copyExtension(doc), &reason, indexFree);
+            if (newFile.isEmpty()) return false;
         }
         {
             if (doc.route.MaintainCreatedDate() && doc.format == QLatin1String("TIF")) {
@@ -326,6 +366,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         doc.handedOver(RoutedOutput::Copy, newFile, doc.output);
         return true;
     });
+    if (!copied && doc.unrecorded()) return false;
     if (!copied) {
         // Routing runs unattended: the failure is logged, never waits on a box; the pass
         // sets the document aside with this line.
@@ -363,7 +404,7 @@ void emailOutput(RoutedDocument& doc)
     bool sent = step == OutputStep::Made;
     if (!sent) {
         doc.noteSentAgain(RoutedOutput::Email, QStringLiteral("e-mail"), to);
-        doc.begin(RoutedOutput::Email);
+        if (!doc.begin(RoutedOutput::Email)) return;
         sent = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
             UserSettings_Class& user = RequireUserSettings();
             return Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
@@ -403,13 +444,18 @@ bool ftpOutput(RoutedDocument& doc)
     showLabels(doc.output, QStringLiteral("Ftp'ing to:"), ruleName);
     // The put's temporary name on the server is recorded before it starts: a put begun by a
     // run that ended (a kill) goes to the same name again, so its part file does not stay.
-    QByteArray temporaryName = doc.noteOf(RoutedOutput::Ftp);
+    // The name it takes on the server is recorded (after a line break) before it is renamed
+    // to it: a put renamed before the run ended is found there and not made again.
+    const QList<QByteArray> note = doc.noteOf(RoutedOutput::Ftp).split('\n');
+    QByteArray temporaryName = note.value(0);
+    const QByteArray takenUp = note.value(1);
     if (step != OutputStep::Made) {
-        doc.noteSentAgain(RoutedOutput::Ftp, QStringLiteral("FTP upload"), server);
+        if (takenUp.isEmpty()) doc.noteSentAgain(RoutedOutput::Ftp, QStringLiteral("FTP upload"), server);
         if (!Ftp::FtpClient::isTemporaryName(temporaryName))
             temporaryName = Ftp::FtpClient::newTemporaryName();
-        doc.begin(RoutedOutput::Ftp, temporaryName);
+        if (takenUp.isEmpty() && !doc.begin(RoutedOutput::Ftp, temporaryName)) return false;
     }
+    QByteArray storedAs;
     const bool sent = step == OutputStep::Made || TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
                           Profile_Code::FtpPutRequest put;
                           put.server = server;
@@ -423,12 +469,31 @@ bool ftpOutput(RoutedDocument& doc)
                                                                       : Ftp::TlsPolicy::Required;
                           put.security.caFile = doc.rule.FTPCAFile();
                           put.temporaryName = temporaryName;
+                          // An earlier file of the name on the server stays: the document takes
+                          // a free name beside it, as the copy does in a folder.
+                          const QByteArray remoteName = FileSystem::GetFileName(doc.output).toUtf8();
+                          put.naming.versionName = [&](int32_t version) {
+                              return versionName(QString::fromUtf8(remoteName), version,
+                                                 FileSystem::GetExtensionName(doc.output))
+                                  .toUtf8();
+                          };
+                          put.naming.maxVersions = kOutputsMaxVersions;
+                          put.naming.naming = [&](const QByteArray& name) {
+                              return doc.begin(RoutedOutput::Ftp, temporaryName + '\n' + name);
+                          };
+                          put.naming.takenUp = takenUp;
+                          put.naming.storedAs = &storedAs;
                           const bool transferred = TransferFtpFiles(put, kOutputsProcedure);
                           if (transferred) doc.made(RoutedOutput::Ftp);
                           return transferred;
                       });
     if (sent) {
         showCaption(QStringLiteral("Ftp Successful to:"));
+        if (!storedAs.isEmpty() && storedAs != FileSystem::GetFileName(doc.output).toUtf8())
+            Debug_Code::LogMessage(QStringLiteral("Routing: an earlier file of the name of %1 stays on the FTP server "
+                                                  "%2; it is stored as %3")
+                                       .arg(doc.output, server, QString::fromUtf8(storedAs)),
+                                   Debug_Code::Info);
         Trap(kOutputsModule, kOutputsProcedure, [&] {
             doc.auditLine(RoutedOutput::Ftp, doc.output,
                           QStringLiteral(" ftp'ed by rule ") + ruleName + QStringLiteral(" to "), server);
@@ -486,7 +551,7 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
     QString submitError;
     if (!submitted) {
         doc.noteSentAgain(RoutedOutput::Fax, QStringLiteral("fax"), number);
-        doc.begin(RoutedOutput::Fax);
+        if (!doc.begin(RoutedOutput::Fax)) return false;
     }
     const bool ran =
         submitted || TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
@@ -526,26 +591,80 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
     return true;
 }
 
-// Backups and printing; false when the backup copy failed.
+// The OCR text kept beside a backup: "_OCR_Output" added to its base name, extension "txt".
+QString ocrTextName(const QString& backup)
+{
+    return FileSystem::BuildPath(FileSystem::GetParentFolderName(backup),
+                                 FileSystem::GetBaseName(backup) + QStringLiteral("_OCR_Output.txt"));
+}
+
+// Keeps text beside the backup: an earlier text of that name (an earlier document's of the
+// same name) stays, this one takes a free name; a text a run that ended kept already is
+// not kept again. The text goes through a file of its own in the work folder's Lock
+// folder, copied as a routed file is.
+bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString& text, bool begun,
+                 QString* kept, QString* reason)
+{
+    const QString scratch = FileSystem::BuildPath(
+        FileSystem::BuildPath(FileSystem::GetParentFolderName(doc.document), QStringLiteral("Lock")),
+        QStringLiteral("ocr-output.txt"));
+    QDir().mkpath(FileSystem::GetParentFolderName(scratch));
+    if (!FileOps::writeWhole(scratch, text.toUtf8(), reason)) return false;
+    const QString name = ocrTextName(backup);
+    *kept = begun ? copyMadeBefore(scratch, name, QStringLiteral("txt")) : QString();
+    if (kept->isEmpty()) *kept = copyToFreeName(scratch, name, QStringLiteral("txt"), reason);
+    QFile::remove(scratch);
+    return !kept->isEmpty();
+}
+
+// Backups and printing; false when the backup copy failed. The backup of an earlier
+// document of the same name today stays: this one takes a free name beside it (as the copy
+// does), and its OCR text follows that name.
 bool backupsAndPrint(RoutedDocument& doc, const QString& text)
 {
-    if (doc.stepOf(RoutedOutput::Backup) == OutputStep::Done) return doc.recordedResult(RoutedOutput::Backup);
+    const OutputStep step = doc.stepOf(RoutedOutput::Backup);
+    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Backup);
     const bool backupWanted = doc.route.BackupAuditImages();
-    doc.begin(RoutedOutput::Backup);
+    if (!doc.begin(RoutedOutput::Backup)) return false;
     const QString backupFolder = TodaysFolder(doc.route.AuditPath());
-    const QString backup = FileSystem::BuildPath(backupFolder, FileSystem::GetFileName(doc.document));
+    QString backup = FileSystem::BuildPath(backupFolder, FileSystem::GetFileName(doc.document));
     Trap(kOutputsModule, kOutputsProcedure,
          [&] { Common_Functions::MakeDirectoryTree(backupFolder, false); });
-    if (doc.route.BackupAuditImages() && !Common_Functions::CopyFileOver(doc.document, backup)) {
-        Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
-                             QStringLiteral("Routing Backup Copy failed: ") + doc.document +
-                                 QStringLiteral(" to ") + backup);
-        doc.fail(RoutedOutput::Backup, QStringLiteral(" FAILED backed up to "), backup);
-        doc.done(RoutedOutput::Backup, false);
-        return false;
+    const bool begun = step == OutputStep::Begun;
+    const QString extension = FileSystem::GetExtensionName(doc.document);
+    if (backupWanted) {
+        // Its OCR text takes the name that follows it: that name must be free too.
+        const bool withText = doc.route.BackupOCROutputText();
+        const auto textFree = [&](const QString& candidate) {
+            return !withText || !FileSystem::FileExists(ocrTextName(candidate));
+        };
+        QString made = begun ? copyMadeBefore(doc.document, backup, extension, textFree) : QString();
+        QString reason;
+        if (made.isEmpty()) made = copyToFreeName(doc.document, backup, extension, &reason, textFree);
+        if (made.isEmpty()) {
+            Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                 QStringLiteral("Routing Backup Copy failed: ") + doc.document +
+                                     QStringLiteral(" to ") + backup + QStringLiteral(": ") + reason);
+            doc.fail(RoutedOutput::Backup, QStringLiteral(" FAILED backed up to "),
+                     backup + QStringLiteral(" (") + reason + u')');
+            doc.done(RoutedOutput::Backup, false);
+            return false;
+        }
+        if (made != backup)
+            Debug_Code::LogMessage(
+                QStringLiteral("Routing: an earlier backup %1 stays; %2 is backed up as %3").arg(backup, doc.document, made),
+                Debug_Code::Info);
+        backup = made;
+        doc.handedOver(RoutedOutput::Backup, backup, doc.document);
     }
-    if (backupWanted) doc.handedOver(RoutedOutput::Backup, backup, doc.document);
-    if (doc.route.BackupOCROutputText()) SaveOCROutputText(backup, text);
+    if (doc.route.BackupOCROutputText()) {
+        QString kept;
+        QString reason;
+        if (!keepOCRText(doc, backup, text, begun, &kept, &reason))
+            Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                 QStringLiteral("Routing: the OCR text of %1 could not be kept beside %2: %3")
+                                     .arg(doc.document, backup, reason));
+    }
     if (doc.route.PrintEachDocument() && Image_Code::PrintDocument(doc.document))
         Trap(kOutputsModule, kOutputsProcedure, [&] {
             doc.auditLine(RoutedOutput::Backup, doc.document, QStringLiteral(" printed to the"),
@@ -686,7 +805,9 @@ bool RouteDocument(const QString& document, const QString& target, const QString
 
     if (rule->OutputOption(0) && !copyOutput(doc, ruleIndex, sub, routingText)) return false;
     if (rule->OutputOption(1) && !rule->TargetEmail().isEmpty()) emailOutput(doc);
+    if (doc.unrecorded()) return false;
     if (rule->OutputOption(2)) ftpOutput(doc);
+    if (doc.unrecorded()) return false;
     if (rule->OutputOption(3) && !faxOutput(doc, discardFirstPage)) return false;
     if (!backupsAndPrint(doc, routingText)) return false;
     // The document may leave the work folder only when every output it left for was made.

@@ -27,7 +27,5 @@ bool SubmitFax(const QString& folder, const QString& name, const QString& number
 // left as it is. A failed step is shown ("Discard First Page - Error " + step + ...).
 void DiscardFirstOutputPage(const QString& file, const QString& format);
 void DiscardFirstTiffPage(const QString& file);
-// Writes text beside path: "_OCR_Output" added to its base name, extension "txt".
-void SaveOCROutputText(const QString& path, const QString& text);
 
 } // namespace Routing_Code

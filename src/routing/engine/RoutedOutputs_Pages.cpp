@@ -60,11 +60,4 @@ void DiscardFirstTiffPage(const QString& file)
     ++globals.TempPageFileCounter;
 }
 
-void SaveOCROutputText(const QString& path, const QString& text)
-{
-    const QString folder = FileSystem::GetParentFolderName(path);
-    const QString name = FileSystem::GetBaseName(path) + QStringLiteral("_OCR_Output.txt");
-    Common_Functions::OverwriteFile(FileSystem::BuildPath(folder, name), text, false);
-}
-
 } // namespace Routing_Code

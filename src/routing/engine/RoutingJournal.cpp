@@ -2,7 +2,11 @@
 
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
+#include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutingGlobals.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,6 +35,21 @@ DocumentJournal*& activeJournal()
 {
     static DocumentJournal* journal = nullptr;
     return journal;
+}
+
+struct UnrecordedHolds
+{
+    QSet<QString> thisPass; // passed over until the next pass
+    QSet<QString> noted;    // their error line is written
+};
+UnrecordedHolds& unrecordedHolds()
+{
+    static UnrecordedHolds holds;
+    return holds;
+}
+QString holdKey(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
 }
 
 OutputStepHook& outputStepHook()
@@ -145,27 +164,30 @@ void DocumentJournal::setLogPlace(RoutedOutput output, const AuditLogPlace& plac
     ReachedOutputStep(output, "logging");
 }
 
-void DocumentJournal::append(const QByteArray& line)
+bool DocumentJournal::append(const QByteArray& line)
 {
     Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
-    QFile file(file_);
-    // One write of one line: a process ended at any moment leaves whole lines.
-    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
-        Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2")
-                                   .arg(file_, file.errorString()),
-                               Debug_Code::Warning);
+    // One write of one line: a process ended at any moment leaves whole lines. A line cut
+    // short (a full disk) is taken back, so the record holds whole lines only.
+    QString error;
+    if (FileOps::appendWhole(file_, line, false, &error)) return true;
+    Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2").arg(file_, error),
+                           Debug_Code::Warning);
+    unwritten_ = QStringLiteral("the output record %1 could not be written: %2").arg(file_, error);
+    return false;
 }
 
-void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note)
+bool DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note)
 {
     const int32_t index = int32_t(output);
     steps_[index] = step;
     if (step == OutputStep::Done) results_[index] = ok;
     if (!note.isEmpty()) notes_[index] = note;
-    append(QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
-           (ok ? "ok" : "failed") + '\t' + currentKey() +
-           (note.isEmpty() ? QByteArray() : '\t' + note.toHex()) + '\n');
+    const bool written = append(QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
+                                (ok ? "ok" : "failed") + '\t' + currentKey() +
+                                (note.isEmpty() ? QByteArray() : '\t' + note.toHex()) + '\n');
     ReachedOutputStep(output, kStepNames[int32_t(step)]);
+    return written;
 }
 
 QByteArray DocumentJournal::currentKey()
@@ -190,6 +212,38 @@ void DocumentJournal::remove()
     outputName_.clear();
     resumed_ = false;
     if (QFileInfo::exists(file_)) Common_Functions::DeleteFileIfExists(file_);
+}
+
+void HoldUnrecordedDocument(const QString& path)
+{
+    UnrecordedHolds& holds = unrecordedHolds();
+    holds.thisPass.insert(holdKey(path));
+    if (holds.noted.contains(holdKey(path))) return;
+    holds.noted.insert(holdKey(path));
+    const RoutingGlobals& state = RoutingState();
+    const QString named = state.FailureFile.isEmpty() ? FileSystem::GetFileName(path) : state.FailureFile;
+    if (RouteMonitorHost* monitor = state.Monitor) {
+        monitor->SetErrorButtonVisible();
+        monitor->UpdateJobStatus(u'"' + named + u'"' + state.FailureText + state.FailureTarget);
+    }
+    Trap(QStringLiteral("Routing_Code"), QStringLiteral("HoldUnrecordedDocument"),
+         [&] { WriteErrorLogLine(named, state.FailureText, state.FailureTarget); });
+}
+
+bool IsHeldUnrecordedDocument(const QString& path)
+{
+    return unrecordedHolds().thisPass.contains(holdKey(path));
+}
+
+void ReleaseUnrecordedDocument(const QString& path)
+{
+    unrecordedHolds().thisPass.remove(holdKey(path));
+    unrecordedHolds().noted.remove(holdKey(path));
+}
+
+void StartPassOverHeldDocuments()
+{
+    unrecordedHolds().thisPass.clear();
 }
 
 void RemoveLeftoverJournals(const QString& workFolder)

@@ -56,9 +56,11 @@ public:
     AuditLogPlace logPlace(RoutedOutput output) const { return logPlaces_.value(int32_t(output)); }
     void setLogPlace(RoutedOutput output, const AuditLogPlace& place);
 
-    void begin(RoutedOutput output, const QByteArray& note = QByteArray())
+    // False when the record could not be written (unwritten() says why): the output must
+    // not be made, for a run taken up again would not know it was begun.
+    [[nodiscard]] bool begin(RoutedOutput output, const QByteArray& note = QByteArray())
     {
-        write(output, OutputStep::Begun, true, note);
+        return write(output, OutputStep::Begun, true, note);
     }
     void made(RoutedOutput output) { write(output, OutputStep::Made, true); }
     void done(RoutedOutput output, bool ok) { write(output, OutputStep::Done, ok); }
@@ -66,9 +68,13 @@ public:
     // Removes the record (the document's files are gone, or it was set aside).
     void remove();
 
+    // Why a beginning could not be recorded (the record's file and the system's reason);
+    // empty while every beginning was recorded.
+    const QString& unwritten() const { return unwritten_; }
+
 private:
-    void write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note = QByteArray());
-    void append(const QByteArray& line);
+    bool write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note = QByteArray());
+    bool append(const QByteArray& line);
     // The document's bytes key, worked out again only when its size or time changed.
     QByteArray currentKey();
 
@@ -83,6 +89,7 @@ private:
     QMap<int32_t, QByteArray> notes_;
     QMap<int32_t, AuditLogPlace> logPlaces_;
     QString outputName_;
+    QString unwritten_;
 };
 
 // The folder of the records: the route work folder's Lock folder + "/route-journal".
@@ -111,6 +118,18 @@ DocumentJournal* ActiveJournalFor(const QString& document);
 // that the record of another document still waiting there names: it is made and removed with
 // that document, and never taken up as a document of its own.
 bool IsOutputOfWaitingDocument(const QString& file);
+
+// The documents of the work folder held in this pass because the record of their outputs
+// could not be written (see DocumentJournal::unwritten): none of their outputs is made, they
+// stay in the work folder, the pickup passes over them, and the next pass tries them again.
+// Hold writes the document's error line (RoutingState's failure, which names it and the
+// reason) and shows it in the window's status, the first time it is held only, not at
+// each pass; Release forgets it once it leaves the work folder.
+void HoldUnrecordedDocument(const QString& path);
+bool IsHeldUnrecordedDocument(const QString& path);
+void ReleaseUnrecordedDocument(const QString& path);
+// A new pass tries the held documents again.
+void StartPassOverHeldDocuments();
 
 // Called at each recorded step ("copy begun", "copy made", "copy logging", "copy done", ...)
 // and once an output's audit line is written ("copy logged"); tests end the process there.

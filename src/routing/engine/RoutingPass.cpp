@@ -439,6 +439,7 @@ void inboundStage(Route_Class& route)
     pause();
     RoutingState().RoutingRunning = true;
     RemoveLeftoverJournals(RouteWorkFolder());
+    StartPassOverHeldDocuments();
     // Failed documents the error folder could not take before go there first.
     RetryHeldDocuments();
     QString w = GetRouteWork();
@@ -469,8 +470,13 @@ void inboundStage(Route_Class& route)
             }
             if (routed) {
                 journal.remove();
+                ReleaseUnrecordedDocument(path);
                 ++RoutingState().RoutedCount;
                 showCount();
+            } else if (!journal.unwritten().isEmpty() && !route.HaltOnError()) {
+                // Its record could not be written: no output is made without one. It waits in
+                // the work folder, named once, and the pass goes on with the next document.
+                HoldUnrecordedDocument(path);
             } else {
                 // One failure, one line and one notice with the document attached; then the
                 // document into the error folder, or, with Halt on Error, routing halts and the
@@ -498,6 +504,7 @@ void inboundStage(Route_Class& route)
                     return;
                 }
                 journal.remove();
+                ReleaseUnrecordedDocument(path);
             }
         }
         if (!RoutingState().RoutingActive) {

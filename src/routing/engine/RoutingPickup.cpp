@@ -95,10 +95,13 @@ bool isHiddenName(const QString& path)
 }
 
 // The files directly in folder that are documents (temporary files of conversions and
-// splits are hidden and never count).
+// splits are hidden and never count; a document held in this pass waits for the next).
 QStringList documentsIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    QStringList documents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed))
+        if (!IsHeldUnrecordedDocument(FileSystem::BuildPath(folder, name))) documents << name;
+    return documents;
 }
 
 // The folder is the claims root or lies inside it.
@@ -241,7 +244,7 @@ int32_t typeOf(Pick& p, const QString& file)
 // after a kill) is converted first.
 bool considerWaiting(Pick& p, const QString& F)
 {
-    if (isHiddenName(F) || IsOutputOfWaitingDocument(F)) return false;
+    if (isHiddenName(F) || IsOutputOfWaitingDocument(F) || IsHeldUnrecordedDocument(F)) return false;
     const int32_t type = typeOf(p, F);
     if (type < 0) return false;
     const QString T = Common_Functions::ChangeFileExtension(F, QStringLiteral("tif"));

@@ -6,6 +6,8 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -350,4 +352,121 @@ TEST(FtpClient, ProgressOfALargePutAndCancel)
     EXPECT_FALSE(ftp.download(entries[0], back.file(QStringLiteral("big.tif"))));
     EXPECT_EQ(ftp.lastFailure(), Ftp::Failure::Cancelled);
     EXPECT_TRUE(QDir(back.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+namespace {
+
+// A put told how to name its versions, against a server that holds earlier files: which
+// questions the server answers (SIZE, MLST, NLST; renames), and what it holds already.
+struct KeepEarlierCase
+{
+    const char* name;
+    bool withoutNameChecks; // the server answers none of SIZE, MLST and NLST
+    bool withoutRename;     // the server refuses renames: the put is stored under its name
+    QStringList earlier;    // files the server holds already
+    const char* storedAs;   // the name the put takes; empty: it is refused
+};
+
+const KeepEarlierCase kKeepEarlier[] = {
+    {"NameFree", false, false, {}, "scan.tif"},
+    {"EarlierFile", false, false, {QStringLiteral("scan.tif")}, "scan_1.tif"},
+    {"EarlierFileAndVersion", false, false, {QStringLiteral("scan.tif"), QStringLiteral("scan_1.tif")}, "scan_2.tif"},
+    {"EarlierFileWithoutRename", false, true, {QStringLiteral("scan.tif")}, "scan_1.tif"},
+    {"ServerCannotTell", true, false, {QStringLiteral("scan.tif")}, ""},
+    {"ServerCannotTellNameFree", true, false, {}, ""},
+};
+
+class FtpClientKeepEarlier : public ::testing::TestWithParam<KeepEarlierCase>
+{
+};
+
+Ftp::PutNaming underscoreVersions(QByteArray* storedAs, QList<QByteArray>* named)
+{
+    Ftp::PutNaming naming;
+    naming.versionName = [](int32_t version) { return "scan_" + QByteArray::number(version) + ".tif"; };
+    naming.naming = [named](const QByteArray& name) {
+        *named << name;
+        return true;
+    };
+    naming.storedAs = storedAs;
+    return naming;
+}
+
+} // namespace
+
+// An earlier file of the name stays byte for byte; the put takes the first free version
+// name, or, where the server cannot say which names are taken, is refused with the reason
+// and leaves nothing on the server.
+TEST_P(FtpClientKeepEarlier, AnEarlierFileIsNeverReplaced)
+{
+    const KeepEarlierCase& c = GetParam();
+    FtpTestServer::Options options;
+    options.withoutNameChecks = c.withoutNameChecks;
+    if (c.withoutRename) options.perm = QStringLiteral("elradmw");
+    FtpTestServer server(options);
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    QMap<QString, QByteArray> earlier;
+    for (int i = 0; i < c.earlier.size(); ++i) {
+        earlier[c.earlier[i]] = ftpClientBytes(500 + i, 40 + i);
+        QFile f(QDir(server.root()).filePath(c.earlier[i]));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(earlier[c.earlier[i]]);
+    }
+    TempFolder local;
+    const QByteArray bytes = ftpClientBytes(3000, 11);
+    Ftp::FtpClient ftp(ftpClientSettings(server));
+    QByteArray storedAs;
+    QList<QByteArray> named;
+    const bool stored = ftp.upload(local.write(QStringLiteral("a"), bytes), "scan.tif", QByteArray(),
+                                   underscoreVersions(&storedAs, &named));
+    for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+        EXPECT_EQ(TempFolder::read(QDir(server.root()).filePath(it.key())), it.value()) << it.key().toStdString();
+    QStringList expected = c.earlier;
+    const QByteArray want = c.storedAs;
+    if (want.isEmpty()) {
+        EXPECT_FALSE(stored);
+        EXPECT_TRUE(ftp.lastError().contains(QStringLiteral("SIZE, MLST and NLST"))) << ftp.lastError().toStdString();
+        EXPECT_TRUE(named.isEmpty());
+    } else {
+        ASSERT_TRUE(stored) << ftp.lastError().toStdString();
+        EXPECT_EQ(storedAs, want);
+        EXPECT_EQ(named, QList<QByteArray>{want});
+        EXPECT_EQ(TempFolder::read(QDir(server.root()).filePath(QString::fromUtf8(want))), bytes);
+        expected << QString::fromUtf8(want);
+    }
+    expected.sort();
+    EXPECT_EQ(serverFiles(server), expected) << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpClientKeepEarlier, ::testing::ValuesIn(kKeepEarlier),
+                         [](const ::testing::TestParamInfo<KeepEarlierCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A put taken up after its process ended once it had renamed its file to the name it
+// recorded: the server holds that name with the file's size and no temporary name, so the
+// file is not stored a second time under another version name.
+TEST(FtpClient, APutRenamedBeforeItsProcessEndedIsNotMadeAgain)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.start()) << server.failure().toStdString();
+    TempFolder local;
+    const QByteArray bytes = ftpClientBytes(2000, 5);
+    const QString file = local.write(QStringLiteral("a"), bytes);
+    Ftp::FtpClient ftp(ftpClientSettings(server));
+    QByteArray storedAs;
+    QList<QByteArray> named;
+    const QByteArray temp = Ftp::FtpClient::newTemporaryName();
+    ASSERT_TRUE(ftp.upload(file, "scan.tif", temp, underscoreVersions(&storedAs, &named)));
+    ASSERT_EQ(storedAs, QByteArray("scan.tif"));
+    // Taken up again with the name it recorded.
+    Ftp::PutNaming again = underscoreVersions(&storedAs, &named);
+    again.takenUp = "scan.tif";
+    storedAs.clear();
+    ASSERT_TRUE(ftp.upload(file, "scan.tif", temp, again)) << ftp.lastError().toStdString();
+    EXPECT_EQ(storedAs, QByteArray("scan.tif"));
+    EXPECT_EQ(serverFiles(server), QStringList{QStringLiteral("scan.tif")});
+    // Without the recorded name it is a new put: it takes a free name beside the first.
+    ASSERT_TRUE(ftp.upload(file, "scan.tif", QByteArray(), underscoreVersions(&storedAs, &named)));
+    EXPECT_EQ(storedAs, QByteArray("scan_1.tif"));
 }
