@@ -20,6 +20,7 @@
 // operator's own hidden folders and the page folder of a process that still runs stay.
 
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/system/SystemInfo.h"
 #include "startup/Globals_Code.h"
 #include "startup/StartUpTestSupport.h"
@@ -40,6 +41,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbRecordset.h"
 
+#include <iostream>
 #include <random>
 
 #include <csignal>
@@ -284,6 +286,81 @@ TEST_F(PageFilesKillTest, KillsWhileDocumentsAreDeliveredLeaveEachDocumentOnceIn
         recorded << rows.row(r)[0].toString();
     recorded.sort();
     EXPECT_EQ(recorded, written);
+}
+
+// One queued file split into documents of a page each (the job's fixed page count): kills
+// just after a document of it reached the output folder, and starts again each time. The
+// pages delivered before a kill are out of the queued file when the queue takes it again:
+// every page is in the output folder once, nothing of the file is left to be offered.
+TEST_F(PageFilesKillTest, KillsWhileAFileSplitIntoDocumentsIsDeliveredLeaveEachPageOnce)
+{
+    constexpr int kPages = 7;
+    constexpr int kKills = 5;
+    writeSettings(
+        "MultiPage=True\r\nProfileFileType=\"TIF\"\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n"
+        "UpdateAuditDatabase=True\r\n");
+    {
+        ImageControl control;
+        control.setSaveFileName(in + QStringLiteral("/letter.tif"));
+        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        control.setTiffCompression(ImageControl::kTiffBilevel);
+        for (int i = 0; i < kPages; ++i) {
+            control.assignImage(TestPages::textPage(widthOf(i), 600));
+            control.setAppendOnSave(i > 0);
+            ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+        }
+    }
+    auto outputs = [&] { return QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name); };
+
+    std::mt19937 random(20261217);
+    int kills = 0;
+    for (int round = 0; round < kKills && outputs().size() < kPages - 1; ++round) {
+        const qsizetype before = outputs().size();
+        startRun();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(
+            waitFor([&] { return child.state() == QProcess::NotRunning || outputs().size() > before; },
+                    kChildStateWaitMs))
+            << logTail().toStdString();
+        ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+        QThread::msleep(std::uniform_int_distribution<int>(0, 40)(random));
+        killRun();
+        if (HasFatalFailure()) return;
+        ++kills;
+    }
+    ASSERT_GE(kills, 3);
+    std::cout << "[ kills    ] " << kills << " kills after a document of the split file was out" << std::endl;
+    startRun();
+    if (HasFatalFailure()) return;
+    const bool done = waitFor(
+        [&] {
+            return child.state() == QProcess::NotRunning ||
+                   (QDir(in).entryList(QDir::Files).isEmpty() && workWaiting().isEmpty() &&
+                    outputs().size() >= kPages);
+        },
+        240000);
+    ASSERT_TRUE(done) << logTail().toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+    QThread::msleep(500); // a page delivered again would have come by now
+    killRun();
+    if (HasFatalFailure()) return;
+
+    const QStringList written = outputs();
+    QList<int> widths;
+    ImageControl control;
+    for (const QString& name : written) {
+        const int pages = ImageFiles::pageCount(out + u'/' + name);
+        for (int p = 1; p <= pages; ++p) {
+            ASSERT_TRUE(control.load(out + u'/' + name, p)) << name.toStdString();
+            widths << control.width();
+        }
+    }
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(widths.count(widthOf(i)), 1)
+            << "page " << i + 1 << " in " << written.join(u',').toStdString();
+    EXPECT_EQ(widths.size(), kPages) << written.join(u',').toStdString();
+    EXPECT_EQ(workWaiting(), QStringList());
+    EXPECT_TRUE(everyFileUnder(pagesDataFolder() + QStringLiteral("/WorkFlow/Pages/Errors")).isEmpty());
 }
 
 TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
