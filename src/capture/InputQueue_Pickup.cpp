@@ -9,9 +9,9 @@
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/FileTimes.h"
-#include "platform/system/FileOps.h"
 #include "platform/system/ForeignNames.h"
 #include "platform/system/TempBeside.h"
 
@@ -734,7 +734,12 @@ void InputQueue_Pickup::rememberFolder(Run& run, const QString& folder)
 
 QString InputQueue_Pickup::moveToErrors(Run& run, const QString& path)
 {
-    const QString folder = ErrorsFolder(run.J);
+    return MoveToErrors(run.J, path);
+}
+
+QString InputQueue_Pickup::MoveToErrors(const QString& jobFolder, const QString& path)
+{
+    const QString folder = ErrorsFolder(jobFolder);
     Common_Functions::MakeDirectoryTree(folder, true);
     // An earlier file of the same name stays: the new one gets a number.
     QString target = FileSystem::BuildPath(folder, FileSystem::GetFileName(path));
@@ -778,9 +783,24 @@ void InputQueue_Pickup::recordErrorOnce(Run& run, const QString& shownFile, cons
 void InputQueue_Pickup::writeErrorLine(Run& run, const QString& shownFile, const QString& reason)
 {
     ++m_errorCount;
+    AppendErrorLine(run.J, shownFile, reason);
+}
+
+void InputQueue_Pickup::AppendErrorLine(const QString& jobFolder, const QString& shownFile,
+                                        const QString& reason)
+{
     const QString entry = errorEntry(shownFile, reason);
     logAt(QStringLiteral("Import error: ") + entry.mid(2), Debug_Code::SevereWarning);
     Common_Functions::AppendToFile(
-        ErrorsListPath(run.J),
+        ErrorsListPath(jobFolder),
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + entry);
+}
+
+QString InputQueue_Pickup::SetAside(const QString& jobFolder, const QString& path, const QString& reason)
+{
+    const QString moved = MoveToErrors(jobFolder, path);
+    AppendErrorLine(jobFolder, ForeignNames::Shown(path),
+                    moved.isEmpty() ? reason + QStringLiteral("; it could not be moved to the Errors folder")
+                                    : reason + QStringLiteral("; moved to ") + ForeignNames::Shown(moved));
+    return moved;
 }

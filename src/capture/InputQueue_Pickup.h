@@ -138,6 +138,11 @@ public:
     static bool RecordedDelivery(const QString& jobFolder, InputQueueDelivery* delivery);
     // The journal forgets its recorded delivery.
     static void ClearDelivery(const QString& jobFolder);
+    // Sets a work file of jobFolder aside as a file the queue cannot take is: moved to the
+    // Errors folder under a name that replaces no earlier file, with one line in Errors.txt
+    // naming it and the reason. Returns where it went; empty when it could not be moved
+    // (the line then says so and the file stays).
+    static QString SetAside(const QString& jobFolder, const QString& path, const QString& reason);
     // Files of the job folder that are not work: the list of errors, the original copy,
     // temporary files.
     static bool IsHousekeepingFile(const QString& name);
@@ -178,6 +183,8 @@ private:
     void recordErrorOnce(Run& run, const QString& shownFile, const QString& reason);
     void writeErrorLine(Run& run, const QString& shownFile, const QString& reason);
     QString moveToErrors(Run& run, const QString& path);
+    static QString MoveToErrors(const QString& jobFolder, const QString& path);
+    static void AppendErrorLine(const QString& jobFolder, const QString& shownFile, const QString& reason);
     void pause() const;
     void at(Step step, const QString& file) const;
 

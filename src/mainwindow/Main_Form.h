@@ -58,6 +58,9 @@ class QStatusBar;
 class QTimer;
 class TwainControl;
 struct ProfileRunState;
+namespace WorkingFileJournal {
+struct Delivery;
+}
 namespace HummingbirdDm {
 class Application;
 class Profile;
@@ -796,6 +799,11 @@ public:
     static bool KeepDiscardedPages(const QString& imageDate, QString* kept, QString* reason);
     // The job's folder in the WorkFlow folder, where its queued work files wait.
     static QString QueueJobFolder();
+    // The pickup journal's line for a document that is part of the queued file (the pages
+    // it takes out of it and what the file was before), and reading it back; false when
+    // the details name no such part.
+    static QStringList QueuedPartLines(const WorkingFileJournal::Delivery& record);
+    static bool QueuedPartOf(const QStringList& details, WorkingFileJournal::Delivery* part);
     // A delivery the pickup journal records from before the program ended: finished (the
     // audit row, the work file's removal) when its files are all in, else forgotten, so
     // that the work file is profiled again.
@@ -1278,6 +1286,9 @@ private:
     bool m_pollingLoop = false;
     // Set while a profiling run goes on: polling asked for by its tidy-up waits for its end.
     bool m_profilingRun = false;
+    // The run stopped at a document that waits for the operator (its check, its index
+    // entry), not at one it could not deliver.
+    bool m_profileAwaitsOperator = false;
     // The job window while it is open (Open Queue closes it).
     QPointer<Job_Form> m_jobWindow;
     // Why a queue run cannot start now (shown to the operator); false when it can.
@@ -1285,6 +1296,13 @@ private:
     // Whether the queue works by itself now: a queue run of a job that starts profiling
     // each file as it comes (AutoStartJob).
     bool queueRunsUnattended() const;
+    // A queued document the unattended run could not deliver: what is left of it goes to
+    // the queue's Errors folder with its line (reasons: the texts of the boxes not shown),
+    // the document is closed and the queue goes on with its next file.
+    void setAsideQueuedDocument(const QStringList& reasons);
+    // The queued file of the document in the window made to hold what the working file
+    // holds (pages delivered from it are out of it); false when it could not be written.
+    bool syncQueuedWorkFile();
     // ---- Private: barcode separation ----
     // One search of the working file (batch header or documents), with its progress window.
     bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);

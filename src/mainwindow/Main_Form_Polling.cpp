@@ -160,6 +160,44 @@ bool Main_Form::queueRunsUnattended() const
     return Profiling().QueueRunning && job && job->AutoStartJob();
 }
 
+void Main_Form::setAsideQueuedDocument(const QStringList& reasons)
+{
+    const QString proc = QStringLiteral("setAsideQueuedDocument");
+    ProfilingGlobals& state = Profiling();
+    const QString jobFolder = QueueJobFolder();
+    const QString queued = FileSystem::BuildPath(jobFolder, state.CurrentWorkFile);
+    const QString reason = QStringLiteral("could not be profiled: ") +
+                           (reasons.isEmpty() ? QStringLiteral("the profiling of the document stopped")
+                                              : reasons.join(QStringLiteral("; ")));
+    QString moved;
+    // What is left of the queued file goes aside: pages already delivered from it (or
+    // taken out in the window) are not in the working file any more.
+    if (!state.CurrentWorkFile.isEmpty() && FileSystem::FileExists(queued) && syncQueuedWorkFile())
+        step(proc, [&] { moved = InputQueue_Pickup::SetAside(jobFolder, queued, reason); });
+    if (moved.isEmpty()) {
+        // Left where it is, the document would be tried again and again: the queue halts
+        // here, with the document and the reason in the log (and in Errors.txt when the
+        // file could not be moved there).
+        Debug_Code::LogMessage(QStringLiteral("The input queue stops at ") +
+                                   (state.CurrentWorkFile.isEmpty() ? doc.mcOriginalFileName : queued) +
+                                   QStringLiteral(": it ") + reason,
+                               Debug_Code::SevereWarning);
+        state.StopPolling = true;
+        return;
+    }
+    Capture().ImportErrorCount += 1;
+    step(proc, [&] {
+        // Its pages are in the Errors folder now: the document closes without a question.
+        doc.AllPagesOutput = true;
+        doc.DocumentSaved = true;
+        doc.ManualSeparatorPages = false;
+        CloseDocument();
+    });
+    state.CurrentWorkFile.clear();
+    state.StopPolling = false;
+    if (!isDocumentLoaded() && state.QueueRunning) m_pollingResume->start();
+}
+
 void Main_Form::resumePolling()
 {
     const ProfilingGlobals& state = Profiling();

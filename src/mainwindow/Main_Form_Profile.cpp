@@ -56,6 +56,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/TempBeside.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -241,9 +242,19 @@ public:
             Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("RecordDelivery"), error);
         const ProfilingGlobals& state = Profiling();
         const QString jobFolder = Main_Form::QueueJobFolder();
-        if (m_wholeWorkFile && state.QueueRunning && !state.CurrentWorkFile.isEmpty() &&
-            FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile)))
-            InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile, details);
+        if (state.QueueRunning && !state.CurrentWorkFile.isEmpty() &&
+            FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile))) {
+            // A document that is part of the queued file names the pages it takes out of
+            // it (the queued file holds what the working file holds, see
+            // beginDeliveryRecord): a restart takes them out instead of profiling them again.
+            WorkingFileJournal::Delivery record;
+            const bool part =
+                !m_wholeWorkFile &&
+                WorkingFileJournal::ReadDelivery(RequireUserSettings().TempFilePath(0), &record) &&
+                !record.removedPages.isEmpty() && record.removedPages.size() < record.pagesBefore;
+            InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile,
+                                              part ? details + Main_Form::QueuedPartLines(record) : details);
+        }
         Main_Form::atProfileStep(QStringLiteral("GoingIn"));
     }
     Audit_Code::AuditEventData eventFor(const Profile_Code::DocumentAuditRow& row) const
@@ -308,8 +319,8 @@ public:
             TRIM_Code::BuildTRIMUri(QStringLiteral("R"), databaseId, state.SavedRecordUri, &why);
         if (!value) {
             Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("SaveToEDRMS"),
-                                 QStringLiteral("No barcode cover sheet for the record ") + state.SavedRecordNumber +
-                                     QStringLiteral(": ") + why);
+                                 QStringLiteral("No barcode cover sheet for the record ") +
+                                     state.SavedRecordNumber + QStringLiteral(": ") + why);
             return;
         }
         PrintBarcode_Form::DisplayBarcode(barcodeName, *value, state.SavedRecordNumber, m_owner);
@@ -411,6 +422,28 @@ void Main_Form::FinishRecordedDelivery()
     const QString work = FileSystem::BuildPath(jobFolder, delivery.workName);
     step(proc, [&] {
         if (!FileSystem::FileExists(work)) return; // delivered and tidied up: only the record was left
+        WorkingFileJournal::Delivery part;
+        if (QueuedPartOf(delivery.details, &part)) {
+            // One document of the file: its pages leave the file once it is in; the rest of
+            // the file is taken as work again.
+            if (SettleRecordedOutputs(delivery.details, false) != RecordedOutputs::Complete) {
+                log(QStringLiteral("A document of ") + work +
+                    QStringLiteral(
+                        " was not delivered before the program ended; its pages are profiled again"));
+                return;
+            }
+            if (WorkingFileJournal::StateOf(work, part) != WorkingFileJournal::PagesState::AllThere) return;
+            QString error;
+            if (WorkingFileJournal::RemoveDeliveredPages(work, part, &error))
+                log(QStringLiteral("A document of ") + work +
+                    QStringLiteral(
+                        " was delivered before the program ended; its pages were taken out of it"));
+            else
+                Debug_Code::LogError(kMainFormProfileModule, proc,
+                                     QStringLiteral("The delivered pages could not be taken out of ") + work +
+                                         QStringLiteral(": ") + error);
+            return;
+        }
         QString target;
         for (const QString& line : delivery.details)
             if (line.startsWith(QLatin1String("Target="))) target = line.mid(7);
@@ -461,14 +494,21 @@ bool Main_Form::StartProfiling(bool forced)
     {
         const QScopedValueRollback<int16_t> lock(IsProcessingLocked, int16_t(1));
         const QScopedValueRollback profiling(m_profilingRun, true);
-        const UnattendedQueueRun unattended(queueRunsUnattended());
-        if (!Trap(QStringLiteral("Profile_Code"), QStringLiteral("ProfileDocument"),
-                  [&] { ProfileDocument(forced); })) {
+        const UnattendedQueueRun unattended(queueRunsUnattended(), UnattendedQueueRun::Boxes::Kept);
+        m_profileAwaitsOperator = false;
+        const bool ran = Trap(QStringLiteral("Profile_Code"), QStringLiteral("ProfileDocument"),
+                              [&] { ProfileDocument(forced); });
+        if (!ran) {
             // A run that raised gives the window back as the closing steps would.
             doc.IsBusy = false;
             SetMousePointerToCross(ScreenPointer::Cross);
             menus->mnuProfile->setEnabled(true);
         }
+        // In a queue that works by itself, a document the run stopped at is set aside and
+        // the queue goes on; nobody is there to answer for it.
+        if (unattended.unattended() && isDocumentLoaded() && !m_profileAwaitsOperator &&
+            !fraZDX->isVisibleTo(this) && (!ran || Profiling().StopPolling))
+            setAsideQueuedDocument(unattended.keptMessages());
     }
     return !Profiling().MoreDocumentsPending;
 }
@@ -566,11 +606,15 @@ void Main_Form::ProfileDocument(bool forced)
     bool ok = SaveAnyChangesOrTell(QStringLiteral("nothing was profiled"));
     if (ok && upperType(job) == QLatin1String("EMAIL")) Startup().EmailAfterProfile = true;
 
-    ok = ok && CheckForceQA();
+    if (ok && !CheckForceQA()) {
+        ok = false;
+        m_profileAwaitsOperator = true; // the pages wait to be checked
+    }
     // A ZDX document's first pass opens the index panel and stops here; Submit profiles it.
     if (ok) {
         run.ZDXName = job.ZDXName();
         ok = SetupZDX(run.ZDXName);
+        if (!ok && fraZDX->isVisibleTo(this)) m_profileAwaitsOperator = true; // to be indexed
     }
     if (ok) {
         log(QStringLiteral("testing to see if output directory actually exists"));
@@ -1022,7 +1066,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         step(proc, [&] {
             QDir().mkpath(QFileInfo(in.ocrTextPath).absolutePath());
             Common_Functions::DeleteFileIfExists(in.ocrTextPath);
-            if (Common_Functions::CopyFileOver(adHoc, in.ocrTextPath)) Common_Functions::DeleteFileIfExists(adHoc);
+            if (Common_Functions::CopyFileOver(adHoc, in.ocrTextPath))
+                Common_Functions::DeleteFileIfExists(adHoc);
         });
     }
     WindowDestinationHost host(
@@ -1036,7 +1081,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             doc.IsBusy = false;
         },
         auditInputOf(doc, job), fraZDX, this, doc.AllPagesOutput);
-    host.setViewer({[this] { return statusPanelText(StatusPanel::Count); }, [this] { return doc.mnViewedPage; },
+    host.setViewer({[this] { return statusPanelText(StatusPanel::Count); },
+                    [this] { return doc.mnViewedPage; },
                     [this](int32_t page, bool useOffset) { JumpToPage(page, useOffset); }});
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
@@ -1083,7 +1129,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             Debug_Code::LogMessage(QStringLiteral("Failed to copy barcode file contents"), Debug_Code::Error);
     }
     // The destinations that file through the DM client use its profile form.
-    if (type == QLatin1String("POWERDOCS40") || type == QLatin1String("DOCSOPEN39X")) InstallDmClientWindows();
+    if (type == QLatin1String("POWERDOCS40") || type == QLatin1String("DOCSOPEN39X"))
+        InstallDmClientWindows();
     QString target;
     if (!Profile_Code::SaveToEDRMS(job, naming, host, doc, in, &target)) {
         state.StopPolling = true;
@@ -1135,11 +1182,70 @@ Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, boo
     return plan;
 }
 
+QStringList Main_Form::QueuedPartLines(const WorkingFileJournal::Delivery& record)
+{
+    QStringList pages;
+    for (const int32_t page : record.removedPages)
+        pages << QString::number(page);
+    return {QStringLiteral("QueuedPart=") + QString::number(record.pagesBefore) + u';' +
+            QString::number(record.sizeBefore) + u';' + pages.join(u',')};
+}
+
+bool Main_Form::QueuedPartOf(const QStringList& details, WorkingFileJournal::Delivery* part)
+{
+    for (const QString& line : details) {
+        if (!line.startsWith(QLatin1String("QueuedPart="))) continue;
+        const QStringList fields = line.mid(11).split(u';');
+        if (fields.size() != 3) return false;
+        part->pagesBefore = fields[0].toInt();
+        part->sizeBefore = fields[1].toLongLong();
+        part->removedPages.clear();
+        for (const QString& page : fields[2].split(u',', Qt::SkipEmptyParts))
+            part->removedPages << page.toInt();
+        return !part->removedPages.isEmpty();
+    }
+    return false;
+}
+
+bool Main_Form::syncQueuedWorkFile()
+{
+    const QString proc = QStringLiteral("syncQueuedWorkFile");
+    const ProfilingGlobals& state = Profiling();
+    if (!state.QueueRunning || !doc.SourceIsFolderImport || state.CurrentWorkFile.isEmpty()) return true;
+    const QString queued = FileSystem::BuildPath(QueueJobFolder(), state.CurrentWorkFile);
+    const QString working = doc.mcFileName;
+    if (!FileSystem::FileExists(queued) || FileSystem::IsSameFile(queued, working)) return true;
+    if (QFileInfo(queued).size() == QFileInfo(working).size() &&
+        ImageFiles::pageCount(queued) == ImageFiles::pageCount(working) &&
+        Crypt_Code::GetFileMD5String(queued) == Crypt_Code::GetFileMD5String(working))
+        return true;
+    TempBeside temp(queued);
+    QString error;
+    if (temp.created(&error) && Common_Functions::CopyFileOver(working, temp.path()) && temp.commit(&error))
+        return true;
+    Debug_Code::LogError(kMainFormProfileModule, proc,
+                         QStringLiteral("The queued file ") + queued +
+                             QStringLiteral(" could not be brought up to date with the working file: ") +
+                             error);
+    return false;
+}
+
 bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& outputName)
 {
     const QString working = doc.mcFileName;
     bool whole = true;
     const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    // A queued file split into documents holds what is left of it: the pages delivered
+    // before are out of it, and the pages of this document are where the record says.
+    if (!syncQueuedWorkFile()) {
+        MsgBox(
+            QStringLiteral("The document ") + outputName +
+                QStringLiteral(" was not delivered: the queued file it comes from could not be brought up to "
+                               "date with the pages already delivered from it."),
+            MsgBoxStyle::Critical);
+        Profiling().StopPolling = true;
+        return false;
+    }
     WorkingFileJournal::Delivery record;
     record.pagesBefore = ImageFiles::pageCount(working);
     record.sizeBefore = QFileInfo(working).size();

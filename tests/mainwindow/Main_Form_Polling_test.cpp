@@ -669,3 +669,111 @@ INSTANTIATE_TEST_SUITE_P(Actions, PollingEndedByTheOperator,
                          [](const testing::TestParamInfo<QueueEndingAction>& info) {
                              return info.param.name;
                          });
+
+// ---- A document the queue cannot deliver ------------------------------------------------
+
+// The queue works by itself (each file profiled as it comes); the oldest file cannot be
+// delivered: its profiling refuses it (one page where the job discards the first page) or
+// the output folder's disk is full for it. That document goes to the job's Errors folder
+// once, with one line in Errors.txt naming it and the reason; nobody is asked anything; the
+// files after it are profiled. Only the operator's Stop at the end says errors were logged.
+struct QueueFailure
+{
+    const char* name;
+    int firstPages;     // pages of the oldest file
+    bool fullDisk;      // the output folder is on a disk too small for it
+    const char* reason; // what its line in Errors.txt says
+};
+
+class QueueDocumentFailureTest : public PollingWindowTest, public testing::WithParamInterface<QueueFailure>
+{
+protected:
+    QStringList errorsFolder() const
+    {
+        return QDir(FileSystem::BuildPath(jobFolder(), "Errors")).entryList(QDir::Files | QDir::Hidden);
+    }
+    QStringList errorLines() const
+    {
+        const QString list = InputQueue_Pickup::ErrorsListPath(jobFolder());
+        return QFile::exists(list)
+                   ? Common_Functions::ReadFromFile(list, true).split("\r\n", Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+};
+
+TEST_P(QueueDocumentFailureTest, TheDocumentIsSetAsideOnceAndTheQueueGoesOn)
+{
+    const QueueFailure c = GetParam();
+    usePollingJob("KeepPolling=True\r\nSuppressProfileMessages=True\r\nDiscardFirstPage=True\r\n"
+                  "DiscardNumberOfPages=1\r\n");
+    dropTiff(QStringLiteral("a-first.tif"), c.firstPages, 30);
+    dropTiff(QStringLiteral("b-second.tif"), 2, 20);
+    dropTiff(QStringLiteral("c-third.tif"), 3, 10);
+    std::unique_ptr<SmallFileSystem> disk;
+    if (c.fullDisk) {
+        const qint64 first = QFileInfo(inFile("a-first.tif")).size();
+        const qint64 others =
+            QFileInfo(inFile("b-second.tif")).size() + QFileInfo(inFile("c-third.tif")).size();
+        ASSERT_GT(first, 4 * others + 16384) << first << " " << others;
+        disk = std::make_unique<SmallFileSystem>(out, int((first / 2) / 1024));
+        if (!disk->mounted()) GTEST_SKIP() << disk->failure().toStdString();
+    }
+    onWait = [&](int, Polling_Form& window) { window.cmdStop->click(); };
+    runFolderImport();
+
+    // Each document once: the two after it delivered (without their first page), the
+    // refused one in Errors whole, nothing left in the input or work folder to be offered.
+    QList<int> pages;
+    for (const QString& name : outputs())
+        pages << pagesOfOutput(name);
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (QList<int>{1, 2}))
+        << outputs().join(u',').toStdString() << " | " << prompts().join(u'|').toStdString();
+    EXPECT_EQ(errorsFolder(), QStringList{"a-first.tif"});
+    EXPECT_EQ(ImageFiles::pageCount(FileSystem::BuildPath(jobFolder(), "Errors/a-first.tif")), c.firstPages);
+    const QStringList lines = errorLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].contains("a-first.tif")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String(c.reason))) << lines[0].toStdString();
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(workFiles(), QStringList());
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(waits, 1) << "the queue ran on until it was empty";
+    // No box while the queue worked; the operator's Stop names the error logged.
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts()[0].startsWith("1 Import errors were detected!")) << prompts()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, QueueDocumentFailureTest,
+                         testing::Values(QueueFailure{"OnePageWhereThePageIsDiscarded", 1, false,
+                                                      "Unable to discard the first page"},
+                                         QueueFailure{"OutputDiskFullForIt", 120, true,
+                                                      "No space left on device"}),
+                         [](const testing::TestParamInfo<QueueFailure>& info) { return info.param.name; });
+
+// The operator's own F4 on a queued document it cannot deliver keeps its box and the
+// document: nothing goes aside behind the operator's back.
+TEST_F(QueueDocumentFailureTest, TheOperatorsOwnProfileKeepsItsBoxAndTheDocument)
+{
+    useSettings(QByteArray(), "DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nDefInputDirectory=\"" +
+                                  in.toUtf8() +
+                                  "\"\r\nEnableInputQueuePolling=True\r\nKeepPolling=True\r\n"
+                                  "UseAutoProfiling=False\r\nAutoStartJob=False\r\nPollingInterval=1\r\n"
+                                  "DiscardFirstPage=True\r\nDiscardNumberOfPages=1\r\n");
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    form->queuePickup().attempts = 2;
+    form->queuePickup().pauseMs = 0;
+    dropTiff(QStringLiteral("a-first.tif"), 1, 20);
+    form->menus->mnuOpenQueue->trigger();
+    ASSERT_TRUE(form->isDocumentLoaded());
+    pressProfile();
+    EventWait::until([&] { return !form->Profile_Timer->isActive(); });
+
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts()[0].startsWith("Unable to discard the first page")) << prompts()[0].toStdString();
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(workFiles(), QStringList{"a-first.tif"});
+    EXPECT_EQ(errorsFolder(), QStringList());
+    EXPECT_EQ(errorLines(), QStringList());
+    EXPECT_EQ(outputs(), QStringList());
+}

@@ -20,6 +20,7 @@
 // operator's own hidden folders and the page folder of a process that still runs stay.
 
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/system/SystemInfo.h"
 #include "startup/Globals_Code.h"
 #include "startup/StartUpTestSupport.h"
@@ -40,6 +41,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbRecordset.h"
 
+#include <iostream>
 #include <random>
 
 #include <csignal>
@@ -173,6 +175,53 @@ protected:
     }
     QString logTail() const { return VelmoraProcess::debugLogTail(pagesDataFolder()); }
 
+    QStringList tiffOutputs() const
+    {
+        return QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name);
+    }
+    // Up to rounds runs, each killed a moment (up to maxPauseMs, drawn from random) after a
+    // document reached the output folder, until enough outputs are there. Returns the kills.
+    int killAfterDeliveries(int rounds, int enough, int maxPauseMs, std::mt19937& random)
+    {
+        int kills = 0;
+        for (int round = 0; round < rounds && tiffOutputs().size() < enough; ++round) {
+            const qsizetype before = tiffOutputs().size();
+            startRun();
+            if (HasFatalFailure()) return kills;
+            // A document reaches the output folder: the kill comes a moment after.
+            const bool delivered = waitFor(
+                [&] { return child.state() == QProcess::NotRunning || tiffOutputs().size() > before; },
+                kChildStateWaitMs);
+            EXPECT_TRUE(delivered) << logTail().toStdString() << child.readAllStandardError().toStdString()
+                                   << child.readAllStandardOutput().toStdString();
+            EXPECT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+            if (!delivered || child.state() != QProcess::Running) return kills;
+            QThread::msleep(std::uniform_int_distribution<int>(0, maxPauseMs)(random));
+            killRun();
+            if (HasFatalFailure()) return kills;
+            ++kills;
+        }
+        return kills;
+    }
+    // The last run works off what is left; it is done when nothing waits anywhere and at
+    // least expected outputs are there. It is ended once an extra document would have come.
+    void finishLastRun(int expected)
+    {
+        startRun();
+        if (HasFatalFailure()) return;
+        const bool done = waitFor(
+            [&] {
+                return child.state() == QProcess::NotRunning ||
+                       (QDir(in).entryList(QDir::Files).isEmpty() && workWaiting().isEmpty() &&
+                        tiffOutputs().size() >= expected);
+            },
+            240000);
+        ASSERT_TRUE(done) << logTail().toStdString();
+        ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+        QThread::msleep(500); // an extra document would have come by now
+        killRun();
+    }
+
     QProcess child;
     TempFolder work;
     QString in, out;
@@ -217,41 +266,13 @@ TEST_F(PageFilesKillTest, KillsWhileDocumentsAreDeliveredLeaveEachDocumentOnceIn
     writeSettings("MultiPage=True\r\nProfileFileType=\"TIF\"\r\nUpdateAuditDatabase=True\r\n");
     queueFiles(kFiles);
     if (HasFatalFailure()) return;
-    auto outputs = [&] { return QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name); };
+    auto outputs = [&] { return tiffOutputs(); };
 
     std::mt19937 random(20261215);
-    int kills = 0;
-    for (int round = 0; round < kKills && outputs().size() < kFiles; ++round) {
-        const qsizetype before = outputs().size();
-        startRun();
-        if (HasFatalFailure()) return;
-        // A document reaches the output folder: the kill comes a moment after.
-        ASSERT_TRUE(
-            waitFor([&] { return child.state() == QProcess::NotRunning || outputs().size() > before; },
-                    kChildStateWaitMs))
-            << logTail().toStdString() << child.readAllStandardError().toStdString()
-            << child.readAllStandardOutput().toStdString();
-        ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
-        QThread::msleep(std::uniform_int_distribution<int>(0, 25)(random));
-        killRun();
-        if (HasFatalFailure()) return;
-        ++kills;
-    }
+    const int kills = killAfterDeliveries(kKills, kFiles, 25, random);
+    if (HasFailure()) return;
     ASSERT_GE(kills, 3);
-    // The last run works off what is left; it is done when nothing waits anywhere.
-    startRun();
-    if (HasFatalFailure()) return;
-    const bool done = waitFor(
-        [&] {
-            return child.state() == QProcess::NotRunning ||
-                   (QDir(in).entryList(QDir::Files).isEmpty() && workWaiting().isEmpty() &&
-                    outputs().size() >= kFiles);
-        },
-        240000);
-    ASSERT_TRUE(done) << logTail().toStdString();
-    ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
-    QThread::msleep(500); // an extra document would have come by now
-    killRun();
+    finishLastRun(kFiles);
     if (HasFatalFailure()) return;
 
     // Each queued file is in the output folder once: the widths of the pages tell which.
@@ -284,6 +305,54 @@ TEST_F(PageFilesKillTest, KillsWhileDocumentsAreDeliveredLeaveEachDocumentOnceIn
         recorded << rows.row(r)[0].toString();
     recorded.sort();
     EXPECT_EQ(recorded, written);
+}
+
+// One queued file split into documents of a page each (the job's fixed page count): kills
+// just after a document of it reached the output folder, and starts again each time. The
+// pages delivered before a kill are out of the queued file when the queue takes it again:
+// every page is in the output folder once, nothing of the file is left to be offered.
+TEST_F(PageFilesKillTest, KillsWhileAFileSplitIntoDocumentsIsDeliveredLeaveEachPageOnce)
+{
+    constexpr int kPages = 7;
+    constexpr int kKills = 5;
+    writeSettings(
+        "MultiPage=True\r\nProfileFileType=\"TIF\"\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n"
+        "UpdateAuditDatabase=True\r\n");
+    {
+        ImageControl control;
+        control.setSaveFileName(in + QStringLiteral("/letter.tif"));
+        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        control.setTiffCompression(ImageControl::kTiffBilevel);
+        for (int i = 0; i < kPages; ++i) {
+            control.assignImage(TestPages::textPage(widthOf(i), 600));
+            control.setAppendOnSave(i > 0);
+            ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+        }
+    }
+    std::mt19937 random(20261217);
+    const int kills = killAfterDeliveries(kKills, kPages - 1, 40, random);
+    if (HasFailure()) return;
+    ASSERT_GE(kills, 3);
+    std::cout << "[ kills    ] " << kills << " kills after a document of the split file was out" << std::endl;
+    finishLastRun(kPages);
+    if (HasFatalFailure()) return;
+
+    const QStringList written = tiffOutputs();
+    QList<int> widths;
+    ImageControl control;
+    for (const QString& name : written) {
+        const int pages = ImageFiles::pageCount(out + u'/' + name);
+        for (int p = 1; p <= pages; ++p) {
+            ASSERT_TRUE(control.load(out + u'/' + name, p)) << name.toStdString();
+            widths << control.width();
+        }
+    }
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(widths.count(widthOf(i)), 1)
+            << "page " << i + 1 << " in " << written.join(u',').toStdString();
+    EXPECT_EQ(widths.size(), kPages) << written.join(u',').toStdString();
+    EXPECT_EQ(workWaiting(), QStringList());
+    EXPECT_TRUE(everyFileUnder(pagesDataFolder() + QStringLiteral("/WorkFlow/Pages/Errors")).isEmpty());
 }
 
 TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
