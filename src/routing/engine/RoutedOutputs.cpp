@@ -251,15 +251,31 @@ bool sameBytes(const QString& a, const QString& b)
     return true;
 }
 
-// The copy of a run that ended after beginning it: the newest of D and its version names,
-// when it holds the output's bytes (the copy was made; the run ended before recording it).
+// Whether the copy carries the document's index file (ZDX routes with RouteZDXIndexFile).
+bool copyCarriesIndex(const RoutedDocument& doc)
+{
+    return doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile();
+}
+
+// Whether the copy may take the version name: no file has it, nor, when the copy carries its
+// index file, the index file's name (another document's index file stays as it is).
+bool versionFree(const RoutedDocument& doc, const QString& name)
+{
+    return !FileSystem::FileExists(name) &&
+           !(copyCarriesIndex(doc) &&
+             FileSystem::FileExists(Common_Functions::ChangeFileExtension(name, QStringLiteral("txt"))));
+}
+
+// The copy of a run that ended after beginning it: the newest of D and its version names
+// before the first free one, when it holds the output's bytes (the copy was made; the run
+// ended before recording it).
 QString copyMadeBefore(const RoutedDocument& doc, const QString& destination)
 {
     QString newest;
     for (int32_t version = 0; version <= kOutputsMaxVersions; ++version) {
         const QString name = versionName(doc, destination, version);
-        if (!FileSystem::FileExists(name)) break;
-        newest = name;
+        if (versionFree(doc, name)) break;
+        if (FileSystem::FileExists(name)) newest = name;
     }
     return !newest.isEmpty() && sameBytes(doc.output, newest) ? newest : QString();
 }
@@ -292,7 +308,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
             // The first free name of D and its versions; a name taken meanwhile is passed.
             for (int32_t version = 0; version <= kOutputsMaxVersions && newFile.isEmpty(); ++version) {
                 const QString candidate = versionName(doc, destination, version);
-                if (FileSystem::FileExists(candidate)) continue;
+                if (!versionFree(doc, candidate)) continue;
                 const int err = FileOps::copyToNew(doc.output, candidate);
                 if (err == EEXIST) continue;
                 if (err != 0) {
@@ -312,8 +328,14 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 ImageControl picture;
                 DateTime_Code::SetFileCreationDateTime(newFile, Image_Code::GetImageDate(picture, newFile));
             }
-            if (doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile()) {
-                ZDX_Code::UpdateAndCopyZDXIndexFile(doc.output, newFile);
+            if (copyCarriesIndex(doc)) {
+                // The document goes with its index file or not at all: a copy whose index
+                // file could not be made is taken back, and the document fails.
+                if (!ZDX_Code::UpdateAndCopyZDXIndexFile(doc.output, newFile)) {
+                    reason = Err::current().description;
+                    Common_Functions::DeleteFileIfExists(newFile);
+                    return false;
+                }
                 Common_Functions::DeleteFileIfExists(
                     Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt")));
                 // The output without page 1 carried the document's index file: both go.
