@@ -1,12 +1,17 @@
 #pragma once
 // The roads a routed document or fax request fails by, each made to fail for real: the
 // rule's fax and a waiting fax request (the fax outbox cannot be made: a file stands where
-// its parent should be), the copy (its folder cannot be made, likewise), the e-mail (the
-// server refuses the address) and the FTP upload (no server at the port); each with Halt on
-// Error off and on. The routing window's tests and the -ROUTE start's tests share them.
+// its parent should be), a waiting fax request whose copy among the sent ones cannot be made
+// (a file named Sent_Faxes), a waiting request without a fax number that Bad_Faxes cannot
+// take (a file named Bad_Faxes) among requests that go, the copy (its folder cannot be made,
+// likewise), the e-mail (the server refuses the address) and the FTP upload (no server at
+// the port); each with Halt on Error off and on. The routing window's tests and the -ROUTE
+// start's tests share them.
 
 #include "foundation/Scrambler.h"
 #include "support/FtpTestServer.h"
+#include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +21,7 @@
 
 #include <string>
 
-enum class FailingRoad { RuleFax, FaxRequest, Copy, Email, Ftp };
+enum class FailingRoad { RuleFax, FaxRequest, SentCopy, NumberlessRequest, Copy, Email, Ftp };
 
 struct FailingRoadCase
 {
@@ -31,6 +36,10 @@ inline auto failingRoadCases()
                              FailingRoadCase{"RuleFaxHalt", FailingRoad::RuleFax, true},
                              FailingRoadCase{"FaxRequest", FailingRoad::FaxRequest, false},
                              FailingRoadCase{"FaxRequestHalt", FailingRoad::FaxRequest, true},
+                             FailingRoadCase{"SentCopy", FailingRoad::SentCopy, false},
+                             FailingRoadCase{"SentCopyHalt", FailingRoad::SentCopy, true},
+                             FailingRoadCase{"NumberlessRequest", FailingRoad::NumberlessRequest, false},
+                             FailingRoadCase{"NumberlessRequestHalt", FailingRoad::NumberlessRequest, true},
                              FailingRoadCase{"Copy", FailingRoad::Copy, false},
                              FailingRoadCase{"CopyHalt", FailingRoad::Copy, true},
                              FailingRoadCase{"Email", FailingRoad::Email, false},
@@ -47,6 +56,46 @@ inline std::string failingRoadName(const ::testing::TestParamInfo<FailingRoadCas
 inline QByteArray quotedKey(const QString& text)
 {
     return '"' + text.toUtf8() + '"';
+}
+
+// The files of a road: the file that stands where a folder should be, and the waiting fax
+// requests. The three documents routed from the source (doc1.tif .. doc3.tif) come after.
+struct FailingRoadFiles
+{
+    QString blocked;      // the file to remove to correct the cause
+    QStringList requests; // the waiting fax requests, sorted
+    QStringList failing;  // the documents or requests that fail, sorted
+    int sent = 0;         // the requests that are faxed all the same
+    bool halts = false;   // whether the failure halts routing (Halt on Error)
+};
+inline FailingRoadFiles writeFailingRoadFiles(const FailingRoadCase& c, const TempFolder& elsewhere,
+                                              const TempFolder& outbound)
+{
+    FailingRoadFiles f;
+    const QStringList numbered{"0299998888.tif", "0311112222.tif"};
+    f.halts = c.haltOnError;
+    switch (c.road) {
+    case FailingRoad::FaxRequest:
+    case FailingRoad::SentCopy:
+        f.requests = numbered;
+        f.failing = numbered;
+        break;
+    case FailingRoad::NumberlessRequest:
+        // Set aside in the error folder, never a halt: the requests after it are faxed.
+        f.requests = numbered + QStringList{"nonumber.tif"};
+        f.failing = {"nonumber.tif"};
+        f.sent = 2;
+        f.halts = false;
+        break;
+    default:
+        f.failing = {"doc1.tif", "doc2.tif", "doc3.tif"};
+    }
+    f.blocked = c.road == FailingRoad::SentCopy            ? outbound.write(QStringLiteral("Sent_Faxes"), "x")
+                : c.road == FailingRoad::NumberlessRequest ? outbound.write(QStringLiteral("Bad_Faxes"), "x")
+                                                           : elsewhere.write(QStringLiteral("a-file"), "x");
+    for (const QString& name : std::as_const(f.requests))
+        EXPECT_TRUE(TiffTestFiles::writeBilevel(outbound.file(name), {7}));
+    return f;
 }
 
 // The keys of the route's one rule and the [Settings] keys that make the road fail; blocked
@@ -70,6 +119,9 @@ inline FailingRoadKeys failingRoadKeys(FailingRoad road, const QString& blocked,
         break;
     case FailingRoad::FaxRequest:
         keys.settings = "FaxOutbox=" + quotedKey(blocked + QStringLiteral("/outbox"));
+        break;
+    case FailingRoad::SentCopy:
+    case FailingRoad::NumberlessRequest:
         break;
     case FailingRoad::Copy:
         keys.rule = "TargetEmail=\"desk@example.com\"\r\nOutputOption_1=False\r\nTargetPath=" +

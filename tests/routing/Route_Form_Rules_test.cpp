@@ -3,6 +3,8 @@
 // keyword entry and removal, the save warnings, New, Copy and their name prompt, Delete,
 // and the edit state that locks the rule list until the change is saved.
 #include "routing/RuleEditorTest.h"
+#include "support/FtpTestServer.h"
+#include "support/TiffTestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -551,4 +553,42 @@ TEST_F(RuleEditorFormTest, ChangesLockTheRuleListUntilSaved)
     EXPECT_TRUE(ruleListFree());
 }
 
+} // namespace
+
+namespace {
+// The FTP login given to a rule in the window reaches the server: Save Rule stores it (the
+// password scrambled), and Run Routing logs in with it and puts the document there. The
+// password box takes no typed blank, so the server's password, which holds one, is pasted.
+TEST_F(RuleEditorFormTest, TheFtpLoginSavedInTheWindowReachesTheServer)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start()) << ftp.failure().toStdString();
+    useRoute(
+        "RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nHaltOnError=False");
+    form = std::make_unique<Route_Form>();
+    selectRule(QStringLiteral("UNMATCHED"));
+    Route_Form& f = *form;
+    f.chkOutputOptions[0]->click();
+    f.chkOutputOptions[2]->click();
+    QTest::keyClicks(f.txtFTPServer, QStringLiteral("127.0.0.1"));
+    f.RuleFTP_Port_TextBox->clear();
+    QTest::keyClicks(f.RuleFTP_Port_TextBox, QString::number(ftp.port()));
+    QTest::keyClicks(f.txtFTPUsername, ftp.user());
+    f.txtFTPPassword->setText(ftp.password());
+    f.RuleFTPAllowPlain_CheckBox->click();
+    f.cmdSaveRule->click();
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'\n').toStdString();
+    EXPECT_FALSE(settingsFile().contains(ftp.password().toUtf8())) << "stored scrambled";
+
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc1.tif")), {1}));
+    f.cmdStartRouting->click();
+    const QString put = QDir(ftp.root()).filePath(QStringLiteral("doc1.tif"));
+    for (int i = 0; i < 20 && !QFile::exists(put); ++i)
+        QMetaObject::invokeMethod(f.Polling_Timer, "timeout");
+    EXPECT_EQ(TiffTestFiles::pageWidths(put).size(), 1) << "the document is on the server";
+    EXPECT_TRUE(QDir(errors.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(source.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'\n').toStdString();
+    f.cmdStopRouting->click();
+}
 } // namespace

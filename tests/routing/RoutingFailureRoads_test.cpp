@@ -1,6 +1,7 @@
 // What routing does with a document or fax request that fails, on every road it can fail
 // by, pressed through the Routing Admin window's Run Routing: the rule's fax, a waiting fax
-// request, the copy, the e-mail and the FTP upload, each with Halt on Error off and on.
+// request (its fax, its copy among the sent ones, no fax number and no Bad_Faxes), the copy,
+// the e-mail and the FTP upload, each with Halt on Error off and on.
 // Off: each failed document or request is set aside once in the error folder with its
 // error line and notice, and the pass goes on with the next. On: routing halts at the first,
 // which waits where it was, named with its reason in the status, the error line, the notice
@@ -80,20 +81,18 @@ protected:
         return n;
     }
     // The route of the road: a folder route from source; its one rule's outputs fail.
-    void useRoad(FailingRoad road, bool haltOnError)
+    void useRoad(const FailingRoadCase& c)
     {
-        blocked = targets.write(QStringLiteral("a-file"), "x");
-        const FailingRoadKeys keys = failingRoadKeys(road, blocked, unmatchedFolder());
+        road = writeFailingRoadFiles(c, targets, outbound);
+        blocked = road.blocked;
+        const FailingRoadKeys keys = failingRoadKeys(c.road, blocked, unmatchedFolder());
         useRoute("RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\n"
                  "FaxNumberKeepLeftOf=\".\"\r\nHaltOnError=" +
-                     QByteArray(haltOnError ? "True" : "False"),
+                     QByteArray(c.haltOnError ? "True" : "False"),
                  {{"UNMATCHED", keys.rule}}, keys.settings);
         useSmtpServer(RequireUserSettings(), smtp);
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc%1.tif").arg(i)), {i}));
-        if (road == FailingRoad::FaxRequest)
-            for (const char* name : {"0299998888.tif", "0311112222.tif"})
-                ASSERT_TRUE(TiffTestFiles::writeBilevel(outbound.file(QLatin1String(name)), {7}));
     }
     QStringList faxJobs() const
     {
@@ -103,6 +102,7 @@ protected:
 
     SmtpTestServer smtp;
     QString blocked; // a file where a folder should be
+    FailingRoadFiles road;
 };
 
 class FailureRoads : public FailureRoadTest, public ::testing::WithParamInterface<FailingRoadCase>
@@ -112,12 +112,12 @@ class FailureRoads : public FailureRoadTest, public ::testing::WithParamInterfac
 TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
 {
     const FailingRoadCase c = GetParam();
-    useRoad(c.road, c.haltOnError);
+    useRoad(c);
     if (HasFatalFailure()) return;
-    const bool requests = c.road == FailingRoad::FaxRequest;
+    const bool requests = !road.requests.isEmpty();
     const QStringList docs{"doc1.tif", "doc2.tif", "doc3.tif"};
-    const QStringList faxes{"0299998888.tif", "0311112222.tif"};
-    const QStringList failing = requests ? faxes : docs;
+    const QStringList faxes = road.requests;
+    const QStringList failing = road.failing;
     Route_Form form;
     runRoutingOnce(form);
     if (HasFatalFailure()) return;
@@ -126,7 +126,7 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
     // adds beside it is not counted here).
     const QStringList lines = errorLines().filter(QStringLiteral(" FAILED "));
 
-    if (!c.haltOnError) {
+    if (!road.halts) {
         // Every failed one is set aside once, each with its line and notice; routing goes on.
         EXPECT_TRUE(RoutingState().RoutingActive) << status.toStdString();
         EXPECT_TRUE(form.Polling_Timer->isActive());
@@ -138,7 +138,8 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
         EXPECT_TRUE(files(source.path()).isEmpty());
         EXPECT_TRUE(files(work()).isEmpty());
         EXPECT_TRUE(files(outbound.path()).isEmpty());
-        EXPECT_TRUE(files(outbound.file(QStringLiteral("Sent_Faxes"))).isEmpty()) << "nothing was sent";
+        EXPECT_EQ(files(outbound.file(QStringLiteral("Sent_Faxes"))).size(), road.sent) << "only those faxed";
+        EXPECT_EQ(faxJobs().size(), road.sent);
         EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
         return;
     }
@@ -181,7 +182,8 @@ TEST_P(FailureRoads, OneFailureSetsItAsideOrHaltsNamingIt)
 
     // How to go on: the cause corrected (the folder can be made now), Run Routing routes
     // the halted one and those after it, each once.
-    if (c.road != FailingRoad::RuleFax && c.road != FailingRoad::FaxRequest && c.road != FailingRoad::Copy)
+    if (c.road != FailingRoad::RuleFax && c.road != FailingRoad::FaxRequest &&
+        c.road != FailingRoad::SentCopy && c.road != FailingRoad::Copy)
         return;
     ASSERT_TRUE(QFile::remove(blocked));
     form.cmdStopRouting->click();
@@ -254,6 +256,71 @@ TEST_F(FailureRoadTest, AHeldDocumentReachesTheCorrectedErrorFolderWithItsReason
     EXPECT_TRUE(files(work()).isEmpty());
     EXPECT_TRUE(files(copyBlocked + QStringLiteral("/sorted")).isEmpty());
     EXPECT_EQ(boxes.prompts().size(), 1);
+}
+
+// A waiting request without a fax number that neither Bad_Faxes nor the error folder can
+// take (a file stands where each should be) stays where it is, named once, and stops no
+// other request: the requests after it are faxed in this pass and the next, where it is not
+// named again. Once both folders can be made, Run Routing sets it aside in Bad_Faxes.
+TEST_F(FailureRoadTest, ARequestThatCanBeSetAsideNowhereIsNamedOnceAndPassedOver)
+{
+    const QString errorBlocked = targets.write(QStringLiteral("error-blocked"), "x");
+    const QString badBlocked = outbound.write(QStringLiteral("Bad_Faxes"), "x");
+    useRoute(
+        "RoutingType=2\r\nPollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\n"
+        "FaxNumberKeepLeftOf=\".\"\r\nHaltOnError=False",
+        {{"UNMATCHED", "TargetEmail=\"desk@example.com\"\r\nTargetPath=" + quotedKey(unmatchedFolder())}});
+    useSmtpServer(RequireUserSettings(), smtp);
+    for (const char* name : {"nonumber.tif", "0299998888.tif"})
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(outbound.file(QLatin1String(name)), {7}));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc1.tif")), {1}));
+    const auto namedNowhere = [] {
+        int n = 0;
+        for (const auto& line : Debug_Code::lines())
+            if (line.level == Debug_Code::Error && line.text.contains(QStringLiteral("nonumber.tif")) &&
+                line.text.contains(QStringLiteral("set aside nowhere")))
+                ++n;
+        return n;
+    };
+    const auto sent = [&] { return files(outbound.file(QStringLiteral("Sent_Faxes"))).size(); };
+    Route_Form form;
+    form.txtErrorPath->setText(errorBlocked + QStringLiteral("/errors"));
+    runRoutingOnce(form);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(RoutingState().RoutingActive);
+    EXPECT_EQ(files(outbound.path()), QStringList{"nonumber.tif"});
+    EXPECT_EQ(sent(), 1) << "the request after it is faxed";
+    EXPECT_EQ(faxJobs().size(), 1);
+    EXPECT_EQ(files(unmatchedFolder()), QStringList{"doc1.tif"});
+    EXPECT_EQ(namedNowhere(), 1);
+    EXPECT_EQ(notices(), 1);
+
+    // The next pass passes over it without naming it again; a request dropped meanwhile goes.
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(outbound.file(QStringLiteral("0311112222.tif")), {8}));
+    const int before = passesStarted();
+    for (int i = 0; i < 10 && passesStarted() == before; ++i)
+        tick(form);
+    ASSERT_GT(passesStarted(), before);
+    EXPECT_TRUE(RoutingState().RoutingActive);
+    EXPECT_EQ(files(outbound.path()), QStringList{"nonumber.tif"});
+    EXPECT_EQ(sent(), 2);
+    EXPECT_EQ(faxJobs().size(), 2);
+    EXPECT_EQ(namedNowhere(), 1);
+    EXPECT_EQ(notices(), 1);
+
+    // Both causes corrected: Run Routing sets it aside in Bad_Faxes, once.
+    ASSERT_TRUE(QFile::remove(badBlocked));
+    form.cmdStopRouting->click();
+    form.txtErrorPath->setText(errors.path());
+    runRoutingOnce(form);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(files(outbound.path()).isEmpty());
+    const QStringList bad = files(outbound.file(QStringLiteral("Bad_Faxes")));
+    ASSERT_EQ(bad.size(), 1);
+    EXPECT_TRUE(bad[0].endsWith(QStringLiteral("_nonumber.tif"))) << bad[0].toStdString();
+    EXPECT_EQ(sent(), 2);
+    EXPECT_TRUE(files(errors.path()).isEmpty());
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
 } // namespace

@@ -147,18 +147,17 @@ TEST_F(RoutingPassTest, OutboundRequestsAreFaxedByTheDigitsOfTheirNamesOrSetAsid
     }
 }
 
-// Two requests whose names are no numbers: the first listed is set aside and the other
-// waits for the next pass, which sets it aside too.
-TEST_F(RoutingPassTest, ABadRequestEndsTheOutboundStageAndTheNextWaits)
+// Two requests whose names are no numbers: a bad request stops no other, so one pass sets
+// both aside in Bad_Faxes, each once; the next pass finds nothing.
+TEST_F(RoutingPassTest, EveryBadRequestIsSetAsideInOnePass)
 {
     useRoute("HaltOnError=False");
     request(QStringLiteral("abc.tif"));
     request(QStringLiteral("0299998888.tif"));
     runPass();
-    EXPECT_EQ(outboundFiles().size(), 1);
-    EXPECT_EQ(badFaxes().size(), 1);
-    runPass();
     EXPECT_TRUE(outboundFiles().isEmpty());
+    EXPECT_EQ(badFaxes().size(), 2);
+    runPass();
     EXPECT_EQ(badFaxes().size(), 2);
     EXPECT_TRUE(faxJobs().isEmpty());
 }

@@ -536,3 +536,36 @@ TEST_F(RoutingZdxTest, AnOutputNameOfAnotherWaitingDocumentIsNeverReplaced)
     EXPECT_EQ(RoutingState().RoutedCount, 2);
     EXPECT_TRUE(QDir(workFolder).entryList(QDir::Files).isEmpty());
 }
+
+// A ZDX route that carries the index file: another document's index file of the copy's name
+// in the target folder is never replaced. The copy takes the first version name whose image
+// and index file names are both free, and its index file names it; versions whose image
+// name alone is free are passed over.
+TEST_F(RoutingZdxTest, TheCopysIndexFileNeverReplacesAnotherDocumentsIndexFile)
+{
+    zdxRoute("HaltOnError=False\r\nPollingInterval=1\r\nRouteZDXIndexFile=True");
+    if (HasFatalFailure()) return;
+    addField(QStringLiteral("Invoice")).setDefault(QStringLiteral("INV"));
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(source.file(QStringLiteral("form.tif")), {zdxRouteForm()}));
+    source.write(QStringLiteral("form.txt"), "form.tif,K1");
+    const QDir target(unmatchedFolder());
+    // Another document's index file of the copy's name, and of its first version's name.
+    targets.write(QStringLiteral("unmatched/form.txt"), "other.tif,THEIRS");
+    targets.write(QStringLiteral("unmatched/form_1.txt"), "another.tif,THEIRS TOO");
+
+    RoutingState().RoutingActive = true;
+    Routing_Code::RunRouting();
+
+    EXPECT_EQ(target.entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name),
+              QStringList{"form_2.tif"});
+    EXPECT_EQ(TempFolder::read(target.filePath(QStringLiteral("form.txt"))), QByteArray("other.tif,THEIRS"));
+    EXPECT_EQ(TempFolder::read(target.filePath(QStringLiteral("form_1.txt"))),
+              QByteArray("another.tif,THEIRS TOO"));
+    EXPECT_TRUE(TempFolder::read(target.filePath(QStringLiteral("form_2.txt"))).startsWith("form_2.tif,K1"))
+        << TempFolder::read(target.filePath(QStringLiteral("form_2.txt"))).toStdString();
+    EXPECT_EQ(RoutingState().RoutedCount, 1);
+    EXPECT_TRUE(QDir(source.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Routing_Code::RouteWorkFolder()).entryList(QDir::Files).isEmpty())
+        << QDir(Routing_Code::RouteWorkFolder()).entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_TRUE(QDir(errors.path()).entryList(QDir::Files).isEmpty());
+}

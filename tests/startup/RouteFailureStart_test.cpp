@@ -1,11 +1,12 @@
 // "velmora -ROUTE Desk" on a fresh data folder from the shipped settings, with one road of
 // the route failing for real (the rule's fax and a waiting fax request: the fax outbox
-// cannot be made; the copy: its folder cannot be made; the e-mail: refused; the FTP upload:
-// no server), with Halt on Error off and on. Off: every failed document or request is set
-// aside once in the error folder with its error line, and the unattended run goes on. On:
-// routing halts at the first, which waits; the window's status, the error log and the
-// station's debug log name it and why. No box is shown at any point; every document is
-// counted once.
+// cannot be made; a waiting request's copy among the sent ones, or a request without a fax
+// number whose Bad_Faxes, cannot be made; the copy: its folder cannot be made; the e-mail:
+// refused; the FTP upload: no server), with Halt on Error off and on. Off: every failed
+// document or request is set aside once in the error folder with its error line, and the
+// unattended run goes on. On: routing halts at the first, which waits; the window's status,
+// the error log and the station's debug log name it and why. No box is shown at any point;
+// every document is counted once.
 #include "foundation/Debug_Code.h"
 #include "foundation/Scrambler.h"
 #include "mainwindow/Main_Form.h"
@@ -52,10 +53,10 @@ protected:
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     // The shipped settings with the folder route "Desk" whose one rule fails on the road.
-    void shipRoad(FailingRoad road, bool haltOnError, int smtpPort)
+    void shipRoad(const FailingRoadCase& c, int smtpPort)
     {
-        const QString blocked = target.write(QStringLiteral("a-file"), "x");
-        const FailingRoadKeys keys = failingRoadKeys(road, blocked, target.path());
+        road = writeFailingRoadFiles(c, target, outbound);
+        const FailingRoadKeys keys = failingRoadKeys(c.road, road.blocked, target.path());
         const QByteArray settings =
             "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtpPort) +
             "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
@@ -68,7 +69,7 @@ protected:
         cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
                "PollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nFaxNumberKeepLeftOf=\".\"\r\n"
                "HaltOnError=" +
-               QByteArray(haltOnError ? "True" : "False") + "\r\nSourcePath=" + quotedKey(source.path()) +
+               QByteArray(c.haltOnError ? "True" : "False") + "\r\nSourcePath=" + quotedKey(source.path()) +
                "\r\nOutboundFaxesPath=" + quotedKey(outbound.path()) +
                "\r\nAuditPath=" + quotedKey(logs.file("audit")) +
                "\r\nErrorPath=" + quotedKey(errors.path()) +
@@ -76,14 +77,12 @@ protected:
         shipSettings(cfg);
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("doc%1.tif").arg(i)), {i}));
-        if (road == FailingRoad::FaxRequest)
-            for (const char* name : {"0299998888.tif", "0311112222.tif"})
-                ASSERT_TRUE(TiffTestFiles::writeBilevel(outbound.file(QLatin1String(name)), {7}));
     }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
     std::function<void(Route_Form&)> whileUp;
     TempFolder source, target, outbound, errors, logs;
+    FailingRoadFiles road;
 };
 
 TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
@@ -91,21 +90,21 @@ TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
     const FailingRoadCase c = GetParam();
     SmtpTestServer smtp;
     ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
-    shipRoad(c.road, c.haltOnError, smtp.port());
+    shipRoad(c, smtp.port());
     if (HasFatalFailure()) return;
     program.write(QStringLiteral("override.ini"), "[Debug]\r\nLog Level=8\r\n");
     Debug_Code::setIsDebugMode(true);
-    const bool requests = c.road == FailingRoad::FaxRequest;
+    const bool requests = !road.requests.isEmpty();
     const QStringList docs{"doc1.tif", "doc2.tif", "doc3.tif"};
-    const QStringList faxes{"0299998888.tif", "0311112222.tif"};
-    const QStringList failing = requests ? faxes : docs;
+    const QStringList faxes = road.requests;
+    const QStringList failing = road.failing;
     const QString halted = QStringLiteral("Routing halted (Halt on Error) at \"");
 
     QString status;
     bool settled = false, activeAfter = false;
     whileUp = [&](Route_Form& w) {
         const auto text = [&w] { return w.txtJobStatusValue->text(); };
-        if (c.haltOnError)
+        if (road.halts)
             settled = routeUntil([&] { return text().startsWith(halted); });
         else
             settled = routeUntil([&] {
@@ -125,7 +124,7 @@ TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
     const QString work =
         FileSystem::BuildPath(RequireUserSettings().RoutFlowFolder(), QStringLiteral("Desk"));
 
-    if (!c.haltOnError) {
+    if (!road.halts) {
         EXPECT_TRUE(activeAfter);
         EXPECT_EQ(files(errors.path()), failing);
         EXPECT_EQ(failedLineNames(lines), failing) << lines.join(u'\n').toStdString();
@@ -137,7 +136,7 @@ TEST_P(RouteFailureStart, GoesOnOrHaltsNamingTheDocumentWithoutABox)
             EXPECT_TRUE(files(target.path()).isEmpty());
         }
         EXPECT_TRUE(files(work).isEmpty());
-        EXPECT_TRUE(files(outbound.file(QStringLiteral("Sent_Faxes"))).isEmpty());
+        EXPECT_EQ(files(outbound.file(QStringLiteral("Sent_Faxes"))).size(), road.sent) << "only those faxed";
         return;
     }
 

@@ -59,6 +59,7 @@ TEST_F(ZdxIndexFileTest, UpdateRenamesTheFirstMentionOfTheImage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         const QString index = tmp.write(q("in/Scan 7.txt"), c.content);
+        QFile::remove(out("New Name.txt")); // the copy never replaces one
         ZDX_Code::UpdateAndCopyZDXIndexFile(tmp.file(q("in/") + q(c.image)), out("New Name.tif"));
         EXPECT_EQ(TempFolder::read(index), QByteArray(c.updated));
         EXPECT_EQ(TempFolder::read(out("New Name.txt")), QByteArray(c.updated));

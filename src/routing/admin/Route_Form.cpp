@@ -425,6 +425,7 @@ void Route_Form::cmdStartRouting_Click()
     }
 
     state.RoutedCount = 0;
+    state.UnmovableFaxRequests.clear();
     lblRouteCount->setText(QStringLiteral("Routed: 0"));
     lblStartDateTime->setText(QStringLiteral("Since: ") +
                               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));

@@ -310,6 +310,12 @@ QString copyToFreeName(const QString& source, const QString& destination, const 
     return QString();
 }
 
+// Whether the copy carries the document's index file (ZDX routes with RouteZDXIndexFile).
+bool copyCarriesIndex(const RoutedDocument& doc)
+{
+    return doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile();
+}
+
 // The copy output (step "copy" of RouteDocument); false after the copy failure.
 bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, const QString& text)
 {
@@ -328,7 +334,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         showLabels(doc.document, QStringLiteral("Copying to:"), ruleName);
         Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(destination), false);
         // A ZDX route's index file follows the copy's name: that name must be free too.
-        const bool withIndex = doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile();
+        const bool withIndex = copyCarriesIndex(doc);
         const auto indexFree = [&](const QString& name) {
             return !withIndex ||
                    !FileSystem::FileExists(Common_Functions::ChangeFileExtension(name, QStringLiteral("txt")));
@@ -352,8 +358,14 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 ImageControl picture;
                 DateTime_Code::SetFileCreationDateTime(newFile, Image_Code::GetImageDate(picture, newFile));
             }
-            if (doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile()) {
-                ZDX_Code::UpdateAndCopyZDXIndexFile(doc.output, newFile);
+            if (copyCarriesIndex(doc)) {
+                // The document goes with its index file or not at all: a copy whose index
+                // file could not be made is taken back, and the document fails.
+                if (!ZDX_Code::UpdateAndCopyZDXIndexFile(doc.output, newFile)) {
+                    reason = Err::current().description;
+                    Common_Functions::DeleteFileIfExists(newFile);
+                    return false;
+                }
                 Common_Functions::DeleteFileIfExists(
                     Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt")));
                 // The output without page 1 carried the document's index file: both go.

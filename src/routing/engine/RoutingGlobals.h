@@ -5,6 +5,7 @@
 // logs pass on to each other. One struct for the whole process.
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -39,6 +40,9 @@ struct RoutingGlobals
     // What stops routing now and then, said in the window's waiting status until it is
     // over: the source folder that is missing (noted once, looked for at every pass).
     QString MissingSourceFolder;
+    // Waiting fax requests that could be set aside nowhere (not in Bad_Faxes nor in the error
+    // folder): each was named once, and the passes pass it over, unnamed, until Run Routing.
+    QSet<QString> UnmovableFaxRequests;
 
     // The routing monitor while its window exists; null otherwise. The engine reports
     // through it only (RouteMonitorHost.h).

@@ -14,6 +14,7 @@
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutedOutputs.h"
@@ -36,6 +37,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+
+#include <cstring>
 
 #include <limits>
 
@@ -184,41 +187,81 @@ QString faxNumberFromName(Route_Class& route, const QString& fileName)
     return Common_Functions::RemoveBracketedText(n);
 }
 
-// Copies file into OFP/sub under its stamped name (replacing one there); true when the copy
-// is there.
-bool copyStamped(const QString& ofp, const QString& sub, const QString& fileName, QString* copy)
+// Copies file into OFP/sub under its stamped name, never over a file there; true when the
+// copy is there, else false with why in *why.
+bool copyStamped(const QString& ofp, const QString& sub, const QString& fileName, QString* copy, QString* why)
 {
     const QString folder = FileSystem::BuildPath(ofp, sub);
-    Common_Functions::MakeDirectoryTree(folder, false);
     *copy = FileSystem::BuildPath(folder, stampedName(fileName));
-    return Common_Functions::CopyFileOver(FileSystem::BuildPath(ofp, fileName), *copy);
+    if (!TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, false); })) {
+        *why = QStringLiteral("the folder %1 could not be made: %2").arg(folder, Err::current().description);
+        return false;
+    }
+    const int err = FileOps::copyToNew(FileSystem::BuildPath(ofp, fileName), *copy);
+    if (err == 0) return true;
+    *why = QStringLiteral("it could not be copied to %1: %2")
+               .arg(*copy, QString::fromLocal8Bit(std::strerror(err)));
+    return false;
 }
 
 // Sets a request aside in Bad_Faxes: the original leaves OFP only once its copy is there.
-void setAsideBadFax(const QString& ofp, const QString& fileName, const QString& why)
+// False, with why in *failure, when Bad_Faxes could not take it (it stays in OFP).
+bool setAsideBadFax(const QString& ofp, const QString& fileName, const QString& why, QString* failure)
 {
     QString copy;
-    if (copyStamped(ofp, QStringLiteral("Bad_Faxes"), fileName, &copy)) {
-        QFile::remove(FileSystem::BuildPath(ofp, fileName));
-        Debug_Code::LogMessage(
-            QStringLiteral("Routing: fax request %1 set aside as %2: %3").arg(fileName, copy, why),
-            Debug_Code::Warning);
-    } else {
-        Debug_Code::LogError(
-            kPassModule, kPassProc,
-            QStringLiteral("The fax request %1 (%2) could not be copied to Bad_Faxes; it stays in %3")
-                .arg(fileName, why, ofp));
+    if (!copyStamped(ofp, QStringLiteral("Bad_Faxes"), fileName, &copy, failure)) {
+        Debug_Code::LogError(kPassModule, kPassProc,
+                             QStringLiteral("The fax request %1 (%2) could not be set aside in Bad_Faxes: %3")
+                                 .arg(fileName, why, *failure));
+        return false;
     }
+    QFile::remove(FileSystem::BuildPath(ofp, fileName));
+    Debug_Code::LogMessage(
+        QStringLiteral("Routing: fax request %1 set aside as %2: %3").arg(fileName, copy, why),
+        Debug_Code::Warning);
+    return true;
+}
+
+// A request the pass handled that is still in OFP (it could be set aside nowhere, or it was
+// faxed or set aside and could not be removed) is named once, with what was done: the
+// passes after this one pass it over without naming it again, so it stops no other request
+// and goes nowhere twice, until routing is started again.
+void passOverIfLeft(const QString& ofp, const QString& fileName,
+                    const QString& done = QStringLiteral("could be set aside nowhere"))
+{
+    const QString path = FileSystem::BuildPath(ofp, fileName);
+    if (!FileSystem::FileExists(path)) return;
+    RoutingState().UnmovableFaxRequests.insert(fileName);
+    Debug_Code::LogError(kPassModule, kPassProc,
+                         QStringLiteral("The fax request %1 %2; it stays in %3 and is passed over until "
+                                        "routing is started again")
+                             .arg(fileName, done, ofp));
+}
+
+// A waiting request without a fax number: set aside in Bad_Faxes, or, when Bad_Faxes cannot
+// take it, in the route's error folder with its line and notice.
+void setAsideNumberless(const QString& ofp, const QString& fileName, const QString& number)
+{
+    const QString why = QStringLiteral("no fax number in its name (\"%1\")").arg(number);
+    QString failure;
+    if (setAsideBadFax(ofp, fileName, why, &failure)) {
+        passOverIfLeft(ofp, fileName, QStringLiteral("was set aside in Bad_Faxes but could not be removed"));
+        return;
+    }
+    MoveToErrorFolder(FileSystem::BuildPath(ofp, fileName),
+                      QStringLiteral(" FAILED faxed from the outbound fax folder: "),
+                      why + QStringLiteral("; Bad_Faxes could not take it: ") + failure, number);
+    passOverIfLeft(ofp, fileName);
 }
 
 // The first "*.TIF" of the outbound folder, in the order the file system lists it, that is
-// not among tried (requests that failed in this pass and could not be set aside).
-QString firstFaxRequest(const QString& ofp, const QSet<QString>& tried = {})
+// not among the requests that could be set aside nowhere.
+QString firstFaxRequest(const QString& ofp)
 {
     const QStringList files =
         QDir(ofp).entryList({QStringLiteral("*.TIF")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& file : files)
-        if (!tried.contains(file)) return file;
+        if (!RoutingState().UnmovableFaxRequests.contains(file)) return file;
     return QString();
 }
 
@@ -362,15 +405,31 @@ bool outboundStage(Route_Class& route)
     QString f = firstFaxRequest(ofp);
     if (f.isEmpty() && route.DownloadEmails2()) fetchFaxRequestsByMail(route, ofp);
 
-    QSet<QString> tried;
     while (!f.isEmpty() && RoutingState().RoutingActive) {
         const QString number = faxNumberFromName(route, f);
         if (!IsFaxNumber(number)) {
-            setAsideBadFax(ofp, f, QStringLiteral("no fax number in its name (\"%1\")").arg(number));
-            break; // the others wait for the next pass
+            // Set aside; the requests after it go on in this pass.
+            setAsideNumberless(ofp, f, number);
+            f = firstFaxRequest(ofp);
+            continue;
         }
         QString copy;
-        copyStamped(ofp, QStringLiteral("Sent_Faxes"), f, &copy);
+        QString copyFailure;
+        if (!copyStamped(ofp, QStringLiteral("Sent_Faxes"), f, &copy, &copyFailure)) {
+            // Without its copy among the sent ones the request is not faxed: it fails, named
+            // with why.
+            const Failure failure{FileSystem::BuildPath(ofp, f),
+                                  QStringLiteral(" FAILED faxed from the outbound fax folder to "),
+                                  route.FaxNumberDiallingPrefix() + number +
+                                      QStringLiteral(": Sent_Faxes: ") + copyFailure,
+                                  number,
+                                  QString(),
+                                  QString()};
+            if (!documentFailed(route, failure)) return false;
+            passOverIfLeft(ofp, f);
+            f = firstFaxRequest(ofp);
+            continue;
+        }
         const QString stamped = QFileInfo(copy).fileName();
         focusStop();
         doEvents(2000);
@@ -401,6 +460,7 @@ bool outboundStage(Route_Class& route)
                                  Image_Code::GetImageDateText(control, original), started);
             }
             QFile::remove(original);
+            passOverIfLeft(ofp, f, QStringLiteral("was faxed but could not be removed"));
             if (!RoutingState().RoutingActive) {
                 stopProcess();
                 return false;
@@ -418,13 +478,13 @@ bool outboundStage(Route_Class& route)
                                   QString(),
                                   QString()};
             if (!documentFailed(route, failure)) return false;
-            tried.insert(f);
+            passOverIfLeft(ofp, f);
             if (!RoutingState().RoutingActive) {
                 stopProcess();
                 return false;
             }
         }
-        f = firstFaxRequest(ofp, tried);
+        f = firstFaxRequest(ofp);
         pause();
         doEvents(1);
     }

@@ -6,8 +6,12 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
 #include "foundation/XSTtoXML_Class.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/xml/XmlDocument.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace ZDX_Code {
 namespace {
@@ -36,11 +40,11 @@ void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
     });
 }
 
-void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
+bool UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
 {
     const QString procedure = QStringLiteral("UpdateAndCopyZDXIndexFile");
     const QString index = indexFileOf(imagePath);
-    if (!FileSystem::FileExists(index)) return;
+    if (!FileSystem::FileExists(index)) return true;
 
     Trap(kZDXCodeIndexFilesModule, procedure, [&] {
         QString content = Common_Functions::ReadFromFile(index, true);
@@ -59,9 +63,19 @@ void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
             break;
         }
     });
-    Trap(kZDXCodeIndexFilesModule, procedure, [&] {
-        require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
-                QStringLiteral("Cannot copy ") + index);
+    return Trap(kZDXCodeIndexFilesModule, procedure, [&] {
+        const QString copy = indexFileOf(newImagePath);
+        const int err = FileOps::copyToNew(index, copy);
+        if (err == 0) return;
+        if (err == EEXIST &&
+            Common_Functions::ReadFromFile(copy, true) == Common_Functions::ReadFromFile(index, true))
+            return;
+        Err::raise(Err::PathFileAccessError, procedure,
+                   QStringLiteral("Cannot copy %1 to %2: %3")
+                       .arg(index, copy,
+                            err == EEXIST
+                                ? QStringLiteral("another file of that name is there; it is not replaced")
+                                : QString::fromLocal8Bit(std::strerror(err))));
     });
 }
 
