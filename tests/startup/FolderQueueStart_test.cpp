@@ -313,10 +313,15 @@ TEST_P(UnattendedQueueStartTest, OcrFailuresAreLoggedAndCountedWithoutAMessageBo
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(waitFor([&] { return OCR_Code::UnattendedOcrFailureCount() > failuresBefore; }))
         << boxes.prompts().join(u'|').toStdString();
-    // The run goes on to its end: the PDF it could not make is told as before.
+    // The run goes on to its end: each document whose PDF could not be made is set aside in
+    // the queue's Errors folder, named with why in Errors.txt, and the only box is the run's
+    // count of import errors.
     ASSERT_TRUE(waitFor([&] { return !boxes.requests().isEmpty(); }));
-    EXPECT_TRUE(boxes.prompts().front().startsWith(QStringLiteral("Error creating output PDF")))
+    EXPECT_TRUE(boxes.prompts().front().contains(QStringLiteral("Import errors were detected")))
         << boxes.prompts().join(u'|').toStdString();
+    const QString errorsText = QString::fromUtf8(TempFolder::read(jobFolder() + QStringLiteral("/Errors.txt")));
+    EXPECT_TRUE(errorsText.contains(QStringLiteral("Error creating output PDF"))) << errorsText.toStdString();
+    EXPECT_FALSE(main->isDocumentLoaded());
     for (const MsgBoxRequest& box : boxes.requests())
         EXPECT_FALSE(box.title.contains(QStringLiteral("OCR")) || box.prompt.contains(QStringLiteral("OCR")))
             << box.title.toStdString() << ": " << box.prompt.toStdString();
@@ -340,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A job that works its queue by itself into the DM library (integration type "POWERDOCS40",
 // the client's profile form hidden), opened by the -IMPORT start, while the library takes the
 // profile but refuses the version's file and then the removal of that profile: the document
-// is not counted filed. It keeps its pages as the working document and its work copy, the
-// queue stops there, the work audit has no row, and what went wrong is told.
+// is not counted filed. It is set aside whole in the queue's Errors folder with why in
+// Errors.txt, the queue goes on, the work audit has no row, and no box waits.
 class UnattendedDmQueueTest : public FolderQueueStartTest
 {
 protected:
@@ -372,26 +377,30 @@ TEST_P(UnattendedDmQueueTest, ADocumentTheLibraryHoldsNoContentForIsNotCountedFi
 {
     Main_Form* main = startOnTheRoad();
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty() && Profiling().StopPolling; }))
-        << boxes.prompts().join(u'|').toStdString();
-
-    const QStringList shown = boxes.prompts();
-    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document could not be filed in the DM library: ")))
-        << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("; its profile could not be removed from the library")))
-        << shown[0].toStdString();
-    ASSERT_TRUE(main->isDocumentLoaded());
-    EXPECT_EQ(workingPages(), 2);
-    EXPECT_TRUE(filesIn(jobFolder()).contains(QStringLiteral("letter.tif")));
-    EXPECT_EQ(filesIn(in), QStringList{"form.pdf"});
+    // Nobody is there to answer: the document is set aside whole in the queue's Errors folder,
+    // named with why in Errors.txt, and the queue goes on with the next file.
+    const QString errorsFile = jobFolder() + QStringLiteral("/Errors.txt");
+    ASSERT_TRUE(waitFor([&] {
+        return QString::fromUtf8(TempFolder::read(errorsFile)).contains(QStringLiteral("letter.tif")) &&
+               !filesIn(in).contains(QStringLiteral("form.pdf"));
+    })) << boxes.prompts().join(u'|').toStdString();
+    const QString errorsText = QString::fromUtf8(TempFolder::read(errorsFile));
+    EXPECT_TRUE(errorsText.contains(QStringLiteral("The document could not be filed in the DM library: ")))
+        << errorsText.toStdString();
+    EXPECT_TRUE(errorsText.contains(QStringLiteral("its profile could not be removed from the library")))
+        << errorsText.toStdString();
+    for (const QString& box : boxes.prompts())
+        EXPECT_FALSE(box.startsWith(QStringLiteral("The document could not be filed"))) << box.toStdString();
+    EXPECT_TRUE(filesIn(jobFolder() + QStringLiteral("/Errors")).contains(QStringLiteral("letter.tif")))
+        << filesIn(jobFolder() + QStringLiteral("/Errors")).join(u',').toStdString();
+    EXPECT_FALSE(filesIn(jobFolder()).contains(QStringLiteral("letter.tif")));
     EXPECT_TRUE(filesIn(out).isEmpty()) << filesIn(out).join(u',').toStdString();
     EXPECT_TRUE(completedWorkRows().isEmpty());
     EXPECT_EQ(waits, 0);
     const QList<HummingbirdDm::StoredDocument> documents = store.documents();
-    ASSERT_EQ(documents.size(), 1) << "the profile the library would not give back";
-    ASSERT_EQ(documents[0].versions.size(), 1);
-    EXPECT_FALSE(documents[0].versions[0].registered);
+    ASSERT_GE(documents.size(), 1) << "the profile the library would not give back";
+    for (const HummingbirdDm::StoredDocument& d : documents)
+        for (const auto& v : d.versions) EXPECT_FALSE(v.registered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
