@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -224,6 +225,14 @@ protected:
         const int index = list.cboAdvQryUser->findText(fullName);
         ASSERT_GE(index, 0) << fullName.toStdString();
         list.cboAdvQryUser->setCurrentIndex(index);
+    }
+    // Typing in a box as the operator types.
+    static void typeInto(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
     }
     static Buttons buttons(const Processing_Form& list)
     {

@@ -309,6 +309,14 @@ void Processing_Form::Form_Load()
     show();
     QCoreApplication::processEvents();
     RefreshBatchList(false);
+    // A library whose batch names were doubled before its unique key on NAME: said once, in
+    // the log and to the operator, with how to add the key.
+    QString noNameKey;
+    TrapQuietly([&] { noNameKey = docs.BatchTable->MissingNameKey(); });
+    if (!noNameKey.isEmpty()) {
+        Debug_Code::LogMessage(noNameKey, Debug_Code::Warning);
+        MsgBox(noNameKey, MsgBoxStyle::Exclamation, QStringLiteral("Batch Names"));
+    }
 
     const BatchListRules::Role me = role();
     cmdCreate->setEnabled(me.scanUser || me.administrator);

@@ -131,6 +131,11 @@ private:
     void applyButtonRules();
     BatchListRules::Role role() const;
     QString cell(int row, int column) const;
+    // The row key (SYSTEM_ID) of a listed row, "" when the library gave none.
+    QString rowSystemId(int row) const;
+    // The batch of a listed row, chosen in the program-wide batch table by its row key so
+    // that the command acts on that row; its name.
+    QString chooseRow(int row);
     BatchListRules::RowCells rowCells(int row) const;
     QString myFullName() const;
 

@@ -92,8 +92,17 @@ QString Processing_Form::lockedPrompt(const QString& batchName) const
 {
     // The row read again: who holds the batch now.
     BatchTable_Class row;
+    row.ChooseRow(batchName, RequireBatchTable().ChosenRowId(batchName));
     QString id, tag;
-    if (!row.ReadHolder(batchName, &id, &tag))
+    // The row chosen in the list is gone, though the name is there (deleted, and the name
+    // made again, since the list was read).
+    const bool read = row.ReadHolder(batchName, &id, &tag);
+    if (!read && !row.ChosenRowId(batchName).isEmpty() && row.BatchNameExists(batchName))
+        return QStringLiteral("The batch ") + batchName +
+               QStringLiteral(
+                   " chosen in the list is no longer in the library: it was deleted since the list "
+                   "was read, and a batch of that name made again.  Look at the list again.");
+    if (!read)
         return QStringLiteral("The batch ") + batchName +
                QStringLiteral(" could not be read from the library, so it was not opened.");
     // One login may be shared by several capture stations: a batch the user holds at
@@ -170,7 +179,7 @@ void Processing_Form::cmdOpen_Click()
     if (host)
         Trap(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
              [&] { host->UnloadMainWindow(); });
-    const QString name = cell(row, BatchListRules::NameColumn);
+    const QString name = chooseRow(row);
     const bool qad = cell(row, BatchListRules::QACompleteColumn) == QLatin1String("Y");
     if (!fetchBatchImage(name)) return;
     if (host) {
@@ -189,7 +198,7 @@ void Processing_Form::OpenCurrentBatch()
 {
     const int row = HighlightedRow();
     if (row < 0) return;
-    const QString name = cell(row, BatchListRules::NameColumn);
+    const QString name = chooseRow(row);
     if (!lockOrWarn(name)) return;
     // This window stays disabled while the batch details window works on the batch.
     Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
@@ -210,7 +219,7 @@ void Processing_Form::cmdView_Click()
         Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
              [&] { host->UnloadMainWindow(); });
     const BatchListRules::RowCells cells = rowCells(row);
-    const QString name = cell(row, BatchListRules::NameColumn);
+    const QString name = chooseRow(row);
     if (!fetchBatchImage(name)) return;
     if (host) host->BatchDocument().mbViewing = true;
 
@@ -243,7 +252,7 @@ void Processing_Form::cmdProfile_Click()
     ScreenPointer::set(ScreenPointer::Hourglass);
     grdBatch->setFocus();
     setEnabled(false);
-    const QString name = cell(row, BatchListRules::NameColumn);
+    const QString name = chooseRow(row);
     if (!lockOrWarn(name)) return;
     // A batch whose image cannot be fetched is let go again: nobody can profile it until the
     // image is back, and it must not stay held by this workstation meanwhile.
@@ -304,7 +313,7 @@ void Processing_Form::cmdDelete_Click()
     const Docs_Code::ConnectionMessageScope oneConnectionMessage;
     const int row = HighlightedRow();
     if (row < 0) return;
-    const QString name = cell(row, BatchListRules::NameColumn);
+    const QString name = chooseRow(row);
     const int answer = MsgBox(QStringLiteral("You are about to delete batch:  ") + name +
                                   QStringLiteral("\r\n\r\n") + QStringLiteral("Are you sure?"),
                               MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2);
@@ -362,7 +371,7 @@ void Processing_Form::cmdUnlock_Click()
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
-    const QString name = cell(row, BatchListRules::NameColumn);
+    const QString name = chooseRow(row);
     bool unlock = BatchListRules::MayUnlock(role(), rowCells(row));
     // A user who is no administrator and holds the batch under the same login at another
     // workstation (or in another copy of the program that runs here) would free a batch at

@@ -152,6 +152,19 @@ QString Processing_Form::cell(int row, int column) const
     return item ? item->text() : QString();
 }
 
+QString Processing_Form::rowSystemId(int row) const
+{
+    const QTableWidgetItem* item = grdBatch->item(row, BatchListRules::NameColumn);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+QString Processing_Form::chooseRow(int row)
+{
+    const QString name = cell(row, BatchListRules::NameColumn);
+    RequireBatchTable().ChooseRow(name, rowSystemId(row));
+    return name;
+}
+
 BatchListRules::RowCells Processing_Form::rowCells(int row) const
 {
     QStringList texts;
@@ -185,9 +198,12 @@ void Processing_Form::RefreshBatchList(bool vbCalledBySort)
     ScreenPointer::Scope busy;
     lblStatus->setText(QStringLiteral("... Searching for Batches ..."));
 
-    QString remembered;
+    QString remembered, rememberedRow;
     const int highlighted = HighlightedRow();
-    if (highlighted >= 0) remembered = cell(highlighted, BatchListRules::NameColumn);
+    if (highlighted >= 0) {
+        remembered = cell(highlighted, BatchListRules::NameColumn);
+        rememberedRow = rowSystemId(highlighted);
+    }
     {
         QSignalBlocker quiet(grdBatch);
         grdBatch->clearSelection();
@@ -242,7 +258,14 @@ void Processing_Form::RefreshBatchList(bool vbCalledBySort)
                                    QStringLiteral(" ..."));
                 QCoreApplication::processEvents();
                 addRow(lines.at(i));
-                if (!remembered.isEmpty() && lines.at(i).section(u'\t', 0, 0) == remembered) marked = i;
+                // Each row carries its row key: a command acts on the row chosen.
+                const QString systemId =
+                    i < table.BatchList().size() ? table.BatchList().at(i).SystemId : QString();
+                grdBatch->item(grdBatch->rowCount() - 1, BatchListRules::NameColumn)
+                    ->setData(Qt::UserRole, systemId);
+                if (!remembered.isEmpty() && lines.at(i).section(u'\t', 0, 0) == remembered &&
+                    (marked < 0 || rememberedRow.isEmpty() || systemId == rememberedRow))
+                    marked = i;
             }
             lblStatus->setText(QStringLiteral("... Loading Search Results ..."));
         } else {

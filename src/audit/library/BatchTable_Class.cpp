@@ -108,16 +108,16 @@ DocsSql::BatchHolder BatchTable_Class::HolderHere(const QString& userId)
 QString BatchTable_Class::HolderWorkstation(const QString& batchName)
 {
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchHolderWorkstation(batchName), result, kBatchTableModule,
-                  QStringLiteral("HolderWorkstation"));
+    DocsSql::Send(ofChosenRow(DocsSql::BatchHolderWorkstation(batchName), batchName), result,
+                  kBatchTableModule, QStringLiteral("HolderWorkstation"));
     return result.hasRows() ? BatchHolderTag::Computer(result.value(0, 0)) : QString();
 }
 
 bool BatchTable_Class::ReadHolder(const QString& batchName, QString* userId, QString* tag)
 {
     TarvixResult result;
-    if (!DocsSql::Send(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), result,
-                       kBatchTableModule, QStringLiteral("ReadHolder")) ||
+    if (!DocsSql::Send(ofChosenRow(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), batchName),
+                       result, kBatchTableModule, QStringLiteral("ReadHolder")) ||
         !result.hasRows())
         return false;
     *userId = result.value(0, 0);
@@ -129,8 +129,8 @@ void BatchTable_Class::GetBatch(const QString& batchName)
 {
     if (batchName.isEmpty()) return;
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
-                  QStringLiteral("GetBatch"));
+    DocsSql::Send(ofChosenRow(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), batchName), result,
+                  kBatchTableModule, QStringLiteral("GetBatch"));
     if (!result.hasRows()) return;
     m_inUseBy = result.value(0, 16);
     m_batchId = result.value(0, 17);
@@ -226,11 +226,14 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     row.InUseAt = thisWorkstation();
     row.Name = m_batchId;
     const QString key = m_oldBatchName.isEmpty() ? batchName : m_oldBatchName;
+    // The chosen row keeps its key through a rename.
+    const QString rowId = ChosenRowId(key);
     // Only the batch's holder writes it: after an administrator's unlock and another user's
     // lock, the former holder's write would take the batch back and undo the other's work.
     const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
     TarvixResult held;
-    DocsSql::Send(DocsSql::BatchHeldBy(me, key), held, kBatchTableModule, QStringLiteral("Update"));
+    DocsSql::Send(DocsSql::OfBatchRow(DocsSql::BatchHeldBy(me, key), rowId), held, kBatchTableModule,
+                  QStringLiteral("Update"));
     if (!held.hasRows()) {
         Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
                              QStringLiteral("The batch %1 is not held by %2 at %3: nothing was written")
@@ -238,14 +241,17 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
         return false;
     }
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchUpdate(row, key, me), result, kBatchTableModule, QStringLiteral("Update"));
+    DocsSql::Send(DocsSql::OfBatchRow(DocsSql::BatchUpdate(row, key, me), rowId), result, kBatchTableModule,
+                  QStringLiteral("Update"));
     // The write applies only while this program holds the batch; read back under the row's
     // name whether it still does. Only this program puts its own mark on a row, so a row it
     // holds now is one it held when the write came.
     TarvixResult back;
     const bool ok =
-        DocsSql::Send(m_inUseBy.isEmpty() ? DocsSql::BatchFreeRow(m_batchId)
-                                          : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
+        DocsSql::Send(DocsSql::OfBatchRow(m_inUseBy.isEmpty()
+                                              ? DocsSql::BatchFreeRow(m_batchId)
+                                              : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
+                                          rowId),
                       back, kBatchTableModule, QStringLiteral("Update")) &&
         back.hasRows();
     if (!ok) {
@@ -256,12 +262,57 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
                 .arg(key, currentBatchUser(), me.workstation));
         return false;
     }
+    if (!rowId.isEmpty()) m_chosenName = m_batchId;
     if (noAudit) return ok;
 
     const int16_t action =
         m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
     RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
     return ok;
+}
+
+void BatchTable_Class::ChooseRow(const QString& batchName, const QString& systemId)
+{
+    m_chosenName = batchName;
+    m_chosenId = DocsSql::Number(systemId) == QLatin1String("0") ? QString() : systemId.trimmed();
+}
+
+QString BatchTable_Class::ChosenRowId(const QString& batchName) const
+{
+    return !m_chosenId.isEmpty() &&
+                   DocsSql::BatchNameCapitals(batchName) == DocsSql::BatchNameCapitals(m_chosenName)
+               ? m_chosenId
+               : QString();
+}
+
+DocsSql::Statement BatchTable_Class::ofChosenRow(const DocsSql::Statement& statement,
+                                                 const QString& batchName) const
+{
+    return DocsSql::OfBatchRow(statement, ChosenRowId(batchName));
+}
+
+QString BatchTable_Class::MissingNameKey()
+{
+    TarvixResult result;
+    if (!DocsSql::Send(DocsSql::BatchDoubledNames(), result, kBatchTableModule,
+                       QStringLiteral("MissingNameKey")) ||
+        !result.hasRows())
+        return QString();
+    QStringList names;
+    for (int32_t r = 0; r < result.rowCount; ++r)
+        names << result.value(r, 0) + QStringLiteral(" (") + result.value(r, 1) + QStringLiteral(" rows)");
+    names.sort(Qt::CaseInsensitive);
+    return QStringLiteral(
+               "The library's batch table DOCSADM.SI_BATCH has no unique key on NAME: these batch names are "
+               "each held by more than one row: ") +
+           names.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               ".  Each command of the batch list acts on the row chosen in the list only, but two stations "
+               "saving one name at the same moment can still make two rows.  Please ask the library's "
+               "administrator to resolve each doubled name (keep the row whose pages the image NAME.tif "
+               "holds; rename or delete the other by its SYSTEM_ID) and then add the key:\r\n"
+               "SELECT NAME, COUNT(*) FROM DOCSADM.SI_BATCH GROUP BY NAME HAVING COUNT(*) > 1\r\n"
+               "CREATE UNIQUE INDEX SI_BATCH_NAME_KEY ON DOCSADM.SI_BATCH (NAME)");
 }
 
 bool BatchTable_Class::HeldHere(const QString& batchName)
@@ -302,20 +353,33 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
     if (deleteRow) {
         const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
         TarvixResult result;
-        DocsSql::Send(DocsSql::BatchDeleteHeld(batchName, me), result, kBatchTableModule,
-                      QStringLiteral("Delete"));
+        DocsSql::Send(ofChosenRow(DocsSql::BatchDeleteHeld(batchName, me), batchName), result,
+                      kBatchTableModule, QStringLiteral("Delete"));
         // Gone only when no row of the name is left: a row another holds (or an
         // administrator freed) meanwhile stays, and so does its image.
         TarvixResult back;
-        const bool gone = DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), back,
-                                        kBatchTableModule, QStringLiteral("Delete")) &&
-                          back.rowCount == 0;
+        const bool gone =
+            DocsSql::Send(
+                ofChosenRow(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), batchName), back,
+                kBatchTableModule, QStringLiteral("Delete")) &&
+            back.rowCount == 0;
         if (!gone) {
             Debug_Code::LogError(
                 kBatchTableModule, QStringLiteral("Delete"),
                 QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
                                "the library did not answer")
                     .arg(batchName, currentBatchUser(), me.workstation));
+            return out;
+        }
+        // A library whose names were doubled before its unique key: the image of the name is
+        // the image of the row of that name that is left, too, and stays.
+        if (!ChosenRowId(batchName).isEmpty() && BatchNameExists(batchName)) {
+            Debug_Code::LogMessage(
+                QStringLiteral("The row %1 of the batch %2 is deleted; its image %3 stays, as "
+                               "another row of that name is left")
+                    .arg(ChosenRowId(batchName), batchName, out.image),
+                Debug_Code::Warning);
+            out.outcome = HeldBatchWrite::Written;
             return out;
         }
     } else if (!Update(batchName, noAudit)) {
@@ -368,7 +432,7 @@ QString BatchTable_Class::GetAuditText()
 bool BatchTable_Class::Delete(const QString& batchName, const QString& /*message*/)
 {
     TarvixResult result;
-    return DocsSql::Send(DocsSql::BatchDelete(batchName), result, kBatchTableModule,
+    return DocsSql::Send(ofChosenRow(DocsSql::BatchDelete(batchName), batchName), result, kBatchTableModule,
                          QStringLiteral("Delete"));
 }
 
@@ -385,12 +449,12 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
     TarvixResult result;
     if (userId == kBatchNoUser) {
         // Held by anybody: no free row of that name.
-        DocsSql::Send(DocsSql::BatchFreeRow(batchName), result, kBatchTableModule,
+        DocsSql::Send(ofChosenRow(DocsSql::BatchFreeRow(batchName), batchName), result, kBatchTableModule,
                       QStringLiteral("BatchIsLocked"));
         return !result.hasRows();
     }
-    DocsSql::Send(DocsSql::BatchHeldBy(HolderHere(userId), batchName), result, kBatchTableModule,
-                  QStringLiteral("BatchIsLocked"));
+    DocsSql::Send(ofChosenRow(DocsSql::BatchHeldBy(HolderHere(userId), batchName), batchName), result,
+                  kBatchTableModule, QStringLiteral("BatchIsLocked"));
     return result.hasRows() && result.value(0, 0) != QStringLiteral("0");
 }
 
@@ -398,7 +462,8 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
 {
     const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchLock(me, batchName), result, kBatchTableModule, QStringLiteral("LockBatch"));
+    DocsSql::Send(ofChosenRow(DocsSql::BatchLock(me, batchName), batchName), result, kBatchTableModule,
+                  QStringLiteral("LockBatch"));
     m_userHasBatch = BatchIsLocked(batchName, userId);
     // The user's own lock left at this computer by a copy of the program that no longer
     // runs (or in the older form naming none): the user has it back, so that a crash does
@@ -406,8 +471,8 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
     QString holderId, tag;
     if (!m_userHasBatch && ReadHolder(batchName, &holderId, &tag) &&
         holderId.compare(userId, Qt::CaseInsensitive) == 0 && BatchHolderTag::LeftAtThisComputer(tag)) {
-        DocsSql::Send(DocsSql::BatchTakeOver(me, batchName, tag), result, kBatchTableModule,
-                      QStringLiteral("LockBatch"));
+        DocsSql::Send(ofChosenRow(DocsSql::BatchTakeOver(me, batchName, tag), batchName), result,
+                      kBatchTableModule, QStringLiteral("LockBatch"));
         m_userHasBatch = BatchIsLocked(batchName, userId);
         if (m_userHasBatch)
             Debug_Code::LogMessage(QStringLiteral("The lock of the batch %1 that %2 left as %3 is taken over")
@@ -435,7 +500,9 @@ void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
     // A release frees the batch only while this user holds it; an administrator's unlock
     // frees it whoever holds it.
     DocsSql::Send(
-        DocsSql::BatchFree(row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+        ofChosenRow(DocsSql::BatchFree(row, unlock,
+                                       override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+                    batchName),
         result, kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
     if (unlock)
         RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
@@ -481,10 +548,9 @@ QStringList BatchTable_Class::GetBatchArray()
 
     TarvixResult result;
     m_listReadFailed = !DocsSql::Send(statement, result, kBatchTableModule, QStringLiteral("GetBatchArray"));
-    const bool sqlServer = dialect == DocsSql::Dialect::SqlServer;
     for (int32_t r = 0; r < result.rowCount; ++r) {
         BatchListEntry e;
-        e.SystemId = sqlServer ? result.value(r, 18) : QString();
+        e.SystemId = result.value(r, 18);
         e.Name = DocsSql::BatchNameCapitals(result.value(r, 17));
         e.InUseBy = result.value(r, 16).toUpper();
         e.ScanUser = result.value(r, 13).toUpper();

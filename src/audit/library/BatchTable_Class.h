@@ -13,7 +13,7 @@
 
 struct BatchListEntry
 {
-    QString SystemId; // SQL Server only
+    QString SystemId; // the row key
     QString Name;
     QString ScanUser, QAUser, ProfileUser, InUseBy;                 // user ids, upper case
     QString ScanUserName, QAUserName, ProfileUserName, InUseByName; // full names
@@ -76,6 +76,19 @@ public:
     void setSortColumn(int32_t v) { m_sortColumn = v; }
     int32_t Count() const { return static_cast<int32_t>(m_list.size()); }
     const QList<BatchListEntry>& BatchList() const { return m_list; }
+
+    // The row the operator chose in the batch list, by its SYSTEM_ID. While it is chosen,
+    // every statement of this table about that name (lock, read, write, release, unlock,
+    // delete) acts on that row only, so that in a library whose names were doubled before
+    // its unique key one Open locks one row and one Delete removes one. An empty or 0 id
+    // (a row key the list did not give) leaves the name as the key: a name is one row.
+    void ChooseRow(const QString& batchName, const QString& systemId);
+    // The chosen row's SYSTEM_ID when batchName is the chosen name, else "".
+    QString ChosenRowId(const QString& batchName) const;
+    // Why the library's batch table needs its unique key on NAME: names that more than one
+    // row holds (the message names them and says how to resolve them and add the key). ""
+    // when no name is doubled, or when the library cannot be asked.
+    QString MissingNameKey();
 
     void GetBatch(const QString& batchName);
     // Inserts the batch record as a new row. With a holder in InUseBy the row is made held
@@ -148,11 +161,15 @@ private:
     bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
     void SortBatchList();
     static QString FormatBatchLine(const BatchListEntry& entry);
+    // The statement about batchName narrowed to the chosen row when batchName is chosen.
+    DocsSql::Statement ofChosenRow(const DocsSql::Statement& statement, const QString& batchName) const;
     void FreeBatch(const QString& batchName, bool override, bool unlock);
 
     QString m_batchId, m_message, m_scannedBy, m_qaUser, m_profileUser, m_scanDate, m_scanTime, m_inUseBy,
         m_pages, m_qaComplete, m_oldBatchName;
     bool m_userHasBatch = false;
+    // The row chosen in the batch list: its name and SYSTEM_ID.
+    QString m_chosenName, m_chosenId;
     bool m_nameTaken = false;
     // The name of a Create whose insert was sent but whose outcome could not be read.
     QString m_unconfirmedInsert;

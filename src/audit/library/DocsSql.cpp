@@ -489,6 +489,19 @@ Statement BatchHolderOf(Dialect dialect, const QString& name)
         QStringLiteral("AND DOCSADM.SI_BATCH.NAME='") + Text(name) + kSqlQuote);
 }
 
+Statement OfBatchRow(const Statement& statement, const QString& systemId)
+{
+    const QString id = Number(systemId);
+    if (!statement.ok() || id == QLatin1String("0")) return statement;
+    return sqlStatement(statement.sql + QStringLiteral(" AND DOCSADM.SI_BATCH.SYSTEM_ID=") + id);
+}
+
+Statement BatchDoubledNames()
+{
+    return sqlStatement(
+        QStringLiteral("SELECT NAME, COUNT(*) FROM DOCSADM.SI_BATCH GROUP BY NAME HAVING COUNT(*) > 1"));
+}
+
 // ---- The batch list ----
 
 QString JoinClause(Dialect dialect, const char* code)
@@ -661,10 +674,9 @@ Statement BatchList(Dialect dialect, const QString& whereText)
             " USERTO01.FULL_NAME,USERTO01.USER_ID,DOCSADM.SI_BATCH.PAGES,DOCSADM.SI_BATCH.MESSAGE, ") +
         QStringLiteral(
             " DOCSADM.SI_BATCH.USERFROM,USERFROM02.FULL_NAME,USERFROM02.USER_ID,DOCSADM.SI_BATCH.INUSEBY, ");
-    sql += isSqlServer(dialect)
-               ? QStringLiteral(" INUSEBY03.Full_Name , INUSEBY03.User_ID, DOCSADM.SI_BATCH.Name, "
-                                "DOCSADM.SI_BATCH.System_ID ")
-               : QStringLiteral(" INUSEBY03.Full_Name , INUSEBY03.User_ID, DOCSADM.SI_BATCH.Name ");
+    // The row key on both databases: a command acts on the row chosen in the list.
+    sql += QStringLiteral(" INUSEBY03.Full_Name , INUSEBY03.User_ID, DOCSADM.SI_BATCH.Name, "
+                          "DOCSADM.SI_BATCH.System_ID ");
     sql += QStringLiteral(" FROM DOCSADM.SI_BATCH,DOCSADM.PEOPLE QA_USER00,DOCSADM.PEOPLE USERTO01, ") +
            QStringLiteral(" DOCSADM.PEOPLE USERFROM02,DOCSADM.PEOPLE INUSEBY03 ");
     return sqlStatement(sql + whereText);

@@ -146,6 +146,13 @@ Statement BatchHolderWorkstation(const QString& name);
 // The holder of the row of that name: the holder's user id (through PEOPLE), INUSEAT and
 // INUSEBY, in that order.
 Statement BatchHolderOf(Dialect dialect, const QString& name);
+// A statement of the batch table (one whose text ends with its WHERE conditions) narrowed to
+// the row of that SYSTEM_ID; unchanged for an empty id or 0 (a row key the library did not
+// give). In a library whose names were doubled before its unique key, one row of the name.
+Statement OfBatchRow(const Statement& statement, const QString& systemId);
+// The names held by more than one row, each with its count (a library without the unique
+// key on NAME).
+Statement BatchDoubledNames();
 
 // The batch list: who may see which batches.
 enum class BatchRole { All, ScanAndProfile, Scan, Profile };

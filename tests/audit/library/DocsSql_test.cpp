@@ -12,11 +12,13 @@ namespace docs_sql_test {
 using DocsSql::AuditInsert;
 using DocsSql::BatchCriteria;
 using DocsSql::BatchDelete;
+using DocsSql::BatchDoubledNames;
 using DocsSql::BatchDeleteHeld;
 using DocsSql::BatchFree;
 using DocsSql::BatchFreeRow;
 using DocsSql::BatchGet;
 using DocsSql::BatchHeldBy;
+using DocsSql::BatchHolder;
 using DocsSql::BatchHolderOf;
 using DocsSql::BatchHolderWorkstation;
 using DocsSql::BatchInsert;
@@ -27,6 +29,7 @@ using DocsSql::BatchRole;
 using DocsSql::BatchRow;
 using DocsSql::BatchTakeOver;
 using DocsSql::BatchUpdate;
+using DocsSql::OfBatchRow;
 using DocsSql::ConfigInsert;
 using DocsSql::ConfigUpdate;
 using DocsSql::ConfigValue;
@@ -336,6 +339,22 @@ const SqlCase kCases[] = {
      "SELECT INUSEBY03.USER_ID,DOCSADM.SI_BATCH.INUSEAT,DOCSADM.SI_BATCH.INUSEBY FROM DOCSADM.SI_BATCH,"
      "DOCSADM.PEOPLE INUSEBY03 WHERE DOCSADM.SI_BATCH.INUSEBY=INUSEBY03.SYSTEM_ID(+) AND "
      "DOCSADM.SI_BATCH.NAME='B1'"},
+    // A statement narrowed to the chosen row of a doubled name; a missing row key narrows nothing.
+    {"lock of a chosen row", OfBatchRow(BatchLock(BatchHolder{QStringLiteral("7"), QStringLiteral("WS")}, QStringLiteral("B1")), QStringLiteral("42")),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=7,INUSEAT='WS' WHERE name = 'B1' AND (INUSEBY=0 OR INUSEBY IS NULL) "
+     "AND DOCSADM.SI_BATCH.SYSTEM_ID=42"},
+    {"delete of a chosen row", OfBatchRow(BatchDelete(QStringLiteral("B1")), QStringLiteral(" 42 ")),
+     "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'B1' AND DOCSADM.SI_BATCH.SYSTEM_ID=42"},
+    {"no row key", OfBatchRow(BatchDelete(QStringLiteral("B1")), QString()),
+     "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'B1'"},
+    {"row key 0", OfBatchRow(BatchDelete(QStringLiteral("B1")), QStringLiteral("0")),
+     "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'B1'"},
+    {"row key that is no number", OfBatchRow(BatchDelete(QStringLiteral("B1")), QStringLiteral("1 OR 1=1")),
+     "DELETE FROM DOCSADM.SI_BATCH WHERE NAME = 'B1'"},
+    {"a refused statement stays refused", OfBatchRow(CurrentUserGroups(S, QStringLiteral("A;DROP")), QStringLiteral("42")),
+     nullptr},
+    {"doubled names", BatchDoubledNames(),
+     "SELECT NAME, COUNT(*) FROM DOCSADM.SI_BATCH GROUP BY NAME HAVING COUNT(*) > 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Library, DocsSqlStatements, testing::ValuesIn(kCases));
@@ -356,7 +375,7 @@ TEST(DocsSqlList, ColumnsAndDefaultClauses)
             "DOCSADM.SI_BATCH.USERTO,  USERTO01.FULL_NAME,USERTO01.USER_ID,DOCSADM.SI_BATCH.PAGES,"
             "DOCSADM.SI_BATCH.MESSAGE,  DOCSADM.SI_BATCH.USERFROM,USERFROM02.FULL_NAME,"
             "USERFROM02.USER_ID,DOCSADM.SI_BATCH.INUSEBY,  INUSEBY03.Full_Name , INUSEBY03.User_ID, "
-            "DOCSADM.SI_BATCH.Name  FROM DOCSADM.SI_BATCH,DOCSADM.PEOPLE QA_USER00,DOCSADM.PEOPLE "
+            "DOCSADM.SI_BATCH.Name, DOCSADM.SI_BATCH.System_ID  FROM DOCSADM.SI_BATCH,DOCSADM.PEOPLE QA_USER00,DOCSADM.PEOPLE "
             "USERTO01,  DOCSADM.PEOPLE USERFROM02,DOCSADM.PEOPLE INUSEBY03 ") +
             " WHERE DOCSADM.SI_BATCH.QA_USER=QA_USER00.SYSTEM_ID AND "
             "DOCSADM.SI_BATCH.USERTO=USERTO01.SYSTEM_ID "

@@ -821,6 +821,9 @@ TEST_P(LibraryTablesTest, BatchListLinesAndSortOrders)
     const BatchListEntry& e = table.BatchList()[0];
     EXPECT_EQ(e.Name, QStringLiteral("B1"));
     EXPECT_EQ(e.ScanUser, QStringLiteral("ALICE"));
+    // The row key on both databases: the list's commands act on the row chosen.
+    EXPECT_EQ(e.SystemId, m_seed.first(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.SI_BATCH WHERE NAME='b1'")));
+    EXPECT_FALSE(e.SystemId.isEmpty());
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QStringList fields = lines[0].split(u'\t');
     ASSERT_EQ(fields.size(), 10);
