@@ -44,6 +44,7 @@ struct DoubledCase
 
 const DoubledCase kOpen{"DUPOPEN", "N", false, false};
 const DoubledCase kView{"DUPVIEW", "N", false, false};
+const DoubledCase kMarkQAd{"DUPQA", "N", false, false};
 const DoubledCase kProfile{"DUPPROF", "Y", false, false};
 const DoubledCase kDelete{"DUPDEL", "N", true, false};
 const DoubledCase kUnlock{"DUPUNLOCK", "N", true, true};
@@ -156,8 +157,12 @@ TEST_P(RoadBatchDoubledNames, EachCommandActsOnTheChosenRowAndTheMissingKeyIsTol
     // The library made before the key: the relay's key taken away, then the rows inserted.
     ASSERT_TRUE(library.seed.run(QStringLiteral("DROP INDEX DOCSADM.SI_BATCH_NAME_KEY")))
         << library.seed.failure().toStdString();
-    for (const DoubledCase& c : {kOpen, kView, kProfile, kDelete, kUnlock})
+    for (const DoubledCase& c : {kOpen, kView, kMarkQAd, kProfile, kDelete, kUnlock})
         ASSERT_TRUE(seedDoubled(c)) << failure.toStdString();
+    // The batch checked for Mark as QA'd has two pages, each looked at before the mark.
+    ASSERT_TRUE(QFile::remove(batchImage(kMarkQAd.name)));
+    ASSERT_TRUE(
+        QFile::copy(tiffOfWidths(QStringLiteral("dupqa.tif"), {300, 320}), batchImage(kMarkQAd.name)));
     ASSERT_TRUE(addBatch(SeedBatch{"SINGLE", 2, "ALICE", "ADA", "ADA", "N", ""})) << failure.toStdString();
     BATCH_LIST_START(list);
 
@@ -171,7 +176,7 @@ TEST_P(RoadBatchDoubledNames, EachCommandActsOnTheChosenRowAndTheMissingKeyIsTol
     EXPECT_TRUE(told.startsWith(
         QStringLiteral("The library's batch table DOCSADM.SI_BATCH has no unique key on NAME")))
         << told.toStdString();
-    for (const DoubledCase& c : {kOpen, kView, kProfile, kDelete, kUnlock})
+    for (const DoubledCase& c : {kOpen, kView, kMarkQAd, kProfile, kDelete, kUnlock})
         EXPECT_TRUE(told.contains(c.name + QStringLiteral(" (2 rows)"))) << c.name.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("SINGLE")));
     const QString findDoubled = readmeLine(QStringLiteral("SELECT NAME, COUNT(*)"));
@@ -182,7 +187,7 @@ TEST_P(RoadBatchDoubledNames, EachCommandActsOnTheChosenRowAndTheMissingKeyIsTol
     EXPECT_TRUE(told.contains(addKey)) << told.toStdString();
 
     const qsizetype listedRows = list->grdBatch->rowCount();
-    ASSERT_EQ(listedRows, 11);
+    ASSERT_EQ(listedRows, 13);
 
     // Open, then the details window's Update: the chosen row is held, written and let go.
     {
@@ -205,6 +210,32 @@ TEST_P(RoadBatchDoubledNames, EachCommandActsOnTheChosenRowAndTheMissingKeyIsTol
                   QStringLiteral("second, checked"));
         EXPECT_EQ(holderOf(chosen[kOpen.name]), QStringLiteral("0"));
         EXPECT_EQ(rowOf(first[kOpen.name]), other);
+    }
+
+    // View/QA, then Mark as QA'd: the chosen row is recorded as QA'd and let go.
+    {
+        SCOPED_TRACE("Mark as QA'd");
+        const QStringList other = rowOf(first[kMarkQAd.name]);
+        ASSERT_TRUE(clickRowWith(*list, kMarkQAd.name, QStringLiteral("second")));
+        list->cmdView->click();
+        Main_Form* main = Main_Form::instance();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(main->doc.mbQA) << boxes.prompts().join(u'|').toStdString();
+        clickThumbnail(*main, 1);
+        clickThumbnail(*main, 0);
+        ASSERT_TRUE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+        const qsizetype seen = boxes.requests().size();
+        ASSERT_TRUE(use(main->menus->mnuMarkAsQAd));
+        EXPECT_EQ(boxes.requests().size(), seen) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(libraryValue(QStringLiteral("SELECT QA_COMPLETE FROM DOCSADM.SI_BATCH WHERE SYSTEM_ID=") +
+                               chosen[kMarkQAd.name]),
+                  QStringLiteral("Y"));
+        EXPECT_EQ(libraryValue(QStringLiteral("SELECT PAGES FROM DOCSADM.SI_BATCH WHERE SYSTEM_ID=") +
+                               chosen[kMarkQAd.name]),
+                  QStringLiteral("2"));
+        EXPECT_EQ(holderOf(chosen[kMarkQAd.name]), QStringLiteral("0"));
+        EXPECT_EQ(rowOf(first[kMarkQAd.name]), other);
+        EXPECT_TRUE(list->isEnabled());
     }
 
     // View/QA and Profile: the chosen row is held for the main window and given back by
@@ -301,7 +332,7 @@ TEST_P(RoadBatchDoubledNames, EachCommandActsOnTheChosenRowAndTheMissingKeyIsTol
     // CREATE UNIQUE INDEX line is SQL Server's and Oracle's (and PostgreSQL's) form: SQLite
     // names the schema on the index, not the table, so the stand-in on SQLite does not run it.
     ASSERT_FALSE(libraryValue(findDoubled).isEmpty());
-    for (const DoubledCase& c : {kOpen, kView, kProfile, kUnlock})
+    for (const DoubledCase& c : {kOpen, kView, kMarkQAd, kProfile, kUnlock})
         ASSERT_TRUE(library.seed.run(QStringLiteral("DELETE FROM DOCSADM.SI_BATCH WHERE SYSTEM_ID=") +
                                      chosen[c.name]))
             << library.seed.failure().toStdString();
