@@ -63,10 +63,8 @@ protected:
     }
     Road road() const { return std::get<1>(GetParam()).road; }
 
-    // The list shows MINE free with ALICE's pages; ALICE takes it by the road while BOB's
-    // station saves his pages into it (with the QA flag bobsQAFlag when not empty) between
-    // the list's read and her lock.
-    void raceTheLock(const QString& bobsQAFlag)
+    // The list, started through the proxy, shows MINE free with ALICE's pages, highlighted.
+    void listThroughTheProxy()
     {
         BATCH_LIST_PREPARE_ON("ALICE", std::get<0>(GetParam()));
         const ReadRoad& r = std::get<1>(GetParam());
@@ -77,10 +75,10 @@ protected:
         image = batchImage(kBatch);
         QFile::remove(image);
         ASSERT_TRUE(QFile::copy(tiffOfWidths(QStringLiteral("alice.tif"), kAlicesPages), image));
-        const QString bobsFile = tiffOfWidths(QStringLiteral("bob.tif"), kBobsPages);
-        bobsImage = TempFolder::read(bobsFile);
+        alicesImage = TempFolder::read(image);
+        alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
 
-        // This program reaches the relay through the proxy; BOB's station reaches it directly.
+        // This program reaches the relay through the proxy.
         proxy = std::make_unique<HoldingProxy>(library.relay->port());
         ASSERT_TRUE(proxy->start());
         QString error;
@@ -88,29 +86,12 @@ protected:
             << error.toStdString();
         list = startList();
         ASSERT_NE(list, nullptr) << failure.toStdString();
-        StationProcess bob;
-        ASSERT_TRUE(bob.start(DocsLibraryFixture::kLibrary, QStringLiteral("BOB"), kOtherWorkstation,
-                              library.relay->port()))
-            << bob.failure().toStdString();
-
         ASSERT_TRUE(clickRow(*list, kBatch));
         ASSERT_TRUE((road() == Road::Open ? list->cmdOpen : list->cmdView)->isEnabled());
-        // ALICE's lock waits at the proxy while BOB saves MINE and lets it go.
-        alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
-        proxy->hold(DocsLibraryFixture::kLibrary.toUtf8() +
-                    ":UPDATE DOCSADM.SI_BATCH SET INUSEBY=" + alice.toUtf8() + ",INUSEAT='");
-        QString bobSaid;
-        QTimer bobAtWork;
-        bobAtWork.setInterval(10);
-        QObject::connect(&bobAtWork, &QTimer::timeout, [&] {
-            if (!proxy->held()) return;
-            bobAtWork.stop();
-            bobSaid = bob.ask(QStringLiteral("save MINE 2 ") + bobsFile + u' ' + image +
-                              (bobsQAFlag.isEmpty() ? QString() : u' ' + bobsQAFlag));
-            proxy->release();
-        });
-        bobAtWork.start();
-
+    }
+    // ALICE takes MINE by the road, as the operator does.
+    void takeByTheRoad()
+    {
         switch (road()) {
         case Road::Open:
             list->cmdOpen->click();
@@ -125,6 +106,37 @@ protected:
             break;
         }
         }
+    }
+
+    // ALICE takes MINE by the road while BOB's station (on its own relay connection) saves
+    // his pages into it (with the QA flag bobsQAFlag when not empty) between the list's read
+    // and her lock.
+    void raceTheLock(const QString& bobsQAFlag)
+    {
+        listThroughTheProxy();
+        if (HasFatalFailure() || IsSkipped()) return;
+        const QString bobsFile = tiffOfWidths(QStringLiteral("bob.tif"), kBobsPages);
+        bobsImage = TempFolder::read(bobsFile);
+        StationProcess bob;
+        ASSERT_TRUE(bob.start(DocsLibraryFixture::kLibrary, QStringLiteral("BOB"), kOtherWorkstation,
+                              library.relay->port()))
+            << bob.failure().toStdString();
+
+        // ALICE's lock waits at the proxy while BOB saves MINE and lets it go.
+        proxy->hold(DocsLibraryFixture::kLibrary.toUtf8() +
+                    ":UPDATE DOCSADM.SI_BATCH SET INUSEBY=" + alice.toUtf8() + ",INUSEAT='");
+        QString bobSaid;
+        QTimer bobAtWork;
+        bobAtWork.setInterval(10);
+        QObject::connect(&bobAtWork, &QTimer::timeout, [&] {
+            if (!proxy->held()) return;
+            bobAtWork.stop();
+            bobSaid = bob.ask(QStringLiteral("save MINE 2 ") + bobsFile + u' ' + image +
+                              (bobsQAFlag.isEmpty() ? QString() : u' ' + bobsQAFlag));
+            proxy->release();
+        });
+        bobAtWork.start();
+        takeByTheRoad();
         bobAtWork.stop();
         ASSERT_EQ(bobSaid, QStringLiteral("saved MINE")) << bob.log().toStdString();
         ASSERT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
@@ -137,7 +149,7 @@ protected:
     Main_Form* main = nullptr;
     std::unique_ptr<HoldingProxy> proxy;
     QString image, alice;
-    QByteArray bobsImage;
+    QByteArray alicesImage, bobsImage;
 };
 
 TEST_P(RoadBatchReadWhenHeld, TheHolderWorksOnThePagesTheOtherStationSavedBeforeTheLock)
@@ -206,6 +218,45 @@ TEST_P(RoadBatchReadWhenHeld, ABatchCheckedBeforeTheLockIsTakenAsChecked)
     EXPECT_EQ(TempFolder::read(image), bobsImage);
     EXPECT_EQ(batchColumn(QStringLiteral("QA_COMPLETE")), QStringLiteral("Y"));
     EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), QStringLiteral("0"));
+}
+
+// The library refuses to read MINE's row once ALICE holds it: nothing is opened and she is
+// told. Letting go would write back a record that is not MINE's, so the batch stays hers,
+// its row and image as they were, until she unlocks it.
+TEST_P(RoadBatchReadWhenHeld, ARowThatCannotBeReadOnceHeldOpensNothingAndIsNotWritten)
+{
+    listThroughTheProxy();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const QString before = batchColumn(QStringLiteral("PAGES || '|' || QA_COMPLETE || '|' || MESSAGE"));
+    ASSERT_EQ(before, QStringLiteral("3|N|About MINE"));
+    const bool sqlServer = std::get<0>(GetParam()).dialect == RelayDialect::SqlServer;
+    proxy->refuse(DocsLibraryFixture::kLibrary.toUtf8() +
+                      (sqlServer ? ":SELECT DOCSADM.SI_BATCH.CREATEDTIME,"
+                                 : ":SELECT TO_CHAR(DOCSADM.SI_BATCH.CREATED, 'HH24:MI:SS'),TO_CHAR"),
+                  "ERROR the row cannot be read nowEOT__EOT", "NAME='MINE'");
+
+    takeByTheRoad();
+
+    EXPECT_GE(proxy->refused(), 1);
+    EXPECT_EQ(complaints(),
+              QStringList{QStringLiteral(
+                  "The batch MINE could not be read from the library, so it was not opened.  It "
+                  "stays marked in use by you: unlock it from the list once the library answers "
+                  "again.")});
+    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), alice);
+    EXPECT_EQ(batchColumn(QStringLiteral("PAGES || '|' || QA_COMPLETE || '|' || MESSAGE")), before);
+    EXPECT_EQ(TempFolder::read(image), alicesImage);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(!Batch_Form::instance() || !Batch_Form::instance()->isVisible());
+    EXPECT_FALSE(Main_Form::instance()->isVisible());
+
+    // The library answers again: her Unlock frees it, and the row is as it was.
+    proxy->refuse(QByteArray(), QByteArray());
+    ASSERT_TRUE(clickRow(*list, kBatch));
+    ASSERT_TRUE(list->cmdUnlock->isEnabled());
+    list->cmdUnlock->click();
+    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), QStringLiteral("0"));
+    EXPECT_EQ(batchColumn(QStringLiteral("PAGES || '|' || QA_COMPLETE || '|' || MESSAGE")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoadBatchReadWhenHeld,

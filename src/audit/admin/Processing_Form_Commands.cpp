@@ -151,13 +151,25 @@ bool Processing_Form::takeThenFetch(int row, const QString& batchName, BatchList
              [&] { table.ReleaseBatch(batchName, false); });
         RefreshBatchList(false);
     };
-    if (table.Batch_ID().compare(batchName, Qt::CaseInsensitive) != 0) {
+    const auto readHere = [&] { return table.Batch_ID().compare(batchName, Qt::CaseInsensitive) == 0; };
+    if (!readHere()) {
+        // Letting go writes the row back as it was read: only a row read again is let go, so
+        // that no record but this batch's own is ever written into it. Otherwise the batch
+        // stays held here until the operator unlocks it.
+        table.GetBatch(batchName);
+        const bool readAgain = readHere();
         // A library out of reach has said so once already.
         if (!Docs_Code::ConnectionMessageScope::told())
             MsgBox(QStringLiteral("The batch ") + batchName +
-                       QStringLiteral(" could not be read from the library, so it was not opened."),
+                       QStringLiteral(" could not be read from the library, so it was not opened.") +
+                       (readAgain ? QString()
+                                  : QStringLiteral("  It stays marked in use by you: unlock it from the list "
+                                                   "once the library answers again.")),
                    MsgBoxStyle::Critical);
-        letGo();
+        if (readAgain)
+            letGo();
+        else
+            RefreshBatchList(false);
         finishCommand();
         return false;
     }
