@@ -36,6 +36,15 @@ bool StationProcess::start(const QString& library, const QString& user, const QS
                         QString::fromUtf8(relay.readAllStandardError());
             return false;
         }
+        // The station's own DM client, with the user logged on: its holder's writes name him.
+        QProcess login;
+        login.setProcessEnvironment(env);
+        login.start(program(), {store, QStringLiteral("init"), library, user});
+        if (!login.waitForFinished(kStateWaitMs) || login.exitCode() != 0) {
+            m_failure = QStringLiteral("the station's DM client was not made: ") +
+                        QString::fromUtf8(login.readAllStandardError());
+            return false;
+        }
         m_process.setProcessEnvironment(env);
     }
     QStringList args{store, QStringLiteral("station"), library, user};

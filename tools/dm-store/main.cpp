@@ -22,6 +22,12 @@
 //                        details window's Save does: "made BATCH", "taken BATCH" (a row of
 //                        the name was there, or was made first elsewhere) or "failed BATCH"
 //         lock BATCH     USER takes the lock of BATCH: "held BATCH" or "refused BATCH"
+//         save BATCH PAGES FILE IMAGE [QA'D]
+//                        USER takes BATCH, writes PAGES (and the QA flag, Y or N, when given)
+//                        to its row and FILE over IMAGE (the batch's image) as its holder, as
+//                        File > Save and Mark as QA'd do, and lets it go: "saved BATCH",
+//                        "refused BATCH" (somebody else holds it) or "failed BATCH"; USER
+//                        must be the user logged on to the station's DM client
 //       Messages the program would show go to standard error.
 //
 // With a relay running (velmora-relay-server), the rest of a demonstration library:
@@ -41,6 +47,7 @@
 #include "audit/library/UserTable_Class.h"
 #include "common/LibrarySeed.h"
 #include "common/ToolOutput.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 
@@ -145,7 +152,23 @@ int main(int argc, char** argv)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QStringList words = QString::fromStdString(line).trimmed().split(u' ', Qt::SkipEmptyParts);
-            if (words.size() != 2) {
+            if ((words.size() == 5 || words.size() == 6) && words[0] == QLatin1String("save")) {
+                const QString& name = words[1];
+                batches.LockBatch(name, user);
+                if (!batches.UserHasBatch()) {
+                    out() << "refused " << name << "\n";
+                } else {
+                    // The record is the row as the lock read it.
+                    batches.setPages(words[2]);
+                    batches.setInUseBy(user);
+                    batches.setoldbatchname(QString());
+                    if (words.size() == 6) batches.setQA_Complete(words[5]);
+                    const bool written =
+                        batches.Update(name, true) && Common_Functions::CopyFileOver(words[3], words[4]);
+                    batches.ReleaseBatch(name, false);
+                    out() << (written ? "saved " : "failed ") << name << "\n";
+                }
+            } else if (words.size() != 2) {
                 out() << "unknown " << QString::fromStdString(line) << "\n";
             } else if (words[0] == QLatin1String("create")) {
                 batches.setBatch_ID(words[1]);

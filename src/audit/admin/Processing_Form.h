@@ -148,6 +148,14 @@ private:
     bool lockOrWarn(const QString& batchName);
     // The refusal of a batch somebody else holds, naming the holder (or the workstation).
     QString lockedPrompt(const QString& batchName) const;
+    // The one road by which a batch is taken for work on it: the lock first (lockOrWarn),
+    // then what the holder works on is read as the library holds it now: the row (written
+    // into the grid's row, its cells in *held) and the image into the work file. A row that
+    // cannot be read or an image that cannot be fetched lets the batch go again, and the
+    // operator is told. False when the command stops (the window is enabled again).
+    bool takeThenFetch(int row, const QString& batchName, BatchListRules::RowCells* held);
+    // The batch table's record written into the grid's row.
+    void showRecordInRow(int row);
     void finishCommand();
 
     void mnuAdmin_RefreshRate_Click();

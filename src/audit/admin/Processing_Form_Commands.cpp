@@ -147,6 +147,52 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     return false;
 }
 
+bool Processing_Form::takeThenFetch(int row, const QString& batchName, BatchListRules::RowCells* held)
+{
+    BatchTable_Class& table = RequireBatchTable();
+    // The record is the lock's own reading of the row, never one an earlier batch left.
+    table.setBatch_ID(QString());
+    if (!lockOrWarn(batchName)) return false;
+    // The list was read before the batch was taken: another workstation may have saved it
+    // and let it go meanwhile. What the holder works on is read now, while it is held.
+    const auto letGo = [&] {
+        Trap(ProcessingFormShared::Module(), QStringLiteral("takeThenFetch"),
+             [&] { table.ReleaseBatch(batchName, false); });
+        RefreshBatchList(false);
+    };
+    const auto readHere = [&] { return table.Batch_ID().compare(batchName, Qt::CaseInsensitive) == 0; };
+    if (!readHere()) {
+        // Letting go writes the row back as it was read: only a row read again is let go, so
+        // that no record but this batch's own is ever written into it. Otherwise the batch
+        // stays held here until the operator unlocks it.
+        table.GetBatch(batchName);
+        const bool readAgain = readHere();
+        // A library out of reach has said so once already.
+        if (!Docs_Code::ConnectionMessageScope::told())
+            MsgBox(QStringLiteral("The batch ") + batchName +
+                       QStringLiteral(" could not be read from the library, so it was not opened.") +
+                       (readAgain ? QString()
+                                  : QStringLiteral("  It stays marked in use by you: unlock it from the list "
+                                                   "once the library answers again.")),
+                   MsgBoxStyle::Critical);
+        if (readAgain)
+            letGo();
+        else
+            RefreshBatchList(false);
+        finishCommand();
+        return false;
+    }
+    showRecordInRow(row);
+    *held = rowCells(row);
+    // A batch whose image cannot be fetched is let go again: nobody can work on it until the
+    // image is back, and it must not stay held by this workstation meanwhile.
+    if (!fetchBatchImage(batchName)) {
+        letGo();
+        return false;
+    }
+    return true;
+}
+
 // ---- Commands ----
 
 void Processing_Form::cmdCreate_Click()
@@ -175,22 +221,10 @@ void Processing_Form::cmdOpen_Click()
     if (row < 0) return;
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
-    BatchWindowHost* host = BatchWindows::Host();
-    if (host)
+    if (BatchWindowHost* host = BatchWindows::Host())
         Trap(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
              [&] { host->UnloadMainWindow(); });
-    const QString name = chooseRow(row);
-    const bool qad = cell(row, BatchListRules::QACompleteColumn) == QLatin1String("Y");
-    if (!fetchBatchImage(name)) return;
-    if (host) {
-        CurrentDocumentState& doc = host->BatchDocument();
-        if (qad) doc.mbViewing = true;
-        doc.mbProcessingDisabled = true;
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
-             [&] { host->LoadBatchImage(workFile(), name); });
-    }
     OpenCurrentBatch();
-    if (Batch_Form* details = Batch_Form::instance()) details->mbAlreadyQAd = qad;
     ScreenPointer::set(ScreenPointer::Default);
 }
 
@@ -199,10 +233,20 @@ void Processing_Form::OpenCurrentBatch()
     const int row = HighlightedRow();
     if (row < 0) return;
     const QString name = chooseRow(row);
-    if (!lockOrWarn(name)) return;
+    BatchListRules::RowCells held;
+    if (!takeThenFetch(row, name, &held)) return;
+    const bool qad = BatchListRules::IsQAd(held);
+    if (BatchWindowHost* host = BatchWindows::Host()) {
+        CurrentDocumentState& doc = host->BatchDocument();
+        if (qad) doc.mbViewing = true;
+        doc.mbProcessingDisabled = true;
+        Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
+             [&] { host->LoadBatchImage(workFile(), name); });
+    }
     // This window stays disabled while the batch details window works on the batch.
     Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
          [&] { batchDetailsWindow().EditBatchMode(name); });
+    if (Batch_Form* details = Batch_Form::instance()) details->mbAlreadyQAd = qad;
 }
 
 void Processing_Form::cmdView_Click()
@@ -218,22 +262,32 @@ void Processing_Form::cmdView_Click()
     if (host)
         Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
              [&] { host->UnloadMainWindow(); });
-    const BatchListRules::RowCells cells = rowCells(row);
     const QString name = chooseRow(row);
-    if (!fetchBatchImage(name)) return;
-    if (host) host->BatchDocument().mbViewing = true;
-
-    if (BatchListRules::OpensForQA(role(), cells)) {
-        if (!lockOrWarn(name)) return;
-        if (host) {
-            CurrentDocumentState& doc = host->BatchDocument();
-            doc.mcBatchName = name;
-            doc.mbQA = true;
-            doc.mbViewing = false;
+    bool forQA = BatchListRules::OpensForQA(role(), rowCells(row));
+    bool fetched = false;
+    if (forQA) {
+        BatchListRules::RowCells held;
+        if (!takeThenFetch(row, name, &held)) return;
+        fetched = true;
+        // The batch as it is now decides: one checked meanwhile, or given to another QA
+        // user, is only viewed, and not held.
+        if (!BatchListRules::OpensForQA(role(), held)) {
+            forQA = false;
+            Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
+                 [&] { RequireBatchTable().ReleaseBatch(name, false); });
+            TrapQuietly([&] { lxUpdateCurrentRow(); });
         }
     }
+    // A batch only viewed is not held: it is read at once.
+    if (!fetched && !fetchBatchImage(name)) return;
     if (host) {
-        host->BatchDocument().mbProcessingDisabled = true;
+        CurrentDocumentState& doc = host->BatchDocument();
+        doc.mbViewing = !forQA;
+        if (forQA) {
+            doc.mcBatchName = name;
+            doc.mbQA = true;
+        }
+        doc.mbProcessingDisabled = true;
         Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"), [&] {
             host->LoadBatchImage(workFile(), name);
             host->ShowMainWindow(true);
@@ -253,15 +307,8 @@ void Processing_Form::cmdProfile_Click()
     grdBatch->setFocus();
     setEnabled(false);
     const QString name = chooseRow(row);
-    if (!lockOrWarn(name)) return;
-    // A batch whose image cannot be fetched is let go again: nobody can profile it until the
-    // image is back, and it must not stay held by this workstation meanwhile.
-    if (!fetchBatchImage(name)) {
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdProfile_Click"),
-             [&] { RequireBatchTable().ReleaseBatch(name, false); });
-        RefreshBatchList(false);
-        return;
-    }
+    BatchListRules::RowCells held;
+    if (!takeThenFetch(row, name, &held)) return;
     if (BatchWindowHost* host = BatchWindows::Host()) {
         CurrentDocumentState& doc = host->BatchDocument();
         doc.mbQA = false;

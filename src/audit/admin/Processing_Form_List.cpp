@@ -329,9 +329,13 @@ void Processing_Form::lxUpdateCurrentRow()
 {
     const int row = HighlightedRow();
     if (row < 0) return;
-    const QString name = cell(row, BatchListRules::NameColumn);
-    BatchTable_Class& table = RequireBatchTable();
-    table.GetBatch(name);
+    RequireBatchTable().GetBatch(cell(row, BatchListRules::NameColumn));
+    showRecordInRow(row);
+}
+
+void Processing_Form::showRecordInRow(int row)
+{
+    const BatchTable_Class& table = RequireBatchTable();
     const UserTable_Class* users = Docs().UserTable.get();
     const auto fullName = [users](const QString& id) {
         return users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();
