@@ -260,16 +260,6 @@ QString copyExtension(const RoutedDocument& doc)
     return doc.format == QLatin1String("TIF") ? QStringLiteral("tif") : QStringLiteral("pdf");
 }
 
-bool sameBytes(const QString& a, const QString& b)
-{
-    if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
-    return true;
-}
-
 // The copy of source a run that ended after beginning it made: the newest of D and its
 // version names, when it holds source's bytes (the copy was made; the run ended before
 // recording it). A name copyToFreeName passed over for its companion's sake (free) does
@@ -285,7 +275,7 @@ QString copyMadeBefore(const QString& source, const QString& destination, const 
         else if (!free || free(name))
             break;
     }
-    return !newest.isEmpty() && sameBytes(source, newest) ? newest : QString();
+    return !newest.isEmpty() && Handover_Code::SameBytes(source, newest) ? newest : QString();
 }
 
 // Copies source to the first free name of D and its versions, never over an earlier file
