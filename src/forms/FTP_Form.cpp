@@ -93,9 +93,14 @@ QString takenParent()
                                  QStringLiteral("FTP Taken"));
 }
 
+QByteArray sizeAndTime(const Ftp::RemoteEntry& e)
+{
+    return QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
+}
+
 QByteArray recordKey(const Ftp::RemoteEntry& e)
 {
-    return e.rawName + '\t' + QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
+    return e.rawName + '\t' + sizeAndTime(e);
 }
 
 // A file is fetched only once two listings show it at the same size and time: one still
@@ -111,11 +116,6 @@ Listing& lastListing(const QByteArray& place, bool* known)
     static QHash<QByteArray, Listing> listings;
     *known = listings.contains(place);
     return listings[place];
-}
-
-QByteArray sizeAndTime(const Ftp::RemoteEntry& e)
-{
-    return QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
 }
 
 // The failures of unattended gets already logged (place, file and reason): a file that
