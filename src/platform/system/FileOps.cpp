@@ -321,12 +321,7 @@ int TemporaryRecord::name(const QString& temp)
     const QByteArray content = ownStartMark() + '\n' + native(QFileInfo(temp).absoluteFilePath());
     const int fd = ::open(native(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = 0;
-    for (qsizetype done = 0; err == 0 && done < content.size();) {
-        const ssize_t w = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (w < 0 && errno != EINTR) err = errno;
-        if (w > 0) done += w;
-    }
+    int err = writeAllAt(fd, content, 0);
     if (::close(fd) != 0 && err == 0) err = errno;
     return err;
 }
