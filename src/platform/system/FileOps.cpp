@@ -21,7 +21,6 @@
 
 namespace FileOps {
 namespace {
-constexpr int kUniqueNameLength = 10; // 36^10 names: not guessable, never exhausted
 constexpr int kUniqueNameAttempts = 100;
 constexpr size_t kCopyChunk = size_t(1) << 20;
 const QString kTempPrefix = QStringLiteral(".~");
