@@ -1184,11 +1184,9 @@ Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, boo
 
 QStringList Main_Form::QueuedPartLines(const WorkingFileJournal::Delivery& record)
 {
-    QStringList pages;
-    for (const int32_t page : record.removedPages)
-        pages << QString::number(page);
     return {QStringLiteral("QueuedPart=") + QString::number(record.pagesBefore) + u';' +
-            QString::number(record.sizeBefore) + u';' + pages.join(u',')};
+            QString::number(record.sizeBefore) + u';' +
+            WorkingFileJournal::PageListText(record.removedPages)};
 }
 
 bool Main_Form::QueuedPartOf(const QStringList& details, WorkingFileJournal::Delivery* part)
@@ -1199,9 +1197,8 @@ bool Main_Form::QueuedPartOf(const QStringList& details, WorkingFileJournal::Del
         if (fields.size() != 3) return false;
         part->pagesBefore = fields[0].toInt();
         part->sizeBefore = fields[1].toLongLong();
-        part->removedPages.clear();
-        for (const QString& page : fields[2].split(u',', Qt::SkipEmptyParts))
-            part->removedPages << page.toInt();
+        // A line that names pages is a part, even one whose page does not read (as 0).
+        WorkingFileJournal::PageListFromText(fields[2], &part->removedPages);
         return !part->removedPages.isEmpty();
     }
     return false;
