@@ -232,7 +232,9 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
     // queue or routing running by themselves) logs it, once per file while it keeps failing,
     // leaves the file on the server and goes on.
     const bool unattended = !put && UnattendedMessagesScope::active();
-    const QByteArray placeKey = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8() + '\t';
+    // The server folder of the get: what its taken record and its logged failures belong to.
+    const QByteArray place = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8();
+    const QByteArray placeKey = place + '\t';
     auto firstTime = [&](const QByteArray& what) {
         if (!unattended) return true;
         if (toldFailures().contains(placeKey + what)) return false;
@@ -303,7 +305,6 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         tell(QByteArray(), text);
         return false;
     }
-    const QByteArray place = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8();
     TakenRecord record(takenParent(), place);
     {
         QList<QByteArray> listed;
