@@ -300,6 +300,15 @@ QString copyToFreeName(const QString& source, const QString& destination, const 
     return QString();
 }
 
+// The copy of source under D or a free version name of it: the one a run that ended after
+// beginning it made (begun), else a new one (copyToFreeName). Empty with the reason.
+QString copyOnceToFreeName(const QString& source, const QString& destination, const QString& extension,
+                           bool begun, QString* reason, const std::function<bool(const QString&)>& free = {})
+{
+    const QString made = begun ? copyMadeBefore(source, destination, extension, free) : QString();
+    return made.isEmpty() ? copyToFreeName(source, destination, extension, reason, free) : made;
+}
+
 // Whether the copy carries the document's index file (ZDX routes with RouteZDXIndexFile).
 bool copyCarriesIndex(const RoutedDocument& doc)
 {
@@ -613,8 +622,7 @@ bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString
     QDir().mkpath(FileSystem::GetParentFolderName(scratch));
     if (!FileOps::writeWhole(scratch, text.toUtf8(), reason)) return false;
     const QString name = ocrTextName(backup);
-    *kept = begun ? copyMadeBefore(scratch, name, QStringLiteral("txt")) : QString();
-    if (kept->isEmpty()) *kept = copyToFreeName(scratch, name, QStringLiteral("txt"), reason);
+    *kept = copyOnceToFreeName(scratch, name, QStringLiteral("txt"), begun, reason);
     QFile::remove(scratch);
     return !kept->isEmpty();
 }
@@ -640,9 +648,8 @@ bool backupsAndPrint(RoutedDocument& doc, const QString& text)
         const auto textFree = [&](const QString& candidate) {
             return !withText || !FileSystem::FileExists(ocrTextName(candidate));
         };
-        QString made = begun ? copyMadeBefore(doc.document, backup, extension, textFree) : QString();
         QString reason;
-        if (made.isEmpty()) made = copyToFreeName(doc.document, backup, extension, &reason, textFree);
+        const QString made = copyOnceToFreeName(doc.document, backup, extension, begun, &reason, textFree);
         if (made.isEmpty()) {
             Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                                  QStringLiteral("Routing Backup Copy failed: ") + doc.document +
