@@ -348,7 +348,8 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 Debug_Code::Info);
         } else {
             if (!doc.begin(RoutedOutput::Copy)) return false;
-            // A copy that was not made fails the document: it goes to the error folder.
+            // A copy that was not made fails the document: the pass sets it aside in the error
+            // folder, or halts at it (Halt on Error).
             newFile = copyToFreeName(doc.output, destination, copyExtension(doc), &reason, indexFree);
             if (newFile.isEmpty()) return false;
         }
@@ -380,7 +381,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
     if (!copied && doc.unrecorded()) return false;
     if (!copied) {
         // Routing runs unattended: the failure is logged, never waits on a box; the pass
-        // sets the document aside with this line.
+        // sets the document aside (or halts at it) with this line.
         if (reason.isEmpty()) reason = Err::current().description;
         Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                              QStringLiteral("Routing Filecopy failed: ") + doc.output +
