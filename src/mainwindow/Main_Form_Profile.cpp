@@ -1171,13 +1171,14 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     return true;
 }
 
-Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, bool* wholeFile) const
+Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, int32_t pageCount,
+                                                 bool* wholeFile) const
 {
     // Whether this was the last document is decided by the pages that would be left, not
     // by the sizes of the two lists: a selection that also holds a separator page must not
     // take unprofiled pages with it.
-    const Profile_Code::CleanUpPlan plan = Profile_Code::PlanCleanUp(
-        run.PageArray, pagesIn(Pages_Code::SeparatorPages()), ImageFiles::pageCount(doc.mcFileName));
+    const Profile_Code::CleanUpPlan plan =
+        Profile_Code::PlanCleanUp(run.PageArray, pagesIn(Pages_Code::SeparatorPages()), pageCount);
     if (wholeFile) *wholeFile = !run.SelectedMode || plan.pagesLeft <= 0;
     return plan;
 }
@@ -1230,8 +1231,9 @@ bool Main_Form::syncQueuedWorkFile()
 bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& outputName)
 {
     const QString working = doc.mcFileName;
+    const int32_t pagesBefore = ImageFiles::pageCount(working);
     bool whole = true;
-    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, pagesBefore, &whole);
     // A queued file split into documents holds what is left of it: the pages delivered
     // before are out of it, and the pages of this document are where the record says.
     if (!syncQueuedWorkFile()) {
@@ -1244,7 +1246,7 @@ bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& o
         return false;
     }
     WorkingFileJournal::Delivery record;
-    record.pagesBefore = ImageFiles::pageCount(working);
+    record.pagesBefore = pagesBefore;
     record.sizeBefore = QFileInfo(working).size();
     if (!whole) record.removedPages = plan.removedPages;
     record.outputName = outputName;
@@ -1265,7 +1267,7 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
     JobSettings_Class& job = RequireJob();
     const QString working = doc.mcFileName;
     bool whole = true;
-    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, ImageFiles::pageCount(working), &whole);
     if (whole) run.SelectedMode = false;
     log(QStringLiteral(
         "Document processed, removing from viewer, positioning to next document if available"));
