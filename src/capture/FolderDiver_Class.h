@@ -79,17 +79,16 @@ public:
     // 1-based; 0 before the first NextFolder. A value outside 1 to the count becomes 1;
     // the files of that folder are then read.
     int32_t FolderIndex() const { return m_folderIndex; }
+    void setFolderIndex(int32_t index);
 
     // With it on (off at first), a walk that takes files gives each file or folder whose name
     // is not UTF-8 a name the program can spell before it lists a folder (ForeignNames),
     // logging the old name and the new; without it such a file could not be taken, moved or
     // named. A walk that only looks leaves the names as they are.
-    bool RespellsNames() const { return m_respellNames; }
     void setRespellsNames(bool on) { m_respellNames = on; }
     // The files of the current folder whose names are not UTF-8 and could not be changed
     // (shown with their folder), with the reason; empty when none or the option is off.
     const QList<ForeignNames::Unspelled>& UnspelledFiles() const { return m_unspelled; }
-    void setFolderIndex(int32_t index);
 
 private:
     struct FileRow

@@ -525,7 +525,7 @@ bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const
     }
     if (!FileSystem::FileExists(work)) return false;
     const QString extension = FileSystem::GetExtensionName(work).toUpper();
-    const QString moved = moveToErrors(run, work);
+    const QString moved = MoveToErrors(run.J, work);
     recordError(run, displayName,
                 (moved.isEmpty()
                      ? QStringLiteral("could not be converted into a TIFF and could not be moved to "
@@ -672,7 +672,7 @@ void InputQueue_Pickup::finishFolder(Run& run, bool resuming)
         bool failed = false;
         for (const QString& name : left) {
             const QString path = FileSystem::BuildPath(run.J, name);
-            const QString moved = moveToErrors(run, path);
+            const QString moved = MoveToErrors(run.J, path);
             if (moved.isEmpty()) {
                 failed = true;
                 continue;
@@ -730,11 +730,6 @@ void InputQueue_Pickup::rememberFolder(Run& run, const QString& folder)
     if (sameFolder(folder, run.J) || sameFolder(folder, run.job.lastImportSubFolder)) return;
     run.job.lastImportSubFolder = folder;
     if (run.hooks.saveLastImportSubFolder) run.hooks.saveLastImportSubFolder(folder);
-}
-
-QString InputQueue_Pickup::moveToErrors(Run& run, const QString& path)
-{
-    return MoveToErrors(run.J, path);
 }
 
 QString InputQueue_Pickup::MoveToErrors(const QString& jobFolder, const QString& path)

@@ -182,7 +182,6 @@ private:
     // The line for a file (already shown as one line) unless Errors.txt holds it already.
     void recordErrorOnce(Run& run, const QString& shownFile, const QString& reason);
     void writeErrorLine(Run& run, const QString& shownFile, const QString& reason);
-    QString moveToErrors(Run& run, const QString& path);
     static QString MoveToErrors(const QString& jobFolder, const QString& path);
     static void AppendErrorLine(const QString& jobFolder, const QString& shownFile, const QString& reason);
     void pause() const;

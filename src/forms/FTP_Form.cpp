@@ -93,9 +93,14 @@ QString takenParent()
                                  QStringLiteral("FTP Taken"));
 }
 
+QByteArray sizeAndTime(const Ftp::RemoteEntry& e)
+{
+    return QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
+}
+
 QByteArray recordKey(const Ftp::RemoteEntry& e)
 {
-    return e.rawName + '\t' + QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
+    return e.rawName + '\t' + sizeAndTime(e);
 }
 
 // A file is fetched only once two listings show it at the same size and time: one still
@@ -111,11 +116,6 @@ Listing& lastListing(const QByteArray& place, bool* known)
     static QHash<QByteArray, Listing> listings;
     *known = listings.contains(place);
     return listings[place];
-}
-
-QByteArray sizeAndTime(const Ftp::RemoteEntry& e)
-{
-    return QByteArray::number(qlonglong(e.size)) + '\t' + e.modified;
 }
 
 // The failures of unattended gets already logged (place, file and reason): a file that
@@ -232,7 +232,9 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
     // queue or routing running by themselves) logs it, once per file while it keeps failing,
     // leaves the file on the server and goes on.
     const bool unattended = !put && UnattendedMessagesScope::active();
-    const QByteArray placeKey = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8() + '\t';
+    // The server folder of the get: what its taken record and its logged failures belong to.
+    const QByteArray place = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8();
+    const QByteArray placeKey = place + '\t';
     auto firstTime = [&](const QByteArray& what) {
         if (!unattended) return true;
         if (toldFailures().contains(placeKey + what)) return false;
@@ -303,7 +305,6 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         tell(QByteArray(), text);
         return false;
     }
-    const QByteArray place = where.toUtf8() + '\t' + user.toUtf8() + '\t' + remoteFolder.toUtf8();
     TakenRecord record(takenParent(), place);
     {
         QList<QByteArray> listed;

@@ -18,11 +18,11 @@ QString CleanBaseName(const QString& outsideName);
 QString FreeLocalPath(const QString& folder, const QString& outsideName);
 
 // Moves file into folder under the free name FreeLocalPath gives for its name (or for name
-// when given), never
-// replacing a file that appears there meanwhile (another workstation setting aside a file
-// of that name at the same moment): the next free name is taken then. Across file systems
-// a whole copy is made beside the target first, then the file is removed. The path it now
-// has; empty on failure, with the reason in *error.
+// when given), never replacing a file that appears there meanwhile (another workstation
+// setting aside a file of that name at the same moment): the next free name is taken then.
+// Across file systems the file is copied in under the free name (FileOps::copyToNew: whole
+// or not at all, never over a file), then removed here. The path it now has; empty on
+// failure, with the reason in *error.
 QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString* error,
                             const QString& name = QString());
 

@@ -28,8 +28,6 @@ public:
     // Drops the entries whose key is not in present (the thing has left the server).
     void keepOnly(const QList<QByteArray>& present);
 
-    const QString& folder() const { return m_folder; }
-
 private:
     QString fileOf(const QByteArray& key) const;
     bool read(const QString& file, QByteArray* key, QByteArray* state) const;

@@ -738,9 +738,10 @@ public:
     // working document and shows the next document; closes the document when none is left.
     // False when the pages could not be removed (the run stops; the output stays delivered).
     bool CleanUpSeparatorPages(ProfileRunState& run);
-    // The pages that leave the working document after the run's document; *wholeFile when
-    // the document is all that is left of it (the document then closes).
-    Profile_Code::CleanUpPlan cleanUpPlan(const ProfileRunState& run, bool* wholeFile) const;
+    // The pages that leave the working document (pageCount pages) after the run's document;
+    // *wholeFile when the document is all that is left of it (the document then closes).
+    Profile_Code::CleanUpPlan cleanUpPlan(const ProfileRunState& run, int32_t pageCount,
+                                          bool* wholeFile) const;
     // The record beside the working file of the document about to go out as outputName
     // (WorkingFileJournal). False, after telling the operator, when it could not be written.
     bool beginDeliveryRecord(const ProfileRunState& run, const QString& outputName);

@@ -1171,24 +1171,23 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     return true;
 }
 
-Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, bool* wholeFile) const
+Profile_Code::CleanUpPlan Main_Form::cleanUpPlan(const ProfileRunState& run, int32_t pageCount,
+                                                 bool* wholeFile) const
 {
     // Whether this was the last document is decided by the pages that would be left, not
     // by the sizes of the two lists: a selection that also holds a separator page must not
     // take unprofiled pages with it.
-    const Profile_Code::CleanUpPlan plan = Profile_Code::PlanCleanUp(
-        run.PageArray, pagesIn(Pages_Code::SeparatorPages()), ImageFiles::pageCount(doc.mcFileName));
+    const Profile_Code::CleanUpPlan plan =
+        Profile_Code::PlanCleanUp(run.PageArray, pagesIn(Pages_Code::SeparatorPages()), pageCount);
     if (wholeFile) *wholeFile = !run.SelectedMode || plan.pagesLeft <= 0;
     return plan;
 }
 
 QStringList Main_Form::QueuedPartLines(const WorkingFileJournal::Delivery& record)
 {
-    QStringList pages;
-    for (const int32_t page : record.removedPages)
-        pages << QString::number(page);
     return {QStringLiteral("QueuedPart=") + QString::number(record.pagesBefore) + u';' +
-            QString::number(record.sizeBefore) + u';' + pages.join(u',')};
+            QString::number(record.sizeBefore) + u';' +
+            WorkingFileJournal::PageListText(record.removedPages)};
 }
 
 bool Main_Form::QueuedPartOf(const QStringList& details, WorkingFileJournal::Delivery* part)
@@ -1199,9 +1198,8 @@ bool Main_Form::QueuedPartOf(const QStringList& details, WorkingFileJournal::Del
         if (fields.size() != 3) return false;
         part->pagesBefore = fields[0].toInt();
         part->sizeBefore = fields[1].toLongLong();
-        part->removedPages.clear();
-        for (const QString& page : fields[2].split(u',', Qt::SkipEmptyParts))
-            part->removedPages << page.toInt();
+        // A line that names pages is a part, even one whose page does not read (as 0).
+        WorkingFileJournal::PageListFromText(fields[2], &part->removedPages);
         return !part->removedPages.isEmpty();
     }
     return false;
@@ -1233,8 +1231,9 @@ bool Main_Form::syncQueuedWorkFile()
 bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& outputName)
 {
     const QString working = doc.mcFileName;
+    const int32_t pagesBefore = ImageFiles::pageCount(working);
     bool whole = true;
-    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, pagesBefore, &whole);
     // A queued file split into documents holds what is left of it: the pages delivered
     // before are out of it, and the pages of this document are where the record says.
     if (!syncQueuedWorkFile()) {
@@ -1247,7 +1246,7 @@ bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& o
         return false;
     }
     WorkingFileJournal::Delivery record;
-    record.pagesBefore = ImageFiles::pageCount(working);
+    record.pagesBefore = pagesBefore;
     record.sizeBefore = QFileInfo(working).size();
     if (!whole) record.removedPages = plan.removedPages;
     record.outputName = outputName;
@@ -1268,7 +1267,7 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
     JobSettings_Class& job = RequireJob();
     const QString working = doc.mcFileName;
     bool whole = true;
-    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, &whole);
+    const Profile_Code::CleanUpPlan plan = cleanUpPlan(run, ImageFiles::pageCount(working), &whole);
     if (whole) run.SelectedMode = false;
     log(QStringLiteral(
         "Document processed, removing from viewer, positioning to next document if available"));

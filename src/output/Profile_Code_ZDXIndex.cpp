@@ -19,6 +19,7 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/TempBeside.h"
 #include "platform/text/FormatText.h"
+#include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_Failures.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -559,7 +560,7 @@ IndexHolder indexFileHolder(const QString& path, IndexLayout layout, const QStri
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return IndexHolder::Another;
     if (bytes.trimmed().isEmpty()) return IndexHolder::Nobody;
-    const QString text = readIndexText(path);
+    const QString text = TextCodec::toCrLf(TextCodec::decode(bytes)); // as readIndexText reads it
     switch (layout) {
     case IndexLayout::Record: {
         const QString first = DefaultIndexRecord({documentPath});
@@ -636,9 +637,11 @@ bool settleOwnIndexName(ZDX_Class& zdx, ZDXIndexPaths& paths, bool second, Index
         second ? std::optional<QString>(QFileInfo(paths.index2).suffix()) : std::nullopt;
     // Whether any file of the index name holds another document's record (or cannot be read).
     const auto anotherHolds = [&](const QString& index1) {
+        // The index file itself is read once: the first of its set.
         const IndexHolder indexHolder = indexFileHolder(index1, layout, documentPath);
         for (const auto& [file, fileLayout] : indexFileSet(zdx, index1, secondExtension, layout)) {
-            if (fileLayout ? indexFileHolder(file, *fileLayout, documentPath) == IndexHolder::Another
+            if (fileLayout ? (file == index1 ? indexHolder : indexFileHolder(file, *fileLayout, documentPath)) ==
+                                 IndexHolder::Another
                            // A zone-exception file is the document's own only beside its own index.
                            : pathTaken(file) && indexHolder != IndexHolder::ThisDocument)
                 return true;

@@ -136,7 +136,7 @@ struct ZDXIndexPaths
 };
 
 // Writes the index data of the placed document. 1 when its output is finished, 0 when the
-// upload run failed (the failed paths are then set).
+// upload run failed or no name was left for its index file (the failed paths are then set).
 // An index file is written only where it takes no other document's record: one whose
 // proposed name (or a companion's) holds only this document's records, from an earlier
 // output of it, is written anew; one that holds another document's record, or cannot be

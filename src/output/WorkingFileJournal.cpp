@@ -72,18 +72,34 @@ QStringList RecordFileNames(const QString& workingFile)
             FileSystem::GetFileName(ImportRecordPath(workingFile))};
 }
 
+QString PageListText(const QList<int32_t>& pages)
+{
+    QStringList numbers;
+    for (const int32_t page : pages)
+        numbers << QString::number(page);
+    return numbers.join(u',');
+}
+
+bool PageListFromText(const QString& text, QList<int32_t>* pages)
+{
+    pages->clear();
+    bool all = true;
+    for (const QString& page : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        *pages << page.toInt(&ok);
+        all = all && ok;
+    }
+    return all;
+}
+
 bool BeginDelivery(const QString& workingFile, const Delivery& delivery, QString* error)
 {
-    QStringList pages;
-    for (const int32_t page : delivery.removedPages)
-        pages << QString::number(page);
-    QStringList lines{QStringLiteral("PagesBefore=") + QString::number(delivery.pagesBefore),
-                      QStringLiteral("SizeBefore=") + QString::number(delivery.sizeBefore),
-                      QStringLiteral("Removed=") +
-                          (pages.isEmpty() ? QStringLiteral("all") : pages.join(u',')),
-                      QStringLiteral("Name=") + delivery.outputName};
-    lines += delivery.details;
-    if (delivery.delivered) lines << kDelivered;
+    const QStringList lines{QStringLiteral("PagesBefore=") + QString::number(delivery.pagesBefore),
+                            QStringLiteral("SizeBefore=") + QString::number(delivery.sizeBefore),
+                            QStringLiteral("Removed=") + (delivery.removedPages.isEmpty()
+                                                              ? QStringLiteral("all")
+                                                              : PageListText(delivery.removedPages)),
+                            QStringLiteral("Name=") + delivery.outputName};
     return writeLines(DeliveryRecordPath(workingFile), lines, error);
 }
 
@@ -112,12 +128,7 @@ bool ReadDelivery(const QString& workingFile, Delivery* delivery)
     const QString removed = valueOf(lines, QStringLiteral("Removed"));
     if (!okPages || !okSize || removed.isEmpty()) return false;
     delivery->removedPages.clear();
-    if (removed != QLatin1String("all"))
-        for (const QString& page : removed.split(u',', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            delivery->removedPages << page.toInt(&ok);
-            if (!ok) return false;
-        }
+    if (removed != QLatin1String("all") && !PageListFromText(removed, &delivery->removedPages)) return false;
     delivery->outputName = valueOf(lines, QStringLiteral("Name"));
     delivery->delivered = lines.contains(kDelivered);
     delivery->details.clear();

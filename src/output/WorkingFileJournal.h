@@ -43,8 +43,9 @@ struct Delivery
 };
 
 // The record of a document of the working file that is about to go out (replaces an
-// earlier record). False with *error when it could not be written: the document must not
-// go out then.
+// earlier record): its pages, its name. The files it goes in as and its delivery are added
+// to it later (AddDeliveryDetails, MarkDelivered). False with *error when it could not be
+// written: the document must not go out then.
 bool BeginDelivery(const QString& workingFile, const Delivery& delivery, QString* error);
 // The files the document goes in as (details lines), just before they get their names.
 bool AddDeliveryDetails(const QString& workingFile, const QStringList& details, QString* error);
@@ -52,6 +53,11 @@ bool AddDeliveryDetails(const QString& workingFile, const QStringList& details, 
 bool MarkDelivered(const QString& workingFile, QString* error);
 bool ReadDelivery(const QString& workingFile, Delivery* delivery);
 void ClearDelivery(const QString& workingFile);
+
+// A list of page numbers as the records write it ("3,4,7"), and read back: false when an
+// entry is not a number (it reads as 0).
+QString PageListText(const QList<int32_t>& pages);
+bool PageListFromText(const QString& text, QList<int32_t>* pages);
 
 // What the working file is now compared with a recorded delivery.
 enum class PagesState {

@@ -341,8 +341,7 @@ bool RecoverWorkingFile(QString* recovered)
     // What the pages are: how many, of which job, from when.
     const int32_t pages = ImageFiles::pageCount(workFile);
     const QString what =
-        kCrLf + QStringLiteral("(") + QString::number(std::max(pages, 0)) +
-        (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages")) +
+        kCrLf + QStringLiteral("(") + pagesText(pages) +
         (job ? QStringLiteral(" of the job ") + job->name() : QString()) + QStringLiteral(", from ") +
         QFileInfo(workFile).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm")) + u')';
     QString deliveredPart, importPart;

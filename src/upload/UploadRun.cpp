@@ -576,8 +576,6 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
                 }
                 // What the writer had made for it goes first; the new send makes it again.
                 if (!j.made.isEmpty()) {
-                    SetCurrentUploadRow(
-                        Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
                     QString document;
                     Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile,
                                                        &document, nullptr);

@@ -54,7 +54,6 @@ struct ArchiveState
     QString documentsFolder;                            // ArchiveDocumentsFolder
     int32_t nextRecordIndex = 1;                        // ArchiveNextRecordIndex
     qint64 addedBytes = 0;                              // ArchiveAddedBytes
-    qint64 storeBytesBefore = 0;                        // ArchiveStoreBytesBefore
     QString storeFolder;                                // the folder the open store was read from or made in
     QString openError;                                  // why the last store could not be opened
 };
@@ -318,7 +317,6 @@ bool CreateVelmArchive(const QString& folder, bool)
         Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(s.documentsFolder, false); }) && result;
 
     const QString storePath = FileSystem::BuildPath(folder, kStoreFile);
-    s.storeBytesBefore = fileLength(storePath);
     if (FileSystem::FolderExists(storePath)) {
         // Something other than a file holds the store's name: the store can be neither read
         // nor written.
@@ -558,7 +556,6 @@ bool SaveArchiveStore(const QString& folder)
     s.storeDocument.reset();
     if (saved) UpdateVolumeUsage(folder, s.addedBytes, growth);
     s.addedBytes = 0;
-    s.storeBytesBefore = 0;
     return saved;
 }
 
@@ -593,7 +590,6 @@ void ResetArchiveStore()
     s.fieldNames.clear();
     s.openError.clear();
     s.addedBytes = 0;
-    s.storeBytesBefore = 0;
 }
 
 QStringList ArchiveFieldTypes()

@@ -40,8 +40,8 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
                          const QString& indexFile, const QString& documentPath, const QString& rawRow);
 // The volume check for one more document; false with the reason in UploadErrorText.
 bool CheckArchiveSpace(const QString& folder, const QString& documentPath, const QString& rawRow);
-// Saves the open store into folder and adds the run's bytes to the volume usage; true when
-// none is open.
+// Closes the open store: writes it into folder only when no row wrote it (each row writes
+// it with its record), and adds the run's bytes to the volume usage; true when none is open.
 bool SaveArchiveStore(const QString& folder);
 // Adds the two counts to the number in "Volume_Disk_Usage.cfg" (created holding "20000");
 // false, the file as it was, when it cannot be read or the sum is no 32-bit count.

@@ -137,12 +137,6 @@ int RowOutputs::copyToNew(const QString& target, QString* error)
     return code;
 }
 
-bool RowOutputs::noteNewFile(const QString& target, QString* error)
-{
-    if (QFileInfo::exists(FileSystem::toNative(target))) return true;
-    return note(kFile + u'\t' + target, error);
-}
-
 bool RowOutputs::noteAppend(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QFileInfo info(FileSystem::toNative(path));

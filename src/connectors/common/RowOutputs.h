@@ -31,10 +31,6 @@ public:
     // Copies the source to target, which must not exist (FileOps::copyToNew): 0, EEXIST when
     // a file is there (it is left alone and not noted), or the error number.
     int copyToNew(const QString& target, QString* error);
-    // Notes target before it is written over with the source (FileOps::copyOver) when no
-    // file is there yet; a file already there is not the row's. False when it could not be
-    // noted (nothing may be made then).
-    bool noteNewFile(const QString& target, QString* error);
     // Notes that line bytes are about to be appended to path (made when it is missing).
     bool noteAppend(const QString& path, const QByteArray& bytes, QString* error);
 

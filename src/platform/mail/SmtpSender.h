@@ -60,8 +60,6 @@ public:
     // Why the last send failed (curl's description with the server's reply where there is
     // one); empty after a send that worked.
     QString lastError() const { return m_lastError; }
-    // The server's last reply code of the last send; 0 when it gave none (no connection).
-    long lastReply() const { return m_lastReply; }
     // The last send failed on a refusal for good (IsPermanentRefusal of its last reply).
     bool lastRefusedForGood() const { return !m_lastError.isEmpty() && IsPermanentRefusal(m_lastReply); }
 
@@ -69,7 +67,7 @@ private:
     SmtpSettings m_settings;
     Progress m_progress;
     QString m_lastError;
-    long m_lastReply = 0;
+    long m_lastReply = 0; // the server's last reply code of the last send; 0: none (no connection)
 };
 
 } // namespace Mail

@@ -21,7 +21,6 @@
 
 namespace FileOps {
 namespace {
-constexpr int kUniqueNameLength = 10; // 36^10 names: not guessable, never exhausted
 constexpr int kUniqueNameAttempts = 100;
 constexpr size_t kCopyChunk = size_t(1) << 20;
 const QString kTempPrefix = QStringLiteral(".~");
@@ -65,23 +64,40 @@ QString randomPart()
     return s;
 }
 
+// Makes a new entry of a unique name (prefix + random part + suffix) in folder: make makes
+// it at the path it is given and returns 0, EEXIST when that name is taken (the next one is
+// tried) or another error number. With a record, each name is recorded before an entry of
+// that name is made. 0 with the path in *path, or the error number.
+int makeUniquelyNamed(const QString& folder, const QString& prefix, const QString& suffix,
+                      TemporaryRecord* record, const std::function<int(const QString& path)>& make,
+                      QString* path)
+{
+    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
+        const QString candidate = FileSystem::BuildPath(folder, prefix + randomPart() + suffix);
+        if (record)
+            if (const int err = record->name(candidate)) return err;
+        const int err = make(candidate);
+        if (err == EEXIST) continue;
+        if (err == 0) *path = candidate;
+        return err;
+    }
+    return EEXIST;
+}
+
 // Opens a new file of a unique name for writing; the descriptor, or -errno. With a record,
 // each name is recorded before a file of that name is made.
 int createExclusive(const QString& folder, const QString& prefix, const QString& suffix, mode_t mode,
                     QString* path, TemporaryRecord* record = nullptr)
 {
-    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-        const QString candidate = FileSystem::BuildPath(folder, prefix + randomPart() + suffix);
-        if (record)
-            if (const int err = record->name(candidate)) return -err;
-        const int fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            *path = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) return -errno;
-    }
-    return -EEXIST;
+    int fd = -1;
+    const int err = makeUniquelyNamed(
+        folder, prefix, suffix, record,
+        [&](const QString& candidate) {
+            fd = ::open(native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return fd >= 0 ? 0 : errno;
+        },
+        path);
+    return err == 0 ? fd : -err;
 }
 
 QString folderOf(const QString& path)
@@ -237,19 +253,15 @@ int linkNameless(int fd, const QString& path)
 // recorded temporary name first and is renamed over target from there.
 int linkNamelessOver(int fd, const QString& target, TemporaryRecord& record)
 {
-    const QString folder = folderOf(target);
-    for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-        const QString temp = FileSystem::BuildPath(folder, kTempPrefix + randomPart() + kTempSuffix);
-        if (const int err = record.name(temp)) return err;
-        const int err = linkNameless(fd, temp);
-        if (err == EEXIST) continue;
-        if (err != 0) return err;
-        if (::rename(native(temp).constData(), native(target).constData()) == 0) return 0;
-        const int renameError = errno;
-        ::unlink(native(temp).constData());
-        return renameError;
-    }
-    return EEXIST;
+    QString temp;
+    if (const int err = makeUniquelyNamed(
+            folderOf(target), kTempPrefix, kTempSuffix, &record,
+            [fd](const QString& candidate) { return linkNameless(fd, candidate); }, &temp))
+        return err;
+    if (::rename(native(temp).constData(), native(target).constData()) == 0) return 0;
+    const int renameError = errno;
+    ::unlink(native(temp).constData());
+    return renameError;
 }
 
 // The copy of copyOver (replace) and copyToNew (not replace).
@@ -321,12 +333,7 @@ int TemporaryRecord::name(const QString& temp)
     const QByteArray content = ownStartMark() + '\n' + native(QFileInfo(temp).absoluteFilePath());
     const int fd = ::open(native(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = 0;
-    for (qsizetype done = 0; err == 0 && done < content.size();) {
-        const ssize_t w = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (w < 0 && errno != EINTR) err = errno;
-        if (w > 0) done += w;
-    }
+    int err = writeAllAt(fd, content, 0);
     if (::close(fd) != 0 && err == 0) err = errno;
     return err;
 }

@@ -94,6 +94,9 @@ private:
     QString m_path;
 };
 
+// How many random letters and digits createUnique puts between prefix and suffix: 36^10
+// names, not guessable, never exhausted.
+inline constexpr int kUniqueNameLength = 10;
 // Creates a new, empty file named prefix + random letters and digits + suffix in
 // folder, failing rather than opening a file that already exists. The random part
 // comes from the system's secure generator. Empty on failure, with *error set. With a

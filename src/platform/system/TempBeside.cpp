@@ -25,8 +25,8 @@ TempBeside::TempBeside(const QString& target) : m_target(target)
     const QFileInfo info(target);
     // The target's name is cut where ".<name>.<random>.tmp" would be longer than a name may
     // be (a target whose own name is as long as that).
-    constexpr int kRandomLength = 10; // FileOps::createUnique's random part
-    const QString tail = QStringLiteral(".") + QString(kRandomLength, u'x') + QStringLiteral(".tmp");
+    const QString tail =
+        QStringLiteral(".") + QString(FileOps::kUniqueNameLength, u'x') + QStringLiteral(".tmp");
     const QString prefix = FileSystem::FitName(QStringLiteral(".") + info.fileName(), tail);
     m_path = FileOps::createUnique(info.absolutePath(), prefix.left(prefix.size() - tail.size() + 1),
                                    QStringLiteral(".tmp"), &m_error, &m_record);

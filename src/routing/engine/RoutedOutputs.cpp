@@ -260,16 +260,6 @@ QString copyExtension(const RoutedDocument& doc)
     return doc.format == QLatin1String("TIF") ? QStringLiteral("tif") : QStringLiteral("pdf");
 }
 
-bool sameBytes(const QString& a, const QString& b)
-{
-    if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
-    return true;
-}
-
 // The copy of source a run that ended after beginning it made: the newest of D and its
 // version names, when it holds source's bytes (the copy was made; the run ended before
 // recording it). A name copyToFreeName passed over for its companion's sake (free) does
@@ -285,7 +275,7 @@ QString copyMadeBefore(const QString& source, const QString& destination, const 
         else if (!free || free(name))
             break;
     }
-    return !newest.isEmpty() && sameBytes(source, newest) ? newest : QString();
+    return !newest.isEmpty() && Handover_Code::SameBytes(source, newest) ? newest : QString();
 }
 
 // Copies source to the first free name of D and its versions, never over an earlier file
@@ -308,6 +298,15 @@ QString copyToFreeName(const QString& source, const QString& destination, const 
     }
     *reason = QStringLiteral("Unable to create sub version, all 999 are already in use!");
     return QString();
+}
+
+// The copy of source under D or a free version name of it: the one a run that ended after
+// beginning it made (begun), else a new one (copyToFreeName). Empty with the reason.
+QString copyOnceToFreeName(const QString& source, const QString& destination, const QString& extension,
+                           bool begun, QString* reason, const std::function<bool(const QString&)>& free = {})
+{
+    const QString made = begun ? copyMadeBefore(source, destination, extension, free) : QString();
+    return made.isEmpty() ? copyToFreeName(source, destination, extension, reason, free) : made;
 }
 
 // Whether the copy carries the document's index file (ZDX routes with RouteZDXIndexFile).
@@ -349,7 +348,8 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 Debug_Code::Info);
         } else {
             if (!doc.begin(RoutedOutput::Copy)) return false;
-            // A copy that was not made fails the document: it goes to the error folder.
+            // A copy that was not made fails the document: the pass sets it aside in the error
+            // folder, or halts at it (Halt on Error).
             newFile = copyToFreeName(doc.output, destination, copyExtension(doc), &reason, indexFree);
             if (newFile.isEmpty()) return false;
         }
@@ -381,7 +381,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
     if (!copied && doc.unrecorded()) return false;
     if (!copied) {
         // Routing runs unattended: the failure is logged, never waits on a box; the pass
-        // sets the document aside with this line.
+        // sets the document aside (or halts at it) with this line.
         if (reason.isEmpty()) reason = Err::current().description;
         Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                              QStringLiteral("Routing Filecopy failed: ") + doc.output +
@@ -623,8 +623,7 @@ bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString
     QDir().mkpath(FileSystem::GetParentFolderName(scratch));
     if (!FileOps::writeWhole(scratch, text.toUtf8(), reason)) return false;
     const QString name = ocrTextName(backup);
-    *kept = begun ? copyMadeBefore(scratch, name, QStringLiteral("txt")) : QString();
-    if (kept->isEmpty()) *kept = copyToFreeName(scratch, name, QStringLiteral("txt"), reason);
+    *kept = copyOnceToFreeName(scratch, name, QStringLiteral("txt"), begun, reason);
     QFile::remove(scratch);
     return !kept->isEmpty();
 }
@@ -650,9 +649,8 @@ bool backupsAndPrint(RoutedDocument& doc, const QString& text)
         const auto textFree = [&](const QString& candidate) {
             return !withText || !FileSystem::FileExists(ocrTextName(candidate));
         };
-        QString made = begun ? copyMadeBefore(doc.document, backup, extension, textFree) : QString();
         QString reason;
-        if (made.isEmpty()) made = copyToFreeName(doc.document, backup, extension, &reason, textFree);
+        const QString made = copyOnceToFreeName(doc.document, backup, extension, begun, &reason, textFree);
         if (made.isEmpty()) {
             Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                                  QStringLiteral("Routing Backup Copy failed: ") + doc.document +

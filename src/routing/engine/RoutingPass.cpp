@@ -238,6 +238,23 @@ void passOverIfLeft(const QString& ofp, const QString& fileName,
                              .arg(fileName, done, ofp));
 }
 
+// A request with a fax number that failed (why: the reason): routing halts at it (Halt on
+// Error), or it is set aside in the error folder with its line and notice; one that stays in
+// the outbound folder even so is passed over (passOverIfLeft). False when routing halted.
+bool faxRequestFailed(Route_Class& route, const QString& ofp, const QString& fileName, const QString& number,
+                      const QString& why)
+{
+    const Failure failure{FileSystem::BuildPath(ofp, fileName),
+                          QStringLiteral(" FAILED faxed from the outbound fax folder to "),
+                          route.FaxNumberDiallingPrefix() + number + QStringLiteral(": ") + why,
+                          number,
+                          QString(),
+                          QString()};
+    if (!documentFailed(route, failure)) return false;
+    passOverIfLeft(ofp, fileName);
+    return true;
+}
+
 // A waiting request without a fax number: set aside in Bad_Faxes, or, when Bad_Faxes cannot
 // take it, in the route's error folder with its line and notice.
 void setAsideNumberless(const QString& ofp, const QString& fileName, const QString& number)
@@ -418,15 +435,8 @@ bool outboundStage(Route_Class& route)
         if (!copyStamped(ofp, QStringLiteral("Sent_Faxes"), f, &copy, &copyFailure)) {
             // Without its copy among the sent ones the request is not faxed: it fails, named
             // with why.
-            const Failure failure{FileSystem::BuildPath(ofp, f),
-                                  QStringLiteral(" FAILED faxed from the outbound fax folder to "),
-                                  route.FaxNumberDiallingPrefix() + number +
-                                      QStringLiteral(": Sent_Faxes: ") + copyFailure,
-                                  number,
-                                  QString(),
-                                  QString()};
-            if (!documentFailed(route, failure)) return false;
-            passOverIfLeft(ofp, f);
+            if (!faxRequestFailed(route, ofp, f, number, QStringLiteral("Sent_Faxes: ") + copyFailure))
+                return false;
             f = firstFaxRequest(ofp);
             continue;
         }
@@ -471,14 +481,7 @@ bool outboundStage(Route_Class& route)
             // A fax that did not go leaves no copy among the sent ones: the request is once in
             // the outbound folder (halted) or in the error folder.
             QFile::remove(copy);
-            const Failure failure{FileSystem::BuildPath(ofp, f),
-                                  QStringLiteral(" FAILED faxed from the outbound fax folder to "),
-                                  route.FaxNumberDiallingPrefix() + number + QStringLiteral(": ") + why,
-                                  number,
-                                  QString(),
-                                  QString()};
-            if (!documentFailed(route, failure)) return false;
-            passOverIfLeft(ofp, f);
+            if (!faxRequestFailed(route, ofp, f, number, why)) return false;
             if (!RoutingState().RoutingActive) {
                 stopProcess();
                 return false;
