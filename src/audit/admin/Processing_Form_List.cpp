@@ -308,7 +308,8 @@ void Processing_Form::lxUpdateCurrentRow()
     if (row < 0) return;
     const QString name = cell(row, BatchListRules::NameColumn);
     BatchTable_Class& table = RequireBatchTable();
-    table.GetBatch(name);
+    // The row as it is now; a row that could not be read (or is gone) keeps what it shows.
+    if (table.GetBatch(name) != BatchRead::Found) return;
     const UserTable_Class* users = Docs().UserTable.get();
     const auto fullName = [users](const QString& id) {
         return users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();
