@@ -5,7 +5,8 @@
 // through. Through the windows' own menus and buttons, on both library set-ups: the batch's
 // row and image stay as they were, the lock stays where it was (the list's Delete lets its
 // own lock go after a failed delete, on purpose), no audit row is written, the operator is
-// told the batch and the reason, and the window stays as after a failure. Each road's control
+// told the batch and the reason, and the window stays as after a failure (a close closes all
+// the same, its lock still held). Each road's control
 // row, without the refusal, shows the write done.
 
 #include "audit/admin/Batch_Form.h"
@@ -36,7 +37,7 @@ const QList<SeedBatch> kRefusedBatches = {
     {"UL8", 3, "BOB", "BOB", "BOB", "N", "BOB"},
 };
 
-enum class Road { MarkQAd, FileSave, DetailsUpdate, Delete, Unlock };
+enum class Road { MarkQAd, FileSave, DetailsUpdate, Delete, Unlock, Close };
 
 struct RefusedRoad
 {
@@ -75,6 +76,8 @@ const RefusedRoad kRoads[] = {
      QStringLiteral("The batch DL8 was not deleted")},
     {"ListUnlock", Road::Unlock, "ADA", "UL8", kHeldUpdate, "INUSEBY=0,INUSEAT=NULL", kGone,
      QStringLiteral("The batch UL8 was not unlocked")},
+    {"FileCloseOfABatchOpenForQA", Road::Close, "ALICE", "QA8", kHeldUpdate, "INUSEBY=0,INUSEAT=NULL", kDeadlock,
+     QStringLiteral("The batch QA8 is still held here")},
 };
 
 class RoadBatchRefused : public RoadBatchList,
@@ -133,6 +136,7 @@ TEST_P(RoadBatchRefused, TheRowImageLockAndAuditStayAndTheOperatorIsToldTheBatch
     switch (road.road) {
     case Road::MarkQAd:
     case Road::FileSave:
+    case Road::Close:
         list->cmdView->click();
         ASSERT_TRUE(main->isVisible() && main->doc.mbQA) << complaints().join(u'|').toStdString();
         break;
@@ -176,6 +180,9 @@ TEST_P(RoadBatchRefused, TheRowImageLockAndAuditStayAndTheOperatorIsToldTheBatch
         ASSERT_TRUE(list->cmdUnlock->isEnabled());
         list->cmdUnlock->click();
         break;
+    case Road::Close:
+        ASSERT_TRUE(use(main->menus->mnuClose));
+        break;
     }
 
     const QStringList said = complaints().mid(told);
@@ -217,6 +224,10 @@ TEST_P(RoadBatchRefused, TheRowImageLockAndAuditStayAndTheOperatorIsToldTheBatch
             EXPECT_EQ(after.value(4), QStringLiteral("0"));
             EXPECT_EQ(auditRows(batch), auditBefore + 1);
             break;
+        case Road::Close:
+            EXPECT_EQ(after.value(4), QStringLiteral("0")) << "let go";
+            EXPECT_FALSE(main->isVisible());
+            break;
         }
         return;
     }
@@ -247,6 +258,11 @@ TEST_P(RoadBatchRefused, TheRowImageLockAndAuditStayAndTheOperatorIsToldTheBatch
     case Road::Delete:
     case Road::Unlock:
         EXPECT_TRUE(names(*list).contains(batch));
+        break;
+    case Road::Close:
+        // The close goes on; the batch stays held here until a later close or an Unlock.
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_EQ(before.value(4), alice);
         break;
     }
     if (road.road == Road::Unlock) {
