@@ -448,10 +448,11 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
     m_lastFailure.clear();
     TarvixResult result;
     if (userId == kBatchNoUser) {
-        // Held by anybody: no free row of that name. A read that failed says nothing.
+        // Held by anybody: no free row of that name (also the answer to a read that failed:
+        // *notRead tells it apart).
         const bool read = send(DocsSql::BatchFreeRow(batchName), result, QStringLiteral("BatchIsLocked"));
         if (notRead) *notRead = !read;
-        return read && !result.hasRows();
+        return !result.hasRows();
     }
     const bool read =
         send(DocsSql::BatchHeldBy(HolderHere(userId), batchName), result, QStringLiteral("BatchIsLocked"));
