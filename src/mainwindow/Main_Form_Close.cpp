@@ -347,7 +347,13 @@ void Main_Form::endSessionUnload()
     // A batch opened from the batch list (QA, profiling) is given back as a close gives it
     // back; the batch details window releases its own.
     if (s.IsBatchMode && !s.BatchFormLoaded && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty())
-        TrapQuietly([&] { RequireBatchTable().ReleaseBatch(doc.mcBatchName, false); });
+        TrapQuietly([&] {
+            BatchTable_Class& table = RequireBatchTable();
+            if (!table.ReleaseBatch(doc.mcBatchName, false))
+                Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("EndSession"),
+                                     QStringLiteral("The batch ") + doc.mcBatchName +
+                                         QStringLiteral(" is still held here: ") + table.LastFailure());
+        });
     TrapQuietly([&] {
         Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
@@ -451,7 +457,20 @@ bool Main_Form::Form_QueryUnload()
         hide();
         return true;
     } else if (s.IsBatchMode && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty()) {
-        TrapQuietly([&] { RequireBatchTable().ReleaseBatch(doc.mcBatchName, false); });
+        // A lock the library did not let go stays: the operator is told, and the next close
+        // of the batch (or an administrator's Unlock) lets it go.
+        TrapQuietly([&] {
+            BatchTable_Class& table = RequireBatchTable();
+            if (table.ReleaseBatch(doc.mcBatchName, false)) return;
+            const QString why = table.LastFailure();
+            Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"),
+                                 QStringLiteral("The batch ") + doc.mcBatchName +
+                                     QStringLiteral(" is still held here: ") + why);
+            MsgBox(QStringLiteral("The batch ") + doc.mcBatchName +
+                       QStringLiteral(" is still held here: the library did not let its lock go (") + why +
+                       QStringLiteral(").  An administrator can unlock it from the batch list."),
+                   MsgBoxStyle::Critical);
+        });
         if (Processing_Form* list = Processing_Form::instance())
             TrapQuietly([&] { list->lxUpdateCurrentRow(); });
     }

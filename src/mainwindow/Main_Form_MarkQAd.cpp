@@ -40,9 +40,16 @@ void Main_Form::mnuMarkAsQAd_Click()
     // administrator unlocked it, and it may be another's now) or a library out of reach:
     // the batch's image, its audit and the checked pages stay as they are.
     HeldBatchWrite written;
+    // A step the library refused stops the command there: the operator is told which, and
+    // the pages stay open here for another try.
+    QString refused;
     step(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
-        table.GetBatch(batch);
+        // The row is written back whole: one that could not be read now is not written.
+        if (table.GetBatch(batch) == BatchRead::NotRead) {
+            written.reason = table.LastFailure();
+            return;
+        }
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
         table.setPages(pageCount);
         table.setQA_Complete(QStringLiteral("Y"));
@@ -53,17 +60,31 @@ void Main_Form::mnuMarkAsQAd_Click()
                                             : BatchImageStep{});
         if (!written.rowWritten())
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
-                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
-        else
-            table.ReleaseBatch(batch, false);
+                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated") +
+                                     (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
+        else if (!table.ReleaseBatch(batch, false))
+            refused = table.LastFailure();
     });
     if (!written.rowWritten()) {
-        MsgBox(
-            QStringLiteral("The batch ") + batch +
-                QStringLiteral(" could not be marked as QA'd: the library did not take the change (the batch "
-                               "may have been unlocked by an administrator and taken by someone else; see "
-                               "the error log). The checked pages stay open here."),
-            MsgBoxStyle::Critical);
+        MsgBox(QStringLiteral("The batch ") + batch +
+                   (written.reason.isEmpty()
+                        ? QStringLiteral(" could not be marked as QA'd: the library did not take the change (the "
+                                         "batch may have been unlocked by an administrator and taken by someone "
+                                         "else; see the error log). The checked pages stay open here.")
+                        : QStringLiteral(" could not be marked as QA'd: the library did not take the change (") +
+                              written.reason + QStringLiteral("). The checked pages stay open here.")),
+               MsgBoxStyle::Critical);
+        return;
+    }
+    // Marked, but the lock not let go: the audit row and the close wait for a try that
+    // lets it go.
+    if (!refused.isEmpty()) {
+        Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                             QStringLiteral("The batch ") + batch + QStringLiteral(" was not released: ") + refused);
+        MsgBox(QStringLiteral("The batch ") + batch +
+                   QStringLiteral(" was marked as QA'd, but the library did not let its lock go (") + refused +
+                   QStringLiteral("). The checked pages stay open here: mark it as QA'd again to finish."),
+               MsgBoxStyle::Critical);
         return;
     }
 
@@ -91,9 +112,16 @@ void Main_Form::mnuMarkAsQAd_Click()
         audit.setUserID(users ? users->CurrentUserID() : QString());
         audit.setAction(AuditTable_Class::QAdBatch);
         audit.setMessage(batch + QStringLiteral(" has been QA'd.  Current page count:  ") + pageCount);
-        if (!audit.AuditAction())
+        QString why;
+        if (!audit.AuditAction(&why)) {
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
-                                 QStringLiteral("The batch audit row was not written"));
+                                 QStringLiteral("The batch audit row of ") + batch +
+                                     QStringLiteral(" was not written: ") + why);
+            MsgBox(QStringLiteral("The batch ") + batch +
+                       QStringLiteral(" is marked as QA'd, but the library did not take its audit row (") + why +
+                       QStringLiteral(")."),
+                   MsgBoxStyle::Exclamation);
+        }
     });
     step(proc, [&] {
         if (Processing_Form* list = Processing_Form::instance()) list->lxUpdateCurrentRow();

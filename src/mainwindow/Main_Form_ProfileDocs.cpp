@@ -59,11 +59,22 @@ bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
     // unlocked it and another took it) is not filed from here: its pages are the holder's.
     if (doc.mbProfile && !doc.mcBatchName.isEmpty()) {
         bool held = false;
-        Trap(kProfileCode, proc, [&] { held = RequireBatchTable().HeldHere(doc.mcBatchName); });
+        bool notRead = false;
+        QString readFailure;
+        Trap(kProfileCode, proc, [&] {
+            BatchTable_Class& table = RequireBatchTable();
+            held = table.HeldHere(doc.mcBatchName, &notRead);
+            readFailure = notRead ? table.LastFailure() : QString();
+        });
         if (!held) {
             logError(proc, QStringLiteral("The batch ") + doc.mcBatchName +
-                               QStringLiteral(" is not held here: nothing was filed"));
-            MsgBox(BatchTable_Class::NotHeldMessage(doc.mcBatchName) +
+                               (notRead ? QStringLiteral(" could not be read: nothing was filed (") + readFailure +
+                                              u')'
+                                        : QStringLiteral(" is not held here: nothing was filed")));
+            MsgBox((notRead ? QStringLiteral("The batch ") + doc.mcBatchName +
+                                  QStringLiteral(" could not be read from the library (") + readFailure +
+                                  QStringLiteral(").")
+                            : BatchTable_Class::NotHeldMessage(doc.mcBatchName)) +
                        QStringLiteral(" No document was filed in the library."),
                    MsgBoxStyle::Critical);
             Profiling().StopPolling = true;
@@ -222,17 +233,20 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
             table.setMessage(QString::number(profiled) + QStringLiteral(" pages have been profiled.  ") +
                              QString::number(remaining) +
                              QStringLiteral(" pages remaining.  Document number is:  ") + documentNumber);
-            if (!table.AuditAction()) logError(proc, QStringLiteral("The batch audit row was not written"));
+            QString why;
+            if (!table.AuditAction(&why))
+                logError(proc, QStringLiteral("The batch audit row of ") + batch +
+                                   QStringLiteral(" was not written: ") + why);
         });
     };
     // The document is filed by now. A batch taken meanwhile (an administrator unlocked it
     // and another holds it) keeps its row and image: the operator is told, and pages that
     // remain here go to a file of their own.
-    const auto takenMeanwhile = [&](bool pagesRemain) {
+    const auto takenMeanwhile = [&](bool pagesRemain, const QString& reason) {
         QString kept;
         if (pagesRemain && !BatchImage::KeepUnstoredPages(working, batch, &kept)) kept = working;
         MsgBox(QStringLiteral("The document was filed in the library as number ") + documentNumber +
-                   QStringLiteral(". ") + BatchTable_Class::NotHeldMessage(batch) +
+                   QStringLiteral(". ") + BatchTable_Class::NotWrittenMessage(batch, reason) +
                    (pagesRemain ? QStringLiteral(" The pages that remain are kept in ") + kept : QString()),
                MsgBoxStyle::Critical);
     };
@@ -245,7 +259,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         });
         if (!deleted.rowWritten()) {
             logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
-            takenMeanwhile(pagesRemain);
+            takenMeanwhile(pagesRemain, deleted.reason);
         } else if (deleted.outcome == HeldBatchWrite::ImageNotWritten) {
             logError(proc, QStringLiteral("The image of the batch ") + batch +
                                QStringLiteral(" was not removed: ") + deleted.reason);
@@ -296,7 +310,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                 Trap(kProfileCode, proc, [&] { written = storeHeldBatch(batch, working); });
                 if (!written.rowWritten()) {
                     logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
-                    takenMeanwhile(true);
+                    takenMeanwhile(true, written.reason);
                     // The batch is not this program's: the window closes without letting it go.
                     doc.mbDontUnlock = true;
                     Trap(kProfileCode, proc, [&] { close(); });

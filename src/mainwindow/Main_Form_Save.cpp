@@ -390,8 +390,9 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         if (!written.rowWritten()) {
             Debug_Code::LogError(kMainFormSaveModule, proc,
                                  QStringLiteral("The batch ") + doc.mcBatchName +
-                                     QStringLiteral(" was not updated"));
-            MsgBox(BatchTable_Class::NotHeldMessage(doc.mcBatchName) +
+                                     QStringLiteral(" was not updated") +
+                                     (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
+            MsgBox(BatchTable_Class::NotWrittenMessage(doc.mcBatchName, written.reason) +
                        QStringLiteral(" The pages stay open here."),
                    MsgBoxStyle::Critical);
             return;

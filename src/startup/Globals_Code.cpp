@@ -719,8 +719,14 @@ bool DocsSetUp()
         DocsGlobals& docs = Docs();
         docs.ConfigTable = std::make_unique<ConfigTable_Class>();
         ConfigTable_Class& config = *docs.ConfigTable;
+        // A setting the library could not be read for is not a setting it lacks: the log
+        // says which (and ExecuteTarvixSQL's line why).
         const auto value = [&](const QString& setting) {
-            config.gxGetValue(setting);
+            if (!config.gxGetValue(setting))
+                Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                     QStringLiteral("The library's setting \"%1\" could not be read: the start "
+                                                    "goes on as if it were not set")
+                                         .arg(setting));
             return config.Value();
         };
         QString location = value(QStringLiteral("Batch_Location"));

@@ -10,6 +10,7 @@
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
+#include "audit/library/Docs_Code.h"
 #include "forms/Import_Form.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectPages_Form.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
+#include "support/HoldingProxy.h"
 #include "support/SaneRoadTest.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -513,6 +515,52 @@ TEST_P(RoadBatchDetails, PagesWhoseBatchImageCannotBeWrittenAreKept)
         EXPECT_EQ(Batch_Form::instance(), nullptr);
         EXPECT_EQ(ImageFiles::pageCount(kept), c.pages) << "the pages exist nowhere else";
     }
+}
+
+// The library refuses the new batch's insert (the relay's error reply, through a proxy in
+// front of it): no row and no image are made, the operator is told the batch and the
+// library's words, and the scanned pages stay for another Save, which, with the library
+// taking it, makes the batch (the control).
+TEST_P(RoadBatchDetails, ANewBatchTheLibraryRefusesIsNotMadeAndItsPagesStayForAnotherSave)
+{
+    START_BATCH_MODE(main);
+    HoldingProxy proxy(library.relay->port());
+    ASSERT_TRUE(proxy.start());
+    QString error;
+    ASSERT_TRUE(Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
+        << error.toStdString();
+    Docs_Code::CloseTarvixConnection();
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("INV300"), QStringLiteral("5"));
+    selectTestScanner(*window);
+    scan(*window);
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+    const QString reason = QStringLiteral("String or binary data would be truncated.");
+    proxy.refuse(DocsLibraryFixture::kLibrary.toLatin1() + ":INSERT INTO DOCSADM.SI_BATCH",
+                 "ERROR " + reason.toUtf8() + "EOT__EOT");
+    const qsizetype seen = boxes.requests().size();
+    window->cmdSaveUpdate->click();
+
+    EXPECT_EQ(proxy.refused(), 1);
+    const QStringList told = errors(seen);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("The batch INV300 was not made: ")) &&
+                told.first().contains(reason))
+        << told.first().toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("INV300"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("INV300"))));
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 5) << "the pages stay for another Save";
+    ASSERT_EQ(Batch_Form::instance(), window);
+    EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
+
+    // The library takes it now.
+    proxy.refuse(QByteArray(), QByteArray());
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors(seen + 1).isEmpty()) << errors(seen + 1).join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("INV300"), QStringLiteral("PAGES")), QStringLiteral("5"));
+    EXPECT_EQ(batchUser(QStringLiteral("INV300"), QStringLiteral("INUSEBY")), QString());
+    EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("INV300"))), 5);
 }
 
 TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)

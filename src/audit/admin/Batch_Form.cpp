@@ -327,7 +327,17 @@ void Batch_Form::EditBatchMode(const QString& batchName)
     show();
     const QScopedValueRollback filling(m_filling, true);
     BatchTable_Class& table = RequireBatchTable();
-    TrapQuietly([&] { table.GetBatch(batchName); });
+    BatchRead read = BatchRead::NotRead;
+    TrapQuietly([&] { read = table.GetBatch(batchName); });
+    if (read == BatchRead::NotRead) {
+        // The record still holds whatever was read before: nothing of it is shown or saved.
+        m_editName = batchName;
+        batchError(QStringLiteral("The batch ") + batchName +
+                   QStringLiteral(" could not be read from the library (") + table.LastFailure() +
+                   QStringLiteral(").  Please try again."));
+        close();
+        return;
+    }
     m_editName = table.Batch_ID().isEmpty() ? batchName : table.Batch_ID();
     txtName->setText(table.Batch_ID());
     txtCount->setText(table.Pages());
@@ -750,6 +760,8 @@ void Batch_Form::cmdSaveUpdate_Click()
     table.setProfileUser(chosenUserId(*cboUser));
     table.setMessage(txtMessage->text());
     bool written = false;
+    // Why the library did not take the write, when it said.
+    QString refusal;
     // Edit mode writes the row and then the image as the batch's holder, in one road.
     bool editImageStored = false;
     if (m_editMode) {
@@ -771,6 +783,7 @@ void Batch_Form::cmdSaveUpdate_Click()
                                              : BatchImageStep{});
         });
         written = held.rowWritten();
+        refusal = held.reason;
         editImageStored = pagesOpen && held.outcome == HeldBatchWrite::Written;
         if (held.outcome == HeldBatchWrite::ImageNotWritten)
             Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
@@ -799,13 +812,24 @@ void Batch_Form::cmdSaveUpdate_Click()
         // the operator already; an update refused for its name says nothing by itself.
         mbSaved = false;
         if (m_editMode)
-            batchError(QStringLiteral("The batch ") + name +
-                       QStringLiteral(" could not be written to the library."));
+            batchError(refusal.isEmpty() ? QStringLiteral("The batch ") + name +
+                                               QStringLiteral(" could not be written to the library.")
+                                         : BatchTable_Class::NotWrittenMessage(name, refusal));
         cmdSaveUpdate->setEnabled(true);
         return;
     }
+    // A lock the library did not let go is said; the batch stays held here until the window
+    // closes (which tries again) or an administrator unlocks it.
+    const auto release = [&] {
+        bool released = false;
+        TrapQuietly([&] { released = table.ReleaseBatch(name, false); });
+        if (!released)
+            batchError(QStringLiteral("The batch ") + name +
+                       QStringLiteral(" was saved, but the library did not let its lock go (") +
+                       table.LastFailure() + QStringLiteral(")."));
+    };
     if (!m_createdOrRenamed) {
-        TrapQuietly([&] { table.ReleaseBatch(name, false); });
+        release();
         if (Processing_Form* list = Processing_Form::instance())
             TrapQuietly([&] { list->lxUpdateCurrentRow(); });
     }
@@ -829,7 +853,7 @@ void Batch_Form::cmdSaveUpdate_Click()
                               : QStringLiteral(".  The scanned pages stay in ") + workFile()));
     }
     // The new batch is let go once its image is where the others look for it.
-    if (!m_editMode) TrapQuietly([&] { table.ReleaseBatch(name, false); });
+    if (!m_editMode) release();
     clearForNextBatch();
     m_firstScan = true;
     m_saveCompleted = true;

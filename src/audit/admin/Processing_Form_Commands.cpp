@@ -138,8 +138,19 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
         finishCommand();
         return false;
     }
+    const QString why = table.LastFailure();
     // A library whose batch table cannot take a lock is no other user's doing.
     const QString missing = table.MissingWorkstationColumn();
+    // Nor is a lock the library refused (or could not read back).
+    if (missing.isEmpty() && !why.isEmpty()) {
+        MsgBox(QStringLiteral("The batch ") + batchName +
+                   QStringLiteral(" could not be locked: the library ") +
+                   QStringLiteral("did not take the change (") + why + QStringLiteral(")."),
+               MsgBoxStyle::Critical, QStringLiteral("Locked Batch"));
+        RefreshBatchList(false);
+        finishCommand();
+        return false;
+    }
     const QString prompt = missing.isEmpty() ? lockedPrompt(batchName) : missing;
     MsgBox(prompt, MsgBoxStyle::Exclamation, QStringLiteral("Locked Batch"));
     RefreshBatchList(false);
@@ -344,8 +355,14 @@ void Processing_Form::cmdEmail_Click()
     QString address;
     if (!recipient.isEmpty()) {
         TarvixResult result;
-        DocsSql::Send(DocsSql::PeopleEmailAddress(recipient), result, ProcessingFormShared::Module(),
-                      QStringLiteral("cmdEmail_Click"));
+        QString why;
+        // An address that could not be looked up is no address: the message is composed
+        // without one, and the log says why.
+        if (!DocsSql::Send(DocsSql::PeopleEmailAddress(recipient), result, ProcessingFormShared::Module(),
+                           QStringLiteral("cmdEmail_Click"), &why))
+            Debug_Code::LogMessage(QStringLiteral("The e-mail address of ") + recipient +
+                                       QStringLiteral(" could not be read from the library: ") + why,
+                                   Debug_Code::Warning);
         if (result.hasRows()) address = result.value(0, 1);
     }
     const QUrl link(BatchListRules::EmailLink(address, name), QUrl::StrictMode);
@@ -389,7 +406,7 @@ void Processing_Form::cmdDelete_Click()
             if (table.HeldHere(name)) table.ReleaseBatch(name, false);
         });
         MsgBox(QStringLiteral("The batch ") + name + QStringLiteral(" was not deleted. ") +
-                   BatchTable_Class::NotHeldMessage(name),
+                   BatchTable_Class::NotWrittenMessage(name, written.reason),
                MsgBoxStyle::Critical);
     } else if (written.outcome == HeldBatchWrite::ImageNotWritten) {
         // A name that cannot name a file in the batch folder has no image there to keep or
@@ -424,7 +441,9 @@ void Processing_Form::cmdUnlock_Click()
     // workstation (or in another copy of the program that runs here) would free a batch at
     // work there: asked first, naming that workstation.
     QString holderId, tag;
-    if (unlock && !role().administrator && RequireBatchTable().ReadHolder(name, &holderId, &tag) &&
+    bool holderNotRead = false;
+    if (unlock && !role().administrator &&
+        RequireBatchTable().ReadHolder(name, &holderId, &tag, &holderNotRead) &&
         tag != BatchTable_Class::HolderTag() && !BatchHolderTag::LeftAtThisComputer(tag)) {
         const QString at = BatchHolderTag::Computer(tag);
         const int answer =
@@ -438,11 +457,26 @@ void Processing_Form::cmdUnlock_Click()
                    MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2);
         unlock = answer == MsgBoxResult::Yes;
     }
+    // Who holds it could not be read: it is not freed on a guess.
+    if (unlock && holderNotRead) {
+        MsgBox(QStringLiteral("The batch ") + name +
+                   QStringLiteral(" was not unlocked: the library could not ") + QStringLiteral("be read (") +
+                   RequireBatchTable().LastFailure() + QStringLiteral(")."),
+               MsgBoxStyle::Critical);
+        unlock = false;
+    }
     if (unlock) {
-        RequireBatchTable().UnlockBatch(name, true);
-        if (QTableWidgetItem* inUse = grdBatch->item(row, BatchListRules::InUseByColumn))
-            inUse->setText(QString());
-        applyButtonRules();
+        BatchTable_Class& table = RequireBatchTable();
+        if (table.UnlockBatch(name, true)) {
+            if (QTableWidgetItem* inUse = grdBatch->item(row, BatchListRules::InUseByColumn))
+                inUse->setText(QString());
+            applyButtonRules();
+        } else {
+            MsgBox(QStringLiteral("The batch ") + name +
+                       QStringLiteral(" was not unlocked: the library did not take the change (") +
+                       table.LastFailure() + QStringLiteral(")."),
+                   MsgBoxStyle::Critical);
+        }
     }
     finishCommand();
 }

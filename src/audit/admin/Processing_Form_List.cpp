@@ -281,10 +281,11 @@ void Processing_Form::RefreshBatchList(bool vbCalledBySort)
             grdBatch->selectRow(marked);
         }
         // An empty list that could not be read is not an empty library.
-        lblStatus->setText(table.ListReadFailed()
-                               ? QStringLiteral("... The batch list could not be read from the library (see the "
-                                                "error log) ...")
-                               : QStringLiteral("... Completed Search ..."));
+        lblStatus->setText(
+            table.ListReadFailed()
+                ? QStringLiteral("... The batch list could not be read from the library (see the "
+                                 "error log) ...")
+                : QStringLiteral("... Completed Search ..."));
     });
     grdBatch->setUpdatesEnabled(true);
     applyButtonRules();
@@ -329,7 +330,9 @@ void Processing_Form::lxUpdateCurrentRow()
 {
     const int row = HighlightedRow();
     if (row < 0) return;
-    RequireBatchTable().GetBatch(cell(row, BatchListRules::NameColumn));
+    const QString name = cell(row, BatchListRules::NameColumn);
+    // The row as it is now; a row that could not be read (or is gone) keeps what it shows.
+    if (RequireBatchTable().GetBatch(name) != BatchRead::Found) return;
     showRecordInRow(row);
 }
 

@@ -10,7 +10,7 @@ const QString kAuditTableModule = QStringLiteral("AuditTable_Class");
 const QString kAuditNoUser = QStringLiteral("**NOUSER**");
 } // namespace
 
-bool AuditTable_Class::AuditAction()
+bool AuditTable_Class::AuditAction(QString* error)
 {
     // The acting user's PEOPLE system id; a user the user table does not hold is written
     // as 0.
@@ -21,11 +21,11 @@ bool AuditTable_Class::AuditAction()
     TarvixResult result;
     return DocsSql::Send(
         DocsSql::AuditInsert(DocsSql::CurrentDialect(), m_message, systemId, m_action, m_batchId), result,
-        kAuditTableModule, QStringLiteral("AuditAction"));
+        kAuditTableModule, QStringLiteral("AuditAction"), error);
 }
 
 bool AuditTable_Class::QuickAudit(const QString& batchName, int16_t action, const QString& message,
-                                  const QString& userId)
+                                  const QString& userId, QString* error)
 {
     m_batchId = batchName;
     m_action = action;
@@ -36,5 +36,5 @@ bool AuditTable_Class::QuickAudit(const QString& batchName, int16_t action, cons
     } else {
         m_userId = userId;
     }
-    return AuditAction();
+    return AuditAction(error);
 }

@@ -32,9 +32,11 @@ public:
     void setUserID(const QString& v) { m_userId = v; }
 
     // Inserts one audit row from the four properties; false when the request failed.
-    bool AuditAction();
+    // False when the row was not written, with the library's reason in *error (when given).
+    bool AuditAction(QString* error = nullptr);
     // Sets the properties (user "**NOUSER**" = the current user) and calls AuditAction.
-    bool QuickAudit(const QString& batchName, int16_t action, const QString& message, const QString& userId);
+    bool QuickAudit(const QString& batchName, int16_t action, const QString& message, const QString& userId,
+                    QString* error = nullptr);
 
 private:
     QString m_batchId;

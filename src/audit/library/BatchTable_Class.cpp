@@ -105,33 +105,56 @@ DocsSql::BatchHolder BatchTable_Class::HolderHere(const QString& userId)
     return DocsSql::BatchHolder{SystemIdOf(userId), thisWorkstation()};
 }
 
-QString BatchTable_Class::HolderWorkstation(const QString& batchName)
+bool BatchTable_Class::send(const DocsSql::Statement& statement, TarvixResult& result,
+                            const QString& procedure)
 {
+    QString why;
+    if (DocsSql::Send(statement, result, kBatchTableModule, procedure, &why)) return true;
+    m_lastFailure = why;
+    return false;
+}
+
+QString BatchTable_Class::NotWrittenMessage(const QString& batchName, const QString& reason)
+{
+    if (reason.isEmpty()) return NotHeldMessage(batchName);
+    return QStringLiteral("The batch ") + batchName +
+           QStringLiteral(" was not written: the library did not take the change (") + reason +
+           QStringLiteral("). Nothing was written to the batch or its image after it.");
+}
+
+QString BatchTable_Class::HolderWorkstation(const QString& batchName, bool* notRead)
+{
+    m_lastFailure.clear();
     TarvixResult result;
-    DocsSql::Send(ofChosenRow(DocsSql::BatchHolderWorkstation(batchName), batchName), result,
-                  kBatchTableModule, QStringLiteral("HolderWorkstation"));
+    const bool read = send(ofChosenRow(DocsSql::BatchHolderWorkstation(batchName), batchName), result,
+                           QStringLiteral("HolderWorkstation"));
+    if (notRead) *notRead = !read;
     return result.hasRows() ? BatchHolderTag::Computer(result.value(0, 0)) : QString();
 }
 
-bool BatchTable_Class::ReadHolder(const QString& batchName, QString* userId, QString* tag)
+bool BatchTable_Class::ReadHolder(const QString& batchName, QString* userId, QString* tag, bool* notRead)
 {
+    m_lastFailure.clear();
     TarvixResult result;
-    if (!DocsSql::Send(ofChosenRow(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), batchName),
-                       result, kBatchTableModule, QStringLiteral("ReadHolder")) ||
-        !result.hasRows())
-        return false;
+    const bool read =
+        send(ofChosenRow(DocsSql::BatchHolderOf(DocsSql::CurrentDialect(), batchName), batchName), result,
+             QStringLiteral("ReadHolder"));
+    if (notRead) *notRead = !read;
+    if (!read || !result.hasRows()) return false;
     *userId = result.value(0, 0);
     *tag = result.value(0, 1);
     return true;
 }
 
-void BatchTable_Class::GetBatch(const QString& batchName)
+BatchRead BatchTable_Class::GetBatch(const QString& batchName)
 {
-    if (batchName.isEmpty()) return;
+    m_lastFailure.clear();
+    if (batchName.isEmpty()) return BatchRead::NoRow;
     TarvixResult result;
-    DocsSql::Send(ofChosenRow(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), batchName), result,
-                  kBatchTableModule, QStringLiteral("GetBatch"));
-    if (!result.hasRows()) return;
+    if (!send(ofChosenRow(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), batchName), result,
+              QStringLiteral("GetBatch")))
+        return BatchRead::NotRead;
+    if (!result.hasRows()) return BatchRead::NoRow;
     m_inUseBy = result.value(0, 16);
     m_batchId = result.value(0, 17);
     m_message = result.value(0, 10);
@@ -142,6 +165,7 @@ void BatchTable_Class::GetBatch(const QString& batchName)
     m_scanDate = result.value(0, 1);
     m_scanTime = result.value(0, 0);
     m_scannedBy = result.value(0, 13);
+    return BatchRead::Found;
 }
 
 bool BatchTable_Class::OwnUnconfirmedRow(const QString& batchName)
@@ -153,6 +177,7 @@ bool BatchTable_Class::OwnUnconfirmedRow(const QString& batchName)
 bool BatchTable_Class::Create()
 {
     m_nameTaken = false;
+    m_lastFailure.clear();
     // The row of a try whose outcome could not be read is this program's own: a second
     // row of the name is never made.
     if (!m_inUseBy.isEmpty() && m_unconfirmedInsert == m_batchId && BatchIsLocked(m_batchId, m_inUseBy)) {
@@ -160,10 +185,12 @@ bool BatchTable_Class::Create()
         m_userHasBatch = true;
         return true;
     }
-    // The users' system ids from the library itself; "0" for a user it does not know.
-    auto libraryId = [](const QString& userId) {
+    // The users' system ids from the library itself; "0" for a user it does not know. A
+    // look-up the library did not answer is no unknown user: nothing is inserted then.
+    bool idsRead = true;
+    auto libraryId = [&](const QString& userId) {
         TarvixResult result;
-        DocsSql::Send(DocsSql::PeopleSystemId(userId), result, kBatchTableModule, QStringLiteral("Create"));
+        idsRead = send(DocsSql::PeopleSystemId(userId), result, QStringLiteral("Create")) && idsRead;
         return result.hasRows() ? result.value(0, 0) : QStringLiteral("0");
     };
     DocsSql::BatchRow row;
@@ -178,18 +205,33 @@ bool BatchTable_Class::Create()
     // A row of the name before the insert is not this Create's, whoever holds it (another
     // workstation, another copy of the program here, a session that was killed).
     const bool heldHere = DocsSql::Number(row.InUseBy) != QLatin1String("0");
-    if (BatchNameExists(m_batchId)) m_nameTaken = true;
+    bool existsNotRead = false;
+    if (idsRead && BatchNameExists(m_batchId, &existsNotRead)) m_nameTaken = true;
+    const QString readFailure = m_lastFailure;
+    if (!idsRead || existsNotRead) {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Create"),
+                             QStringLiteral("The batch %1 was not made: the library could not be read (%2)")
+                                 .arg(m_batchId, readFailure));
+        MsgBox(QStringLiteral("An error occurred while adding a row to the the Batch Table") +
+                   QStringLiteral("\r\n\r\n") + QStringLiteral("The batch ") + m_batchId +
+                   QStringLiteral(" was not made: ") + readFailure,
+               MsgBoxStyle::Critical, QStringLiteral("Error"));
+        m_lastFailure = readFailure;
+        return false;
+    }
     TarvixResult result;
-    bool ok = !m_nameTaken && DocsSql::Send(DocsSql::BatchInsert(DocsSql::CurrentDialect(), row), result,
-                                            kBatchTableModule, QStringLiteral("Create"));
+    bool ok = !m_nameTaken &&
+              send(DocsSql::BatchInsert(DocsSql::CurrentDialect(), row), result, QStringLiteral("Create"));
+    // Why the insert failed, when it did: the read-back below may answer, but not say why.
+    const QString insertFailure = ok ? QString() : m_lastFailure;
     // The insert makes no row when the name is taken (a library with a unique key on the
     // name refuses it, and the relay answers a refusal with its text only); a reply lost
     // after it ran says nothing of the row. Read back whether the row is there, and whose:
     // held by this program it is this Create's, as no row of the name was there before.
     if (heldHere && !m_nameTaken) {
         TarvixResult back;
-        const bool read = DocsSql::Send(DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId), back,
-                                        kBatchTableModule, QStringLiteral("Create"));
+        const bool read =
+            send(DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId), back, QStringLiteral("Create"));
         ok = read && back.hasRows() && back.value(0, 0) != QStringLiteral("0");
         m_userHasBatch = ok;
         m_unconfirmedInsert = read ? QString() : m_batchId;
@@ -201,19 +243,29 @@ bool BatchTable_Class::Create()
                                             "written")
                                  .arg(m_batchId));
     } else if (!ok) {
+        const QString why = insertFailure.isEmpty() ? m_lastFailure : insertFailure;
         const QString missing = MissingWorkstationColumn();
         MsgBox(missing.isEmpty()
-                   ? QStringLiteral("An error occurred while adding a row to the the Batch Table")
+                   ? QStringLiteral("An error occurred while adding a row to the the Batch Table") +
+                         (why.isEmpty() ? QString()
+                                        : QStringLiteral("\r\n\r\n") + QStringLiteral("The batch ") +
+                                              m_batchId + QStringLiteral(" was not made: ") + why)
                    : missing,
                MsgBoxStyle::Critical, QStringLiteral("Error"));
+        m_lastFailure = why;
     }
     return ok;
 }
 
 bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
 {
-    // A rename onto a name that exists writes nothing.
-    if (!m_oldBatchName.isEmpty() && m_oldBatchName != m_batchId && BatchNameExists(m_batchId)) return false;
+    m_lastFailure.clear();
+    // A rename onto a name that exists writes nothing; nor does one whose check was not
+    // answered.
+    bool renameNotRead = false;
+    if (!m_oldBatchName.isEmpty() && m_oldBatchName != m_batchId &&
+        (BatchNameExists(m_batchId, &renameNotRead) || renameNotRead))
+        return false;
 
     DocsSql::BatchRow row;
     row.QAComplete = m_qaComplete;
@@ -232,8 +284,8 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     // lock, the former holder's write would take the batch back and undo the other's work.
     const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
     TarvixResult held;
-    DocsSql::Send(DocsSql::OfBatchRow(DocsSql::BatchHeldBy(me, key), rowId), held, kBatchTableModule,
-                  QStringLiteral("Update"));
+    if (!send(DocsSql::OfBatchRow(DocsSql::BatchHeldBy(me, key), rowId), held, QStringLiteral("Update")))
+        return false;
     if (!held.hasRows()) {
         Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
                              QStringLiteral("The batch %1 is not held by %2 at %3: nothing was written")
@@ -241,18 +293,24 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
         return false;
     }
     TarvixResult result;
-    DocsSql::Send(DocsSql::OfBatchRow(DocsSql::BatchUpdate(row, key, me), rowId), result, kBatchTableModule,
-                  QStringLiteral("Update"));
+    // The library's refusal of the write (a deadlock victim, a value too long, its database
+    // gone behind the relay) leaves the row as it was, held here all the same: the read
+    // below would take it for written.
+    if (!send(DocsSql::OfBatchRow(DocsSql::BatchUpdate(row, key, me), rowId), result,
+              QStringLiteral("Update"))) {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
+                             QStringLiteral("The batch %1 was not written: %2").arg(key, m_lastFailure));
+        return false;
+    }
     // The write applies only while this program holds the batch; read back under the row's
     // name whether it still does. Only this program puts its own mark on a row, so a row it
     // holds now is one it held when the write came.
     TarvixResult back;
     const bool ok =
-        DocsSql::Send(DocsSql::OfBatchRow(m_inUseBy.isEmpty()
-                                              ? DocsSql::BatchFreeRow(m_batchId)
-                                              : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
-                                          rowId),
-                      back, kBatchTableModule, QStringLiteral("Update")) &&
+        send(DocsSql::OfBatchRow(m_inUseBy.isEmpty() ? DocsSql::BatchFreeRow(m_batchId)
+                                                     : DocsSql::BatchHeldBy(HolderHere(m_inUseBy), m_batchId),
+                                 rowId),
+             back, QStringLiteral("Update")) &&
         back.hasRows();
     if (!ok) {
         Debug_Code::LogError(
@@ -267,7 +325,11 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
 
     const int16_t action =
         m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
-    RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
+    QString why;
+    if (!RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser, &why))
+        Debug_Code::LogError(
+            kBatchTableModule, QStringLiteral("Update"),
+            QStringLiteral("The batch %1 was written, but not its audit row: %2").arg(m_batchId, why));
     return ok;
 }
 
@@ -315,9 +377,9 @@ QString BatchTable_Class::MissingNameKey()
                "CREATE UNIQUE INDEX SI_BATCH_NAME_KEY ON DOCSADM.SI_BATCH (NAME)");
 }
 
-bool BatchTable_Class::HeldHere(const QString& batchName)
+bool BatchTable_Class::HeldHere(const QString& batchName, bool* notRead)
 {
-    return BatchIsLocked(batchName, currentBatchUser());
+    return BatchIsLocked(batchName, currentBatchUser(), notRead);
 }
 
 QString BatchTable_Class::MissingWorkstationColumn()
@@ -348,22 +410,25 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
                                            const BatchImageStep& image)
 {
     HeldBatchWrite out;
+    m_lastFailure.clear();
     const QString name = deleteRow || m_batchId.isEmpty() ? batchName : m_batchId;
     out.image = BatchImage::CurrentPath(name);
     if (deleteRow) {
         const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
         TarvixResult result;
-        DocsSql::Send(ofChosenRow(DocsSql::BatchDeleteHeld(batchName, me), batchName), result,
-                      kBatchTableModule, QStringLiteral("Delete"));
+        const bool sent = send(ofChosenRow(DocsSql::BatchDeleteHeld(batchName, me), batchName), result,
+                               QStringLiteral("Delete"));
+        const QString deleteFailure = m_lastFailure;
         // Gone only when no row of the name is left: a row another holds (or an
         // administrator freed) meanwhile stays, and so does its image.
         TarvixResult back;
         const bool gone =
-            DocsSql::Send(
-                ofChosenRow(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), batchName), back,
-                kBatchTableModule, QStringLiteral("Delete")) &&
+            send(ofChosenRow(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), batchName), back,
+                 QStringLiteral("Delete")) &&
             back.rowCount == 0;
         if (!gone) {
+            if (!sent) m_lastFailure = deleteFailure;
+            out.reason = m_lastFailure;
             Debug_Code::LogError(
                 kBatchTableModule, QStringLiteral("Delete"),
                 QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
@@ -383,6 +448,7 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
             return out;
         }
     } else if (!Update(batchName, noAudit)) {
+        out.reason = m_lastFailure;
         return out;
     }
     out.outcome = HeldBatchWrite::Written;
@@ -431,30 +497,36 @@ QString BatchTable_Class::GetAuditText()
 
 bool BatchTable_Class::Delete(const QString& batchName, const QString& /*message*/)
 {
+    m_lastFailure.clear();
     TarvixResult result;
-    return DocsSql::Send(ofChosenRow(DocsSql::BatchDelete(batchName), batchName), result, kBatchTableModule,
-                         QStringLiteral("Delete"));
+    return send(ofChosenRow(DocsSql::BatchDelete(batchName), batchName), result, QStringLiteral("Delete"));
 }
 
-bool BatchTable_Class::BatchNameExists(const QString& batchName)
+bool BatchTable_Class::BatchNameExists(const QString& batchName, bool* notRead)
 {
+    m_lastFailure.clear();
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
-                  QStringLiteral("BatchNameExists"));
+    const bool read = send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), result,
+                           QStringLiteral("BatchNameExists"));
+    if (notRead) *notRead = !read;
     return result.hasRows();
 }
 
-bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& userId)
+bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& userId, bool* notRead)
 {
+    m_lastFailure.clear();
     TarvixResult result;
     if (userId == kBatchNoUser) {
-        // Held by anybody: no free row of that name.
-        DocsSql::Send(ofChosenRow(DocsSql::BatchFreeRow(batchName), batchName), result, kBatchTableModule,
-                      QStringLiteral("BatchIsLocked"));
+        // Held by anybody: no free row of that name (also the answer to a read that failed:
+        // *notRead tells it apart).
+        const bool read = send(ofChosenRow(DocsSql::BatchFreeRow(batchName), batchName), result,
+                               QStringLiteral("BatchIsLocked"));
+        if (notRead) *notRead = !read;
         return !result.hasRows();
     }
-    DocsSql::Send(ofChosenRow(DocsSql::BatchHeldBy(HolderHere(userId), batchName), batchName), result,
-                  kBatchTableModule, QStringLiteral("BatchIsLocked"));
+    const bool read = send(ofChosenRow(DocsSql::BatchHeldBy(HolderHere(userId), batchName), batchName),
+                           result, QStringLiteral("BatchIsLocked"));
+    if (notRead) *notRead = !read;
     return result.hasRows() && result.value(0, 0) != QStringLiteral("0");
 }
 
@@ -462,18 +534,27 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
 {
     const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
-    DocsSql::Send(ofChosenRow(DocsSql::BatchLock(me, batchName), batchName), result, kBatchTableModule,
-                  QStringLiteral("LockBatch"));
+    // A lock the library refused, or one that could not be read back, is no other
+    // holder's: LastFailure says why (the reads below keep the first reason).
+    const bool lockSent =
+        send(ofChosenRow(DocsSql::BatchLock(me, batchName), batchName), result, QStringLiteral("LockBatch"));
+    const QString lockFailure = m_lastFailure;
     m_userHasBatch = BatchIsLocked(batchName, userId);
+    if (!lockSent && !m_userHasBatch) {
+        m_lastFailure = lockFailure;
+        return;
+    }
     // The user's own lock left at this computer by a copy of the program that no longer
     // runs (or in the older form naming none): the user has it back, so that a crash does
     // not lock the operator out.
     QString holderId, tag;
     if (!m_userHasBatch && ReadHolder(batchName, &holderId, &tag) &&
         holderId.compare(userId, Qt::CaseInsensitive) == 0 && BatchHolderTag::LeftAtThisComputer(tag)) {
-        DocsSql::Send(ofChosenRow(DocsSql::BatchTakeOver(me, batchName, tag), batchName), result,
-                      kBatchTableModule, QStringLiteral("LockBatch"));
+        const bool takeOverSent = send(ofChosenRow(DocsSql::BatchTakeOver(me, batchName, tag), batchName),
+                                       result, QStringLiteral("LockBatch"));
+        const QString takeOverFailure = m_lastFailure;
         m_userHasBatch = BatchIsLocked(batchName, userId);
+        if (!takeOverSent && !m_userHasBatch) m_lastFailure = takeOverFailure;
         if (m_userHasBatch)
             Debug_Code::LogMessage(QStringLiteral("The lock of the batch %1 that %2 left as %3 is taken over")
                                        .arg(batchName, userId, tag),
@@ -482,10 +563,17 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
     if (m_userHasBatch) GetBatch(batchName);
 }
 
-void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool unlock)
+bool BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool unlock)
 {
-    if (!m_userHasBatch && !override) return;
-    GetBatch(batchName);
+    m_lastFailure.clear();
+    if (!m_userHasBatch && !override) return true;
+    // The write carries the row as read now: a row that could not be read is not written.
+    if (GetBatch(batchName) == BatchRead::NotRead) {
+        Debug_Code::LogError(kBatchTableModule,
+                             unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"),
+                             QStringLiteral("The batch %1 was not let go: %2").arg(batchName, m_lastFailure));
+        return false;
+    }
     if (!unlock) m_inUseBy.clear();
 
     DocsSql::BatchRow row;
@@ -498,26 +586,35 @@ void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
     row.Name = batchName;
     TarvixResult result;
     // A release frees the batch only while this user holds it; an administrator's unlock
-    // frees it whoever holds it.
-    DocsSql::Send(
-        ofChosenRow(DocsSql::BatchFree(row, unlock,
-                                       override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
-                    batchName),
-        result, kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
-    if (unlock)
-        RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
-                                       kBatchNoUser);
+    // frees it whoever holds it. A write the library refused frees nothing: the batch stays
+    // held, and no audit row says otherwise.
+    const QString proc = unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch");
+    if (!send(
+            ofChosenRow(DocsSql::BatchFree(
+                            row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+                        batchName),
+            result, proc)) {
+        Debug_Code::LogError(kBatchTableModule, proc,
+                             QStringLiteral("The batch %1 was not let go: %2").arg(batchName, m_lastFailure));
+        return false;
+    }
+    if (unlock && !RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
+                                                  kBatchNoUser))
+        Debug_Code::LogError(
+            kBatchTableModule, proc,
+            QStringLiteral("The audit row of unlocking the batch %1 was not written").arg(batchName));
     m_userHasBatch = false;
+    return true;
 }
 
-void BatchTable_Class::ReleaseBatch(const QString& batchName, bool override)
+bool BatchTable_Class::ReleaseBatch(const QString& batchName, bool override)
 {
-    FreeBatch(batchName, override, false);
+    return FreeBatch(batchName, override, false);
 }
 
-void BatchTable_Class::UnlockBatch(const QString& batchName, bool override)
+bool BatchTable_Class::UnlockBatch(const QString& batchName, bool override)
 {
-    FreeBatch(batchName, override, true);
+    return FreeBatch(batchName, override, true);
 }
 
 void BatchTable_Class::SetReturnCriteria(const QString& batchName, const QString& scanUser,

@@ -40,9 +40,17 @@ struct HeldBatchWrite
     };
     Outcome outcome = NotHeld;
     QString image;    // the image's path ("" when the name cannot name one)
-    QString reason;   // ImageNotWritten: why
+    QString reason;   // ImageNotWritten: why; NotHeld: the library's refusal or failure, "" when the
+                      // batch is simply not held here
     QString keptCopy; // Remove with keepCopyIn: where the copy went
     bool rowWritten() const { return outcome != NotHeld; }
+};
+
+// What a read of one batch row found.
+enum class BatchRead {
+    Found,   // the row, read now
+    NoRow,   // the library answered: there is no such row
+    NotRead, // the library did not answer or refused the read: nothing is known (LastFailure says why)
 };
 
 class BatchTable_Class
@@ -90,7 +98,8 @@ public:
     // when no name is doubled, or when the library cannot be asked.
     QString MissingNameKey();
 
-    void GetBatch(const QString& batchName);
+    // Loads the row of that name into the record; NoRow and NotRead leave the record as it was.
+    BatchRead GetBatch(const QString& batchName);
     // Inserts the batch record as a new row. With a holder in InUseBy the row is made held
     // by that user in this running program. The row is this Create's own only when it was
     // not there before the insert and this program holds it after it; a try whose outcome
@@ -106,6 +115,8 @@ public:
     // Writes the batch record to the row of batchName (or of oldbatchname) in one statement
     // that applies only while this program holds the batch, then reads back that it still
     // does: true only for a write that was made. The audit row follows only then.
+    // A statement the library refuses (its error reply) or a request that fails is a failure:
+    // false with LastFailure saying why, and nothing after it (no audit row) is written.
     bool Update(const QString& batchName, bool noAudit);
     // The holder's one road to write its batch: the row (the record by Update, or, with
     // deleteRow, its deletion) by one statement that applies only while this running program
@@ -113,8 +124,9 @@ public:
     // the image step. A batch taken meanwhile keeps its row and its image as they are.
     HeldBatchWrite WriteHeld(const QString& batchName, bool deleteRow, bool noAudit,
                              const BatchImageStep& image);
-    // This program holds the batch (read now; false when the library does not answer).
-    bool HeldHere(const QString& batchName);
+    // This program holds the batch (read now; false when the library does not answer, and
+    // then *notRead, when given, is true).
+    bool HeldHere(const QString& batchName, bool* notRead = nullptr);
     // Why the library's batch table cannot take this program's locks and new rows: it has
     // no workstation column (the message says how to add it). "" when it has, or when the
     // library cannot be asked.
@@ -123,15 +135,17 @@ public:
     // batch (any more).
     static QString NotHeldMessage(const QString& batchName);
     bool Delete(const QString& batchName, const QString& message);
-    bool BatchNameExists(const QString& batchName);
+    // The reads below answer false (or "") also when the library cannot be read; *notRead
+    // (when given) tells that apart from an answer: true when nothing is known.
+    bool BatchNameExists(const QString& batchName, bool* notRead = nullptr);
     // With a user id: that user holds the batch at this workstation.
-    bool BatchIsLocked(const QString& batchName, const QString& userId);
+    bool BatchIsLocked(const QString& batchName, const QString& userId, bool* notRead = nullptr);
     // The workstation that holds the batch, as people are shown it (its computer's name);
     // empty when nobody does (or it cannot be read).
-    QString HolderWorkstation(const QString& batchName);
+    QString HolderWorkstation(const QString& batchName, bool* notRead = nullptr);
     // Who holds the batch: the holder's user id and INUSEAT as stored. False when the row
-    // cannot be read.
-    bool ReadHolder(const QString& batchName, QString* userId, QString* tag);
+    // cannot be read (or there is none).
+    bool ReadHolder(const QString& batchName, QString* userId, QString* tag, bool* notRead = nullptr);
     // This computer's name as this program's locks carry it (what people are shown).
     static QString Workstation();
     // What this running program's locks carry: the computer and this copy of the program.
@@ -142,8 +156,18 @@ public:
     // over. Then reads back whether the user holds the batch here (UserHasBatch) and, when
     // so, loads the batch into the record. No audit row.
     void LockBatch(const QString& batchName, const QString& userId);
-    void ReleaseBatch(const QString& batchName, bool override);
-    void UnlockBatch(const QString& batchName, bool override);
+    // False, with LastFailure saying why, when the row could not be read or the library
+    // refused the write: the batch stays held (UserHasBatch unchanged) and no audit row is
+    // written. True also when there was nothing to let go.
+    bool ReleaseBatch(const QString& batchName, bool override);
+    bool UnlockBatch(const QString& batchName, bool override);
+    // Why the last operation on the batch table failed: the library's refusal (its error
+    // reply), a request that failed, or a statement that could not be sent. "" when the last
+    // operation met no such failure (a batch simply not held is no failure of the library).
+    QString LastFailure() const { return m_lastFailure; }
+    // The operator's words for a write of the batch that did not happen: the library's
+    // reason when there is one, else NotHeldMessage.
+    static QString NotWrittenMessage(const QString& batchName, const QString& reason);
     void SetReturnCriteria(const QString& batchName, const QString& scanUser, const QString& qaUser,
                            const QString& profileUser, const QString& inUse, const QString& qaComplete);
     // The batch list, sorted by SortColumn: one tab-separated line per batch.
@@ -163,7 +187,9 @@ private:
     static QString FormatBatchLine(const BatchListEntry& entry);
     // The statement about batchName narrowed to the chosen row when batchName is chosen.
     DocsSql::Statement ofChosenRow(const DocsSql::Statement& statement, const QString& batchName) const;
-    void FreeBatch(const QString& batchName, bool override, bool unlock);
+    bool FreeBatch(const QString& batchName, bool override, bool unlock);
+    // Sends through the relay; a failure's reason becomes LastFailure.
+    bool send(const DocsSql::Statement& statement, TarvixResult& result, const QString& procedure);
 
     QString m_batchId, m_message, m_scannedBy, m_qaUser, m_profileUser, m_scanDate, m_scanTime, m_inUseBy,
         m_pages, m_qaComplete, m_oldBatchName;
@@ -180,4 +206,5 @@ private:
     QString m_criteriaRefused;
     QList<BatchListEntry> m_list;
     bool m_listReadFailed = false;
+    QString m_lastFailure;
 };

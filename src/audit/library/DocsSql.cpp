@@ -106,21 +106,26 @@ QString carriedValueRefusal(const QString& sql)
 }
 } // namespace
 
-bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure)
+bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure,
+          QString* error)
 {
     const QString carried = statement.ok() ? carriedValueRefusal(statement.sql) : QString();
     if (!statement.ok() || !carried.isEmpty()) {
-        Debug_Code::LogError(module, procedure,
-                             statement.ok() ? QStringLiteral("The statement was not sent to the library: %1 that "
-                                                             "the relay cannot bring back (%2)")
-                                                  .arg(carried, statement.sql.simplified())
-                                            : statement.refused);
+        const QString why = statement.ok() ? QStringLiteral("The statement was not sent to the library: %1 that "
+                                                            "the relay cannot bring back (%2)")
+                                                 .arg(carried, statement.sql.simplified())
+                                           : statement.refused;
+        Debug_Code::LogError(module, procedure, why);
+        if (error) *error = why;
         result.rows.clear();
         result.rowCount = -1;
         result.colCount = -1;
         return false;
     }
-    return Docs_Code::ExecuteTarvixSQL(statement.sql, result);
+    QString why;
+    if (Docs_Code::ExecuteTarvixSQL(statement.sql, result, &why)) return true;
+    if (error) *error = why.isEmpty() ? QStringLiteral("The library did not answer") : why;
+    return false;
 }
 
 // ---- Users and groups ----

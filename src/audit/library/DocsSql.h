@@ -68,7 +68,9 @@ struct Statement
 // failed request (counts -1, no rows) and the answer is false. So is a statement holding a
 // value the relay could not bring back (RelayProtocol::ValueRefusal: "||", a value ending
 // in "|", the terminator, a line break): stored, it would break every list that reads it.
-bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure);
+// *error (when given) gets the reason of any failure: the refusal, or the relay's.
+bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure,
+          QString* error = nullptr);
 
 // ---- Users and groups ----
 // The current user's groups (the user table's creation).

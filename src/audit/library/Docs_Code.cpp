@@ -194,14 +194,13 @@ bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText
         if (!relay().isOpen()) docs.TarvixConnected = false;
         return failed(error);
     }
+    // The reply came whole, so the connection serves the next request; but the library
+    // refused the statement, whatever kind it is: nothing it would have done is done.
+    if (RelayProtocol::IsErrorReply(reply))
+        return failed(QStringLiteral("The library refused the statement: ") + reply.trimmed());
     if (!query) {
         result.rows.clear();
         result.colCount = -1;
-        if (reply.startsWith(QLatin1String("ERROR")))
-            Debug_Code::LogMessage(kDocsCodeModule +
-                                       QStringLiteral(".ExecuteTarvixSQL: the relay answered ") + reply +
-                                       QStringLiteral(" (statement: ") + sql + u')',
-                                   Debug_Code::Warning);
         return true;
     }
     RelayProtocol::QueryReply parsed;

@@ -55,7 +55,9 @@ bool ConnectTarvixServer(const QString& host);
 
 // Sends one statement (prefixed with the library name) and reads its reply; see the
 // result's description above. A query is a request whose upper-cased text contains
-// "SELECT" or "SP_NEXTKEY". False on any failure, with the reason in *errText; a relay
+// "SELECT" or "SP_NEXTKEY". False on any failure, with the reason in *errText (also
+// logged): among them the relay's error reply to any statement, query or not, whose text
+// is the reason; a relay
 // that cannot be reached shows "Unable to establish SQL connection.  Please contact your
 // system administrator.". For a statement that returns no rows, result.rowCount is left as
 // the caller set it.

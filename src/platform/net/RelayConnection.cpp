@@ -41,6 +41,11 @@ QString ValueRefusal(const QString& value)
     return QString();
 }
 
+bool IsErrorReply(const QString& reply)
+{
+    return reply.startsWith(QLatin1String("ERROR"));
+}
+
 qsizetype ReplyEnd(const QByteArray& gathered)
 {
     const qsizetype at = gathered.indexOf(Terminator);

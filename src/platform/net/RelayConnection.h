@@ -60,6 +60,11 @@ QString RequestRefusal(const QString& requestText);
 // after it, so that every reply holding it reads as broken. Empty when it can.
 QString ValueRefusal(const QString& value);
 
+// The reply is the relay's answer to a statement the library refused: "ERROR" followed by
+// the database's own words (a deadlock victim, a value too long, a table or connection
+// gone behind the relay). Such a reply may come to a query and to any other statement.
+bool IsErrorReply(const QString& reply);
+
 // The position just after the first terminator in the bytes gathered so far; -1 while it
 // has not arrived.
 qsizetype ReplyEnd(const QByteArray& gathered);

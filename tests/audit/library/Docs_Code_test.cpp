@@ -197,9 +197,56 @@ TEST_P(DocsRelayTest, QueryTheDatabaseRefusesFailsWithItsMessage)
     const TarvixResult r = run(QStringLiteral("SELECT NOTHING FROM DOCSADM.NO_SUCH_TABLE"), &error);
     EXPECT_EQ(r.rowCount, -1);
     EXPECT_EQ(r.colCount, -1);
-    EXPECT_TRUE(error.startsWith(
-        QStringLiteral("The relay's reply does not begin with a row count and a column count: ERROR ")))
-        << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The library refused the statement: ERROR "))) << error.toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// The relay's error reply to any statement, one that returns rows or not, is a failure: the
+// reply is the reason, the counts read as a failed request, and the connection (the reply
+// came whole) answers the next request. The statement that goes through is the control.
+TEST_P(DocsRelayTest, EveryStatementTheLibraryRefusesFailsWithTheRelaysReply)
+{
+    ASSERT_GT(seed.addPerson(QStringLiteral("ANNE"), QStringLiteral("Anne")), 0) << seed.failure().toStdString();
+    struct Case
+    {
+        const char* what;
+        QString sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"update of a column the table lacks",
+         QStringLiteral("UPDATE DOCSADM.PEOPLE SET NO_SUCH_COLUMN = 'x' WHERE USER_ID = 'ANNE'"), true},
+        {"insert into a table that is gone", QStringLiteral("INSERT INTO DOCSADM.NO_SUCH_TABLE (A) VALUES (1)"), true},
+        {"delete from a table that is gone", QStringLiteral("DELETE FROM DOCSADM.NO_SUCH_TABLE WHERE A = 1"), true},
+        {"query of a table that is gone", QStringLiteral("SELECT A FROM DOCSADM.NO_SUCH_TABLE"), true},
+        {"update the library takes",
+         QStringLiteral("UPDATE DOCSADM.PEOPLE SET FULL_NAME = 'Anne Archer' WHERE USER_ID = 'ANNE'"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TarvixResult r;
+        r.rows = {{QStringLiteral("old")}};
+        r.rowCount = 7;
+        r.colCount = 3;
+        QString error;
+        const bool ok = Docs_Code::ExecuteTarvixSQL(c.sql, r, &error);
+        EXPECT_EQ(ok, !c.refused) << error.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("The library refused the statement: ERROR ")))
+                << error.toStdString();
+            EXPECT_EQ(r.rowCount, -1);
+            EXPECT_EQ(r.colCount, -1);
+            EXPECT_TRUE(r.rows.isEmpty());
+            EXPECT_TRUE(texts().join(u'\n').contains(error)) << "the reason is logged";
+        } else {
+            EXPECT_EQ(r.rowCount, 7);
+            EXPECT_EQ(r.colCount, -1);
+        }
+        // The same connection answers the next request.
+        EXPECT_TRUE(Docs().TarvixConnected);
+        EXPECT_EQ(run(QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE")).value(0, 0), QStringLiteral("ANNE"));
+    }
+    EXPECT_EQ(run(QStringLiteral("SELECT FULL_NAME FROM DOCSADM.PEOPLE")).value(0, 0), QStringLiteral("Anne Archer"));
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
 
