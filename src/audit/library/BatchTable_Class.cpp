@@ -420,23 +420,18 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
 void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool unlock)
 {
     if (!m_userHasBatch && !override) return;
-    GetBatch(batchName);
-    if (!unlock) m_inUseBy.clear();
-
-    DocsSql::BatchRow row;
-    row.QAComplete = m_qaComplete;
-    row.ProfileUser = SystemIdOf(m_profileUser);
-    row.QAUser = SystemIdOf(m_qaUser);
-    row.Pages = m_pages;
-    row.Message = m_message;
-    row.ScanUser = SystemIdOf(m_scannedBy);
-    row.Name = batchName;
+    // Only the hold changes: what a holder (or anyone else) wrote to the row stays as it is.
+    // The unlock's audit row names the batch as it is read now.
+    if (unlock)
+        GetBatch(batchName);
+    else
+        m_inUseBy.clear();
     TarvixResult result;
     // A release frees the batch only while this user holds it; an administrator's unlock
     // frees it whoever holds it.
-    DocsSql::Send(
-        DocsSql::BatchFree(row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
-        result, kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
+    DocsSql::Send(DocsSql::BatchFree(batchName, unlock,
+                                     override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+                  result, kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
     if (unlock)
         RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
                                        kBatchNoUser);
