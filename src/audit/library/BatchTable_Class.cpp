@@ -16,6 +16,7 @@
 #include "settings/UserSettings_Class.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 
 #include <cstring>
@@ -293,34 +294,32 @@ QString BatchTable_Class::NotHeldMessage(const QString& batchName)
                           "image.");
 }
 
+namespace {
+BatchTable_Class::DeleteStepHook& deleteStepHook()
+{
+    static BatchTable_Class::DeleteStepHook hook;
+    return hook;
+}
+void reachDeleteStep(const char* step)
+{
+    if (deleteStepHook()) deleteStepHook()(QString::fromLatin1(step));
+}
+} // namespace
+
+BatchTable_Class::DeleteStepHook BatchTable_Class::SetDeleteStepHook(DeleteStepHook hook)
+{
+    std::swap(deleteStepHook(), hook);
+    return hook;
+}
+
 HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool deleteRow, bool noAudit,
                                            const BatchImageStep& image)
 {
-    HeldBatchWrite out;
     const QString name = deleteRow || m_batchId.isEmpty() ? batchName : m_batchId;
+    if (deleteRow) return DeleteHeld(batchName, BatchImage::CurrentPath(name), image);
+    HeldBatchWrite out;
     out.image = BatchImage::CurrentPath(name);
-    if (deleteRow) {
-        const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
-        TarvixResult result;
-        DocsSql::Send(DocsSql::BatchDeleteHeld(batchName, me), result, kBatchTableModule,
-                      QStringLiteral("Delete"));
-        // Gone only when no row of the name is left: a row another holds (or an
-        // administrator freed) meanwhile stays, and so does its image.
-        TarvixResult back;
-        const bool gone = DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), back,
-                                        kBatchTableModule, QStringLiteral("Delete")) &&
-                          back.rowCount == 0;
-        if (!gone) {
-            Debug_Code::LogError(
-                kBatchTableModule, QStringLiteral("Delete"),
-                QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
-                               "the library did not answer")
-                    .arg(batchName, currentBatchUser(), me.workstation));
-            return out;
-        }
-    } else if (!Update(batchName, noAudit)) {
-        return out;
-    }
+    if (!Update(batchName, noAudit)) return out;
     out.outcome = HeldBatchWrite::Written;
     if (image.kind == BatchImageStep::Keep) return out;
     if (out.image.isEmpty()) {
@@ -335,19 +334,107 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
         }
         return out;
     }
-    // Remove: a copy goes to the kept folder first, and without it the image stays.
-    const QString folder = FileSystem::GetParentFolderName(out.image);
-    if (!image.keepCopyIn.isEmpty() && image.keepCopyIn.compare(folder, Qt::CaseInsensitive) != 0) {
-        Common_Functions::MakeDirectoryTree(image.keepCopyIn, true);
-        out.keptCopy = FileSystem::BuildPath(image.keepCopyIn, FileSystem::GetFileName(out.image));
-        if (!Common_Functions::CopyFileOver(out.image, out.keptCopy)) {
-            out.outcome = HeldBatchWrite::ImageNotWritten;
-            out.reason = QStringLiteral("its copy could not be written to ") + out.keptCopy;
+    return out;
+}
+
+HeldBatchWrite BatchTable_Class::DeleteHeld(const QString& batchName, const QString& imagePath,
+                                            const BatchImageStep& image)
+{
+    HeldBatchWrite out;
+    out.image = imagePath;
+    FinishLeftDeletes();
+    const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
+    const auto notDeleted = [&] {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Delete"),
+                             QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
+                                            "the library did not answer")
+                                 .arg(batchName, currentBatchUser(), me.workstation));
+    };
+    // The image goes with the row only: while the batch is still held here it is moved aside
+    // under a name of this program's, so that a batch of the same name made once the row is
+    // gone writes its own image and never loses it to this delete.
+    const bool removeImage = image.kind == BatchImageStep::Remove && !out.image.isEmpty();
+    BatchImage::AsideImage aside;
+    if (removeImage && QFileInfo::exists(out.image)) {
+        if (!HeldHere(batchName)) {
+            notDeleted();
             return out;
         }
+        QString error;
+        if (!BatchImage::SetAside(out.image, batchName, image.keepCopyIn, &aside, &error)) {
+            Debug_Code::LogError(kBatchTableModule, QStringLiteral("Delete"),
+                                 QStringLiteral("The image %1 of the batch %2 cannot be moved aside (%3): the "
+                                                "batch is not deleted")
+                                     .arg(out.image, batchName, error));
+            out.reason = error;
+            return out;
+        }
+        reachDeleteStep("image set aside");
     }
-    Common_Functions::DeleteFileIfExists(out.image);
+    TarvixResult result;
+    DocsSql::Send(DocsSql::BatchDeleteHeld(batchName, me), result, kBatchTableModule, QStringLiteral("Delete"));
+    // Gone when no row of the name is held here, nor free, any more: the row stays when
+    // another holds it (or an administrator freed it) meanwhile, and so does its image. A
+    // row of the name held elsewhere after the delete is a batch made again since.
+    TarvixResult held, free;
+    const bool gone =
+        DocsSql::Send(DocsSql::BatchHeldBy(me, batchName), held, kBatchTableModule, QStringLiteral("Delete")) &&
+        held.rowCount == 0 &&
+        DocsSql::Send(DocsSql::BatchFreeRow(batchName), free, kBatchTableModule, QStringLiteral("Delete")) &&
+        free.rowCount == 0;
+    if (!gone) {
+        if (!aside.aside.isEmpty()) BatchImage::PutBack(aside);
+        notDeleted();
+        return out;
+    }
+    reachDeleteStep("row deleted");
+    out.outcome = HeldBatchWrite::Written;
+    if (image.kind != BatchImageStep::Remove) return out;
+    if (out.image.isEmpty()) {
+        out.outcome = HeldBatchWrite::ImageNotWritten;
+        out.reason = BatchImage::NameRefusal(batchName);
+        return out;
+    }
+    if (aside.aside.isEmpty()) return out; // there was none
+    // A copy goes to the kept folder first, and without it the image stays.
+    QString error;
+    if (!BatchImage::FinishDeleted(aside, &out.keptCopy, &error)) {
+        out.keptCopy = FileSystem::BuildPath(image.keepCopyIn, FileSystem::GetFileName(out.image));
+        out.outcome = HeldBatchWrite::ImageNotWritten;
+        out.reason = error;
+    }
     return out;
+}
+
+void BatchTable_Class::FinishLeftDeletes()
+{
+    for (const BatchImage::AsideImage& aside : BatchImage::LeftAside()) {
+        // Settled by the library: a row of the name keeps (or gets back) the image; without
+        // one the delete went through and the image goes as it would have.
+        TarvixResult result;
+        if (!DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), aside.batch), result,
+                           kBatchTableModule, QStringLiteral("FinishLeftDeletes")))
+            continue;
+        if (result.hasRows()) {
+            if (BatchImage::PutBack(aside))
+                Debug_Code::LogMessage(QStringLiteral("The image of the batch %1 that an ended run set aside to "
+                                                      "delete is back as %2")
+                                           .arg(aside.batch, aside.image),
+                                       Debug_Code::Warning);
+            continue;
+        }
+        QString kept, error;
+        if (BatchImage::FinishDeleted(aside, &kept, &error))
+            Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch %1 that an ended run set aside "
+                                                  "is removed%2")
+                                       .arg(aside.batch, kept.isEmpty() ? QString()
+                                                                         : QStringLiteral(", its copy kept as ") + kept),
+                                   Debug_Code::Warning);
+        else
+            Debug_Code::LogError(kBatchTableModule, QStringLiteral("FinishLeftDeletes"),
+                                 QStringLiteral("The image of the deleted batch %1 stays as %2: %3")
+                                     .arg(aside.batch, aside.image, error));
+    }
 }
 
 QString BatchTable_Class::GetAuditText()
@@ -396,6 +483,9 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
 
 void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId)
 {
+    // An image an ended run set aside to delete its batch is settled before any batch is
+    // taken, so that the batch is taken with its image.
+    FinishLeftDeletes();
     const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
     DocsSql::Send(DocsSql::BatchLock(me, batchName), result, kBatchTableModule, QStringLiteral("LockBatch"));
@@ -462,6 +552,8 @@ void BatchTable_Class::SetReturnCriteria(const QString& batchName, const QString
 QStringList BatchTable_Class::GetBatchArray()
 {
     m_list.clear();
+    // What the list offers has its image: one an ended run set aside is settled first.
+    FinishLeftDeletes();
     const DocsSql::Dialect dialect = DocsSql::CurrentDialect();
     DocsSql::Statement statement;
     if (!m_criteriaRefused.isEmpty()) {
