@@ -81,11 +81,6 @@ protected:
         proxy->release();
         return done;
     }
-    QString batchColumn(const QString& batch, const QString& column) const
-    {
-        return libraryValue(QStringLiteral("SELECT ") + column +
-                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
-    }
     // The files of the batch folder, hidden ones too.
     QStringList batchFolderFiles() const
     {
@@ -94,16 +89,6 @@ protected:
     static QString deletedCopy(const QString& batch)
     {
         return QDir(RequireUserSettings().DeleteDirectory()).filePath(batch + QStringLiteral(".tif"));
-    }
-    static void choosePages(Main_Form& main, int count)
-    {
-        for (int box = 0; box < count; ++box) {
-            bool chosen = false;
-            const Collection& selected = Pages_Code::SelectedPages();
-            for (int32_t i = 1; i <= selected.Count(); ++i)
-                chosen = chosen || selected.Item(i).toInt() == box + 1;
-            if (!chosen) clickThumbnail(main, box, Qt::ControlModifier);
-        }
     }
 
     std::unique_ptr<HoldingProxy> proxy;
