@@ -9,6 +9,8 @@
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
+#include "capture/Pages_Code.h"
+#include "foundation/Collection.h"
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/Shell.h"
@@ -180,6 +182,23 @@ protected:
     }
     QString batchImage(const QString& name) const { return batchFolder.file(name + QStringLiteral(".tif")); }
     QString libraryValue(const QString& sql) const { return library.seed.first(sql); }
+    // A column of the batch's row in the library.
+    QString batchColumn(const QString& batch, const QString& column) const
+    {
+        return libraryValue(QStringLiteral("SELECT ") + column +
+                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
+    }
+    // The pages chosen on the main window's thumbnails (boxes 0 to count - 1) for profiling.
+    static void choosePages(Main_Form& main, int count)
+    {
+        for (int box = 0; box < count; ++box) {
+            bool chosen = false;
+            const Collection& selected = Pages_Code::SelectedPages();
+            for (int32_t i = 1; i <= selected.Count(); ++i)
+                chosen = chosen || selected.Item(i).toInt() == box + 1;
+            if (!chosen) clickThumbnail(main, box, Qt::ControlModifier);
+        }
+    }
 
     // The Name column from the top.
     static QStringList names(const Processing_Form& list)

@@ -31,11 +31,6 @@ const QList<SeedBatch> kTakenBatches = {
 class RoadBatchTaken : public RoadBatchList
 {
 protected:
-    QString batchColumn(const QString& batch, const QString& column) const
-    {
-        return libraryValue(QStringLiteral("SELECT ") + column +
-                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
-    }
     // The administrator's Unlock, then BOB's lock at the other workstation.
     ::testing::AssertionResult takeFromHere(const QString& batch)
     {
@@ -46,17 +41,6 @@ protected:
         const QString answer = lockFromAnotherWorkstation(batch, QStringLiteral("BOB"));
         if (answer != QLatin1String("held")) return ::testing::AssertionFailure() << answer.toStdString();
         return ::testing::AssertionSuccess();
-    }
-    // The pages chosen on the thumbnails (boxes 0 to count - 1) for profiling.
-    static void choosePages(Main_Form& main, int count)
-    {
-        for (int box = 0; box < count; ++box) {
-            bool chosen = false;
-            const Collection& selected = Pages_Code::SelectedPages();
-            for (int32_t i = 1; i <= selected.Count(); ++i)
-                chosen = chosen || selected.Item(i).toInt() == box + 1;
-            if (!chosen) clickThumbnail(main, box, Qt::ControlModifier);
-        }
     }
     int filedDocuments() const { return int(library.store->documents(DocsLibraryFixture::kLibrary).size()); }
 };

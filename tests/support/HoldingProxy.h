@@ -48,15 +48,26 @@ public:
         return true;
     }
     int port() const { return m_port; }
-    void hold(const QByteArray& commandStart)
+    // With containing, only a command line that also contains it (upper case) is held.
+    void hold(const QByteArray& commandStart, const QByteArray& containing = {})
     {
         std::lock_guard lock(m_mutex);
         m_hold = commandStart.toUpper();
+        m_holdContaining = containing.toUpper();
     }
     void release()
     {
         std::lock_guard lock(m_mutex);
         m_hold.clear();
+        m_holdContaining.clear();
+        m_holdAfter.clear();
+    }
+    // Holds the first command line (whatever it starts with) that follows one starting with
+    // commandStart on the same connection: the program's next step after that command.
+    void holdNextAfter(const QByteArray& commandStart)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdAfter = commandStart.toUpper();
     }
     bool held() const { return m_held; }
     // A command line that starts with commandStart (and contains containing, when given),
@@ -105,6 +116,7 @@ private:
     {
         QByteArray line, heldCommand;
         bool holding = false;
+        bool holdNext = false; // the command that holdNextAfter names passed on this connection
         char buffer[65536];
         while (!m_stop) {
             if (holding) {
@@ -112,7 +124,7 @@ private:
                 bool released = false;
                 {
                     std::lock_guard lock(m_mutex);
-                    released = m_hold.isEmpty();
+                    released = m_hold.isEmpty() && m_holdAfter.isEmpty();
                 }
                 if (released) {
                     holding = false;
@@ -134,11 +146,15 @@ private:
                 while ((end = line.indexOf('\n')) >= 0) {
                     const QByteArray command = line.left(end + 1);
                     line.remove(0, end + 1);
-                    QByteArray hold, refuse, containing, reply;
+                    QByteArray hold, holdContaining, refuse, containing, reply;
                     const QByteArray upper = command.toUpper();
+                    bool holdThis = false;
                     {
                         std::lock_guard lock(m_mutex);
                         hold = m_hold;
+                        holdContaining = m_holdContaining;
+                        holdThis = holdNext && !m_holdAfter.isEmpty();
+                        holdNext = !m_holdAfter.isEmpty() && upper.startsWith(m_holdAfter);
                         refuse = m_refuse;
                         containing = m_refuseContaining;
                         reply = m_reply;
@@ -153,7 +169,8 @@ private:
                         ++m_refused;
                         continue;
                     }
-                    if (!hold.isEmpty() && upper.startsWith(hold)) {
+                    if (holdThis || (!hold.isEmpty() && upper.startsWith(hold) &&
+                                     (holdContaining.isEmpty() || upper.contains(holdContaining)))) {
                         holding = true;
                         m_held = true;
                         heldCommand = command + line;
@@ -184,6 +201,8 @@ private:
     QList<QByteArray> m_seen;
     mutable std::mutex m_mutex;
     QByteArray m_hold;
+    QByteArray m_holdContaining;
+    QByteArray m_holdAfter;
     std::thread m_accept;
     std::vector<std::thread> m_relays;
 };

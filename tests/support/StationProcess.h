@@ -1,8 +1,7 @@
 #pragma once
 // Another capture station at work on a library, as a program of its own: the DM store
 // tool's "station" command (velmora-dm-store, built beside the test programs) with its own
-// relay connection. It answers one line per command ("create NAME", "lock NAME", "save NAME
-// PAGES FILE IMAGE"); kill()
+// relay connection. It answers one line per command ("create NAME", "lock NAME"); kill()
 // ends it as a crash would, without letting anything go.
 //
 //     StationProcess bob;
@@ -25,8 +24,8 @@ public:
 
     // Starts the station for user at workstation (this computer's name when empty) and waits
     // for it to be ready. With relayPort, the station has settings of its own that point
-    // at the relay on that port of 127.0.0.1, and a DM client of its own with the user
-    // logged on; without, it reads this program's.
+    // at the relay on that port of 127.0.0.1, and a DM client of its own with user logged
+    // on (its held writes are the user's); without, it reads this program's.
     bool start(const QString& library, const QString& user, const QString& workstation, int relayPort = 0);
     QString failure() const { return m_failure; }
     // Sends one command; answer() reads its answer line.

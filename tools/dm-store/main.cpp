@@ -21,6 +21,9 @@
 //         create BATCH   USER makes a new batch of that name held by USER, as the batch
 //                        details window's Save does: "made BATCH", "taken BATCH" (a row of
 //                        the name was there, or was made first elsewhere) or "failed BATCH"
+//         create BATCH SOURCE IMAGE
+//                        the same, and once the row is made, a copy of SOURCE becomes the
+//                        batch's image IMAGE: "made BATCH" (row and image) or "failed BATCH"
 //         lock BATCH     USER takes the lock of BATCH: "held BATCH" or "refused BATCH"
 //         save BATCH PAGES FILE IMAGE [QA'D]
 //                        USER takes BATCH, writes PAGES (and the QA flag, Y or N, when given)
@@ -28,6 +31,17 @@
 //                        File > Save and Mark as QA'd do, and lets it go: "saved BATCH",
 //                        "refused BATCH" (somebody else holds it) or "failed BATCH"; USER
 //                        must be the user logged on to the station's DM client
+//         markqa BATCH PAGES
+//                        USER takes the lock of BATCH (or holds it) and writes it as QA'd
+//                        with PAGES pages, keeping the lock: "marked BATCH" or "refused BATCH"
+//         sql STATEMENT  runs the statement on the library as it is, holding nothing:
+//                        "done" or "failed"
+//         records FOLDER the temporary-record folder of the program's data folder: "records"
+//         delete BATCH IMAGE KEEP [STEP]
+//                        USER deletes BATCH as its holder with its image IMAGE (a copy kept in
+//                        the folder KEEP), as the batch list's Delete does: "deleted BATCH" or
+//                        "kept BATCH"; with STEP ("image set aside", "row deleted", blanks as
+//                        "_") the station ends with exit code 77 at that step, as a kill there
 //       Messages the program would show go to standard error.
 //
 // With a relay running (velmora-relay-server), the rest of a demonstration library:
@@ -50,11 +64,13 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
+#include "platform/system/FileOps.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -107,7 +123,8 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("list") && args.size() <= 3) {
         const QList<HummingbirdDm::StoredDocument> documents = store.documents(args.value(2));
-        if (!store.lastError().isEmpty()) return fail(QStringLiteral("Cannot read the store"), store.lastError());
+        if (!store.lastError().isEmpty())
+            return fail(QStringLiteral("Cannot read the store"), store.lastError());
         for (const HummingbirdDm::StoredDocument& d : documents) {
             out() << d.library << " #" << d.number << " (" << d.applicationId << ")\n";
             for (const auto& [name, value] : d.attributes)
@@ -152,7 +169,49 @@ int main(int argc, char** argv)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QStringList words = QString::fromStdString(line).trimmed().split(u' ', Qt::SkipEmptyParts);
-            if ((words.size() == 5 || words.size() == 6) && words[0] == QLatin1String("save")) {
+            const auto create = [&](const QString& name) {
+                batches.setBatch_ID(name);
+                batches.setPages(QStringLiteral("1"));
+                batches.setScannedBy(user);
+                batches.setQAUser(user);
+                batches.setProfileUser(user);
+                batches.setMessage(QStringLiteral("made at ") + BatchTable_Class::HolderTag());
+                batches.setInUseBy(user);
+                batches.setQA_Complete(QStringLiteral("N"));
+                return batches.Create();
+            };
+            if (words.size() > 1 && words[0] == QLatin1String("sql")) {
+                // Anyone with the library's SQL at hand, holding nothing.
+                TarvixResult result;
+                QString error;
+                const QString statement = QString::fromStdString(line).trimmed().mid(4);
+                const bool done = Docs_Code::ExecuteTarvixSQL(statement, result, &error);
+                out() << (done ? "done" : "failed") << "\n";
+            } else if (words.size() == 4 && words[0] == QLatin1String("create")) {
+                const bool made = create(words[1]) && FileOps::copyOver(words[2], words[3]) == 0;
+                out() << (made ? "made " : "failed ") << words[1] << "\n";
+            } else if (words.size() == 3 && words[0] == QLatin1String("markqa")) {
+                batches.LockBatch(words[1], user);
+                bool marked = batches.UserHasBatch();
+                if (marked) {
+                    batches.setQA_Complete(QStringLiteral("Y"));
+                    batches.setQAUser(user);
+                    batches.setPages(words[2]);
+                    marked = batches.Update(words[1], true);
+                }
+                out() << (marked ? "marked " : "refused ") << words[1] << "\n";
+            } else if (words.size() == 2 && words[0] == QLatin1String("records")) {
+                FileOps::setTemporaryRecordFolder(words[1]);
+                out() << "records\n";
+            } else if ((words.size() == 4 || words.size() == 5) && words[0] == QLatin1String("delete")) {
+                const QString endAt = words.value(4).replace(u'_', u' ');
+                BatchTable_Class::SetDeleteStepHook([endAt](const QString& step) {
+                    if (step == endAt) std::_Exit(77);
+                });
+                const HeldBatchWrite done = batches.DeleteHeld(
+                    words[1], words[2], BatchImageStep{BatchImageStep::Remove, QString(), words[3]});
+                out() << (done.rowWritten() ? "deleted " : "kept ") << words[1] << "\n";
+            } else if ((words.size() == 5 || words.size() == 6) && words[0] == QLatin1String("save")) {
                 const QString& name = words[1];
                 batches.LockBatch(name, user);
                 if (!batches.UserHasBatch()) {
@@ -171,15 +230,7 @@ int main(int argc, char** argv)
             } else if (words.size() != 2) {
                 out() << "unknown " << QString::fromStdString(line) << "\n";
             } else if (words[0] == QLatin1String("create")) {
-                batches.setBatch_ID(words[1]);
-                batches.setPages(QStringLiteral("1"));
-                batches.setScannedBy(user);
-                batches.setQAUser(user);
-                batches.setProfileUser(user);
-                batches.setMessage(QStringLiteral("made at ") + BatchTable_Class::HolderTag());
-                batches.setInUseBy(user);
-                batches.setQA_Complete(QStringLiteral("N"));
-                const bool made = batches.Create();
+                const bool made = create(words[1]);
                 out() << (made ? "made " : batches.NameTaken() ? "taken " : "failed ") << words[1] << "\n";
             } else if (words[0] == QLatin1String("lock")) {
                 batches.LockBatch(words[1], user);

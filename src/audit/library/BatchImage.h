@@ -2,6 +2,7 @@
 // Where a library batch's image lives: the batch name with ".tif" in the current job's
 // output folder (the network image cache every workstation of the library shares).
 
+#include <QList>
 #include <QString>
 
 namespace BatchImage {
@@ -27,4 +28,32 @@ bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QStrin
 // the batch details window waits for Save (every page deleted), and nothing is stored for
 // a batch without them.
 bool PagesOpen(const QString& workFile);
+
+// The image of a batch whose row is being deleted, moved aside under a hidden name of its
+// own in the same folder while the row goes: a batch of the same name made meanwhile writes
+// its image under the batch's name and never meets this one. While it is aside, its name
+// (with the image's and the batch's) is recorded in the temporary-record folder (FileOps),
+// so that a run ended by a kill leaves it findable (LeftAside).
+struct AsideImage
+{
+    QString image;      // the batch's image
+    QString aside;      // where it is now
+    QString batch;      // the batch's name
+    QString keepCopyIn; // the folder that gets its copy when the row went ("": none)
+    QString record;     // the record naming it ("" without a record folder)
+};
+// Moves image aside (one rename in its folder). False with the reason when it stays.
+bool SetAside(const QString& image, const QString& batchName, const QString& keepCopyIn, AsideImage* out,
+              QString* error);
+// The row went: the image goes, after its copy in keepCopyIn (unless that is the image's
+// own folder). True with the copy's path in *keptCopy ("" for none). Without the copy the
+// image goes back (PutBack) and the reason is in *error.
+bool FinishDeleted(const AsideImage& aside, QString* keptCopy, QString* error);
+// The row stays: the image goes back under its name. A file of that name made meanwhile is
+// never replaced: then the image is kept in the deleted-images folder (KeepUnstoredPages).
+// False (logged, the record kept) when it stays aside.
+bool PutBack(const AsideImage& aside);
+// The images set aside by runs of this computer that ended before their row's delete was
+// settled, from their records.
+QList<AsideImage> LeftAside();
 } // namespace BatchImage

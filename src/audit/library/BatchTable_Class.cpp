@@ -16,6 +16,7 @@
 #include "settings/UserSettings_Class.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 
 #include <cstring>
@@ -406,48 +407,33 @@ QString BatchTable_Class::NotHeldMessage(const QString& batchName)
                           "image.");
 }
 
+namespace {
+BatchTable_Class::DeleteStepHook& deleteStepHook()
+{
+    static BatchTable_Class::DeleteStepHook hook;
+    return hook;
+}
+void reachDeleteStep(const char* step)
+{
+    if (deleteStepHook()) deleteStepHook()(QString::fromLatin1(step));
+}
+} // namespace
+
+BatchTable_Class::DeleteStepHook BatchTable_Class::SetDeleteStepHook(DeleteStepHook hook)
+{
+    std::swap(deleteStepHook(), hook);
+    return hook;
+}
+
 HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool deleteRow, bool noAudit,
                                            const BatchImageStep& image)
 {
-    HeldBatchWrite out;
     m_lastFailure.clear();
     const QString name = deleteRow || m_batchId.isEmpty() ? batchName : m_batchId;
+    if (deleteRow) return DeleteHeld(batchName, BatchImage::CurrentPath(name), image);
+    HeldBatchWrite out;
     out.image = BatchImage::CurrentPath(name);
-    if (deleteRow) {
-        const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
-        TarvixResult result;
-        const bool sent = send(ofChosenRow(DocsSql::BatchDeleteHeld(batchName, me), batchName), result,
-                               QStringLiteral("Delete"));
-        const QString deleteFailure = m_lastFailure;
-        // Gone only when no row of the name is left: a row another holds (or an
-        // administrator freed) meanwhile stays, and so does its image.
-        TarvixResult back;
-        const bool gone =
-            send(ofChosenRow(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), batchName), back,
-                 QStringLiteral("Delete")) &&
-            back.rowCount == 0;
-        if (!gone) {
-            if (!sent) m_lastFailure = deleteFailure;
-            out.reason = m_lastFailure;
-            Debug_Code::LogError(
-                kBatchTableModule, QStringLiteral("Delete"),
-                QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
-                               "the library did not answer")
-                    .arg(batchName, currentBatchUser(), me.workstation));
-            return out;
-        }
-        // A library whose names were doubled before its unique key: the image of the name is
-        // the image of the row of that name that is left, too, and stays.
-        if (!ChosenRowId(batchName).isEmpty() && BatchNameExists(batchName)) {
-            Debug_Code::LogMessage(
-                QStringLiteral("The row %1 of the batch %2 is deleted; its image %3 stays, as "
-                               "another row of that name is left")
-                    .arg(ChosenRowId(batchName), batchName, out.image),
-                Debug_Code::Warning);
-            out.outcome = HeldBatchWrite::Written;
-            return out;
-        }
-    } else if (!Update(batchName, noAudit)) {
+    if (!Update(batchName, noAudit)) {
         out.reason = m_lastFailure;
         return out;
     }
@@ -465,19 +451,128 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
         }
         return out;
     }
-    // Remove: a copy goes to the kept folder first, and without it the image stays.
-    const QString folder = FileSystem::GetParentFolderName(out.image);
-    if (!image.keepCopyIn.isEmpty() && image.keepCopyIn.compare(folder, Qt::CaseInsensitive) != 0) {
-        Common_Functions::MakeDirectoryTree(image.keepCopyIn, true);
-        out.keptCopy = FileSystem::BuildPath(image.keepCopyIn, FileSystem::GetFileName(out.image));
-        if (!Common_Functions::CopyFileOver(out.image, out.keptCopy)) {
-            out.outcome = HeldBatchWrite::ImageNotWritten;
-            out.reason = QStringLiteral("its copy could not be written to ") + out.keptCopy;
+    return out;
+}
+
+HeldBatchWrite BatchTable_Class::DeleteHeld(const QString& batchName, const QString& imagePath,
+                                            const BatchImageStep& image)
+{
+    HeldBatchWrite out;
+    out.image = imagePath;
+    m_lastFailure.clear();
+    FinishLeftDeletes();
+    const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
+    const auto notDeleted = [&] {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Delete"),
+                             QStringLiteral("The batch %1 was not deleted: it is not held by %2 at %3, or "
+                                            "the library did not answer")
+                                 .arg(batchName, currentBatchUser(), me.workstation));
+    };
+    // The image goes with the row only: while the batch is still held here it is moved aside
+    // under a name of this program's, so that a batch of the same name made once the row is
+    // gone writes its own image and never loses it to this delete.
+    const bool removeImage = image.kind == BatchImageStep::Remove && !out.image.isEmpty();
+    BatchImage::AsideImage aside;
+    if (removeImage && QFileInfo::exists(out.image)) {
+        if (!HeldHere(batchName)) {
+            out.reason = m_lastFailure;
+            notDeleted();
             return out;
         }
+        QString error;
+        if (!BatchImage::SetAside(out.image, batchName, image.keepCopyIn, &aside, &error)) {
+            Debug_Code::LogError(
+                kBatchTableModule, QStringLiteral("Delete"),
+                QStringLiteral("The image %1 of the batch %2 cannot be moved aside (%3): the "
+                               "batch is not deleted")
+                    .arg(out.image, batchName, error));
+            out.reason = error;
+            return out;
+        }
+        reachDeleteStep("image set aside");
     }
-    Common_Functions::DeleteFileIfExists(out.image);
+    TarvixResult result;
+    const bool sent = send(ofChosenRow(DocsSql::BatchDeleteHeld(batchName, me), batchName), result,
+                           QStringLiteral("Delete"));
+    const QString deleteFailure = m_lastFailure;
+    // Gone when no row of the name is held here, nor free, any more: the row stays when
+    // another holds it (or an administrator freed it) meanwhile, and so does its image. A
+    // row of the name held elsewhere after the delete is a batch made again since.
+    TarvixResult held, free;
+    const bool gone =
+        send(ofChosenRow(DocsSql::BatchHeldBy(me, batchName), batchName), held, QStringLiteral("Delete")) &&
+        held.rowCount == 0 &&
+        send(ofChosenRow(DocsSql::BatchFreeRow(batchName), batchName), free, QStringLiteral("Delete")) &&
+        free.rowCount == 0;
+    if (!gone) {
+        if (!sent) m_lastFailure = deleteFailure;
+        out.reason = m_lastFailure;
+        if (!aside.aside.isEmpty()) BatchImage::PutBack(aside);
+        notDeleted();
+        return out;
+    }
+    reachDeleteStep("row deleted");
+    out.outcome = HeldBatchWrite::Written;
+    // A library whose names were doubled before its unique key: the image of the name is
+    // the image of the row of that name that is left, too, and stays (so it does when
+    // that cannot be read).
+    bool namesNotRead = false;
+    if (!ChosenRowId(batchName).isEmpty() && (BatchNameExists(batchName, &namesNotRead) || namesNotRead)) {
+        if (!aside.aside.isEmpty()) BatchImage::PutBack(aside);
+        Debug_Code::LogMessage(QStringLiteral("The row %1 of the batch %2 is deleted; its image %3 stays, as "
+                                              "another row of that name is left")
+                                   .arg(ChosenRowId(batchName), batchName, out.image),
+                               Debug_Code::Warning);
+        return out;
+    }
+    if (image.kind != BatchImageStep::Remove) return out;
+    if (out.image.isEmpty()) {
+        out.outcome = HeldBatchWrite::ImageNotWritten;
+        out.reason = BatchImage::NameRefusal(batchName);
+        return out;
+    }
+    if (aside.aside.isEmpty()) return out; // there was none
+    // A copy goes to the kept folder first, and without it the image stays.
+    QString error;
+    if (!BatchImage::FinishDeleted(aside, &out.keptCopy, &error)) {
+        out.keptCopy = FileSystem::BuildPath(image.keepCopyIn, FileSystem::GetFileName(out.image));
+        out.outcome = HeldBatchWrite::ImageNotWritten;
+        out.reason = error;
+    }
     return out;
+}
+
+void BatchTable_Class::FinishLeftDeletes()
+{
+    for (const BatchImage::AsideImage& aside : BatchImage::LeftAside()) {
+        // Settled by the library: a row of the name keeps (or gets back) the image; without
+        // one the delete went through and the image goes as it would have.
+        TarvixResult result;
+        if (!DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), aside.batch), result,
+                           kBatchTableModule, QStringLiteral("FinishLeftDeletes")))
+            continue;
+        if (result.hasRows()) {
+            if (BatchImage::PutBack(aside))
+                Debug_Code::LogMessage(
+                    QStringLiteral("The image of the batch %1 that an ended run set aside to "
+                                   "delete is back as %2")
+                        .arg(aside.batch, aside.image),
+                    Debug_Code::Warning);
+            continue;
+        }
+        QString kept, error;
+        if (BatchImage::FinishDeleted(aside, &kept, &error))
+            Debug_Code::LogMessage(
+                QStringLiteral("The image of the deleted batch %1 that an ended run set aside "
+                               "is removed%2")
+                    .arg(aside.batch,
+                         kept.isEmpty() ? QString() : QStringLiteral(", its copy kept as ") + kept),
+                Debug_Code::Warning);
+        else
+            Debug_Code::LogError(kBatchTableModule, QStringLiteral("FinishLeftDeletes"),
+                                 QStringLiteral("The image of the deleted batch %1 stays as %2: %3")
+                                     .arg(aside.batch, aside.image, error));
+    }
 }
 
 QString BatchTable_Class::GetAuditText()
@@ -532,6 +627,9 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
 
 void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId)
 {
+    // An image an ended run set aside to delete its batch is settled before any batch is
+    // taken, so that the batch is taken with its image.
+    FinishLeftDeletes();
     const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
     // A lock the library refused, or one that could not be read back, is no other
@@ -567,33 +665,33 @@ bool BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
 {
     m_lastFailure.clear();
     if (!m_userHasBatch && !override) return true;
-    // The write carries the row as read now: a row that could not be read is not written.
-    if (GetBatch(batchName) == BatchRead::NotRead) {
-        Debug_Code::LogError(kBatchTableModule,
-                             unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"),
-                             QStringLiteral("The batch %1 was not let go: %2").arg(batchName, m_lastFailure));
-        return false;
+    const QString proc = unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch");
+    // Only the hold changes: what a holder (or anyone else) wrote to the row stays as it is.
+    // The unlock's audit row names the batch as it is read now; a row that cannot be read
+    // gives the audit row its name only, never another batch's record.
+    if (unlock) {
+        if (GetBatch(batchName) != BatchRead::Found) {
+            m_batchId = batchName;
+            m_message.clear();
+            m_scannedBy.clear();
+            m_qaUser.clear();
+            m_profileUser.clear();
+            m_pages.clear();
+            m_qaComplete.clear();
+            m_oldBatchName.clear();
+        }
+    } else {
+        m_inUseBy.clear();
     }
-    if (!unlock) m_inUseBy.clear();
-
-    DocsSql::BatchRow row;
-    row.QAComplete = m_qaComplete;
-    row.ProfileUser = SystemIdOf(m_profileUser);
-    row.QAUser = SystemIdOf(m_qaUser);
-    row.Pages = m_pages;
-    row.Message = m_message;
-    row.ScanUser = SystemIdOf(m_scannedBy);
-    row.Name = batchName;
     TarvixResult result;
     // A release frees the batch only while this user holds it; an administrator's unlock
     // frees it whoever holds it. A write the library refused frees nothing: the batch stays
     // held, and no audit row says otherwise.
-    const QString proc = unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch");
-    if (!send(
-            ofChosenRow(DocsSql::BatchFree(
-                            row, unlock, override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
-                        batchName),
-            result, proc)) {
+    if (!send(ofChosenRow(
+                  DocsSql::BatchFree(batchName, unlock,
+                                     override ? DocsSql::BatchHolder{} : HolderHere(currentBatchUser())),
+                  batchName),
+              result, proc)) {
         Debug_Code::LogError(kBatchTableModule, proc,
                              QStringLiteral("The batch %1 was not let go: %2").arg(batchName, m_lastFailure));
         return false;
@@ -631,6 +729,8 @@ void BatchTable_Class::SetReturnCriteria(const QString& batchName, const QString
 QStringList BatchTable_Class::GetBatchArray()
 {
     m_list.clear();
+    // What the list offers has its image: one an ended run set aside is settled first.
+    FinishLeftDeletes();
     const DocsSql::Dialect dialect = DocsSql::CurrentDialect();
     DocsSql::Statement statement;
     if (!m_criteriaRefused.isEmpty()) {

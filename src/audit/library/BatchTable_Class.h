@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 struct BatchListEntry
 {
@@ -124,6 +125,22 @@ public:
     // the image step. A batch taken meanwhile keeps its row and its image as they are.
     HeldBatchWrite WriteHeld(const QString& batchName, bool deleteRow, bool noAudit,
                              const BatchImageStep& image);
+    // WriteHeld's deletion with the batch's image at imagePath: the image (Remove) is moved
+    // aside while the batch is held here, then the row is deleted as its holder; once the
+    // row is gone the image goes (after its copy), else it is put back. A run ended between
+    // the steps leaves a record, settled by FinishLeftDeletes.
+    HeldBatchWrite DeleteHeld(const QString& batchName, const QString& imagePath,
+                              const BatchImageStep& image);
+    // Settles the images that runs of this computer, ended by a kill or a crash, set aside to
+    // delete their batches: back under the batch's name while a row of it is in the
+    // library, else removed after their copy as the delete would have. A library that does
+    // not answer leaves them for the next time. Called by every reading of the batch list,
+    // held delete and lock.
+    void FinishLeftDeletes();
+    // Called at the named steps of a held delete ("image set aside", "row deleted"); tests
+    // end the process there. Returns the hook before.
+    using DeleteStepHook = std::function<void(const QString& step)>;
+    static DeleteStepHook SetDeleteStepHook(DeleteStepHook hook);
     // This program holds the batch (read now; false when the library does not answer, and
     // then *notRead, when given, is true).
     bool HeldHere(const QString& batchName, bool* notRead = nullptr);

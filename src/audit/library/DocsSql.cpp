@@ -407,12 +407,11 @@ Statement BatchUpdate(const BatchRow& row, const QString& key, const BatchHolder
                         QStringLiteral("' WHERE name = '") + Text(key) + kSqlQuote + sqlHeldBy(holder));
 }
 
-Statement BatchFree(const BatchRow& row, bool unlockForm, const BatchHolder& holder)
+Statement BatchFree(const QString& name, bool unlockForm, const BatchHolder& holder)
 {
-    return sqlStatement(
-        sqlBatchSetHead(row) + QStringLiteral("0,INUSEAT=NULL,NAME='") + Text(row.Name) +
-        (unlockForm ? QStringLiteral("' WHERE name = '") : QStringLiteral("' WHERE name ='")) +
-        Text(row.Name) + kSqlQuote + (holder.id.isEmpty() ? QString() : sqlHeldBy(holder)));
+    return sqlStatement(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT=NULL") +
+                        (unlockForm ? QStringLiteral(" WHERE name = '") : QStringLiteral(" WHERE name ='")) +
+                        Text(name) + kSqlQuote + (holder.id.isEmpty() ? QString() : sqlHeldBy(holder)));
 }
 
 Statement BatchLock(const BatchHolder& locker, const QString& name)

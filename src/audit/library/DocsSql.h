@@ -122,10 +122,11 @@ Statement BatchInsert(Dialect dialect, const BatchRow& row);
 // The full write of Update: the row of key gets every column of row, only while holder
 // holds it (a writer whose batch was taken from it writes nothing).
 Statement BatchUpdate(const BatchRow& row, const QString& key, const BatchHolder& holder);
-// The write of ReleaseBatch and UnlockBatch: every column of row, INUSEBY 0 (the two
-// differ in one blank of the WHERE piece); with a holder only while that holder holds the
-// row (an administrator's unlock gives none).
-Statement BatchFree(const BatchRow& row, bool unlockForm, const BatchHolder& holder = {});
+// The write of ReleaseBatch and UnlockBatch: the hold only (INUSEBY 0, INUSEAT NULL), so
+// what was written to the row meanwhile stays (the two differ in one blank of the WHERE
+// piece); with a holder only while that holder holds the row (an administrator's unlock
+// gives none).
+Statement BatchFree(const QString& name, bool unlockForm, const BatchHolder& holder = {});
 // Takes the lock of a free row (INUSEBY 0, or NULL as an older program leaves it on
 // Oracle) for locker; a row held by anybody is not changed, so of two workstations only
 // one can win.

@@ -50,6 +50,14 @@ const QByteArray& ownStartMark()
     return mark;
 }
 
+// The record's process (of this computer) still runs: the same id, started at the same time.
+bool recordsProcessRuns(qint64 pid, const QByteArray& mark)
+{
+    return pid == SystemInfo::processId() ? mark == ownStartMark()
+                                          : SystemInfo::processRuns(pid) &&
+                                                SystemInfo::processStartMark(pid).toUtf8() == mark;
+}
+
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(FileSystem::toNative(path));
@@ -322,15 +330,11 @@ TemporaryRecord::~TemporaryRecord()
 int TemporaryRecord::name(const QString& temp)
 {
     if (m_path.isEmpty()) {
-        TemporaryRecords& records = temporaryRecords();
-        QMutexLocker lock(&records.mutex);
-        if (records.folder.isEmpty()) return 0;
-        if (!QDir().mkpath(records.folder)) return errno ? errno : EACCES;
-        m_path = FileSystem::BuildPath(records.folder, SystemInfo::computerName() + u'-' +
-                                                           QString::number(SystemInfo::processId()) + u'-' +
-                                                           QString::number(++records.serial) + kRecordSuffix);
+        int err = 0;
+        m_path = newRecordPath(kRecordSuffix, &err);
+        if (m_path.isEmpty()) return err;
     }
-    const QByteArray content = ownStartMark() + '\n' + native(QFileInfo(temp).absoluteFilePath());
+    const QByteArray content = recordHead() + native(QFileInfo(temp).absoluteFilePath());
     const int fd = ::open(native(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int err = writeAllAt(fd, content, 0);
@@ -397,11 +401,7 @@ int removeLeftTemporaries(QStringList* removed, QStringList* kept)
         const qsizetype newline = content.indexOf('\n');
         const QByteArray mark = content.left(newline);
         const QString temp = QFile::decodeName(content.mid(newline + 1));
-        const qint64 pid = name.captured(2).toLongLong();
-        if (pid == SystemInfo::processId() ? mark == ownStartMark()
-                                           : SystemInfo::processRuns(pid) &&
-                                                 SystemInfo::processStartMark(pid).toUtf8() == mark)
-            continue; // its process runs: the file is in use
+        if (recordsProcessRuns(name.captured(2).toLongLong(), mark)) continue; // the file is in use
         if (newline < 0 || !QFileInfo(temp).isAbsolute() || !QFileInfo(temp).fileName().startsWith(u'.')) {
             keep(entry.absoluteFilePath() + QStringLiteral(" names no hidden temporary file"));
             continue;
@@ -428,6 +428,47 @@ int removeLeftTemporaries(QStringList* removed, QStringList* kept)
         QFile::remove(entry.absoluteFilePath());
     }
     return count;
+}
+
+QString newRecordPath(const QString& suffix, int* error)
+{
+    *error = 0;
+    TemporaryRecords& records = temporaryRecords();
+    QMutexLocker lock(&records.mutex);
+    if (records.folder.isEmpty()) return QString();
+    if (!QDir().mkpath(records.folder)) {
+        *error = errno ? errno : EACCES;
+        return QString();
+    }
+    return FileSystem::BuildPath(records.folder, SystemInfo::computerName() + u'-' +
+                                                     QString::number(SystemInfo::processId()) + u'-' +
+                                                     QString::number(++records.serial) + suffix);
+}
+
+QByteArray recordHead()
+{
+    return ownStartMark() + '\n';
+}
+
+QList<std::pair<QString, QByteArray>> leftRecords(const QString& suffix)
+{
+    QList<std::pair<QString, QByteArray>> left;
+    const QString folder = temporaryRecordFolder();
+    if (folder.isEmpty()) return left;
+    static const QRegularExpression recordName(QStringLiteral("^(.*)-(\\d+)-(\\d+)(\\..*)$"));
+    const QString computer = SystemInfo::computerName();
+    for (const QFileInfo& entry : QDir(folder).entryInfoList({u'*' + suffix}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch name = recordName.match(entry.fileName());
+        if (!name.hasMatch() || name.captured(4) != suffix) continue;
+        if (name.captured(1) != computer) continue; // another computer's process: it may run
+        QFile file(entry.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray content = file.readAll();
+        const qsizetype newline = content.indexOf('\n');
+        if (newline < 0 || recordsProcessRuns(name.captured(2).toLongLong(), content.left(newline))) continue;
+        left.append({entry.absoluteFilePath(), content.mid(newline + 1)});
+    }
+    return left;
 }
 
 int renameOrCopy(const QString& source, const QString& target)

@@ -4,10 +4,12 @@
 // half-written target: they write a new file beside it and rename that into place.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace FileOps {
 // Copies source to target through a new file in target's folder that takes target's name
@@ -55,6 +57,17 @@ QString temporaryRecordFolder();
 // *removed; a record that names no temporary file of these copies is left and added to
 // *kept with the reason. The number removed.
 int removeLeftTemporaries(QStringList* removed = nullptr, QStringList* kept = nullptr);
+
+// Records of other kinds, kept in the record folder beside the copies' with a suffix of their
+// own (not ".temp"), that removeLeftTemporaries leaves alone. A record begins with
+// recordHead() (this process's start mark and a line end); the rest is its owner's.
+// The path for a new record of this process with that suffix: "" without a record folder,
+// or with the error number in *error when the folder cannot be made.
+QString newRecordPath(const QString& suffix, int* error);
+QByteArray recordHead();
+// The records with that suffix left by processes of this computer that no longer run: each
+// record's path and its content after the head.
+QList<std::pair<QString, QByteArray>> leftRecords(const QString& suffix);
 
 // Called by every copy of copyOver and copyToNew once the copy is whole, just before it takes
 // its target's name, with the target; tests end the process there. Returns the hook before.

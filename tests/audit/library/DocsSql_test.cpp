@@ -291,17 +291,14 @@ const SqlCase kCases[] = {
      BatchUpdate(unknownUsersRow(), QStringLiteral("B1"), {QStringLiteral("14"), QStringLiteral("WS1")}),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=0,QA_USER=0,PAGES=0,MESSAGE='plain',USERFROM=14,"
      "INUSEBY=0,INUSEAT=NULL,NAME='B1' WHERE name = 'B1' AND INUSEBY=14 AND INUSEAT='WS1'"},
-    {"release", BatchFree(sampleRow(), false, {QStringLiteral("15"), QStringLiteral("WS1")}),
-     "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH' AND "
-     "INUSEBY=15 "
-     "AND INUSEAT='WS1'"},
-    {"release whoever holds it", BatchFree(sampleRow(), false),
-     "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH'"},
-    {"unlock", BatchFree(sampleRow(), true),
-     "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=0,INUSEAT=NULL,NAME='BOB''S BATCH' WHERE name = 'BOB''S BATCH'"},
+    // Release and unlock change the hold only.
+    {"release", BatchFree(QStringLiteral("BOB'S BATCH"), false, {QStringLiteral("15"), QStringLiteral("WS1")}),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT=NULL WHERE name ='BOB''S BATCH' AND INUSEBY=15 AND "
+     "INUSEAT='WS1'"},
+    {"release whoever holds it", BatchFree(QStringLiteral("BOB'S BATCH"), false),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT=NULL WHERE name ='BOB''S BATCH'"},
+    {"unlock", BatchFree(QStringLiteral("BOB'S BATCH"), true),
+     "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT=NULL WHERE name = 'BOB''S BATCH'"},
     {"lock", BatchLock({QStringLiteral("15"), QStringLiteral("WS1")}, QStringLiteral("BOB'S")),
      "UPDATE DOCSADM.SI_BATCH SET INUSEBY=15,INUSEAT='WS1' WHERE name = 'BOB''S' AND (INUSEBY=0 OR INUSEBY "
      "IS "
