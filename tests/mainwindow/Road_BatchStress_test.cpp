@@ -11,7 +11,8 @@
 // batch a station holds is the one that station saw or wrote.
 //
 // The run is a few rounds; VELMORA_STRESS_SECONDS makes it longer (the figures are
-// printed at the end), VELMORA_STRESS_SEED repeats a run.
+// printed at the end), VELMORA_STRESS_SEED repeats a run, VELMORA_STRESS_KEEP keeps the
+// journals in a folder.
 
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <limits>
@@ -72,8 +74,7 @@ struct StressUser
 const StressUser kStressUsers[] = {{"STRESSA", "Alice Stress"}, {"STRESSB", "Bob Stress"}};
 
 // The few batch names every station works on, so that their steps meet.
-const QStringList kNames = {QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3"),
-                            QStringLiteral("S4")};
+const QStringList kNames = {QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")};
 
 qint64 monotonicNs()
 {
@@ -177,7 +178,10 @@ protected:
             widths << 320 + (counter % 400) + p;
         const QString file = tiffOfWidths(QStringLiteral("pages%1.tif").arg(counter), widths,
                                           200 + 20 * m_station.mid(2).toInt());
-        const QString qaUser = fullNameOf(QString::fromLatin1(kStressUsers[m_random() % 2].id));
+        // Either user checks it; the other one scanned it (nobody checks their own scans).
+        const unsigned checker = m_random() % 2;
+        const QString qaUser = fullNameOf(QString::fromLatin1(kStressUsers[checker].id));
+        const QString scanUser = fullNameOf(QString::fromLatin1(kStressUsers[1 - checker].id));
         journal(QStringLiteral("begin create ") + name + QStringLiteral(" pages=%1 mark=%2.%3 qa=")
                                                            .arg(pages)
                                                            .arg(m_station)
@@ -196,7 +200,7 @@ protected:
         }
         typeInto(window->txtName, name);
         typeInto(window->txtCount, QString::number(pages));
-        chooseIn(window->cboUserFrom, fullNameOf(m_user));
+        chooseIn(window->cboUserFrom, scanUser);
         chooseIn(window->cboQAUser, qaUser);
         chooseIn(window->cboUser, qaUser);
         files = {file};
@@ -585,15 +589,27 @@ protected:
                     lastTouch = &a;
             const bool killedMidWrite = lastTouch && lastTouch->outcome.isEmpty();
 
+            // The last steps on the batch, for a fault of its row or image.
+            std::vector<const Action*> onName;
+            for (const Action& a : j.actions)
+                if (a.name == name && a.kind != QLatin1String("take") && a.kind != QLatin1String("close"))
+                    onName.push_back(&a);
+            std::sort(onName.begin(), onName.end(),
+                      [](const Action* a, const Action* b) { return a->begun < b->begun; });
+            QString lastSteps;
+            for (size_t i = onName.size() > 4 ? onName.size() - 4 : 0; i < onName.size(); ++i)
+                lastSteps += QStringLiteral("\n      ") + onName[i]->line;
+
             if (rows >= 1) {
                 const int pages = rowValue(name, QStringLiteral("PAGES")).toInt();
                 if (!imageThere && !killedMidWrite)
-                    fault(QStringLiteral("row without image"), at + name + QStringLiteral(" has a row but no image"));
+                    fault(QStringLiteral("row without image"), at + name + QStringLiteral(" has a row but no image after") + lastSteps);
                 else if (imageThere && !killedMidWrite && ImageFiles::pageCount(image) != pages)
                     fault(QStringLiteral("pages differ"),
                           at + name + QStringLiteral(": PAGES %1, image %2 pages")
                                           .arg(pages)
-                                          .arg(ImageFiles::pageCount(image)));
+                                          .arg(ImageFiles::pageCount(image)) +
+                              lastSteps);
 
                 // Held by a station that was killed: its image is the one that station took
                 // or wrote since.
@@ -620,6 +636,29 @@ protected:
                                           .arg(holder->second.second));
                     }
                 }
+            }
+
+            // A save or QA mark reported done was made while its station held the batch: no
+            // Unlock of the batch was done between its station's take and its start.
+            for (const Action& w : j.actions) {
+                if (w.name != name || w.outcome != QLatin1String("done") ||
+                    (w.kind != QLatin1String("save") && w.kind != QLatin1String("qa")))
+                    continue;
+                const Action* taken = nullptr;
+                for (const Action& a : j.actions)
+                    if (a.station == w.station && a.run == w.run && a.name == name &&
+                        a.kind == QLatin1String("take") && a.outcome == QLatin1String("done") &&
+                        a.ended < w.begun && (!taken || a.ended > taken->ended))
+                        taken = &a;
+                if (!taken) continue;
+                for (const Action& u : j.actions)
+                    if (u.name == name && u.station != w.station && u.kind == QLatin1String("unlock") &&
+                        u.outcome == QLatin1String("done") && u.begun > taken->ended && u.ended < w.begun) {
+                        fault(QStringLiteral("done without the hold"),
+                              at + QStringLiteral("\n      ") + w.line + QStringLiteral("\n    after\n      ") +
+                                  u.line);
+                        break;
+                    }
             }
 
             // Every write reported done stands unless another write to the batch began after it.
@@ -683,16 +722,23 @@ TEST_F(BatchStress, StationsKilledAtRandomKeepEveryHoldersWorkAndEveryWriteTheyW
     m_random.seed(seed);
     // Three stations: two of one user (at one computer, as two copies would be) and one of
     // the other, on both relays.
-    TempFolder work;
+    // The journals and the stations' output stay in VELMORA_STRESS_KEEP when it names a
+    // folder.
+    TempFolder temp;
+    const QDir work(qEnvironmentVariableIsEmpty("VELMORA_STRESS_KEEP") ? temp.path()
+                                                                       : qEnvironmentVariable("VELMORA_STRESS_KEEP"));
+    ASSERT_TRUE(work.mkpath(QStringLiteral(".")));
     const QString ids[] = {QStringLiteral("ST1"), QStringLiteral("ST2"), QStringLiteral("ST3")};
     for (int i = 0; i < 3; ++i) {
         Station s;
         s.id = ids[i];
         s.user = QString::fromLatin1(kStressUsers[i == 1 ? 1 : 0].id);
         s.port = i == 0 ? library.relay->port() : second->port();
-        s.journal = work.file(s.id + QStringLiteral(".journal"));
-        s.stopFile = work.file(s.id + QStringLiteral(".stop"));
-        s.log = work.file(s.id + QStringLiteral(".log"));
+        s.journal = work.filePath(s.id + QStringLiteral(".journal"));
+        s.stopFile = work.filePath(s.id + QStringLiteral(".stop"));
+        s.log = work.filePath(s.id + QStringLiteral(".log"));
+        QFile::remove(s.journal);
+        QFile::remove(s.log);
         stations.push_back(std::move(s));
     }
 
@@ -760,6 +806,13 @@ TEST_F(BatchStress, StationsKilledAtRandomKeepEveryHoldersWorkAndEveryWriteTheyW
             std::cout << " " << outcome.toStdString() << " " << count;
         std::cout << "\n";
     }
+    // What the stations were told when a step was refused.
+    std::map<QString, int> told;
+    for (const Action& a : m_lastJournals.actions)
+        if (a.outcome == QLatin1String("refused"))
+            ++told[a.kind + QStringLiteral(": ") + a.line.section(QStringLiteral("told="), 1).left(70)];
+    for (const auto& [what, count] : told)
+        std::cout << "[stress]   refused " << count << " x " << what.toStdString() << "\n";
     QStringList faults;
     for (const auto& [kind, count] : m_faults) {
         std::cout << "[stress]   fault \"" << kind.toStdString() << "\": " << count << "\n";
