@@ -369,9 +369,9 @@ TEST_F(BatchStressStation, WorksOnTheLibraryUntilToldToStop)
         const unsigned roll = m_random() % 20;
         if (roll < 5)
             create(*list, name);
-        else if (roll < 14) {
+        else if (roll < 13) {
             if (take(*list, name)) held = name;
-        } else if (roll < 18)
+        } else if (roll < 17)
             remove(*list, name);
         else
             unlock(*list, name);
@@ -581,11 +581,14 @@ protected:
             const QString md5 = imageThere ? md5Of(image) : QString();
             if (rows > 1) fault(QStringLiteral("doubled"), at + name + QStringLiteral(" has %1 rows").arg(rows));
 
-            // The last action that touched the batch's image, and whether its station was
-            // killed before it was told how it went.
+            // The last step that may have written the batch's row or image (a refused one
+            // wrote nothing), and whether its station was killed before it was told how it
+            // went: a Create killed before its image was written leaves its row held without
+            // one, and an Unlock makes that row free.
             const Action* lastTouch = nullptr;
             for (const Action& a : j.actions)
-                if (a.name == name && writesImage(a.kind) && (!lastTouch || a.begun > lastTouch->begun))
+                if (a.name == name && writesImage(a.kind) && a.outcome != QLatin1String("refused") &&
+                    (!lastTouch || a.begun > lastTouch->begun))
                     lastTouch = &a;
             const bool killedMidWrite = lastTouch && lastTouch->outcome.isEmpty();
 
