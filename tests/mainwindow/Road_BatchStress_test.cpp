@@ -206,9 +206,20 @@ protected:
         files = {file};
         onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
         window->cmdImport->click();
+        // The name box warns as it is left when the name is taken at that moment; what counts
+        // is Save's own word: a saved batch empties the window for the next one.
+        const qsizetype beforeSave = boxes.requests().size();
         window->cmdSaveUpdate->click();
-        report(QStringLiteral("create"), name, before,
-               QStringLiteral("md5=") + md5Of(imageOf(name)) + QStringLiteral(" pages=%1").arg(pages));
+        const QStringList told = toldSince(beforeSave);
+        if (told.isEmpty() && window->txtName->text().isEmpty())
+            journal(QStringLiteral("done create ") + name + QStringLiteral(" md5=") + md5Of(imageOf(name)) +
+                    QStringLiteral(" pages=%1").arg(pages));
+        else
+            journal(QStringLiteral("refused create ") + name + QStringLiteral(" told=") +
+                    (told.isEmpty() ? QStringLiteral("(not saved) ") : QString()) +
+                    told.join(QStringLiteral(" / ")) +
+                    (before < beforeSave ? QStringLiteral(" (first: ") + toldSince(before).join(QStringLiteral(" / ")) + u')'
+                                         : QString()));
         if (Batch_Form* open = Batch_Form::instance(); open && open->isVisible()) open->cmdExit->click();
     }
 
@@ -590,7 +601,15 @@ protected:
                 if (a.name == name && writesImage(a.kind) && a.outcome != QLatin1String("refused") &&
                     (!lastTouch || a.begun > lastTouch->begun))
                     lastTouch = &a;
-            const bool killedMidWrite = lastTouch && lastTouch->outcome.isEmpty();
+            // The latest Create of the name that was not refused was killed: its row may have
+            // gone in after any step begun since, without its image.
+            const Action* lastCreate = nullptr;
+            for (const Action& a : j.actions)
+                if (a.name == name && a.kind == QLatin1String("create") && a.outcome != QLatin1String("refused") &&
+                    (!lastCreate || a.begun > lastCreate->begun))
+                    lastCreate = &a;
+            const bool killedMidWrite =
+                (lastTouch && lastTouch->outcome.isEmpty()) || (lastCreate && lastCreate->outcome.isEmpty());
 
             // The last steps on the batch, for a fault of its row or image.
             std::vector<const Action*> onName;
@@ -600,7 +619,7 @@ protected:
             std::sort(onName.begin(), onName.end(),
                       [](const Action* a, const Action* b) { return a->begun < b->begun; });
             QString lastSteps;
-            for (size_t i = onName.size() > 4 ? onName.size() - 4 : 0; i < onName.size(); ++i)
+            for (size_t i = onName.size() > 6 ? onName.size() - 6 : 0; i < onName.size(); ++i)
                 lastSteps += QStringLiteral("\n      ") + onName[i]->line;
 
             if (rows >= 1) {
@@ -679,7 +698,14 @@ protected:
                 if (overtaken) continue;
                 const QString said = at + QStringLiteral("\n      ") + w.line;
                 if (w.kind == QLatin1String("delete")) {
-                    if (rows != 0) fault(QStringLiteral("deleted batch still there"), said);
+                    if (rows != 0)
+                        fault(QStringLiteral("deleted batch still there"),
+                              said + QStringLiteral("\n    the row: PAGES ") + rowValue(name, QStringLiteral("PAGES")) +
+                                  QStringLiteral(", QA_COMPLETE ") + rowValue(name, QStringLiteral("QA_COMPLETE")) +
+                                  QStringLiteral(", INUSEBY ") + rowValue(name, QStringLiteral("INUSEBY")) +
+                                  QStringLiteral(", INUSEAT ") + rowValue(name, QStringLiteral("INUSEAT")) +
+                                  QStringLiteral(", image ") + (imageThere ? md5 : QStringLiteral("none")) +
+                                  QStringLiteral("; the last steps:") + lastSteps);
                     continue;
                 }
                 if (rows == 0) {
