@@ -6,6 +6,7 @@
 #      with the full unwinder; they get twice the time>
 #   -D LONG_SUITES=<suites, comma-separated, that take long whatever their number of tests
 #      (kill tests of the built program, roads through real servers); they start first>
+#   -D STRESS_SUITES=<suites, comma-separated, that are stress runs: labelled "stress" too>
 #   -D TIME_SCALE=<factor for every suite's time limit (the sanitizer build's are longer)>
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
@@ -16,6 +17,7 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "," ";" full_unwind_suites "${FULL_UNWIND_SUITES}")
 string(REPLACE "," ";" long_suites "${LONG_SUITES}")
+string(REPLACE "," ";" stress_suites "${STRESS_SUITES}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "# Written by DiscoverSuites.cmake from ${NAME} --gtest_list_tests.\n")
 set(suite "")
@@ -47,13 +49,18 @@ macro(flush_suite)
         set(timeout 1200)
       endif()
     endif()
+    set(labels "${NAME}")
+    list(FIND stress_suites "${suite}" stress_suite)
+    if(stress_suite GREATER -1)
+      set(labels "${NAME};stress")
+    endif()
     if(DEFINED TIME_SCALE)
       math(EXPR timeout "${timeout} * ${TIME_SCALE}")
     endif()
     string(APPEND content
       "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST ${cost}"
-      " LABELS [==[${NAME}]==] ENVIRONMENT [==[${suite_env}]==])\n")
+      " LABELS [==[${labels}]==] ENVIRONMENT [==[${suite_env}]==])\n")
   endif()
 endmacro()
 foreach(line IN LISTS lines)

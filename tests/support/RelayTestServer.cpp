@@ -110,14 +110,19 @@ bool RelayTestServer::start()
     m_port = line.mid(13).toInt();
 
     QString error;
-    if (!Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(m_port), &error) ||
-        !writeRegistry(QStringLiteral("Relay Connect Timeout"), 5, &error) ||
-        !writeRegistry(QStringLiteral("Relay Reply Timeout"), 30, &error)) {
+    if (!pointAt(m_port, &error)) {
         m_failure = QStringLiteral("the relay settings could not be written: ") + error;
         stop();
         return false;
     }
     return true;
+}
+
+bool RelayTestServer::pointAt(int port, QString* error)
+{
+    return Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(port), error) &&
+           writeRegistry(QStringLiteral("Relay Connect Timeout"), 5, error) &&
+           writeRegistry(QStringLiteral("Relay Reply Timeout"), 30, error);
 }
 
 void RelayTestServer::setReplyTimeoutSeconds(int seconds)

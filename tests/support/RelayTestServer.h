@@ -72,6 +72,10 @@ public:
     // database is not emptied), so that statements of two relays run side by side.
     void shareDatabase() { m_shareDatabase = true; }
 
+    // Points the registry's relay settings of this program at a relay already listening on
+    // port of 127.0.0.1 (another program's), as start() does for its own.
+    static bool pointAt(int port, QString* error);
+
     // Writes the registry's reply time-out (seconds).
     void setReplyTimeoutSeconds(int seconds);
 
