@@ -42,7 +42,8 @@ void Main_Form::mnuMarkAsQAd_Click()
     HeldBatchWrite written;
     step(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
-        table.GetBatch(batch);
+        // Nothing is written from a record that is not this batch's.
+        if (!table.GetBatch(batch)) return;
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
         table.setPages(pageCount);
         table.setQA_Complete(QStringLiteral("Y"));

@@ -308,7 +308,8 @@ void Processing_Form::lxUpdateCurrentRow()
     if (row < 0) return;
     const QString name = cell(row, BatchListRules::NameColumn);
     BatchTable_Class& table = RequireBatchTable();
-    table.GetBatch(name);
+    // A row that cannot be read keeps what it shows: the record is not this batch's then.
+    if (!table.GetBatch(name)) return;
     const UserTable_Class* users = Docs().UserTable.get();
     const auto fullName = [users](const QString& id) {
         return users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();

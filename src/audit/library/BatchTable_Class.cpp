@@ -19,6 +19,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 const QString kBatchTableModule = QStringLiteral("BatchTable_Class");
@@ -125,13 +126,14 @@ bool BatchTable_Class::ReadHolder(const QString& batchName, QString* userId, QSt
     return true;
 }
 
-void BatchTable_Class::GetBatch(const QString& batchName)
+bool BatchTable_Class::GetBatch(const QString& batchName)
 {
-    if (batchName.isEmpty()) return;
+    if (batchName.isEmpty()) return false;
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
-                  QStringLiteral("GetBatch"));
-    if (!result.hasRows()) return;
+    if (!DocsSql::Send(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
+                       QStringLiteral("GetBatch")) ||
+        !result.hasRows())
+        return false;
     m_inUseBy = result.value(0, 16);
     m_batchId = result.value(0, 17);
     m_message = result.value(0, 10);
@@ -142,6 +144,7 @@ void BatchTable_Class::GetBatch(const QString& batchName)
     m_scanDate = result.value(0, 1);
     m_scanTime = result.value(0, 0);
     m_scannedBy = result.value(0, 13);
+    return true;
 }
 
 bool BatchTable_Class::OwnUnconfirmedRow(const QString& batchName)
@@ -153,10 +156,12 @@ bool BatchTable_Class::OwnUnconfirmedRow(const QString& batchName)
 bool BatchTable_Class::Create()
 {
     m_nameTaken = false;
+    // A new row is no rename.
+    m_oldBatchName.clear();
     // The row of a try whose outcome could not be read is this program's own: a second
-    // row of the name is never made.
-    if (!m_inUseBy.isEmpty() && m_unconfirmedInsert == m_batchId && BatchIsLocked(m_batchId, m_inUseBy)) {
-        m_unconfirmedInsert.clear();
+    // row of the name is never made. That try counts for the next Create only.
+    const QString unconfirmed = std::exchange(m_unconfirmedInsert, QString());
+    if (!m_inUseBy.isEmpty() && unconfirmed == m_batchId && BatchIsLocked(m_batchId, m_inUseBy)) {
         m_userHasBatch = true;
         return true;
     }
@@ -212,8 +217,15 @@ bool BatchTable_Class::Create()
 
 bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
 {
+    // The rename is this write's: a refused or failed one leaves nothing for the next write.
+    const QString oldBatchName = std::exchange(m_oldBatchName, QString());
     // A rename onto a name that exists writes nothing.
-    if (!m_oldBatchName.isEmpty() && m_oldBatchName != m_batchId && BatchNameExists(m_batchId)) return false;
+    if (!oldBatchName.isEmpty() && oldBatchName != m_batchId && BatchNameExists(m_batchId)) {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
+                             QStringLiteral("The batch %1 was not renamed %2: a batch of that name exists")
+                                 .arg(oldBatchName, m_batchId));
+        return false;
+    }
 
     DocsSql::BatchRow row;
     row.QAComplete = m_qaComplete;
@@ -225,7 +237,7 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     row.InUseBy = SystemIdOf(m_inUseBy);
     row.InUseAt = thisWorkstation();
     row.Name = m_batchId;
-    const QString key = m_oldBatchName.isEmpty() ? batchName : m_oldBatchName;
+    const QString key = oldBatchName.isEmpty() ? batchName : oldBatchName;
     // Only the batch's holder writes it: after an administrator's unlock and another user's
     // lock, the former holder's write would take the batch back and undo the other's work.
     const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
@@ -259,8 +271,8 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     if (noAudit) return ok;
 
     const int16_t action =
-        m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
-    RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
+        oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
+    RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(oldBatchName), kBatchNoUser);
     return ok;
 }
 
@@ -300,6 +312,8 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
     const QString name = deleteRow || m_batchId.isEmpty() ? batchName : m_batchId;
     out.image = BatchImage::CurrentPath(name);
     if (deleteRow) {
+        // A delete renames nothing.
+        m_oldBatchName.clear();
         const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
         TarvixResult result;
         DocsSql::Send(DocsSql::BatchDeleteHeld(batchName, me), result, kBatchTableModule,
@@ -350,13 +364,11 @@ HeldBatchWrite BatchTable_Class::WriteHeld(const QString& batchName, bool delete
     return out;
 }
 
-QString BatchTable_Class::GetAuditText()
+QString BatchTable_Class::GetAuditText(const QString& oldBatchName)
 {
     QString text;
-    if (!m_oldBatchName.isEmpty()) {
-        text = QStringLiteral("Old Batch Name = ") + m_oldBatchName + QStringLiteral("|");
-        m_oldBatchName.clear();
-    }
+    if (!oldBatchName.isEmpty())
+        text = QStringLiteral("Old Batch Name = ") + oldBatchName + QStringLiteral("|");
     text += QStringLiteral("Pages = ") + m_pages + QStringLiteral("|") + QStringLiteral("Scan User = ") +
             m_scannedBy + QStringLiteral("|") + QStringLiteral("QA User = ") + m_qaUser +
             QStringLiteral("|") + QStringLiteral("QA Complete = ") + m_qaComplete + QStringLiteral("|") +
@@ -396,6 +408,8 @@ bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& us
 
 void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId)
 {
+    // A batch opened is an existing batch: no later Create counts it as its own.
+    if (m_unconfirmedInsert == batchName) m_unconfirmedInsert.clear();
     const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
     DocsSql::Send(DocsSql::BatchLock(me, batchName), result, kBatchTableModule, QStringLiteral("LockBatch"));

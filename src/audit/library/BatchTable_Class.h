@@ -77,7 +77,10 @@ public:
     int32_t Count() const { return static_cast<int32_t>(m_list.size()); }
     const QList<BatchListEntry>& BatchList() const { return m_list; }
 
-    void GetBatch(const QString& batchName);
+    // Loads the batch's row into the record. False when no row was read (none of the name,
+    // or the library did not answer): the record is then not the batch's, and nothing may
+    // be written from it.
+    bool GetBatch(const QString& batchName);
     // Inserts the batch record as a new row. With a holder in InUseBy the row is made held
     // by that user in this running program. The row is this Create's own only when it was
     // not there before the insert and this program holds it after it; a try whose outcome
@@ -92,7 +95,8 @@ public:
     bool OwnUnconfirmedRow(const QString& batchName);
     // Writes the batch record to the row of batchName (or of oldbatchname) in one statement
     // that applies only while this program holds the batch, then reads back that it still
-    // does: true only for a write that was made. The audit row follows only then.
+    // does: true only for a write that was made. The audit row follows only then. The
+    // rename (oldbatchname) belongs to this write alone: written or not, it is forgotten.
     bool Update(const QString& batchName, bool noAudit);
     // The holder's one road to write its batch: the row (the record by Update, or, with
     // deleteRow, its deletion) by one statement that applies only while this running program
@@ -144,7 +148,7 @@ private:
     static QString SystemIdOf(const QString& userId);
     // The user at this workstation, as the lock names a holder.
     static DocsSql::BatchHolder HolderHere(const QString& userId);
-    QString GetAuditText();
+    QString GetAuditText(const QString& oldBatchName = QString());
     bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
     void SortBatchList();
     static QString FormatBatchLine(const BatchListEntry& entry);
