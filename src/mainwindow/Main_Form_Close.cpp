@@ -455,8 +455,6 @@ bool Main_Form::Form_QueryUnload()
         if (Processing_Form* list = Processing_Form::instance())
             TrapQuietly([&] { list->lxUpdateCurrentRow(); });
     }
-    // Keeping the lock was this document's: the next batch opened here is let go as usual.
-    doc.mbDontUnlock = false;
     // The edit is over: the connection to the SQL relay goes (the batch modes keep it for
     // the batch window).
     if (s.IsEditMode && !s.IsBatchMode) TrapQuietly([] { Docs_Code::CloseTarvixConnection(); });
