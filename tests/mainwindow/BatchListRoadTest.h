@@ -179,6 +179,12 @@ protected:
     }
     QString batchImage(const QString& name) const { return batchFolder.file(name + QStringLiteral(".tif")); }
     QString libraryValue(const QString& sql) const { return library.seed.first(sql); }
+    // A column of the batch's row.
+    QString batchColumn(const QString& batch, const QString& column) const
+    {
+        return libraryValue(QStringLiteral("SELECT ") + column +
+                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
+    }
 
     // The Name column from the top.
     static QStringList names(const Processing_Form& list)

@@ -31,7 +31,7 @@ const QList<SeedBatch> kLockBatches = {
     {"SECOND", 5, "ALICE", "ALICE", "CAROL", "N", ""},
 };
 
-class RoadBatchListLocks : public RoadBatchList, public ::testing::WithParamInterface<RelayLibrary>
+class RoadBatchListLocksBase : public RoadBatchList
 {
 protected:
     QString inUseBy(const QString& batch) const
@@ -44,6 +44,28 @@ protected:
         const int row = names(list).indexOf(batch);
         return row < 0 ? QStringLiteral("(not listed)") : list.grdBatch->item(row, column)->text();
     }
+    // After the copy that held the batch crashed: the user's Unlock asks nothing, Open takes
+    // the batch here without a word, and the details window's Exit lets it go.
+    void unlockThenOpenHere(Processing_Form& list, const QString& batch)
+    {
+        const qsizetype before = boxes.requests().size();
+        ASSERT_TRUE(clickRow(list, batch));
+        ASSERT_TRUE(list.cmdUnlock->isEnabled());
+        list.cmdUnlock->click();
+        EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(inUseBy(batch), QStringLiteral("0"));
+        ASSERT_TRUE(clickRow(list, batch));
+        list.cmdOpen->click();
+        EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(batchColumn(batch, QStringLiteral("INUSEAT")), BatchTable_Class::HolderTag());
+        ASSERT_NE(Batch_Form::instance(), nullptr);
+        Batch_Form::instance()->cmdExit->click();
+        EXPECT_EQ(inUseBy(batch), QStringLiteral("0"));
+    }
+};
+
+class RoadBatchListLocks : public RoadBatchListLocksBase, public ::testing::WithParamInterface<RelayLibrary>
+{
 };
 
 TEST_P(RoadBatchListLocks, ABatchTheOtherWorkstationTookIsRefusedNamingItsHolder)
@@ -238,18 +260,8 @@ TEST_P(RoadBatchListLocks, TwoCopiesOnOneComputerHoldABatchOneAtATimeAndACrashed
     // The other copy crashes: ALICE's Unlock asks nothing, and she opens MINE here.
     otherCopy.kill();
     before = boxes.requests().size();
-    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    list->cmdUnlock->click();
-    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
-    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    list->cmdOpen->click();
-    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
-              BatchTable_Class::HolderTag());
-    ASSERT_NE(Batch_Form::instance(), nullptr);
-    Batch_Form::instance()->cmdExit->click();
-    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
+    unlockThenOpenHere(*list, QStringLiteral("MINE"));
+    if (HasFatalFailure()) return;
 
     // A lock of the older form, naming this computer only, left after this list was read:
     // View/QA takes it over.
@@ -381,15 +393,9 @@ INSTANTIATE_TEST_SUITE_P(Libraries, RoadBatchListLocks, ::testing::ValuesIn(main
 // Open says the batch is open in another copy here (not at another workstation); once it is
 // killed, Unlock asks nothing and Open takes the batch. Names around the length the locks hold, and the
 // longest.
-class RoadBatchListLongComputerName : public RoadBatchList,
+class RoadBatchListLongComputerName : public RoadBatchListLocksBase,
                                       public ::testing::WithParamInterface<std::tuple<RelayLibrary, int>>
 {
-protected:
-    QString inUseBy(const QString& batch) const
-    {
-        return libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='") + batch +
-                            u'\'');
-    }
 };
 
 TEST_P(RoadBatchListLongComputerName, ACrashedCopysLockIsTheUsersAgain)
@@ -430,20 +436,7 @@ TEST_P(RoadBatchListLongComputerName, ACrashedCopysLockIsTheUsersAgain)
     // The copy crashes: the list shows ALICE holding MINE; her Unlock asks nothing (the lock
     // is not another workstation's), and Open takes the batch here.
     crashed.kill();
-    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    ASSERT_TRUE(list->cmdUnlock->isEnabled());
-    before = boxes.requests().size();
-    list->cmdUnlock->click();
-    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
-    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    list->cmdOpen->click();
-    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
-              BatchTable_Class::HolderTag());
-    ASSERT_NE(Batch_Form::instance(), nullptr);
-    Batch_Form::instance()->cmdExit->click();
-    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
+    unlockThenOpenHere(*list, QStringLiteral("MINE"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RoadBatchListLongComputerName,

@@ -32,11 +32,6 @@ const QList<SeedBatch> kTakenBatches = {
 class RoadBatchTaken : public RoadBatchList
 {
 protected:
-    QString batchColumn(const QString& batch, const QString& column) const
-    {
-        return libraryValue(QStringLiteral("SELECT ") + column +
-                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
-    }
     // The administrator's Unlock, then BOB's lock at the other workstation.
     ::testing::AssertionResult takeFromHere(const QString& batch)
     {

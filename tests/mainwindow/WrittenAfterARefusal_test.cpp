@@ -45,11 +45,6 @@ const QList<SeedBatch> kBatches = {
 class RoadBatchRenameRefused : public RoadBatchList
 {
 protected:
-    QString batchColumn(const QString& batch, const QString& column) const
-    {
-        return libraryValue(QStringLiteral("SELECT ") + column +
-                            QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
-    }
     // Nobody holds the batch.
     bool free(const QString& batch) const
     {
