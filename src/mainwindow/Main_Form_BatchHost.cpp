@@ -6,9 +6,11 @@
 
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
@@ -142,6 +144,19 @@ void Main_Form::SetDistributeMenuVisible(bool visible)
 HeldBatchWrite Main_Form::storeHeldBatch(const QString& batch, const QString& imageSource)
 {
     BatchTable_Class& table = RequireBatchTable();
+    // The columns this write does not change are the batch's own, read while it is held:
+    // never what an earlier write (of this batch or another) left in the record.
+    if (const BatchRead read = table.GetBatch(batch); read != BatchRead::Found) {
+        HeldBatchWrite none;
+        none.image = BatchImage::CurrentPath(batch);
+        none.reason =
+            read == BatchRead::NotRead ? table.LastFailure() : QStringLiteral("the library has no row of it");
+        Debug_Code::LogError(
+            QStringLiteral("Main_Form"), QStringLiteral("storeHeldBatch"),
+            QStringLiteral("The batch ") + batch +
+                QStringLiteral(" could not be read (%1): nothing was written").arg(none.reason));
+        return none;
+    }
     table.setBatch_ID(batch);
     // The last word of the page-count panel ("Pages: 4").
     const QStringList words = statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts);

@@ -103,6 +103,9 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         Profile_Timer->stop();
         Profile_Timer->setInterval(10000);
     });
+    // Keeping a batch's lock at the close was the document's before: the batch loaded now is
+    // let go at its close as usual.
+    doc.mbDontUnlock = false;
     step(proc, [&] {
         StartupGlobals& s = Startup();
         s.SearchablePdfReady = false;

@@ -45,9 +45,10 @@ void Main_Form::mnuMarkAsQAd_Click()
     QString refused;
     step(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
-        // The row is written back whole: one that could not be read now is not written.
-        if (table.GetBatch(batch) == BatchRead::NotRead) {
-            written.reason = table.LastFailure();
+        // Nothing is written from a record that is not this batch's as read now.
+        if (const BatchRead read = table.GetBatch(batch); read != BatchRead::Found) {
+            written.reason = read == BatchRead::NotRead ? table.LastFailure()
+                                                        : QStringLiteral("the library has no row of it");
             return;
         }
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
@@ -59,30 +60,35 @@ void Main_Form::mnuMarkAsQAd_Click()
                                   withImage ? BatchImageStep{BatchImageStep::Replace, workingFile, QString()}
                                             : BatchImageStep{});
         if (!written.rowWritten())
-            Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
-                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated") +
-                                     (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
+            Debug_Code::LogError(
+                QStringLiteral("Main_Form"), proc,
+                QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated") +
+                    (written.reason.isEmpty() ? QString() : QStringLiteral(": ") + written.reason));
         else if (!table.ReleaseBatch(batch, false))
             refused = table.LastFailure();
     });
     if (!written.rowWritten()) {
-        MsgBox(QStringLiteral("The batch ") + batch +
-                   (written.reason.isEmpty()
-                        ? QStringLiteral(" could not be marked as QA'd: the library did not take the change (the "
-                                         "batch may have been unlocked by an administrator and taken by someone "
-                                         "else; see the error log). The checked pages stay open here.")
-                        : QStringLiteral(" could not be marked as QA'd: the library did not take the change (") +
-                              written.reason + QStringLiteral("). The checked pages stay open here.")),
-               MsgBoxStyle::Critical);
+        MsgBox(
+            QStringLiteral("The batch ") + batch +
+                (written.reason.isEmpty()
+                     ? QStringLiteral(
+                           " could not be marked as QA'd: the library did not take the change (the "
+                           "batch may have been unlocked by an administrator and taken by someone "
+                           "else; see the error log). The checked pages stay open here.")
+                     : QStringLiteral(" could not be marked as QA'd: the library did not take the change (") +
+                           written.reason + QStringLiteral("). The checked pages stay open here.")),
+            MsgBoxStyle::Critical);
         return;
     }
     // Marked, but the lock not let go: the audit row and the close wait for a try that
     // lets it go.
     if (!refused.isEmpty()) {
         Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
-                             QStringLiteral("The batch ") + batch + QStringLiteral(" was not released: ") + refused);
+                             QStringLiteral("The batch ") + batch + QStringLiteral(" was not released: ") +
+                                 refused);
         MsgBox(QStringLiteral("The batch ") + batch +
-                   QStringLiteral(" was marked as QA'd, but the library did not let its lock go (") + refused +
+                   QStringLiteral(" was marked as QA'd, but the library did not let its lock go (") +
+                   refused +
                    QStringLiteral("). The checked pages stay open here: mark it as QA'd again to finish."),
                MsgBoxStyle::Critical);
         return;
@@ -118,8 +124,8 @@ void Main_Form::mnuMarkAsQAd_Click()
                                  QStringLiteral("The batch audit row of ") + batch +
                                      QStringLiteral(" was not written: ") + why);
             MsgBox(QStringLiteral("The batch ") + batch +
-                       QStringLiteral(" is marked as QA'd, but the library did not take its audit row (") + why +
-                       QStringLiteral(")."),
+                       QStringLiteral(" is marked as QA'd, but the library did not take its audit row (") +
+                       why + QStringLiteral(")."),
                    MsgBoxStyle::Exclamation);
         }
     });

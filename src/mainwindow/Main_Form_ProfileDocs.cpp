@@ -7,7 +7,6 @@
 
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/AuditTable_Class.h"
-#include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
@@ -68,8 +67,8 @@ bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
         });
         if (!held) {
             logError(proc, QStringLiteral("The batch ") + doc.mcBatchName +
-                               (notRead ? QStringLiteral(" could not be read: nothing was filed (") + readFailure +
-                                              u')'
+                               (notRead ? QStringLiteral(" could not be read: nothing was filed (") +
+                                              readFailure + u')'
                                         : QStringLiteral(" is not held here: nothing was filed")));
             MsgBox((notRead ? QStringLiteral("The batch ") + doc.mcBatchName +
                                   QStringLiteral(" could not be read from the library (") + readFailure +
@@ -239,28 +238,50 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                                    QStringLiteral(" was not written: ") + why);
         });
     };
-    // The document is filed by now. A batch taken meanwhile (an administrator unlocked it
-    // and another holds it) keeps its row and image: the operator is told, and pages that
-    // remain here go to a file of their own.
-    const auto takenMeanwhile = [&](bool pagesRemain, const QString& reason) {
-        QString kept;
-        if (pagesRemain && !BatchImage::KeepUnstoredPages(working, batch, &kept)) kept = working;
-        MsgBox(QStringLiteral("The document was filed in the library as number ") + documentNumber +
-                   QStringLiteral(". ") + BatchTable_Class::NotWrittenMessage(batch, reason) +
-                   (pagesRemain ? QStringLiteral(" The pages that remain are kept in ") + kept : QString()),
+    // The document is filed by now; its pages leave the batch by a held write of the
+    // batch. When that write is not made (the batch taken meanwhile, a statement the library
+    // refused, no answer, an image that could not be replaced), the filing is taken back:
+    // the document is removed from the library again and its pages stay in the batch, so
+    // that the next profiler files them once. Nothing more is written to the batch, its
+    // image or its audit, and the window closes without letting the batch go.
+    const auto takeBack = [&](const QString& why) {
+        bool removed = false;
+        if (profile) TrapQuietly([&] { removed = profile->Remove(); });
+        logError(proc, QStringLiteral("The batch ") + batch +
+                           QStringLiteral(" was not brought up to date (") + why +
+                           QStringLiteral("): the document ") + documentNumber +
+                           (removed ? QStringLiteral(" was taken out of the library again")
+                                    : QStringLiteral(" could not be taken out of the library again")));
+        const QString notWritten = QStringLiteral("the batch ") + batch +
+                                   QStringLiteral(" could not be brought up to date in the library (") + why +
+                                   QStringLiteral(")");
+        MsgBox(removed
+                   ? QStringLiteral("The document could not be kept in the library: ") + notWritten +
+                         QStringLiteral(". The document was taken out of the library again, and its pages "
+                                        "stay in the batch.")
+                   : QStringLiteral("The document was filed in the library as number ") + documentNumber +
+                         QStringLiteral(", but ") + notWritten +
+                         QStringLiteral(" and the document could not be taken out of the library again. The "
+                                        "batch still holds the document's pages: take them out of the batch "
+                                        "before it is profiled again."),
                MsgBoxStyle::Critical);
     };
-    // The batch and its image go, written as the batch's holder.
-    const auto deleteBatch = [&](const QString& /*message*/, bool pagesRemain) {
+    const QString notHeld =
+        QStringLiteral("it may no longer be held here, or the library refused the change or "
+                       "did not answer");
+    // The batch and its image go, written as the batch's holder; why not, when not.
+    QString deleteReason;
+    const auto deleteBatch = [&] {
         HeldBatchWrite deleted;
         Trap(kProfileCode, proc, [&] {
-            deleted =
-                RequireBatchTable().WriteHeld(batch, true, true, BatchImageStep{BatchImageStep::Remove, QString(), QString()});
+            deleted = RequireBatchTable().WriteHeld(
+                batch, true, true, BatchImageStep{BatchImageStep::Remove, QString(), QString()});
         });
         if (!deleted.rowWritten()) {
             logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
-            takenMeanwhile(pagesRemain, deleted.reason);
+            deleteReason = deleted.reason;
         } else if (deleted.outcome == HeldBatchWrite::ImageNotWritten) {
+            // The row is gone, so no one profiles the image left behind.
             logError(proc, QStringLiteral("The image of the batch ") + batch +
                                QStringLiteral(" was not removed: ") + deleted.reason);
         }
@@ -281,16 +302,20 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
             }
         QString error;
         if (!Profile_Code::RemovePages(working, removed, &error)) {
-            // The document is filed; its pages stay in the batch for the operator to remove.
+            // The pages stay here and in the batch: the document must not stay filed too.
             logError(proc, error);
-            MsgBox(QStringLiteral("The profiled pages could not be removed from the batch: ") + error,
-                   MsgBoxStyle::Critical);
+            takeBack(QStringLiteral("the profiled pages could not be removed from the working document: ") +
+                     error);
             return false;
         }
         const int32_t remaining = FileSystem::FileExists(working) ? ImageFiles::pageCount(working) : 0;
-        audit(counted, remaining);
         const auto endBatch = [&] {
-            deleteBatch(QStringLiteral(" "), false);
+            if (deleteBatch()) {
+                audit(counted, remaining);
+            } else {
+                takeBack(deleteReason.isEmpty() ? notHeld : deleteReason);
+                doc.mbDontUnlock = true;
+            }
             doc.ManualSeparatorPages = false;
             Trap(kProfileCode, proc, [&] { close(); });
         };
@@ -308,21 +333,33 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
             } else {
                 HeldBatchWrite written;
                 Trap(kProfileCode, proc, [&] { written = storeHeldBatch(batch, working); });
-                if (!written.rowWritten()) {
-                    logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
-                    takenMeanwhile(true, written.reason);
-                    // The batch is not this program's: the window closes without letting it go.
+                if (written.outcome == HeldBatchWrite::Written) {
+                    audit(counted, remaining);
+                } else {
+                    if (!written.rowWritten())
+                        logError(proc,
+                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
+                    else
+                        logError(proc,
+                                 QStringLiteral("Cannot write %1: %2").arg(written.image, written.reason));
+                    takeBack(written.rowWritten()
+                                 ? QStringLiteral("its image could not be written: ") + written.reason
+                             : written.reason.isEmpty() ? notHeld
+                                                        : written.reason);
+                    // The batch's image holds every page: the window closes without letting
+                    // the batch go, and nothing of this working document is written to it.
                     doc.mbDontUnlock = true;
                     Trap(kProfileCode, proc, [&] { close(); });
                     result = false;
-                } else if (written.outcome == HeldBatchWrite::ImageNotWritten) {
-                    logError(proc, QStringLiteral("Cannot write %1: %2").arg(written.image, written.reason));
                 }
             }
         }
     } else {
-        audit(pageCount, 0);
-        deleteBatch(QStringLiteral("Batch deleted after all pages Profiled."), false);
+        if (deleteBatch()) {
+            audit(pageCount, 0);
+        } else {
+            takeBack(deleteReason.isEmpty() ? notHeld : deleteReason);
+        }
         doc.mcBatchName.clear();
         TrapQuietly([] { RequireBatchTable().setBatch_ID(QString()); });
         doc.mbDontUnlock = true;

@@ -6,7 +6,9 @@
 
 #include "mainwindow/BatchListRoadTest.h"
 
+#include "audit/library/BatchHolderTag.h"
 #include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/SystemInfo.h"
 #include "support/StationProcess.h"
@@ -14,6 +16,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace road_batch_list_locks {
 using namespace batch_list_road;
@@ -27,7 +31,7 @@ const QList<SeedBatch> kLockBatches = {
     {"SECOND", 5, "ALICE", "ALICE", "CAROL", "N", ""},
 };
 
-class RoadBatchListLocks : public RoadBatchList, public ::testing::WithParamInterface<RelayLibrary>
+class RoadBatchListLocksBase : public RoadBatchList
 {
 protected:
     QString inUseBy(const QString& batch) const
@@ -40,6 +44,28 @@ protected:
         const int row = names(list).indexOf(batch);
         return row < 0 ? QStringLiteral("(not listed)") : list.grdBatch->item(row, column)->text();
     }
+    // After the copy that held the batch crashed: the user's Unlock asks nothing, Open takes
+    // the batch here without a word, and the details window's Exit lets it go.
+    void unlockThenOpenHere(Processing_Form& list, const QString& batch)
+    {
+        const qsizetype before = boxes.requests().size();
+        ASSERT_TRUE(clickRow(list, batch));
+        ASSERT_TRUE(list.cmdUnlock->isEnabled());
+        list.cmdUnlock->click();
+        EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(inUseBy(batch), QStringLiteral("0"));
+        ASSERT_TRUE(clickRow(list, batch));
+        list.cmdOpen->click();
+        EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(batchColumn(batch, QStringLiteral("INUSEAT")), BatchTable_Class::HolderTag());
+        ASSERT_NE(Batch_Form::instance(), nullptr);
+        Batch_Form::instance()->cmdExit->click();
+        EXPECT_EQ(inUseBy(batch), QStringLiteral("0"));
+    }
+};
+
+class RoadBatchListLocks : public RoadBatchListLocksBase, public ::testing::WithParamInterface<RelayLibrary>
+{
 };
 
 TEST_P(RoadBatchListLocks, ABatchTheOtherWorkstationTookIsRefusedNamingItsHolder)
@@ -234,18 +260,8 @@ TEST_P(RoadBatchListLocks, TwoCopiesOnOneComputerHoldABatchOneAtATimeAndACrashed
     // The other copy crashes: ALICE's Unlock asks nothing, and she opens MINE here.
     otherCopy.kill();
     before = boxes.requests().size();
-    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    list->cmdUnlock->click();
-    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
-    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
-    list->cmdOpen->click();
-    EXPECT_EQ(boxes.requests().size(), before) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
-              BatchTable_Class::HolderTag());
-    ASSERT_NE(Batch_Form::instance(), nullptr);
-    Batch_Form::instance()->cmdExit->click();
-    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
+    unlockThenOpenHere(*list, QStringLiteral("MINE"));
+    if (HasFatalFailure()) return;
 
     // A lock of the older form, naming this computer only, left after this list was read:
     // View/QA takes it over.
@@ -370,5 +386,65 @@ TEST_P(RoadBatchListLocks, FileCloseAfterViewGivesTheBatchBackAndReturnsToTheLis
 INSTANTIATE_TEST_SUITE_P(Libraries, RoadBatchListLocks, ::testing::ValuesIn(mainRelayLibraries()),
                          [](const ::testing::TestParamInfo<RelayLibrary>& info) {
                              return relayLibraryName(info.param);
+                         });
+// A computer whose name is longer than the locks hold whole: the copy that crashed (a real
+// process, killed) wrote its lock with the name cut as every copy cuts it, whatever the
+// length of its own mark, so the lock is ALICE's again at this computer. While the copy runs,
+// Open says the batch is open in another copy here (not at another workstation); once it is
+// killed, Unlock asks nothing and Open takes the batch. Names around the length the locks hold, and the
+// longest.
+class RoadBatchListLongComputerName : public RoadBatchListLocksBase,
+                                      public ::testing::WithParamInterface<std::tuple<RelayLibrary, int>>
+{
+};
+
+TEST_P(RoadBatchListLongComputerName, ACrashedCopysLockIsTheUsersAgain)
+{
+    const int length = std::get<1>(GetParam());
+    BATCH_LIST_PREPARE_ON("ALICE", std::get<0>(GetParam()));
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    const QString computer =
+        QStringLiteral("SCAN-STATION-OF-THE-NORTH-WING-SECOND-FLOOR-BESIDE-THE-GOODS-LIFTS-0123456789")
+            .left(length);
+    ASSERT_EQ(computer.size(), length);
+    Docs().Workstation = computer;
+
+    StationProcess crashed;
+    ASSERT_TRUE(crashed.start(DocsLibraryFixture::kLibrary, QStringLiteral("ALICE"), computer))
+        << crashed.failure().toStdString();
+    ASSERT_EQ(crashed.ask(QStringLiteral("lock MINE")), QStringLiteral("held MINE"))
+        << crashed.log().toStdString();
+    const QString tag =
+        libraryValue(QStringLiteral("SELECT INUSEAT FROM DOCSADM.SI_BATCH WHERE NAME='MINE'"));
+    const QString mark = u'#' + QString::number(crashed.processId()) + u'.' +
+                         SystemInfo::processStartMark(crashed.processId());
+    // The name as this copy's own locks hold it, whatever the other copy's mark.
+    EXPECT_EQ(tag, BatchTable_Class::Workstation() + mark);
+    EXPECT_LE(tag.size(), 64);
+    EXPECT_EQ(BatchTable_Class::Workstation(), computer.left(BatchHolderTag::kComputerSize));
+
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    qsizetype before = boxes.requests().size();
+    list->cmdOpen->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("This batch is in use in another copy of the program on this workstation\r\n") +
+                  BatchTable_Class::Workstation());
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+
+    // The copy crashes: the list shows ALICE holding MINE; her Unlock asks nothing (the lock
+    // is not another workstation's), and Open takes the batch here.
+    crashed.kill();
+    unlockThenOpenHere(*list, QStringLiteral("MINE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RoadBatchListLongComputerName,
+                         ::testing::Combine(::testing::ValuesIn(mainRelayLibraries()),
+                                            ::testing::Values(BatchHolderTag::kComputerSize,
+                                                              BatchHolderTag::kComputerSize + 1, 50, 64)),
+                         [](const ::testing::TestParamInfo<std::tuple<RelayLibrary, int>>& info) {
+                             return relayLibraryName(std::get<0>(info.param)) + "Of" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 } // namespace road_batch_list_locks

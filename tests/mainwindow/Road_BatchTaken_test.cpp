@@ -2,7 +2,8 @@
 // workstation (a program of its own, with its own relay connection) took it. Whatever the
 // former holder does next through the real windows, on every road that writes a batch
 // (File > Save and "&Mark as QA'd" of a batch opened for QA, profiling some or all of its
-// pages), the batch's row and image stay BOB's, and the operator is told.
+// pages), the batch's row and image stay BOB's, and the operator is told; a document filed
+// meanwhile is taken out of the library again, so BOB files its pages once.
 
 #include "capture/Pages_Code.h"
 #include "forms/DmClientWindows.h"
@@ -68,10 +69,16 @@ const TakenRoad kRoads[] = {
     {"MarkAsQAd", Road::MarkQAd, "QA7", QStringLiteral("The batch QA7 could not be marked as QA'd"), 0},
     {"ProfileOfABatchTakenBefore", Road::ProfileTakenBefore, "PRO7",
      QStringLiteral("The batch PRO7 is no longer held here"), 0},
+    // The document filed meanwhile is taken out of the library again: the pages stay in
+    // BOB's batch, for him to file once.
     {"ProfileOfSomePagesTakenWhileTheProfileIsFilledIn", Road::ProfileSomeTakenDuring, "PRO7",
-     QStringLiteral("The document was filed in the library as number "), 1},
+     QStringLiteral("The document could not be kept in the library: the batch PRO7 could not be brought up "
+                    "to date"),
+     0},
     {"ProfileOfEveryPageTakenWhileTheProfileIsFilledIn", Road::ProfileAllTakenDuring, "PRO7",
-     QStringLiteral("The document was filed in the library as number "), 1},
+     QStringLiteral("The document could not be kept in the library: the batch PRO7 could not be brought up "
+                    "to date"),
+     0},
 };
 
 class RoadBatchTakenRoads : public RoadBatchTaken,

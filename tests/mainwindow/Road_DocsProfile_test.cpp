@@ -98,6 +98,13 @@ protected:
                                   QStringLiteral(" FROM DOCSADM.SI_AUDIT WHERE BATCH_ID='") + kBatch + u'\'');
     }
     QString auditRowCount() const { return auditOf(QStringLiteral("COUNT(*)")); }
+    // The batch audit row of the profiled document (the batch's own update follows it).
+    QString profileAuditOf(const QString& column) const
+    {
+        return library.seed.first(QStringLiteral("SELECT ") + column +
+                                  QStringLiteral(" FROM DOCSADM.SI_AUDIT WHERE ACTION=4 AND BATCH_ID='") + kBatch +
+                                  u'\'');
+    }
     // Ctrl+click on a thumbnail box, as the operator chooses pages.
     static void chooseThumbnail(Main_Form& main, int box) { clickThumbnail(main, box, Qt::ControlModifier); }
     // The profile form is answered: the document's name typed, then OK (or Cancel).
@@ -149,11 +156,11 @@ TEST_P(RoadDocsProfile, ChosenPagesAreFiledAndTheBatchKeepsTheRest)
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{340, 360}));
     EXPECT_EQ(TiffTestFiles::pageWidths(batchImage()), (QList<int>{340, 360}));
     EXPECT_EQ(batchPages(), QStringLiteral("2"));
-    EXPECT_EQ(auditOf(QStringLiteral("ACTION")), QStringLiteral("4"));
-    EXPECT_EQ(auditOf(QStringLiteral("MESSAGE")),
+    EXPECT_EQ(profileAuditOf(QStringLiteral("ACTION")), QStringLiteral("4"));
+    EXPECT_EQ(profileAuditOf(QStringLiteral("MESSAGE")),
               QStringLiteral("2 pages have been profiled.  2 pages remaining.  Document number is:  ") +
                   QString::number(filed.number));
-    EXPECT_EQ(auditOf(QStringLiteral("USER_ID")).isEmpty(), false);
+    EXPECT_EQ(profileAuditOf(QStringLiteral("USER_ID")).isEmpty(), false);
 }
 
 TEST_P(RoadDocsProfile, TheWholeBatchIsFiledAndTheBatchGoes)

@@ -116,7 +116,7 @@ QString Processing_Form::lockedPrompt(const QString& batchName) const
                 "This batch is in use under your login by a program that does not record its "
                 "workstation (an older version).  Close the batch there, or ask an "
                 "administrator to unlock it.");
-        if (at == BatchTable_Class::Workstation())
+        if (BatchHolderTag::AtThisComputer(tag))
             return QStringLiteral("This batch is in use in another copy of the program on this workstation") +
                    QStringLiteral("\r\n") + at;
         return QStringLiteral("This batch is in use at another workstation") + QStringLiteral("\r\n") + at;
@@ -449,7 +449,7 @@ void Processing_Form::cmdUnlock_Click()
         const int answer =
             MsgBox(QStringLiteral("This batch is in use under your login ") +
                        (at.isEmpty() ? QStringLiteral("at a workstation that is not recorded")
-                        : at == BatchTable_Class::Workstation()
+                        : BatchHolderTag::AtThisComputer(tag)
                             ? QStringLiteral("in another copy of the program on this workstation, ") + at
                             : QStringLiteral("at the workstation ") + at) +
                        QStringLiteral(".  Unlocking it lets that workstation's work on it be lost.") +

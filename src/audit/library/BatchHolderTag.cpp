@@ -31,25 +31,37 @@ QString copyHere()
 }
 } // namespace
 
+QString FitComputer(const QString& computer)
+{
+    return computer.left(kComputerSize);
+}
+
+QString Make(const QString& computer, const QString& copyMark)
+{
+    const QString tag = FitComputer(computer) + copyMark;
+    // Only a mark longer than the longest a copy here can have is cut into the computer's
+    // name, so that the tag still fits.
+    return tag.size() <= kColumnSize ? tag : computer.left(kColumnSize - copyMark.size()) + copyMark;
+}
+
 QString ThisComputer()
 {
-    const QString computer = computerHere();
-    return computer.left(kColumnSize - copyHere().size());
+    return FitComputer(computerHere());
 }
 
 QString Here()
 {
-    return ThisComputer() + copyHere();
+    return Make(computerHere(), copyHere());
 }
 
 QString FitNotice()
 {
     const QString computer = computerHere();
-    if (computer.size() + copyHere().size() <= kColumnSize) return QString();
+    if (computer.size() <= kComputerSize) return QString();
     return QStringLiteral("This workstation's name \"%1\" is longer than the library's batch locks can hold "
-                          "(%2 characters with the program's own mark): its batch locks name it \"%3\".")
+                          "(%2 characters beside the program's own mark): its batch locks name it \"%3\".")
         .arg(computer)
-        .arg(kColumnSize)
+        .arg(kComputerSize)
         .arg(ThisComputer());
 }
 
@@ -59,6 +71,12 @@ QString Computer(const QString& tag)
     return m.hasMatch() ? tag.left(m.capturedStart()) : tag;
 }
 
+bool AtThisComputer(const QString& tag)
+{
+    // A lock of an older copy may hold more of the name than the locks hold now.
+    return !tag.isEmpty() && FitComputer(Computer(tag)) == ThisComputer();
+}
+
 bool NamesACopy(const QString& tag)
 {
     return copyPart().match(tag).hasMatch();
@@ -66,7 +84,7 @@ bool NamesACopy(const QString& tag)
 
 bool LeftAtThisComputer(const QString& tag)
 {
-    if (tag.isEmpty() || Computer(tag) != ThisComputer()) return false;
+    if (!AtThisComputer(tag)) return false;
     const QRegularExpressionMatch m = copyPart().match(tag);
     if (!m.hasMatch()) return true; // the older form: no copy to ask
     const qint64 pid = m.captured(1).toLongLong();

@@ -20,6 +20,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 const QString kBatchTableModule = QStringLiteral("BatchTable_Class");
@@ -179,10 +180,12 @@ bool BatchTable_Class::Create()
 {
     m_nameTaken = false;
     m_lastFailure.clear();
+    // A new row is no rename.
+    m_oldBatchName.clear();
     // The row of a try whose outcome could not be read is this program's own: a second
-    // row of the name is never made.
-    if (!m_inUseBy.isEmpty() && m_unconfirmedInsert == m_batchId && BatchIsLocked(m_batchId, m_inUseBy)) {
-        m_unconfirmedInsert.clear();
+    // row of the name is never made. That try counts for the next Create only.
+    const QString unconfirmed = std::exchange(m_unconfirmedInsert, QString());
+    if (!m_inUseBy.isEmpty() && unconfirmed == m_batchId && BatchIsLocked(m_batchId, m_inUseBy)) {
         m_userHasBatch = true;
         return true;
     }
@@ -261,12 +264,20 @@ bool BatchTable_Class::Create()
 bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
 {
     m_lastFailure.clear();
+    // The rename is this write's: a refused or failed one leaves nothing for the next write.
+    const QString oldBatchName = std::exchange(m_oldBatchName, QString());
     // A rename onto a name that exists writes nothing; nor does one whose check was not
     // answered.
     bool renameNotRead = false;
-    if (!m_oldBatchName.isEmpty() && m_oldBatchName != m_batchId &&
-        (BatchNameExists(m_batchId, &renameNotRead) || renameNotRead))
+    if (!oldBatchName.isEmpty() && oldBatchName != m_batchId &&
+        (BatchNameExists(m_batchId, &renameNotRead) || renameNotRead)) {
+        if (!renameNotRead)
+            m_lastFailure = QStringLiteral("a batch named ") + m_batchId + QStringLiteral(" exists");
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
+                             QStringLiteral("The batch %1 was not renamed %2: %3")
+                                 .arg(oldBatchName, m_batchId, m_lastFailure));
         return false;
+    }
 
     DocsSql::BatchRow row;
     row.QAComplete = m_qaComplete;
@@ -278,7 +289,7 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     row.InUseBy = SystemIdOf(m_inUseBy);
     row.InUseAt = thisWorkstation();
     row.Name = m_batchId;
-    const QString key = m_oldBatchName.isEmpty() ? batchName : m_oldBatchName;
+    const QString key = oldBatchName.isEmpty() ? batchName : oldBatchName;
     // The chosen row keeps its key through a rename.
     const QString rowId = ChosenRowId(key);
     // Only the batch's holder writes it: after an administrator's unlock and another user's
@@ -325,9 +336,9 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     if (noAudit) return ok;
 
     const int16_t action =
-        m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
+        oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
     QString why;
-    if (!RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser, &why))
+    if (!RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(oldBatchName), kBatchNoUser, &why))
         Debug_Code::LogError(
             kBatchTableModule, QStringLiteral("Update"),
             QStringLiteral("The batch %1 was written, but not its audit row: %2").arg(m_batchId, why));
@@ -460,6 +471,8 @@ HeldBatchWrite BatchTable_Class::DeleteHeld(const QString& batchName, const QStr
     HeldBatchWrite out;
     out.image = imagePath;
     m_lastFailure.clear();
+    // A delete renames nothing.
+    m_oldBatchName.clear();
     FinishLeftDeletes();
     const DocsSql::BatchHolder me = HolderHere(currentBatchUser());
     const auto notDeleted = [&] {
@@ -575,13 +588,11 @@ void BatchTable_Class::FinishLeftDeletes()
     }
 }
 
-QString BatchTable_Class::GetAuditText()
+QString BatchTable_Class::GetAuditText(const QString& oldBatchName)
 {
     QString text;
-    if (!m_oldBatchName.isEmpty()) {
-        text = QStringLiteral("Old Batch Name = ") + m_oldBatchName + QStringLiteral("|");
-        m_oldBatchName.clear();
-    }
+    if (!oldBatchName.isEmpty())
+        text = QStringLiteral("Old Batch Name = ") + oldBatchName + QStringLiteral("|");
     text += QStringLiteral("Pages = ") + m_pages + QStringLiteral("|") + QStringLiteral("Scan User = ") +
             m_scannedBy + QStringLiteral("|") + QStringLiteral("QA User = ") + m_qaUser +
             QStringLiteral("|") + QStringLiteral("QA Complete = ") + m_qaComplete + QStringLiteral("|") +
@@ -630,6 +641,8 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
     // An image an ended run set aside to delete its batch is settled before any batch is
     // taken, so that the batch is taken with its image.
     FinishLeftDeletes();
+    // A batch opened is an existing batch: no later Create counts it as its own.
+    if (m_unconfirmedInsert == batchName) m_unconfirmedInsert.clear();
     const DocsSql::BatchHolder me = HolderHere(userId);
     TarvixResult result;
     // A lock the library refused, or one that could not be read back, is no other

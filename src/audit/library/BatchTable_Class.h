@@ -118,6 +118,7 @@ public:
     // does: true only for a write that was made. The audit row follows only then.
     // A statement the library refuses (its error reply) or a request that fails is a failure:
     // false with LastFailure saying why, and nothing after it (no audit row) is written.
+    // The rename (oldbatchname) belongs to this write alone: written or not, it is forgotten.
     bool Update(const QString& batchName, bool noAudit);
     // The holder's one road to write its batch: the row (the record by Update, or, with
     // deleteRow, its deletion) by one statement that applies only while this running program
@@ -198,7 +199,7 @@ private:
     static QString SystemIdOf(const QString& userId);
     // The user at this workstation, as the lock names a holder.
     static DocsSql::BatchHolder HolderHere(const QString& userId);
-    QString GetAuditText();
+    QString GetAuditText(const QString& oldBatchName = QString());
     bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
     void SortBatchList();
     static QString FormatBatchLine(const BatchListEntry& entry);

@@ -406,7 +406,8 @@ TEST_P(LibraryTablesTest, RenameOntoAnExistingNameWritesNothing)
     table.setBatch_ID(QStringLiteral("B"));
     table.setMessage(QStringLiteral("changed"));
     EXPECT_FALSE(table.Update(QStringLiteral("A"), false));
-    EXPECT_EQ(table.oldbatchname(), QStringLiteral("A"));
+    // The refused rename is this write's alone: nothing of it is left for the next write.
+    EXPECT_EQ(table.oldbatchname(), QString());
     EXPECT_EQ(batchColumn(QStringLiteral("A"), QStringLiteral("MESSAGE")), QString());
     EXPECT_EQ(batchColumn(QStringLiteral("B"), QStringLiteral("USERFROM")), id(bob));
     EXPECT_EQ(auditCount(), 0);
