@@ -60,6 +60,7 @@ inline void PrintTo(const RefusedRoad& road, std::ostream* os)
 
 // The holder's full write of the row (INUSEAT names the holder) and the write that frees it.
 const QByteArray kHeldUpdate = "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE=";
+const QByteArray kFree = "UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT=NULL";
 const QString kDeadlock = QStringLiteral("Transaction (Process ID 71) was deadlocked on lock resources with another "
                                          "process and has been chosen as the deadlock victim. Rerun the transaction.");
 const QString kTooLong = QStringLiteral("value too long for type character varying(64)");
@@ -74,9 +75,9 @@ const RefusedRoad kRoads[] = {
      QStringLiteral("The batch ED8 was not written")},
     {"ListDelete", Road::Delete, "ALICE", "DL8", "DELETE FROM DOCSADM.SI_BATCH", "", kDeadlock,
      QStringLiteral("The batch DL8 was not deleted")},
-    {"ListUnlock", Road::Unlock, "ADA", "UL8", kHeldUpdate, "INUSEBY=0,INUSEAT=NULL", kGone,
+    {"ListUnlock", Road::Unlock, "ADA", "UL8", kFree, "", kGone,
      QStringLiteral("The batch UL8 was not unlocked")},
-    {"FileCloseOfABatchOpenForQA", Road::Close, "ALICE", "QA8", kHeldUpdate, "INUSEBY=0,INUSEAT=NULL", kDeadlock,
+    {"FileCloseOfABatchOpenForQA", Road::Close, "ALICE", "QA8", kFree, "", kDeadlock,
      QStringLiteral("The batch QA8 is still held here")},
 };
 
@@ -84,11 +85,6 @@ class RoadBatchRefused : public RoadBatchList,
                          public ::testing::WithParamInterface<std::tuple<RelayLibrary, RefusedRoad, bool>>
 {
 protected:
-    QString batchColumn(const QString& batch, const QString& column) const
-    {
-        return libraryValue(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") +
-                            batch + u'\'');
-    }
     // The row as the test compares it.
     QStringList row(const QString& batch) const
     {

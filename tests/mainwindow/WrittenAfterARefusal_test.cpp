@@ -309,9 +309,13 @@ TEST_P(RoadProfileBatchRefused, TheFiledDocumentIsTakenBackAndTheNextProfilerFil
     EXPECT_EQ(batchColumn(QStringLiteral("PRO7"), QStringLiteral("COUNT(*)")), QStringLiteral("1"));
     EXPECT_FALSE(main->isVisible());
 
-    // The next profiler (ALICE again, from the list as it was last read: her own lock in this
-    // program is hers to open) files pages 1 and 2 once.
+    // The next profiler (ALICE again: the list shows the batch in use by her, so she lets it
+    // go first) files pages 1 and 2 once.
     ASSERT_TRUE(list->isEnabled());
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("PRO7")));
+    EXPECT_FALSE(list->cmdProfile->isEnabled()) << "the list shows the batch in use";
+    ASSERT_TRUE(list->cmdUnlock->isEnabled());
+    list->cmdUnlock->click();
     ASSERT_TRUE(clickRow(*list, QStringLiteral("PRO7")));
     ASSERT_TRUE(list->cmdProfile->isEnabled());
     list->cmdProfile->click();
