@@ -394,7 +394,8 @@ TEST_F(SaveFormTest, ABatchIsSavedAsItsImageOnlyInQA)
     // The operator hears that the library cannot be reached, and that nothing was written.
     const QStringList prompts = boxes.prompts();
     ASSERT_FALSE(prompts.isEmpty());
-    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("The batch B7 is no longer held here")))
+    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("The batch B7 was not written")) &&
+                prompts.last().contains(QStringLiteral("could not be reached")))
         << prompts.last().toStdString();
     for (const QString& prompt : prompts.mid(0, prompts.size() - 1))
         EXPECT_TRUE(prompt.startsWith(QStringLiteral("Unable to establish"))) << prompt.toStdString();

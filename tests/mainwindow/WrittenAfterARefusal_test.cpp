@@ -121,7 +121,9 @@ protected:
         const qsizetype told = complaints().size();
         window->cmdSaveUpdate->click();
         EXPECT_EQ(complaints().mid(told),
-                  QStringList{QStringLiteral("The batch B2 could not be written to the library.")});
+                  QStringList{QStringLiteral("The batch B2 was not written: the library did not take the change (a "
+                                             "batch named B2 exists). Nothing was written to the batch or its image "
+                                             "after it.")});
         EXPECT_EQ(batchColumn(QStringLiteral("B9"), QStringLiteral("PAGES")), QStringLiteral("3"));
         EXPECT_EQ(batchColumn(QStringLiteral("B2"), QStringLiteral("COUNT(*)")), QStringLiteral("1"));
         EXPECT_EQ(batchColumn(QStringLiteral("B2"), QStringLiteral("MESSAGE")).left(8),
