@@ -430,6 +430,12 @@ Statement BatchTakeOver(const BatchHolder& locker, const QString& name, const QS
                         sqlHeldBy(BatchHolder{locker.id, formerTag}));
 }
 
+Statement BatchLetGo(const BatchHolder& holder, const QString& name)
+{
+    return sqlStatement(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=0,INUSEAT=NULL WHERE name = '") +
+                        Text(name) + kSqlQuote + sqlHeldBy(holder));
+}
+
 Statement BatchDelete(const QString& name)
 {
     return sqlStatement(QStringLiteral("DELETE FROM DOCSADM.SI_BATCH WHERE NAME = '") + Text(name) +

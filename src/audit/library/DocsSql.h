@@ -133,6 +133,9 @@ Statement BatchLock(const BatchHolder& locker, const QString& name);
 // Takes over the lock that locker's user left at formerTag (a copy of the program at this
 // computer that no longer runs): the row changes only while it still names that holder.
 Statement BatchTakeOver(const BatchHolder& locker, const QString& name, const QString& formerTag);
+// Gives back a lock just taken: only the hold changes (INUSEBY 0, INUSEAT NULL), and only
+// while holder still holds the row.
+Statement BatchLetGo(const BatchHolder& holder, const QString& name);
 Statement BatchDelete(const QString& name);
 // Deletes the row of that name only while holder holds it.
 Statement BatchDeleteHeld(const QString& name, const BatchHolder& holder);
