@@ -145,7 +145,20 @@ int main(int argc, char** argv)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QStringList words = QString::fromStdString(line).trimmed().split(u' ', Qt::SkipEmptyParts);
-            if (words.size() != 2) {
+            if (words.size() == 3 && words[0] == QLatin1String("message")) {
+                // USER opens the batch, changes its message and gives it back, as the batch
+                // details window's Update does: "changed BATCH" or "refused BATCH".
+                batches.LockBatch(words[1], user);
+                bool changed = batches.UserHasBatch();
+                if (changed) {
+                    batches.setMessage(words[2]);
+                    batches.setInUseBy(user);
+                    batches.setoldbatchname(QString());
+                    changed = batches.Update(words[1], true);
+                    batches.ReleaseBatch(words[1], false);
+                }
+                out() << (changed ? "changed " : "refused ") << words[1] << "\n";
+            } else if (words.size() != 2) {
                 out() << "unknown " << QString::fromStdString(line) << "\n";
             } else if (words[0] == QLatin1String("create")) {
                 batches.setBatch_ID(words[1]);
