@@ -27,6 +27,19 @@
 namespace road_batch_read_refused {
 using namespace batch_list_road;
 
+// The library's error form for a statement it gave up on, as a lock time-out answers.
+inline const QByteArray kLockTimeOut = "ERROR Lock request time out period exceeded.EOT__EOT";
+
+// The workstation reaches the library through the proxy, which can answer for it.
+inline ::testing::AssertionResult reachThrough(HoldingProxy& proxy)
+{
+    if (!proxy.start()) return ::testing::AssertionFailure() << "the proxy did not start";
+    QString error;
+    if (!Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // ALICE checks both; QA6 goes to BOB for profiling, QA7 to CAROL.
 const QList<SeedBatch> kReadBatches = {
     {"QA6", 3, "ALICE", "ALICE", "BOB", "N", ""},
@@ -95,10 +108,7 @@ TEST_P(RoadBatchReadRefused, NothingOfAnotherBatchsRecordIsWrittenAndTheOperator
     }
     // The workstation reaches the library through a proxy that can answer for it.
     HoldingProxy proxy(library.relay->port());
-    ASSERT_TRUE(proxy.start());
-    QString error;
-    ASSERT_TRUE(Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
-        << error.toStdString();
+    ASSERT_TRUE(reachThrough(proxy));
     BATCH_LIST_START(list);
 
     // QA6 checked first, in the same session.
@@ -116,9 +126,7 @@ TEST_P(RoadBatchReadRefused, NothingOfAnotherBatchsRecordIsWrittenAndTheOperator
         relayLibrary.dialect == RelayDialect::SqlServer
             ? QByteArray("VELMORA:SELECT DOCSADM.SI_BATCH.CREATEDTIME,")
             : QByteArray("VELMORA:SELECT TO_CHAR(DOCSADM.SI_BATCH.CREATED, 'HH24:MI:SS')");
-    const auto refuseReads = [&] {
-        proxy.refuse(head, "ERROR Lock request time out period exceeded.EOT__EOT", "SI_BATCH.NAME='QA7'");
-    };
+    const auto refuseReads = [&] { proxy.refuse(head, kLockTimeOut, "SI_BATCH.NAME='QA7'"); };
     // Another capture station (a program of its own, ALICE's login at SCAN-2) opens QA7,
     // changes its message and gives it back, landing just before this station's lock of QA7.
     StationProcess other;
@@ -259,10 +267,7 @@ TEST_P(RoadBatchUnlockReadRefused, ABatchHeldAtAnotherStationIsNotFreedWithoutAs
     const QList<SeedBatch> batches = {{"MINE", 4, "ALICE", "ALICE", "CAROL", "N", ""}};
     BATCH_LIST_SEED(batches);
     HoldingProxy proxy(library.relay->port());
-    ASSERT_TRUE(proxy.start());
-    QString error;
-    ASSERT_TRUE(Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
-        << error.toStdString();
+    ASSERT_TRUE(reachThrough(proxy));
     BATCH_LIST_START(list);
     const QString alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
 
@@ -281,8 +286,8 @@ TEST_P(RoadBatchUnlockReadRefused, ABatchHeldAtAnotherStationIsNotFreedWithoutAs
     ASSERT_TRUE(list->cmdUnlock->isEnabled());
 
     if (refused)
-        proxy.refuse("VELMORA:SELECT INUSEBY03.USER_ID,DOCSADM.SI_BATCH.INUSEAT",
-                     "ERROR Lock request time out period exceeded.EOT__EOT", "SI_BATCH.NAME='MINE'");
+        proxy.refuse("VELMORA:SELECT INUSEBY03.USER_ID,DOCSADM.SI_BATCH.INUSEAT", kLockTimeOut,
+                     "SI_BATCH.NAME='MINE'");
     boxes.queueAnswer(MsgBoxResult::No);
     const qsizetype before = boxes.requests().size();
     list->cmdUnlock->click();
@@ -344,13 +349,9 @@ TEST_P(RoadBatchStartReadRefused, ASettingThatCouldNotBeReadEndsTheStartNamingIt
     const QList<SeedBatch> batches = {{"MINE", 4, "ALICE", "ALICE", "CAROL", "N", ""}};
     BATCH_LIST_SEED(batches);
     HoldingProxy proxy(library.relay->port());
-    ASSERT_TRUE(proxy.start());
-    QString error;
-    ASSERT_TRUE(Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
-        << error.toStdString();
+    ASSERT_TRUE(reachThrough(proxy));
     if (!refused.isEmpty())
-        proxy.refuse("VELMORA:SELECT DOCSADM.SI_CONFIG.VALUE",
-                     "ERROR Lock request time out period exceeded.EOT__EOT", ("'" + refused + "'").toUtf8());
+        proxy.refuse("VELMORA:SELECT DOCSADM.SI_CONFIG.VALUE", kLockTimeOut, ("'" + refused + "'").toUtf8());
     Processing_Form* list = startList();
     if (!refused.isEmpty()) {
         EXPECT_GT(proxy.refused(), 0) << "the read was not refused: the case shows nothing";
@@ -404,19 +405,14 @@ TEST_P(RoadBatchEmailReadRefused, AnAddressThatCouldNotBeReadIsSaidNotLeftOut)
     const QList<SeedBatch> batches = {{"MAILME", 2, "ALICE", "DAN", "CAROL", "N", ""}};
     BATCH_LIST_SEED(batches);
     HoldingProxy proxy(library.relay->port());
-    ASSERT_TRUE(proxy.start());
-    QString error;
-    ASSERT_TRUE(Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
-        << error.toStdString();
+    ASSERT_TRUE(reachThrough(proxy));
     BATCH_LIST_START(list);
     QList<Shell::Request> opened;
     Shell::Testing::setHook([&opened](const Shell::Request& r) {
         opened << r;
         return true;
     });
-    if (refused)
-        proxy.refuse("VELMORA:SELECT DOCSADM.PEOPLE.FULL_NAME",
-                     "ERROR Lock request time out period exceeded.EOT__EOT", "EMAIL_ADDRESS");
+    if (refused) proxy.refuse("VELMORA:SELECT DOCSADM.PEOPLE.FULL_NAME", kLockTimeOut, "EMAIL_ADDRESS");
     ASSERT_TRUE(clickRow(*list, QStringLiteral("MAILME")));
     ASSERT_TRUE(list->cmdEmail->isEnabled());
     list->cmdEmail->click();
