@@ -75,6 +75,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -715,21 +716,45 @@ bool DocsSetUp()
     }
 
     step([] { Docs_Code::ProbeDatabaseType(); });
+    // The library's shared settings, read before any is used. One that could not be read
+    // (the library refused the read or did not answer) is not one the library lacks: the
+    // start ends, naming them, rather than run on a guess. A station that took its own
+    // output folder for the library's batch folder would write batch images where no other
+    // station finds them and find none of the library's; the other settings decide where
+    // deleted pages go and in what form images are written.
+    bool settingsRead = true;
     step([&] {
         DocsGlobals& docs = Docs();
         docs.ConfigTable = std::make_unique<ConfigTable_Class>();
         ConfigTable_Class& config = *docs.ConfigTable;
-        // A setting the library could not be read for is not a setting it lacks: the log
-        // says which (and ExecuteTarvixSQL's line why).
-        const auto value = [&](const QString& setting) {
-            if (!config.gxGetValue(setting))
-                Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
-                                     QStringLiteral("The library's setting \"%1\" could not be read: the start "
-                                                    "goes on as if it were not set")
-                                         .arg(setting));
-            return config.Value();
-        };
-        QString location = value(QStringLiteral("Batch_Location"));
+        const QStringList names = {QStringLiteral("Batch_Location"), QStringLiteral("Show_RotateOther"),
+                                   QStringLiteral("Edit_SaveNewVersion"),
+                                   QStringLiteral("UseSecureTIFFormat"), QStringLiteral("PerUserSubDirs")};
+        QHash<QString, QString> values;
+        QStringList notRead;
+        QString firstWhy;
+        for (const QString& name : names) {
+            QString why;
+            if (!config.gxGetValue(name, &why)) {
+                notRead << name;
+                if (firstWhy.isEmpty()) firstWhy = why;
+            }
+            values.insert(name, config.Value());
+        }
+        if (!notRead.isEmpty()) {
+            settingsRead = false;
+            Debug_Code::LogError(
+                kGlobalsCodeModule, QStringLiteral("Main"),
+                QStringLiteral("The library's settings %1 could not be read (%2): the start ends")
+                    .arg(notRead.join(QStringLiteral(", ")), firstWhy));
+            MsgBox(QStringLiteral("The library's settings could not be read: ") +
+                       notRead.join(QStringLiteral(", ")) + QStringLiteral(" (") + firstWhy +
+                       QStringLiteral(").\r\n\r\nThe program ends rather than work without them.  Please "
+                                      "start it again once the library answers."),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        QString location = values.value(QStringLiteral("Batch_Location"));
         location.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         // A UNC path keeps its leading pair of backslashes.
         if (location.startsWith(u'\\') && !location.startsWith(QStringLiteral("\\\\")))
@@ -742,12 +767,19 @@ bool DocsSetUp()
         } else if (JobSettings_Class* job = root.CurrentJob()) {
             job->setDefOutputDirectory(location);
         }
-        s.ShowRotateOther = value(QStringLiteral("Show_RotateOther")) == QLatin1String("TRUE");
-        s.EditSaveNewVersion = value(QStringLiteral("Edit_SaveNewVersion")) == QLatin1String("TRUE");
-        const bool secure = value(QStringLiteral("UseSecureTIFFormat")) == QLatin1String("TRUE");
-        if (JobSettings_Class* job = root.CurrentJob()) job->setUseSecureTIFFormat(secure);
-        s.PerUserSubDirs = value(QStringLiteral("PerUserSubDirs")) == QLatin1String("TRUE");
+        const auto on = [&](const char* name) {
+            return values.value(QString::fromLatin1(name)) == QLatin1String("TRUE");
+        };
+        s.ShowRotateOther = on("Show_RotateOther");
+        s.EditSaveNewVersion = on("Edit_SaveNewVersion");
+        if (JobSettings_Class* job = root.CurrentJob()) job->setUseSecureTIFFormat(on("UseSecureTIFFormat"));
+        s.PerUserSubDirs = on("PerUserSubDirs");
     });
+    if (!settingsRead) {
+        StartupWindows::HideSplash();
+        ScreenPointer::set(ScreenPointer::Default);
+        return false;
+    }
     step([&] {
         QString deleted = FileSystem::BuildPath(user.ApplicationDataPath(), QStringLiteral("Deleted"));
         if (s.PerUserSubDirs) deleted = FileSystem::BuildPath(deleted, root.Username());

@@ -11,8 +11,10 @@
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/Statistics_Form.h"
 #include "audit/library/DocsSql.h"
+#include "audit/library/Docs_Code.h"
 #include "mainwindow/DocsModeTest.h"
 #include "platform/print/PagePrinter.h"
+#include "support/HoldingProxy.h"
 #include "support/PdfReadBack.h"
 #include "support/RoadTest.h"
 
@@ -105,6 +107,16 @@ protected:
                 return false;
             }
         }
+        if (throughProxy) {
+            // The workstation reaches the library through a proxy that can answer for it.
+            proxy = std::make_unique<HoldingProxy>(library.relay->port());
+            QString error;
+            if (!proxy->start() ||
+                !Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy->port()), &error)) {
+                failure = QStringLiteral("no proxy: ") + error;
+                return false;
+            }
+        }
         DocsLibraryFixture::seedingDone();
         if (!start(QStringLiteral("-BATCH")) || !Processing_Form::instance()) {
             failure = QStringLiteral("the batch list did not open: ") + boxes.prompts().join(u'|');
@@ -173,6 +185,8 @@ protected:
     }
 
     DocsLibraryFixture library;
+    bool throughProxy = false;
+    std::unique_ptr<HoldingProxy> proxy;
     QStringList extraScanUsers; // more scan users of the library, their full names their ids
     QString skipReason, failure;
     int previews = 0;
@@ -418,6 +432,63 @@ TEST_P(RoadBatchReports, AnEndDateBeforeTheStartDateIsRefused)
     });
     ASSERT_TRUE(chooseReport(&Processing_Form::mnuReports_Audit));
     EXPECT_EQ(complaints(), QStringList{QStringLiteral("End Date cannot be earlier than Start Date!")});
+}
+
+// A report's query the library refuses (its error form, as a lock time-out answers while
+// other stations write audit rows) is no answer of "nothing matches": the operator is told
+// the report was not made, with the library's reason, and no report is shown. Each report
+// is run answered first, then refused.
+TEST_P(RoadBatchReports, AQueryTheLibraryRefusesIsSaidNotReportedEmpty)
+{
+    throughProxy = true;
+    START_AS_ADMINISTRATOR();
+    struct Report
+    {
+        const char* name;
+        QAction* Processing_Form::*menu;
+        QString answeredHolds; // a line the answered report shows
+    };
+    const Report reports[] = {
+        {"the audit report", &Processing_Form::mnuReports_Audit, QStringLiteral("firstrow")},
+        {"the statistics report", &Processing_Form::mnuReports_Statistics, QStringLiteral("Alice Archer")},
+    };
+    for (const Report& r : reports)
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (refused ? ", its query refused" : ", its query answered"));
+            proxy->refuse(refused ? QByteArray("VELMORA:SELECT ") : QByteArray(),
+                          "ERROR Lock request time out period exceeded.EOT__EOT", "DOCSADM.SI_AUDIT");
+            const int previewsBefore = previews;
+            const int refusedBefore = proxy->refused();
+            const qsizetype boxesBefore = boxes.requests().size();
+            const QString pdf = picked.file(QStringLiteral("%1-%2.pdf").arg(r.name).arg(refused));
+            const auto run = [&](QPushButton* make, QPushButton* exit) {
+                PagePrinter::setOutputFileForTests(pdf);
+                make->click();
+                exit->click();
+            };
+            if (r.menu == &Processing_Form::mnuReports_Audit)
+                onWindow<AuditCriteria_Form>([&](AuditCriteria_Form& f) { run(f.cmdGenerate, f.cmdExit); });
+            else
+                onWindow<Statistics_Form>([&](Statistics_Form& f) { run(f.cmdPrint, f.cmdExit); });
+            ASSERT_TRUE(chooseReport(r.menu));
+            const QString report =
+                QFileInfo::exists(pdf) ? text(PdfReadBack::read(pdf)).simplified() : QString();
+            const QStringList said = boxes.prompts().mid(boxesBefore);
+            if (refused) {
+                EXPECT_GT(proxy->refused(), refusedBefore)
+                    << "the query was not refused: the case shows nothing";
+                ASSERT_EQ(said.size(), 1) << "the operator was not told: " << report.toStdString();
+                EXPECT_TRUE(said.front().startsWith(QStringLiteral("The report was not made")) &&
+                            said.front().contains(QStringLiteral("Lock request time out period exceeded")))
+                    << said.front().toStdString();
+                EXPECT_EQ(previews, previewsBefore) << "an empty report was shown as if nothing matched";
+                EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+            } else {
+                EXPECT_EQ(previews, previewsBefore + 1);
+                EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+                EXPECT_TRUE(report.contains(r.answeredHolds)) << report.toStdString();
+            }
+        }
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchReports, mainRelayLibraries());

@@ -165,8 +165,10 @@ private:
                         if (!pass.isEmpty() && ::write(server, pass.constData(), size_t(pass.size())) < 0)
                             break;
                         pass.clear();
-                        if (::write(client, reply.constData(), size_t(reply.size())) < 0) break;
+                        // Counted before the reply goes: the client may look at the count as
+                        // soon as it has the reply.
                         ++m_refused;
+                        if (::write(client, reply.constData(), size_t(reply.size())) < 0) break;
                         continue;
                     }
                     if (holdThis || (!hold.isEmpty() && upper.startsWith(hold) &&

@@ -25,6 +25,9 @@
 //                        the same, and once the row is made, a copy of SOURCE becomes the
 //                        batch's image IMAGE: "made BATCH" (row and image) or "failed BATCH"
 //         lock BATCH     USER takes the lock of BATCH: "held BATCH" or "refused BATCH"
+//         message BATCH TEXT
+//                        USER takes BATCH, writes TEXT as its message and lets it go, as the
+//                        batch details window's Update does: "changed BATCH" or "refused BATCH"
 //         save BATCH PAGES FILE IMAGE [QA'D]
 //                        USER takes BATCH, writes PAGES (and the QA flag, Y or N, when given)
 //                        to its row and FILE over IMAGE (the batch's image) as its holder, as
@@ -211,6 +214,19 @@ int main(int argc, char** argv)
                 const HeldBatchWrite done = batches.DeleteHeld(
                     words[1], words[2], BatchImageStep{BatchImageStep::Remove, QString(), words[3]});
                 out() << (done.rowWritten() ? "deleted " : "kept ") << words[1] << "\n";
+            } else if (words.size() == 3 && words[0] == QLatin1String("message")) {
+                // USER opens the batch, changes its message and gives it back, as the batch
+                // details window's Update does: "changed BATCH" or "refused BATCH".
+                batches.LockBatch(words[1], user);
+                bool changed = batches.UserHasBatch();
+                if (changed) {
+                    batches.setMessage(words[2]);
+                    batches.setInUseBy(user);
+                    batches.setoldbatchname(QString());
+                    changed = batches.Update(words[1], true);
+                    batches.ReleaseBatch(words[1], false);
+                }
+                out() << (changed ? "changed " : "refused ") << words[1] << "\n";
             } else if ((words.size() == 5 || words.size() == 6) && words[0] == QLatin1String("save")) {
                 const QString& name = words[1];
                 batches.LockBatch(name, user);

@@ -7,11 +7,13 @@ namespace {
 const QString kAuditReportModule = QStringLiteral("Audit_Report");
 }
 
-ColumnReport Audit_Report::Start()
+bool Audit_Report::Start(ColumnReport* started, QString* why)
 {
-    const TarvixResult rows = BatchReportPreview::RunQuery(mcQuery, kAuditReportModule);
+    TarvixResult rows;
+    if (!BatchReportPreview::RunQuery(mcQuery, kAuditReportModule, &rows, why)) return false;
 
-    ColumnReport report;
+    ColumnReport& report = *started;
+    report = ColumnReport();
     report.heading = BatchReportPreview::kProductHeading;
     report.title = QStringLiteral("Audit Report");
     report.headerLines.append(BatchReportPreview::DateGeneratedLine());
@@ -37,11 +39,16 @@ ColumnReport Audit_Report::Start()
     for (const BatchReports::AuditLine& line : BatchReports::AuditLines(rows))
         report.details.append({line.date, line.time, line.batchName, line.userId, line.action, line.message});
     report.endText = QStringLiteral("*** END OF REPORT ***");
-    return report;
+    return true;
 }
 
 int Audit_Report::Show(QWidget* owner)
 {
-    const ColumnReport report = Start();
+    ColumnReport report;
+    QString why;
+    if (!Start(&report, &why)) {
+        BatchReportPreview::SayNotMade(why);
+        return -1;
+    }
     return BatchReportPreview::Show(report, kTag, owner);
 }

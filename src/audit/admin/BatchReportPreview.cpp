@@ -13,19 +13,32 @@
 
 namespace BatchReportPreview {
 
-TarvixResult RunQuery(const QString& sql, const QString& module)
+bool RunQuery(const QString& sql, const QString& module, TarvixResult* rows, QString* why)
 {
-    TarvixResult result;
+    TarvixResult& result = *rows;
+    result = TarvixResult();
+    QString reason;
     // A statement that was refused while it was built (its reason is in the log) reads as a
     // failed request.
-    if (sql.isEmpty() || !Docs_Code::ExecuteTarvixSQL(sql, result)) {
+    const bool ran = !sql.isEmpty() && Docs_Code::ExecuteTarvixSQL(sql, result, &reason);
+    if (!ran) {
+        if (sql.isEmpty()) reason = QStringLiteral("no statement was made");
         Debug_Code::LogError(module, QStringLiteral("ActiveReport_ReportStart"),
-                             QStringLiteral("The report's query failed: ") + sql);
+                             QStringLiteral("The report's query failed (") + reason + QStringLiteral("): ") +
+                                 sql);
         result.rows.clear();
         result.rowCount = -1;
         result.colCount = -1;
     }
-    return result;
+    if (why) *why = reason;
+    return ran;
+}
+
+void SayNotMade(const QString& why)
+{
+    MsgBox(QStringLiteral("The report was not made: the library did not answer its query (") + why +
+               QStringLiteral(")."),
+           MsgBoxStyle::Exclamation);
 }
 
 QStringList BatchUserIds()

@@ -133,6 +133,16 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     BatchTable_Class& table = RequireBatchTable();
     table.LockBatch(batchName, listUserId());
     if (table.UserHasBatch()) return true;
+    // Locked, but its record could not be read: nothing is opened, and the lock went back.
+    if (table.RecordNotRead()) {
+        MsgBox(QStringLiteral("The batch ") + batchName +
+                   QStringLiteral(" could not be read from the library (") + table.LastFailure() +
+                   QStringLiteral("), so it was not opened.  Please try again."),
+               MsgBoxStyle::Critical, QStringLiteral("Locked Batch"));
+        RefreshBatchList(false);
+        finishCommand();
+        return false;
+    }
     // A library out of reach has said so once: nobody is blamed, and the list stays.
     if (Docs_Code::ConnectionMessageScope::told()) {
         finishCommand();
@@ -356,13 +366,17 @@ void Processing_Form::cmdEmail_Click()
     if (!recipient.isEmpty()) {
         TarvixResult result;
         QString why;
-        // An address that could not be looked up is no address: the message is composed
-        // without one, and the log says why.
+        // An address that could not be looked up is no "no address": the operator is told,
+        // and no message is composed without its recipient.
         if (!DocsSql::Send(DocsSql::PeopleEmailAddress(recipient), result, ProcessingFormShared::Module(),
-                           QStringLiteral("cmdEmail_Click"), &why))
-            Debug_Code::LogMessage(QStringLiteral("The e-mail address of ") + recipient +
-                                       QStringLiteral(" could not be read from the library: ") + why,
-                                   Debug_Code::Warning);
+                           QStringLiteral("cmdEmail_Click"), &why)) {
+            MsgBox(QStringLiteral("The e-mail address of ") + recipient +
+                       QStringLiteral(" could not be read from the library (") + why +
+                       QStringLiteral("), so no message was composed.  Please try again."),
+                   MsgBoxStyle::Critical);
+            finishCommand();
+            return;
+        }
         if (result.hasRows()) address = result.value(0, 1);
     }
     const QUrl link(BatchListRules::EmailLink(address, name), QUrl::StrictMode);

@@ -89,6 +89,8 @@ void Statistics_Form::cmdPrint_Click()
     // runs); the preview then has the normal pointer.
     Statistics_Report report;
     ColumnReport started;
+    QString why;
+    bool notMade = false;
     {
         const ScreenPointer::Scope hourglass;
         const QString user = cboUser->currentText().trimmed();
@@ -104,7 +106,14 @@ void Statistics_Form::cmdPrint_Click()
         report.mcEndDate = m_dates->endText();
         report.mcUserID = user;
         report.mcQuery = statement.sql;
-        started = report.Start();
+        if (!report.Start(&started, &why)) {
+            notMade = true;
+        }
+    }
+    // A query the library did not answer is said, not shown as an empty report.
+    if (notMade) {
+        BatchReportPreview::SayNotMade(why);
+        return;
     }
     BatchReportPreview::Show(started, Statistics_Report::kTag, this);
 }

@@ -7,11 +7,13 @@ namespace {
 const QString kStatisticsReportModule = QStringLiteral("Statistics_Report");
 }
 
-ColumnReport Statistics_Report::Start()
+bool Statistics_Report::Start(ColumnReport* started, QString* why)
 {
-    const TarvixResult rows = BatchReportPreview::RunQuery(mcQuery, kStatisticsReportModule);
+    TarvixResult rows;
+    if (!BatchReportPreview::RunQuery(mcQuery, kStatisticsReportModule, &rows, why)) return false;
 
-    ColumnReport report;
+    ColumnReport& report = *started;
+    report = ColumnReport();
     report.heading = BatchReportPreview::kProductHeading;
     report.title = QStringLiteral("Statistics Report");
     report.headerLines.append(BatchReportPreview::DateGeneratedLine());
@@ -41,11 +43,16 @@ ColumnReport Statistics_Report::Start()
     report.footerRows.append(totals);
     report.ruleAfterFooterRows = true;
     report.endText = QStringLiteral("*** END OF REPORT ***");
-    return report;
+    return true;
 }
 
 int Statistics_Report::Show(QWidget* owner)
 {
-    const ColumnReport report = Start();
+    ColumnReport report;
+    QString why;
+    if (!Start(&report, &why)) {
+        BatchReportPreview::SayNotMade(why);
+        return -1;
+    }
     return BatchReportPreview::Show(report, kTag, owner);
 }

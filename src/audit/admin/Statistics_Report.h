@@ -21,5 +21,6 @@ public:
     QString mcUserID;
 
     int Show(QWidget* owner);
-    ColumnReport Start();
+    // False, with *why, when the library did not answer the query: no report is laid out.
+    bool Start(ColumnReport* report, QString* why);
 };

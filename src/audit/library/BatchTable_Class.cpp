@@ -644,6 +644,7 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
     // A batch opened is an existing batch: no later Create counts it as its own.
     if (m_unconfirmedInsert == batchName) m_unconfirmedInsert.clear();
     const DocsSql::BatchHolder me = HolderHere(userId);
+    m_recordNotRead = false;
     TarvixResult result;
     // A lock the library refused, or one that could not be read back, is no other
     // holder's: LastFailure says why (the reads below keep the first reason).
@@ -671,7 +672,22 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
                                        .arg(batchName, userId, tag),
                                    Debug_Code::Warning);
     }
-    if (m_userHasBatch) GetBatch(batchName);
+    if (!m_userHasBatch) return;
+    // The record to work on is the one read now, while held: one that could not be read
+    // leaves the record of whatever batch was read before, which is never shown or written
+    // as this batch's. The lock goes back; the operator is told by the command.
+    if (GetBatch(batchName) != BatchRead::NotRead) return;
+    const QString readFailure = m_lastFailure;
+    m_recordNotRead = true;
+    m_userHasBatch = false;
+    if (!send(ofChosenRow(DocsSql::BatchFree(batchName, false, me), batchName), result,
+              QStringLiteral("LockBatch")))
+        Debug_Code::LogError(
+            kBatchTableModule, QStringLiteral("LockBatch"),
+            QStringLiteral("The lock of the batch %1, whose record could not be read, was not let "
+                           "go: %2")
+                .arg(batchName, m_lastFailure));
+    m_lastFailure = readFailure;
 }
 
 bool BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool unlock)

@@ -172,8 +172,12 @@ public:
     // workstations only one can win; a lock the same user left at this computer in a copy
     // of the program that no longer runs (or in the older form naming no copy) is taken
     // over. Then reads back whether the user holds the batch here (UserHasBatch) and, when
-    // so, loads the batch into the record. No audit row.
+    // so, loads the batch into the record. A record that could not be read then is no
+    // batch to work on: the lock just taken is let go (only the hold changes), UserHasBatch
+    // is false, RecordNotRead true and LastFailure says why. No audit row.
     void LockBatch(const QString& batchName, const QString& userId);
+    // The last LockBatch took the lock but could not read the batch's record.
+    bool RecordNotRead() const { return m_recordNotRead; }
     // False, with LastFailure saying why, when the row could not be read or the library
     // refused the write: the batch stays held (UserHasBatch unchanged) and no audit row is
     // written. True also when there was nothing to let go.
@@ -214,6 +218,7 @@ private:
     bool m_userHasBatch = false;
     // The row chosen in the batch list: its name and SYSTEM_ID.
     QString m_chosenName, m_chosenId;
+    bool m_recordNotRead = false;
     bool m_nameTaken = false;
     // The name of a Create whose insert was sent but whose outcome could not be read.
     QString m_unconfirmedInsert;

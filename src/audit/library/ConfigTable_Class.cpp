@@ -8,13 +8,13 @@ namespace {
 const QString kConfigTableModule = QStringLiteral("ConfigTable_Class");
 }
 
-bool ConfigTable_Class::gxGetValue(const QString& setting)
+bool ConfigTable_Class::gxGetValue(const QString& setting, QString* why)
 {
     m_setting = setting;
     m_value.clear();
     TarvixResult result;
     if (!DocsSql::Send(DocsSql::ConfigValue(setting), result, kConfigTableModule,
-                       QStringLiteral("gxGetValue")))
+                       QStringLiteral("gxGetValue"), why))
         return false;
     if (!result.hasRows()) return true;
     const QString value = result.value(0, 0);
