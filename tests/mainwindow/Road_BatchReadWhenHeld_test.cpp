@@ -220,9 +220,9 @@ TEST_P(RoadBatchReadWhenHeld, ABatchCheckedBeforeTheLockIsTakenAsChecked)
     EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), QStringLiteral("0"));
 }
 
-// The library refuses to read MINE's row once ALICE holds it: nothing is opened and she is
-// told. Letting go would write back a record that is not MINE's, so the batch stays hers,
-// its row and image as they were, until she unlocks it.
+// The library refuses to read MINE's row once ALICE holds it: nothing is opened, she is told
+// why, and the hold goes back (a release changes only the hold), the row and image as they
+// were.
 TEST_P(RoadBatchReadWhenHeld, ARowThatCannotBeReadOnceHeldOpensNothingAndIsNotWritten)
 {
     listThroughTheProxy();
@@ -239,24 +239,15 @@ TEST_P(RoadBatchReadWhenHeld, ARowThatCannotBeReadOnceHeldOpensNothingAndIsNotWr
 
     EXPECT_GE(proxy->refused(), 1);
     EXPECT_EQ(complaints(),
-              QStringList{QStringLiteral(
-                  "The batch MINE could not be read from the library, so it was not opened.  It "
-                  "stays marked in use by you: unlock it from the list once the library answers "
-                  "again.")});
-    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), alice);
+              QStringList{QStringLiteral("The batch MINE could not be read from the library (The library refused "
+                                         "the statement: ERROR the row cannot be read now), so it was not "
+                                         "opened.  Please try again.")});
+    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), QStringLiteral("0"));
     EXPECT_EQ(batchColumn(QStringLiteral("PAGES || '|' || QA_COMPLETE || '|' || MESSAGE")), before);
     EXPECT_EQ(TempFolder::read(image), alicesImage);
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(!Batch_Form::instance() || !Batch_Form::instance()->isVisible());
     EXPECT_FALSE(Main_Form::instance()->isVisible());
-
-    // The library answers again: her Unlock frees it, and the row is as it was.
-    proxy->refuse(QByteArray(), QByteArray());
-    ASSERT_TRUE(clickRow(*list, kBatch));
-    ASSERT_TRUE(list->cmdUnlock->isEnabled());
-    list->cmdUnlock->click();
-    EXPECT_EQ(batchColumn(QStringLiteral("INUSEBY")), QStringLiteral("0"));
-    EXPECT_EQ(batchColumn(QStringLiteral("PAGES || '|' || QA_COMPLETE || '|' || MESSAGE")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoadBatchReadWhenHeld,

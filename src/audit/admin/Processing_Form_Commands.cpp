@@ -183,23 +183,13 @@ bool Processing_Form::takeThenFetch(int row, const QString& batchName, BatchList
     };
     const auto readHere = [&] { return table.Batch_ID().compare(batchName, Qt::CaseInsensitive) == 0; };
     if (!readHere()) {
-        // Letting go writes the row back as it was read: only a row read again is let go, so
-        // that no record but this batch's own is ever written into it. Otherwise the batch
-        // stays held here until the operator unlocks it.
-        table.GetBatch(batchName);
-        const bool readAgain = readHere();
-        // A library out of reach has said so once already.
+        // The lock read no row of the batch (it went since the list was read): nothing is
+        // opened, and the hold goes back; a release changes only the hold.
         if (!Docs_Code::ConnectionMessageScope::told())
             MsgBox(QStringLiteral("The batch ") + batchName +
-                       QStringLiteral(" could not be read from the library, so it was not opened.") +
-                       (readAgain ? QString()
-                                  : QStringLiteral("  It stays marked in use by you: unlock it from the list "
-                                                   "once the library answers again.")),
+                       QStringLiteral(" could not be read from the library, so it was not opened."),
                    MsgBoxStyle::Critical);
-        if (readAgain)
-            letGo();
-        else
-            RefreshBatchList(false);
+        letGo();
         finishCommand();
         return false;
     }
