@@ -4,6 +4,7 @@
 // them (with their QA flag, holder and image in the batch folder), and the operator's
 // clicks on the list's rows and headers.
 
+#include "OperatorInput.h"
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
@@ -245,14 +246,7 @@ protected:
         ASSERT_GE(index, 0) << fullName.toStdString();
         list.cboAdvQryUser->setCurrentIndex(index);
     }
-    // Typing in a box as the operator types.
-    static void typeInto(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, text);
-    }
+    static void typeInto(QLineEdit* box, const QString& text) { typeAsOperator(box, text); }
     static Buttons buttons(const Processing_Form& list)
     {
         return Buttons{list.cmdOpen->isEnabled(),   list.cmdView->isEnabled(),   list.cmdProfile->isEnabled(),

@@ -5,6 +5,7 @@
 // batch row without its QA user (which that user's batch list never shows) is never made.
 // The control row has every read answered.
 
+#include "OperatorInput.h"
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
@@ -39,19 +40,6 @@ protected:
         if (Batch_Form* window = Batch_Form::instance()) delete window;
         DocsLibraryFixture::forgetWorkstation();
         SaneRoadTest::TearDown();
-    }
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, text);
-    }
-    static void choose(QComboBox* list, const QString& fullName)
-    {
-        const int at = list->findText(fullName);
-        ASSERT_GE(at, 0) << fullName.toStdString();
-        list->setCurrentIndex(at);
     }
     QString batchValue(const QString& name, const QString& column) const
     {
@@ -107,11 +95,11 @@ TEST_P(RoadBatchCreateReadRefused, ANewBatchIsStoredWithItsUsersOrNotAtAll)
     list->cmdCreate->click();
     Batch_Form* window = Batch_Form::instance();
     ASSERT_NE(window, nullptr);
-    type(window->txtName, QStringLiteral("INV300"));
-    type(window->txtCount, QStringLiteral("2"));
-    choose(window->cboUserFrom, QStringLiteral("Alice Archer"));
-    choose(window->cboQAUser, QStringLiteral("Bob Baker"));
-    choose(window->cboUser, QStringLiteral("Carol Cooper"));
+    typeAsOperator(window->txtName, QStringLiteral("INV300"));
+    typeAsOperator(window->txtCount, QStringLiteral("2"));
+    chooseEntry(window->cboUserFrom, QStringLiteral("Alice Archer"));
+    chooseEntry(window->cboQAUser, QStringLiteral("Bob Baker"));
+    chooseEntry(window->cboUser, QStringLiteral("Carol Cooper"));
     onWindow<SelectSource_Form>([](SelectSource_Form& d) {
         const QList<QListWidgetItem*> test =
             d.Sources_List->findItems(QStringLiteral("test:0"), Qt::MatchExactly);

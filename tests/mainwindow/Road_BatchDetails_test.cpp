@@ -6,6 +6,7 @@
 // batch is renamed by Update and let go; closing the main window while the batch window is
 // loaded only hides it.
 
+#include "OperatorInput.h"
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
@@ -153,20 +154,6 @@ protected:
             names << grid->item(row, 0)->text();
         return names;
     }
-    // Typing in a box as the operator types.
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, text);
-    }
-    static void choose(QComboBox* list, const QString& fullName)
-    {
-        const int at = list->findText(fullName);
-        ASSERT_GE(at, 0) << fullName.toStdString();
-        list->setCurrentIndex(at);
-    }
     // Select Scanner, answered with SANE's test scanner.
     void selectTestScanner(Batch_Form& window)
     {
@@ -192,11 +179,11 @@ protected:
     // Name, page count and the three users of a new batch typed in.
     void fillIn(Batch_Form& window, const QString& name, const QString& count)
     {
-        type(window.txtName, name);
-        type(window.txtCount, count);
-        choose(window.cboUserFrom, QStringLiteral("Alice Archer"));
-        choose(window.cboQAUser, QStringLiteral("Bob Baker"));
-        choose(window.cboUser, QStringLiteral("Carol Cooper"));
+        typeAsOperator(window.txtName, name);
+        typeAsOperator(window.txtCount, count);
+        chooseEntry(window.cboUserFrom, QStringLiteral("Alice Archer"));
+        chooseEntry(window.cboQAUser, QStringLiteral("Bob Baker"));
+        chooseEntry(window.cboUser, QStringLiteral("Carol Cooper"));
     }
 
     QString batchValue(const QString& name, const QString& column) const
@@ -260,12 +247,12 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     // The current user is the scan user from the start.
     EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
     // The name is typed in capitals; quotes and the bar do not go in.
-    type(window->txtName, QStringLiteral("inv'0\"4|2"));
+    typeAsOperator(window->txtName, QStringLiteral("inv'0\"4|2"));
     EXPECT_EQ(window->txtName->text(), QStringLiteral("INV042"));
-    type(window->txtCount, QStringLiteral("5x"));
+    typeAsOperator(window->txtCount, QStringLiteral("5x"));
     EXPECT_EQ(window->txtCount->text(), QStringLiteral("5"));
-    choose(window->cboQAUser, QStringLiteral("Bob Baker"));
-    choose(window->cboUser, QStringLiteral("Carol Cooper"));
+    chooseEntry(window->cboQAUser, QStringLiteral("Bob Baker"));
+    chooseEntry(window->cboUser, QStringLiteral("Carol Cooper"));
     EXPECT_FALSE(window->cmdSaveUpdate->isEnabled()) << "nothing scanned yet";
     selectTestScanner(*window);
     EXPECT_EQ(window->sourcePanel(), QStringLiteral("Scanner: test:0"));
@@ -345,13 +332,13 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
         {"page count differs from the scanned pages",
          [&] {
              scan(*window);
-             type(window->txtCount, QStringLiteral("3"));
+             typeAsOperator(window->txtCount, QStringLiteral("3"));
          },
          pagesError, window->txtCount},
         {"scan user as QA user",
          [&] {
-             type(window->txtCount, QStringLiteral("2"));
-             choose(window->cboQAUser, QStringLiteral("Alice Archer"));
+             typeAsOperator(window->txtCount, QStringLiteral("2"));
+             chooseEntry(window->cboQAUser, QStringLiteral("Alice Archer"));
          },
          QStringLiteral(
              "The scan user is not permitted to QA their own scans.  Please select another QA user."),
@@ -360,8 +347,8 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
         // typed (the key filter lets it through) or pasted past the filter.
         {"message holding the relay's terminator, typed",
          [&] {
-             choose(window->cboQAUser, QStringLiteral("Bob Baker"));
-             type(window->txtMessage, QStringLiteral("see EOT__EOT"));
+             chooseEntry(window->cboQAUser, QStringLiteral("Bob Baker"));
+             typeAsOperator(window->txtMessage, QStringLiteral("see EOT__EOT"));
          },
          QStringLiteral(
              "The message cannot be stored in the library: it holds \"EOT__EOT\". Please change the "
@@ -381,7 +368,7 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
         {"name that would leave the batch folder, typed",
          [&] {
              window->txtMessage->clear();
-             type(window->txtName, QStringLiteral("../escape"));
+             typeAsOperator(window->txtName, QStringLiteral("../escape"));
          },
          QStringLiteral(
              "The batch name \"../ESCAPE\" cannot name the batch's image in the batch folder: a file "
@@ -400,7 +387,7 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
         {"name taken by another workstation meanwhile",
          [&] {
              window->txtName->setText(QStringLiteral("INV100"));
-             choose(window->cboQAUser, QStringLiteral("Bob Baker"));
+             chooseEntry(window->cboQAUser, QStringLiteral("Bob Baker"));
              ASSERT_TRUE(
                  library.seed.run(QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (NAME, PAGES, QA_COMPLETE) "
                                                  "VALUES ('INV100', 7, 'N')")))
@@ -459,7 +446,7 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the scanned pages wait for another name";
 
     // Another name: the batch is saved.
-    type(window->txtName, QStringLiteral("INV101"));
+    typeAsOperator(window->txtName, QStringLiteral("INV101"));
     const qsizetype seen = boxes.requests().size();
     window->cmdSaveUpdate->click();
     EXPECT_TRUE(errors(seen).isEmpty()) << errors(seen).join(u'|').toStdString();
@@ -499,7 +486,7 @@ TEST_P(RoadBatchDetails, PagesWhoseBatchImageCannotBeWrittenAreKept)
             Processing_Form::instance()->cmdOpen->click();
             window = Batch_Form::instance();
             ASSERT_NE(window, nullptr);
-            type(window->txtName, c.name);
+            typeAsOperator(window->txtName, c.name);
         }
         ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
         const qsizetype seen = boxes.requests().size();
@@ -589,14 +576,14 @@ TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)
     // A name another batch has disables Update; the loaded name enables it again.
     ASSERT_TRUE(library.seed.run(
         QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (NAME, PAGES, QA_COMPLETE) VALUES ('TAKEN', 1, 'N')")));
-    type(window->txtName, QStringLiteral("taken"));
+    typeAsOperator(window->txtName, QStringLiteral("taken"));
     EXPECT_FALSE(window->cmdSaveUpdate->isEnabled());
-    type(window->txtMessage, QStringLiteral("urgent!"));
+    typeAsOperator(window->txtMessage, QStringLiteral("urgent!"));
     EXPECT_FALSE(window->cmdSaveUpdate->isEnabled()) << "the name may not be saved";
-    type(window->txtName, QStringLiteral("OLD1"));
+    typeAsOperator(window->txtName, QStringLiteral("OLD1"));
     EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
 
-    type(window->txtName, QStringLiteral("new1"));
+    typeAsOperator(window->txtName, QStringLiteral("new1"));
     ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
     window->cmdSaveUpdate->click();
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
@@ -676,7 +663,7 @@ TEST_P(RoadBatchDetails, ClosingWithUnsavedChangesAsksAndARefusedSaveKeepsTheWin
     fillIn(*window, QStringLiteral("ASK1"), QStringLiteral("2"));
     selectTestScanner(*window);
     scan(*window);
-    type(window->txtCount, QStringLiteral("3"));
+    typeAsOperator(window->txtCount, QStringLiteral("3"));
     ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
     const QString question = QStringLiteral("Do you want to save the changes you made to this batch?");
 
@@ -870,7 +857,7 @@ TEST_P(RoadBatchDetails, UpdateLeavesAnEditedBatchWhosePagesWereDeletedAsItWas)
         w.OK_Button->click();
     });
     ASSERT_TRUE(use(main->menus->mnuDeletePages));
-    type(window->txtName, QStringLiteral("NEW3"));
+    typeAsOperator(window->txtName, QStringLiteral("NEW3"));
     ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
 
     const qsizetype seen = boxes.requests().size();

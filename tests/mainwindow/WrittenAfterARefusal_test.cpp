@@ -64,13 +64,6 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
-    static void type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, text);
-    }
     // Exactly the pages of these thumbnail boxes (from 0) chosen for profiling, by Ctrl+click
     // as the operator chooses them (a batch opened for profiling comes with every page chosen).
     static void choosePages(Main_Form& main, const QList<int>& boxes)
@@ -110,7 +103,7 @@ protected:
         list.cmdOpen->click();
         Batch_Form* window = Batch_Form::instance();
         ASSERT_NE(window, nullptr) << complaints().join(u'|').toStdString();
-        type(window->txtName, QStringLiteral("B2"));
+        typeInto(window->txtName, QStringLiteral("B2"));
         ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
 
         StationProcess bob;
@@ -180,7 +173,7 @@ TEST_P(RoadRenameThenWrite, EveryLaterWriteOfTheSessionIsWritten)
         list->cmdOpen->click();
         Batch_Form* window = Batch_Form::instance();
         ASSERT_NE(window, nullptr) << complaints().join(u'|').toStdString();
-        type(window->txtMessage, QStringLiteral("checked"));
+        typeInto(window->txtMessage, QStringLiteral("checked"));
         ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
         window->cmdSaveUpdate->click();
         EXPECT_EQ(complaints().mid(told), QStringList{});
