@@ -11,8 +11,8 @@
 #include "audit/library/Docs_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
-#include "connectors/qas/QAS_Code.h"
 #include "connectors/objective/Objective70_Code.h"
+#include "connectors/qas/QAS_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "foundation/AppError.h"
@@ -459,18 +459,7 @@ bool Main_Form::Form_QueryUnload()
     } else if (s.IsBatchMode && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty()) {
         // A lock the library did not let go stays: the operator is told, and the next close
         // of the batch (or an administrator's Unlock) lets it go.
-        TrapQuietly([&] {
-            BatchTable_Class& table = RequireBatchTable();
-            if (table.ReleaseBatch(doc.mcBatchName, false)) return;
-            const QString why = table.LastFailure();
-            Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"),
-                                 QStringLiteral("The batch ") + doc.mcBatchName +
-                                     QStringLiteral(" is still held here: ") + why);
-            MsgBox(QStringLiteral("The batch ") + doc.mcBatchName +
-                       QStringLiteral(" is still held here: the library did not let its lock go (") + why +
-                       QStringLiteral(").  An administrator can unlock it from the batch list."),
-                   MsgBoxStyle::Critical);
-        });
+        TrapQuietly([&] { RequireBatchTable().ReleaseOrSay(doc.mcBatchName); });
         if (Processing_Form* list = Processing_Form::instance())
             TrapQuietly([&] { list->lxUpdateCurrentRow(); });
     }

@@ -214,8 +214,14 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         } else {
             // The batch ends with its last page: its row goes and the list shows it.
             // Written as the batch's holder: a batch taken meanwhile stays.
-            TrapQuietly(
-                [&] { RequireBatchTable().WriteHeld(doc.mcBatchName, true, true, BatchImageStep{}); });
+            HeldBatchWrite deleted;
+            TrapQuietly([&] {
+                deleted = RequireBatchTable().WriteHeld(doc.mcBatchName, true, true, BatchImageStep{});
+            });
+            if (!deleted.rowWritten())
+                MsgBox(QStringLiteral("The batch ") + doc.mcBatchName + QStringLiteral(" was not deleted. ") +
+                           BatchTable_Class::NotWrittenMessage(doc.mcBatchName, deleted.reason),
+                       MsgBoxStyle::Critical);
             if (Processing_Form* list = Processing_Form::instance())
                 TrapQuietly([&] { list->RefreshBatchList(false); });
             setEnabled(true);

@@ -788,7 +788,16 @@ void Batch_Form::cmdSaveUpdate_Click()
         if (held.outcome == HeldBatchWrite::ImageNotWritten)
             Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
                                  QStringLiteral("Cannot write %1: %2").arg(held.image, held.reason));
-        if (written) m_editName = name;
+        if (written) {
+            // A renamed batch is the main window's under its new name too: its close lets
+            // go of the row as it is now called.
+            if (BatchWindowHost* renamedHost = BatchWindows::Host())
+                TrapQuietly([&] {
+                    CurrentDocumentState& doc = renamedHost->BatchDocument();
+                    if (doc.mcBatchName.compare(m_editName, Qt::CaseInsensitive) == 0) doc.mcBatchName = name;
+                });
+            m_editName = name;
+        }
     } else {
         // The new row is made held by this user here until its image is in the batch
         // folder: nobody opens a batch whose image is not there yet, and a retry finds its
@@ -921,12 +930,15 @@ void Batch_Form::Form_Unload()
     Processing_Form* list = Processing_Form::instance();
     if (list) list->setEnabled(true);
     BatchTable_Class* table = Docs().BatchTable.get();
-    if (m_editMode && table && !m_editName.isEmpty())
+    // The batch (under its new name after a rename) is let go once; a lock the library did
+    // not let go is said. A holder that could not be read is let go all the same.
+    if (table && !m_editName.isEmpty() && (m_editMode || m_createdOrRenamed))
         TrapQuietly([&] {
-            if (table->BatchIsLocked(m_editName, kBatchFormNoUser)) table->ReleaseBatch(m_editName, false);
+            bool notRead = false;
+            if (m_createdOrRenamed || table->BatchIsLocked(m_editName, kBatchFormNoUser, &notRead) || notRead)
+                table->ReleaseOrSay(m_editName);
         });
     if (m_createdOrRenamed) {
-        if (table && !m_editName.isEmpty()) TrapQuietly([&] { table->ReleaseBatch(m_editName, false); });
         if (list) TrapQuietly([&] { list->RefreshBatchList(false); });
         m_createdOrRenamed = false;
     }

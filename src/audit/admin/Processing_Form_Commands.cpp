@@ -137,7 +137,10 @@ bool Processing_Form::lockOrWarn(const QString& batchName)
     if (table.RecordNotRead()) {
         MsgBox(QStringLiteral("The batch ") + batchName +
                    QStringLiteral(" could not be read from the library (") + table.LastFailure() +
-                   QStringLiteral("), so it was not opened.  Please try again."),
+                   QStringLiteral("), so it was not opened.  ") +
+                   (table.LockKept() ? QStringLiteral("It stays marked in use by you: an administrator can "
+                                                      "unlock it from the batch list.")
+                                     : QStringLiteral("Please try again.")),
                MsgBoxStyle::Critical, QStringLiteral("Locked Batch"));
         RefreshBatchList(false);
         finishCommand();
@@ -178,7 +181,7 @@ bool Processing_Form::takeThenFetch(int row, const QString& batchName, BatchList
     // and let it go meanwhile. What the holder works on is read now, while it is held.
     const auto letGo = [&] {
         Trap(ProcessingFormShared::Module(), QStringLiteral("takeThenFetch"),
-             [&] { table.ReleaseBatch(batchName, false); });
+             [&] { table.ReleaseOrSay(batchName); });
         RefreshBatchList(false);
     };
     const auto readHere = [&] { return table.Batch_ID().compare(batchName, Qt::CaseInsensitive) == 0; };
@@ -285,7 +288,7 @@ void Processing_Form::cmdView_Click()
         if (!BatchListRules::OpensForQA(role(), held)) {
             forQA = false;
             Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
-                 [&] { RequireBatchTable().ReleaseBatch(name, false); });
+                 [&] { RequireBatchTable().ReleaseOrSay(name); });
             TrapQuietly([&] { lxUpdateCurrentRow(); });
         }
     }
@@ -407,7 +410,7 @@ void Processing_Form::cmdDelete_Click()
     });
     if (!written.rowWritten()) {
         TrapQuietly([&] {
-            if (table.HeldHere(name)) table.ReleaseBatch(name, false);
+            if (table.HeldHere(name)) table.ReleaseOrSay(name);
         });
         MsgBox(QStringLiteral("The batch ") + name + QStringLiteral(" was not deleted. ") +
                    BatchTable_Class::NotWrittenMessage(name, written.reason),

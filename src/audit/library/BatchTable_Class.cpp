@@ -645,6 +645,7 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
     if (m_unconfirmedInsert == batchName) m_unconfirmedInsert.clear();
     const DocsSql::BatchHolder me = HolderHere(userId);
     m_recordNotRead = false;
+    m_lockKept = false;
     TarvixResult result;
     // A lock the library refused, or one that could not be read back, is no other
     // holder's: LastFailure says why (the reads below keep the first reason).
@@ -681,12 +682,17 @@ void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId
     m_recordNotRead = true;
     m_userHasBatch = false;
     if (!send(ofChosenRow(DocsSql::BatchFree(batchName, false, me), batchName), result,
-              QStringLiteral("LockBatch")))
+              QStringLiteral("LockBatch"))) {
+        // Still held here, though nothing was opened: the command says so with both reasons.
+        m_lockKept = true;
         Debug_Code::LogError(
             kBatchTableModule, QStringLiteral("LockBatch"),
             QStringLiteral("The lock of the batch %1, whose record could not be read, was not let "
                            "go: %2")
                 .arg(batchName, m_lastFailure));
+        m_lastFailure = readFailure + QStringLiteral("; its lock was not let go: ") + m_lastFailure;
+        return;
+    }
     m_lastFailure = readFailure;
 }
 
@@ -737,6 +743,24 @@ bool BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
 bool BatchTable_Class::ReleaseBatch(const QString& batchName, bool override)
 {
     return FreeBatch(batchName, override, false);
+}
+
+QString BatchTable_Class::StillHeldMessage(const QString& batchName, const QString& reason)
+{
+    return QStringLiteral("The batch ") + batchName +
+           QStringLiteral(" is still held here: the library did not let its lock go (") + reason +
+           QStringLiteral(").  An administrator can unlock it from the batch list.");
+}
+
+bool BatchTable_Class::ReleaseOrSay(const QString& batchName)
+{
+    if (ReleaseBatch(batchName, false)) return true;
+    const QString why = m_lastFailure;
+    Debug_Code::LogError(kBatchTableModule, QStringLiteral("ReleaseBatch"),
+                         QStringLiteral("The batch ") + batchName + QStringLiteral(" is still held here: ") +
+                             why);
+    MsgBox(StillHeldMessage(batchName, why), MsgBoxStyle::Critical);
+    return false;
 }
 
 bool BatchTable_Class::UnlockBatch(const QString& batchName, bool override)

@@ -178,11 +178,18 @@ public:
     void LockBatch(const QString& batchName, const QString& userId);
     // The last LockBatch took the lock but could not read the batch's record.
     bool RecordNotRead() const { return m_recordNotRead; }
+    // ... and the library did not let that lock go either: the batch stays held here.
+    bool LockKept() const { return m_lockKept; }
     // False, with LastFailure saying why, when the row could not be read or the library
     // refused the write: the batch stays held (UserHasBatch unchanged) and no audit row is
     // written. True also when there was nothing to let go.
     bool ReleaseBatch(const QString& batchName, bool override);
     bool UnlockBatch(const QString& batchName, bool override);
+    // The one road by which a window lets its batch go: ReleaseBatch, and when the library
+    // did not let the lock go, the operator is told the batch and why (and the log has it).
+    bool ReleaseOrSay(const QString& batchName);
+    // The operator's words for a lock the library did not let go.
+    static QString StillHeldMessage(const QString& batchName, const QString& reason);
     // Why the last operation on the batch table failed: the library's refusal (its error
     // reply), a request that failed, or a statement that could not be sent. "" when the last
     // operation met no such failure (a batch simply not held is no failure of the library).
@@ -219,6 +226,7 @@ private:
     // The row chosen in the batch list: its name and SYSTEM_ID.
     QString m_chosenName, m_chosenId;
     bool m_recordNotRead = false;
+    bool m_lockKept = false;
     bool m_nameTaken = false;
     // The name of a Create whose insert was sent but whose outcome could not be read.
     QString m_unconfirmedInsert;
