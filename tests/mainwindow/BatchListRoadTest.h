@@ -15,6 +15,7 @@
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/Shell.h"
+#include "support/HoldingProxy.h"
 #include "support/RoadTest.h"
 #include "support/SaneTestConfig.h"
 
@@ -74,6 +75,16 @@ struct Buttons
 class RoadBatchList : public RoadTest
 {
 protected:
+    // From now on the program reaches the relay through the proxy.
+    ::testing::AssertionResult throughProxy(HoldingProxy& proxy)
+    {
+        if (!proxy.start()) return ::testing::AssertionFailure() << "the proxy did not start";
+        QString error;
+        if (!Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
+            return ::testing::AssertionFailure() << error.toStdString();
+        Docs_Code::CloseTarvixConnection();
+        return ::testing::AssertionSuccess();
+    }
     void SetUp() override
     {
         RoadTest::SetUp();

@@ -37,16 +37,6 @@ enum class Close { Exit, RenamingUpdate };
 class RoadLetGoDetailsClose : public RoadBatchList,
                               public ::testing::WithParamInterface<std::tuple<RelayLibrary, Close, bool>>
 {
-protected:
-    ::testing::AssertionResult viaProxy(HoldingProxy& proxy)
-    {
-        if (!proxy.start()) return ::testing::AssertionFailure() << "the proxy did not start";
-        QString error;
-        if (!Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
-            return ::testing::AssertionFailure() << error.toStdString();
-        Docs_Code::CloseTarvixConnection();
-        return ::testing::AssertionSuccess();
-    }
 };
 
 TEST_P(RoadLetGoDetailsClose, ARefusedReleaseAtCloseIsToldWithTheBatchAndTheReason)
@@ -60,7 +50,7 @@ TEST_P(RoadLetGoDetailsClose, ARefusedReleaseAtCloseIsToldWithTheBatchAndTheReas
                             batchImage(QStringLiteral("ED7"))));
     BATCH_LIST_START(list);
     HoldingProxy proxy(library.relay->port());
-    ASSERT_TRUE(viaProxy(proxy));
+    ASSERT_TRUE(throughProxy(proxy));
     ASSERT_TRUE(clickRow(*list, QStringLiteral("ED7")));
     list->cmdOpen->click();
     Batch_Form* details = Batch_Form::instance();

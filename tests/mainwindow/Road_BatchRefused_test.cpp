@@ -98,16 +98,6 @@ protected:
         return libraryValue(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_AUDIT WHERE BATCH_ID='") + batch + u'\'')
             .toInt();
     }
-    // From now on the program reaches the relay through the proxy.
-    ::testing::AssertionResult throughProxy(HoldingProxy& proxy)
-    {
-        if (!proxy.start()) return ::testing::AssertionFailure() << "the proxy did not start";
-        QString error;
-        if (!Docs_Code::WriteRelayServer(QStringLiteral("127.0.0.1"), quint16(proxy.port()), &error))
-            return ::testing::AssertionFailure() << error.toStdString();
-        Docs_Code::CloseTarvixConnection();
-        return ::testing::AssertionSuccess();
-    }
 };
 
 TEST_P(RoadBatchRefused, TheRowImageLockAndAuditStayAndTheOperatorIsToldTheBatchAndTheReason)
