@@ -92,8 +92,9 @@ bool TiffAsSeen::make(QString* error)
             if (error) *error = QStringLiteral("Page %1 of %2: %3").arg(page).arg(m_source, why);
             return false;
         }
-        // The marks burnt in are the page's now.
-        tags.remove(AnnotationTag::kTiffTag);
+        // Marks that are all in the pixels now are no longer the tag's; black-outs burnt in
+        // stay in it beside the marks that are not burnt.
+        if (m_marks == OutgoingMarks::Every) tags.remove(AnnotationTag::kTiffTag);
         ImageFiles::SaveOptions options;
         options.compression = image.bitsPerPixel() == 1 ? ImageFiles::TiffCompression::G4
                                                         : ImageFiles::TiffCompression::Lzw;

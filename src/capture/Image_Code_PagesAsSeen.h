@@ -35,10 +35,14 @@ bool ReadPageAsSeen(const QString& file, int page, OutgoingMarks marks, PixImage
 bool LoadPageAsSeen(ImageControl& control, const QString& file, int page, OutgoingMarks marks,
                     QString* error = nullptr);
 
-// A TIFF as it leaves without its annotation tags: when a page of source carries marks that
-// go out, make() writes a copy in the temporary folder whose every page is as seen (the
-// burnt pages without their annotation tag) and path() names it; otherwise path() is source
-// itself and nothing is written. The copy goes with the object.
+// A TIFF as it leaves the program (a mail's attachment, a profiled or routed document, a file
+// sent to a server or filed in a library): when a page of source carries marks that go out,
+// make() writes a copy in the temporary folder whose every page is as seen and path() names
+// it; otherwise path() is source itself and nothing is written. The copy goes with the object.
+// With the black-outs burnt in, each page keeps its annotation tag as it was: the program
+// still shows each black-out (over the pixels it has already darkened) and the other marks
+// stay marks, not pixels. With every mark burnt in (branded), the tag goes, so that nothing
+// is shown twice.
 class TiffAsSeen
 {
 public:
