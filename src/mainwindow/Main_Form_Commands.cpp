@@ -5,6 +5,7 @@
 
 #include "audit/admin/Batch_Form.h"
 #include "audit/admin/Configuration_Form.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
@@ -608,8 +609,11 @@ bool Main_Form::writeMailCopy(const QString& document, QString* copy, QString* e
         options.title = info.completeBaseName();
         return PDF_Code::WriteImagePdf(doc.mcFileName, *copy, options, error);
     }
-    // The program's own TIFF keeps the marks as each page's annotation tag.
-    if (!Common_Functions::CopyFileOver(doc.mcFileName, *copy)) {
+    // The mail's reader does not know the program's annotation tag: the black-outs go burnt
+    // into the pages (the tag stays, so that the program shows every mark as it was).
+    Image_Code::TiffAsSeen seen(doc.mcFileName);
+    if (!seen.make(error)) return false;
+    if (!Common_Functions::CopyFileOver(seen.path(), *copy)) {
         *error = QStringLiteral("Cannot copy ") + doc.mcFileName + QStringLiteral(" to ") + *copy;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_SecureTiff.h"
 #include "capture/Pages_Code.h"
 #include "foundation/Collection.h"
@@ -114,9 +115,15 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
     bool staged = false;
     Trap(kProfileCode, proc, [&] {
         Common_Functions::DeleteFileIfExists(newDocument);
-        if (secure) {
-            staged = Image_Code::SaveSecureTiff(preparedFile, newDocument);
-        } else if (const int err = FileOps::copyOver(preparedFile, newDocument)) {
+        // The library's readers do not know the program's annotation tag: the document is
+        // filed with its black-outs burnt into its pages.
+        Image_Code::TiffAsSeen seen(preparedFile);
+        QString why;
+        if (!seen.make(&why)) {
+            logError(proc, QStringLiteral("Cannot prepare %1 for filing: %2").arg(preparedFile, why));
+        } else if (secure) {
+            staged = Image_Code::SaveSecureTiff(seen.path(), newDocument);
+        } else if (const int err = FileOps::copyOver(seen.path(), newDocument)) {
             logError(proc, QStringLiteral("Cannot copy %1 to %2: %3")
                                .arg(preparedFile, newDocument, QString::fromLocal8Bit(strerror(err))));
         } else {

@@ -1,5 +1,6 @@
 #include "output/Profile_Code_Pages.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "foundation/Collection.h"
 #include "foundation/Common_Functions_Files.h"
@@ -118,12 +119,17 @@ bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, 
                      const PdfConverter& convert, QString* outputName, int64_t* size, QString* error)
 {
     const QString tiff = FileSystem::BuildPath(cacheOutputFolder, QFileInfo(fileName).fileName());
-    if (!Common_Functions::CopyFileOver(workFile, tiff))
+    // The TIFF that leaves carries its black-outs in its pixels, for readers that do not know
+    // the program's annotation tag; a PDF made from it burns them in as it is written.
+    Image_Code::TiffAsSeen seen(workFile);
+    QString why;
+    if (!convert && !seen.make(&why))
+        return fail(error, QStringLiteral("The black-outs could not be burnt into its pages: ") + why);
+    if (!Common_Functions::CopyFileOver(seen.path(), tiff))
         return fail(error, QStringLiteral("Unable to copy ") + workFile + QStringLiteral(" to ") + tiff);
     QString written = tiff;
     if (convert) {
         written = WithExtension(tiff, QStringLiteral("pdf"));
-        QString why;
         if (!convert(tiff, written, &why) || !FileSystem::FileExists(written)) {
             Common_Functions::DeleteFileIfExists(tiff);
             return fail(error, why.isEmpty() ? QStringLiteral("Cannot write ") + written : why);

@@ -59,8 +59,9 @@ OutputKind OutputKindOf(const QString& profileFileType, bool createText);
 // job writes it in file names, "TIF" gives "tif").
 QString WithExtension(const QString& name, const QString& extension);
 
-// Writes the document into cacheOutputFolder: the work file as fileName, converted into
-// an image-only PDF named with the "pdf" extension when toPdf (the TIFF is then removed).
+// Writes the document into cacheOutputFolder: the work file as fileName, its black-outs
+// burnt into its pages (Image_Code::TiffAsSeen), converted into an image-only PDF named with
+// the "pdf" extension when toPdf (the TIFF is then removed).
 // *outputName is the name of the file left there, *size its bytes. False with *error;
 // nothing is then left under the final names.
 bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
