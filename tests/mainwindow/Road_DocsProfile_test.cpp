@@ -11,7 +11,13 @@
 #include "capture/Pages_Code.h"
 #include "forms/DmClientWindows.h"
 #include "mainwindow/DocsModeTest.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
+#include "support/BlackOutChecks.h"
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
 
@@ -73,6 +79,7 @@ protected:
             return nullptr;
         }
         const QString pages = tiffOfWidths(QStringLiteral("scan.tif"), {300, 320, 340, 360});
+        if (!blackedOut.isEmpty() && !putBlackOuts(pages)) return nullptr;
         QFile::copy(pages, batchImage());
         // Opened for profiling, as the batch list's Profile opens a batch.
         main->show();
@@ -81,6 +88,31 @@ protected:
         return main;
     }
     QString batchImage() const { return batchFolder.file(kBatch + QStringLiteral(".tif")); }
+    // The pages of blackedOut saved with a black-out over kBlackOut, as the scan station left
+    // them in the batch's image.
+    bool putBlackOuts(const QString& pages)
+    {
+        const QString marked = pages + QStringLiteral(".marked");
+        for (int page = 1; page <= 4; ++page) {
+            PixImage image;
+            ImageFiles::PageTags tags;
+            QString why;
+            if (!ImageFiles::readPage(pages, page, &image, &tags, &why)) {
+                failure = why;
+                return false;
+            }
+            if (blackedOut.contains(page)) tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(kBlackOut));
+            ImageFiles::SaveOptions options;
+            options.compression = ImageFiles::TiffCompression::G4;
+            options.append = page > 1;
+            if (!ImageFiles::writePage(marked, image, tags, options, &why)) {
+                failure = why;
+                return false;
+            }
+        }
+        return QFile::remove(pages) && QFile::rename(marked, pages);
+    }
+    static inline const QRect kBlackOut{20, 40, 200, 80};
     // The batch's row and its audit rows, as the library holds them.
     QString batchPages() const
     {
@@ -121,6 +153,7 @@ protected:
     TempFolder batchFolder;
     QString skipReason, failure;
     int profileForms = 0;
+    QList<int> blackedOut; // pages of the batch saved with a black-out
 };
 
 #define OPEN_BATCH(main)                                                                                     \
@@ -240,6 +273,50 @@ TEST_P(RoadDocsProfile, AFormValueTheLibraryRefusesFilesNothingAndIsTold)
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340, 360}));
     EXPECT_EQ(batchPages(), QStringLiteral("4"));
     EXPECT_EQ(auditRowCount(), QStringLiteral("0"));
+}
+
+// The library's readers do not know the program's annotation tag: the filed pages carry their
+// black-out in their pixels (the tag stays, so the program still shows it). The batch's image
+// is the program's own form: the pages left in it keep their black-out as the tag alone, over
+// the pixels as they were scanned.
+TEST_P(RoadDocsProfile, FiledPagesCarryTheirBlackOutsInTheirPixelsAndTheBatchKeepsTheTags)
+{
+    blackedOut = {1, 3};
+    OPEN_BATCH(main);
+    PixImage scanned;
+    ASSERT_TRUE(ImageFiles::readPage(batchImage(), 3, &scanned, nullptr));
+    chooseThumbnail(*main, 2);
+    chooseThumbnail(*main, 3); // pages 1 and 2 go
+    answerProfileForm(QStringLiteral("Letter"), true);
+
+    ASSERT_TRUE(use(main->menus->mnuProfile));
+
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+    const QList<Dm::StoredDocument> documents = library.store->documents(DocsLibraryFixture::kLibrary);
+    ASSERT_EQ(documents.size(), 1);
+    ASSERT_EQ(documents.first().versions.size(), 1);
+    const QString filed = documents.first().versions.first().file;
+    EXPECT_EQ(TiffTestFiles::pageWidths(filed), (QList<int>{300, 320}));
+    const auto hasBlackOutTag = [](const ImageFiles::PageTags& tags) {
+        AnnotationModel model;
+        if (!AnnotationTag::fromTagText(tags.value(AnnotationTag::kTiffTag), model)) return false;
+        for (int32_t layer : model.layerIds())
+            for (const Annotation& item : model.layer(layer)->items())
+                if (AnnotationBurn::hidesWhatItCovers(item) && item.bounds() == kBlackOut) return true;
+        return false;
+    };
+    PixImage page;
+    ImageFiles::PageTags tags;
+    ASSERT_TRUE(ImageFiles::readPage(filed, 1, &page, &tags));
+    EXPECT_GE(BlackOutChecks::darkShare(page.toQImage(), kBlackOut), 0.99);
+    EXPECT_TRUE(hasBlackOutTag(tags)) << tags.value(AnnotationTag::kTiffTag).toStdString();
+
+    // What is left of the batch: its former page 3 first, as it was scanned, the tag beside it.
+    ASSERT_EQ(TiffTestFiles::pageWidths(batchImage()), (QList<int>{340, 360}));
+    ASSERT_TRUE(ImageFiles::readPage(batchImage(), 1, &page, &tags));
+    EXPECT_EQ(page.toQImage().convertToFormat(QImage::Format_RGB32),
+              scanned.toQImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(hasBlackOutTag(tags)) << tags.value(AnnotationTag::kTiffTag).toStdString();
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadDocsProfile, mainRelayLibraries());

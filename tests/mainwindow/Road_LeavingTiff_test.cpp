@@ -1,0 +1,457 @@
+// A TIFF that leaves the program from the main window carries its black-outs in its pixels:
+// another person's viewer, a library or a mail reader does not know the program's annotation
+// tag. The program is started on the shipped settings with a job of the operator's own, a
+// two-page letter whose first page has one line of words under a black-out (saved with the
+// page earlier, or drawn now and not yet saved) is the working document, and the operator
+// sends it out by each road the window offers for a TIFF: the "Email" button (the simple
+// interface's mail, and the batch-scanning interface's profile-and-mail), and Profile to the
+// plain output folder (one file, and one file per page), to the e-mail destination, to the
+// FTP destination, appended to a file the operator chooses, into the DM library through its
+// client's stand-in and through ODMA. Each is read where it arrived: the real SMTP server's
+// message, the real FTP server's file, the folder, the library's stored version. The pixels
+// under the black-out are dark, OCR of the whole file reads none of the covered words (and
+// reads the words beside them), and the page keeps its tag, so the program still shows the
+// black-out where the operator put it. File > Save and Save As TIFF keep the document in the
+// program's own form: there the black-out is the tag alone and the pixels are untouched, so
+// the operator can still move or remove it.
+
+#include "forms/DmClientWindows.h"
+#include "forms/SendEmail_Form.h"
+#include "foundation/Globals_Code_SendEmails.h"
+#include "mainwindow/ShippedProfileTestBase.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/annotate/AnnotationView.h"
+#include "platform/dms/hummingbird/DocsOpen.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/dms/hummingbird/HummingbirdDmStore.h"
+#include "platform/dms/odma/OdmaStore.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/OcrEngineTestPages.h"
+#include "support/BlackOutChecks.h"
+#include "support/FtpTestServer.h"
+#include "support/SmtpTestServer.h"
+#include "support/SmtpUserSettings.h"
+#include "support/TestPages.h"
+#include "upload/Email_Code.h"
+
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Named apart: the main window suites share unity batches.
+namespace leaving_tiff {
+namespace {
+
+enum class Road {
+    EmailButton,         // the simple interface: the document as it is, attached
+    EmailButtonProfiled, // the batch-scanning interface: profiled, then mailed
+    ProfileFolder,
+    ProfileFolderPages, // one file per page
+    ProfileEmail,
+    ProfileFtp,
+    ProfileAppend,
+    ProfileDm,
+    ProfileOdma,
+    FileSave, // the program's own form: the tag alone
+    SaveAsTiff,
+};
+
+enum class Way { SavedEarlier, DrawnNow };
+
+struct Row
+{
+    Road road;
+    Way way;
+};
+
+const char* nameOf(Road road)
+{
+    switch (road) {
+    case Road::EmailButton: return "Email button";
+    case Road::EmailButtonProfiled: return "Email button profiling";
+    case Road::ProfileFolder: return "Profile to the output folder";
+    case Road::ProfileFolderPages: return "Profile to the output folder one file per page";
+    case Road::ProfileEmail: return "Profile to the e-mail destination";
+    case Road::ProfileFtp: return "Profile to the FTP destination";
+    case Road::ProfileAppend: return "Profile appended to a chosen file";
+    case Road::ProfileDm: return "Profile into the DM library";
+    case Road::ProfileOdma: return "Profile through ODMA";
+    case Road::FileSave: return "File Save";
+    case Road::SaveAsTiff: return "Save As TIFF";
+    }
+    return "?";
+}
+
+bool keepsTagAlone(Road road)
+{
+    return road == Road::FileSave || road == Road::SaveAsTiff;
+}
+bool mailed(Road road)
+{
+    return road == Road::EmailButton || road == Road::EmailButtonProfiled || road == Road::ProfileEmail;
+}
+
+// The letter: its first page has four lines, the third under the black-out; its second page
+// holds none of the covered words.
+const QList<QStringList> kLines = {
+    {QStringLiteral("invoice"), QStringLiteral("number"), QStringLiteral("account")},
+    {QStringLiteral("delivery"), QStringLiteral("address"), QStringLiteral("street")},
+    {QStringLiteral("salary"), QStringLiteral("warehouse"), QStringLiteral("insurance")},
+    {QStringLiteral("thank"), QStringLiteral("you"), QStringLiteral("please")},
+};
+const QStringList kCovered = kLines[2];
+
+// The words the OCR engine reads on every page of a file.
+QString readText(const QString& file)
+{
+    OcrEngine engine;
+    if (!engine.init(QStringLiteral("eng"))) return QStringLiteral("<no engine>");
+    QString text;
+    const int pages = ImageFiles::pageCount(file);
+    for (int page = 1; page <= pages; ++page) {
+        PixImage image;
+        if (!ImageFiles::readPage(file, page, &image, nullptr)) return QStringLiteral("<unreadable>");
+        text += Ocr::textOf(engine.recognise(image, Ocr::PageMode).events) + u'\n';
+    }
+    return text.simplified();
+}
+
+class LeavingTiffTest : public ShippedProfileTestBase, public ::testing::WithParamInterface<Row>
+{
+protected:
+    void TearDown() override
+    {
+        if (mailHandled) Globals_Code::setSendEmailsHandler(previousSender);
+        if (dmStore) {
+            HummingbirdDm::SetClientWindows(nullptr);
+            HummingbirdDm::HummingbirdDmStore::unconfigure();
+        }
+        ShippedProfileTestBase::TearDown();
+    }
+
+    int answerModal(QWidget& window) override
+    {
+        QCoreApplication::processEvents();
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            // File > Save: the name proposed; Save As and the file to append to: the test's.
+            if (!chosenFile.isEmpty()) {
+                for (const QString& filter : dialog->nameFilters())
+                    if (filter.startsWith(QLatin1String("TIFF"))) dialog->selectNameFilter(filter);
+                dialog->selectFile(chosenFile);
+            }
+            savedTo = dialog->selectedFiles().value(0);
+            return int(QDialog::Accepted);
+        }
+        if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) {
+            // The operator addresses the message and sends it.
+            mail->To_TextBox->setText(QStringLiteral("desk@example.com"));
+            mail->Subject_TextBox->setText(QStringLiteral("Letter"));
+            mail->Body_TextBox->setPlainText(QStringLiteral("Attached"));
+            mail->Email_Button->click();
+            return mail->result();
+        }
+        if (auto* profile = qobject_cast<DmProfile_Form*>(&window)) {
+            profile->findChild<QLineEdit*>(QStringLiteral("txt_DOCNAME"))->setText(QStringLiteral("Letter"));
+            profile->OK_Button->click();
+            return profile->result();
+        }
+        return 0;
+    }
+
+    // The program on the shipped settings with the job the road needs; the letter loaded.
+    void prepare(const Row& row)
+    {
+        QByteArray settings;
+        QByteArray keys = "DefOutputDirectory=\"" + output.path().toUtf8() +
+                          "\"\r\nUseAutoNaming=True\r\nMultiPage=True\r\nProfileFileType=\"TIF\"\r\n"
+                          "SuppressProfileMessages=True\r\n";
+        switch (row.road) {
+        case Road::ProfileFolderPages: keys.replace("MultiPage=True", "MultiPage=False"); break;
+        case Road::EmailButtonProfiled:
+        case Road::ProfileEmail:
+            keys += "EmailTo=\"desk@example.com\"\r\nEmailSubject=\"Letter\"\r\nEmailBody=\"Attached\"\r\n";
+            if (row.road == Road::ProfileEmail) keys += "IntegrationType=\"EMAIL\"\r\n";
+            break;
+        case Road::ProfileFtp:
+            ASSERT_TRUE(ftp.start()) << ftp.failure().toStdString();
+            keys += "IntegrationType=\"FTP\"\r\nFTPServer=\"127.0.0.1\"\r\nFTPPort=\"" +
+                    QByteArray::number(ftp.port()) + "\"\r\nFTPUser=\"" + ftp.user().toUtf8() +
+                    "\"\r\nFTPAllowPlain=True\r\n";
+            break;
+        case Road::ProfileAppend: keys += "IntegrationType=\"APPEND\"\r\n"; break;
+        case Road::ProfileDm:
+            keys += "IntegrationType=\"POWERDOCS40\"\r\nProfileAppName=\"IMAGING\"\r\n";
+            settings += "ProfileAppName=\"IMAGING\"";
+            break;
+        case Road::ProfileOdma: keys += "IntegrationType=\"ODMA\"\r\nODMADestination=\"MHODMA\"\r\n"; break;
+        default: break;
+        }
+        startWithJob(settings, "Letters", keys);
+        if (HasFatalFailure()) return;
+        if (row.road == Road::ProfileFtp) RequireSettings().CurrentJob()->setFTPPassword(ftp.password());
+        // Only the simple interface's "Email" mails the document as it is; File > Save goes
+        // with the batch-scanning interface (the name the document came with).
+        RequireUserSettings().setUseBatchScanningInterface(row.road != Road::EmailButton &&
+                                                           row.road != Road::SaveAsTiff);
+        if (mailed(row.road)) useMailServer();
+        if (row.road == Road::ProfileDm) useDmLibrary();
+        if (row.road == Road::ProfileOdma) useOdmaSystem();
+        if (HasFatalFailure()) return;
+
+        loadLetter(row.way == Way::SavedEarlier);
+        if (HasFatalFailure()) return;
+        main().JumpToPage(1, true);
+        if (row.way == Way::DrawnNow) drawBlackOut();
+    }
+
+    // Writes the letter, the black-out saved with its first page when saved, and loads it.
+    void loadLetter(bool saved)
+    {
+        const QString path = files.file(QStringLiteral("letter.tif"));
+        const OcrEngineTestPages::Page first = OcrEngineTestPages::render(
+            kLines, OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12), 1, 0, QSize(1275, 1650));
+        const OcrEngineTestPages::Page second =
+            OcrEngineTestPages::render({kLines[0], kLines[3]},
+                                       OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12), 1, 0,
+                                       QSize(1275, 1650));
+        for (const auto& word : first.words)
+            if (word.line == 2) area = area.united(word.box);
+        area = area.adjusted(-12, -12, 12, 12);
+        letterPage = first.image.toQImage().convertToFormat(QImage::Format_RGB32);
+        int p = 0;
+        for (OcrEngineTestPages::Page page : {first, second}) {
+            page.image.setResolution(300, 300);
+            ImageFiles::PageTags tags;
+            if (saved && p == 0) tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(area));
+            ImageFiles::SaveOptions options;
+            options.compression = ImageFiles::TiffCompression::G4;
+            options.append = p++ > 0;
+            ASSERT_TRUE(ImageFiles::writePage(path, page.image, tags, options));
+        }
+        main().gxLoadImageFile(path, QString(), 1, false, false);
+        ASSERT_TRUE(main().isDocumentLoaded());
+    }
+
+    // "Tools" opens the palette, and the black-out is drawn on the page in view.
+    void drawBlackOut()
+    {
+        QAction* tools = main().menus->button(QStringLiteral("Tools"));
+        tools->setEnabled(true);
+        if (!tools->isChecked()) tools->trigger();
+        ASSERT_TRUE(tools->isChecked());
+        AnnotationModel& model = main().notNotate->model();
+        if (!model.currentLayer()) main().GetNewLayer();
+        const int32_t id = model.append(BlackOutChecks::blackOut(area));
+        Q_EMIT main().notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
+    }
+
+    void useMailServer()
+    {
+        ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+        previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
+        mailHandled = true;
+        Email_Code::emailTransport().connectTimeoutSeconds = 5;
+        useSmtpServer(RequireUserSettings(), smtp);
+    }
+    void useDmLibrary()
+    {
+        dmStore = std::make_unique<HummingbirdDm::HummingbirdDmStore>(files.file(QStringLiteral("dm")));
+        QString error;
+        ASSERT_TRUE(dmStore->create(&error)) << error.toStdString();
+        ASSERT_TRUE(dmStore->addLibrary(QStringLiteral("DOCSLIB"), &error)) << error.toStdString();
+        ASSERT_TRUE(dmStore->makeCurrent(QStringLiteral("DOCSLIB"), QStringLiteral("JSMITH"), &error))
+            << error.toStdString();
+        DocsOpen::Testing::setRunning(false);
+        InstallDmClientWindows();
+    }
+    void useOdmaSystem()
+    {
+        QString error;
+        ASSERT_TRUE(odma.create(&error)) << error.toStdString();
+        ASSERT_TRUE(odma.addSystem(QStringLiteral("MHODMA"), QStringLiteral("Document Library"), {}, &error))
+            << error.toStdString();
+        ASSERT_TRUE(odma.makeCurrent(&error)) << error.toStdString();
+        Startup().LastODMADocID.clear();
+    }
+
+    // The operator's action for the road; the file as it arrived, or "" (with a failure).
+    QString takeRoad(Road road)
+    {
+        const QString saveAs = files.file(QStringLiteral("saved.tif"));
+        switch (road) {
+        case Road::EmailButton:
+        case Road::EmailButtonProfiled: {
+            QAction* email = main().menus->button(QStringLiteral("Email"));
+            email->setVisible(true);
+            email->setEnabled(true);
+            email->trigger();
+            break;
+        }
+        case Road::SaveAsTiff:
+            chosenFile = saveAs;
+            main().menus->mnuSaveImageAs->trigger();
+            return savedTo;
+        case Road::FileSave:
+            main().menus->mnuSaveImage->trigger();
+            EXPECT_EQ(QFileInfo(savedTo).fileName(), QStringLiteral("letter.tif"));
+            return savedTo;
+        case Road::ProfileAppend: {
+            // An existing file of one page: the letter's pages go after it.
+            chosenFile = files.file(QStringLiteral("bound.tif"));
+            ImageFiles::SaveOptions options;
+            options.compression = ImageFiles::TiffCompression::G4;
+            EXPECT_TRUE(
+                ImageFiles::writePage(chosenFile, TestPages::page(TestPages::canvas(1275, 1650), 1), {}, options));
+            pressProfile();
+            markedPage = 2;
+            return chosenFile;
+        }
+        default: pressProfile(); break;
+        }
+        const std::string said = prompts().join(u'|').toStdString();
+        if (mailed(road)) {
+            const QList<QJsonObject> messages = smtp.messages();
+            EXPECT_EQ(messages.size(), 1) << said;
+            if (messages.isEmpty()) return QString();
+            const QJsonArray attachments = messages.last()[QStringLiteral("attachments")].toArray();
+            EXPECT_EQ(attachments.size(), 1) << said;
+            if (attachments.isEmpty()) return QString();
+            const QJsonObject attachment = attachments.first().toObject();
+            const QString name = attachment[QStringLiteral("filename")].toString();
+            // The mail carries the document under its own name.
+            if (road == Road::EmailButton) EXPECT_EQ(name, QStringLiteral("letter.tif"));
+            return files.write(QStringLiteral("mailed/") + name,
+                               QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1()));
+        }
+        if (road == Road::ProfileFtp) {
+            const QStringList sent = QDir(ftp.root()).entryList(QDir::Files);
+            EXPECT_EQ(sent.size(), 1) << sent.join(u'|').toStdString() << " " << said;
+            return sent.isEmpty() ? QString() : QDir(ftp.root()).filePath(sent.first());
+        }
+        if (road == Road::ProfileDm) {
+            const QList<HummingbirdDm::StoredDocument> documents = dmStore->documents();
+            EXPECT_EQ(documents.size(), 1) << said;
+            if (documents.isEmpty() || documents[0].versions.isEmpty()) return QString();
+            return documents[0].versions[0].file;
+        }
+        if (road == Road::ProfileOdma) {
+            const QList<Odma::StoredDocument> documents = odma.documents(QStringLiteral("MHODMA"));
+            EXPECT_EQ(documents.size(), 1) << said;
+            if (documents.isEmpty() || documents[0].versions.isEmpty()) return QString();
+            return documents[0].versions[0];
+        }
+        const QStringList made = QDir(output.path()).entryList(QDir::Files, QDir::Name);
+        if (road == Road::ProfileFolderPages) {
+            // One file per page: the letter's first page is the one with the black-out's tag.
+            EXPECT_EQ(made.size(), 2) << made.join(u'|').toStdString() << " " << said;
+            for (const QString& name : made) {
+                const QString file = output.file(name);
+                ImageFiles::PageTags tags;
+                if (ImageFiles::readPageTags(file, 1, &tags) && tags.contains(AnnotationTag::kTiffTag)) return file;
+            }
+            ADD_FAILURE() << "no page file carries the black-out: " << made.join(u'|').toStdString();
+            return QString();
+        }
+        EXPECT_EQ(made.size(), 1) << made.join(u'|').toStdString() << " " << said;
+        return made.isEmpty() ? QString() : output.file(made.first());
+    }
+
+    // The tag of the page holds the black-out where the operator put it.
+    void expectBlackOutTag(const QString& tag)
+    {
+        AnnotationModel model;
+        ASSERT_TRUE(AnnotationTag::fromTagText(tag, model)) << tag.toStdString();
+        bool found = false;
+        for (int32_t layer : model.layerIds())
+            for (const Annotation& item : model.layer(layer)->items())
+                found = found || (AnnotationBurn::hidesWhatItCovers(item) && item.bounds() == area);
+        EXPECT_TRUE(found) << tag.toStdString();
+    }
+
+    TempFolder output;
+    SmtpTestServer smtp;
+    Globals_Code::SendEmailsHandler previousSender;
+    bool mailHandled = false;
+    FtpTestServer ftp;
+    std::unique_ptr<HummingbirdDm::HummingbirdDmStore> dmStore;
+    TempFolder odmaFolder;
+    Odma::OdmaStore odma{odmaFolder.file(QStringLiteral("odma"))};
+    QString chosenFile, savedTo;
+    QRect area;
+    QImage letterPage;
+    int markedPage = 1; // the page of what arrived that carries the black-out
+};
+
+} // namespace
+
+TEST_P(LeavingTiffTest, TheBlackOutIsInThePixelsOfEveryTiffThatLeaves)
+{
+    const Row row = GetParam();
+    prepare(row);
+    ASSERT_FALSE(HasFailure()) << prompts().join(u'|').toStdString();
+    const QString file = takeRoad(row.road);
+    ASSERT_FALSE(file.isEmpty()) << prompts().join(u'|').toStdString();
+    ASSERT_FALSE(HasFailure()) << prompts().join(u'|').toStdString();
+
+    PixImage image;
+    ImageFiles::PageTags tags;
+    ASSERT_TRUE(ImageFiles::readPage(file, markedPage, &image, &tags)) << file.toStdString();
+    const QImage page = image.toQImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(page.size(), letterPage.size());
+    // Either way the program still shows the black-out where the operator put it.
+    expectBlackOutTag(tags.value(AnnotationTag::kTiffTag));
+
+    if (keepsTagAlone(row.road)) {
+        // The program's own form: the operator can still move or remove the black-out, the
+        // page under it is the page as it came.
+        EXPECT_EQ(page, letterPage) << "the page under the tag was changed";
+        EXPECT_LT(BlackOutChecks::darkShare(page, area), 0.5);
+        return;
+    }
+    EXPECT_GE(BlackOutChecks::darkShare(page, area.adjusted(2, 2, -2, -2)), 0.99)
+        << "under the black-out at " << area.x() << "," << area.y() << " " << area.width() << "x"
+        << area.height();
+    // Nobody's OCR of what arrived reads the covered words; the words around them are read.
+    const QString text = readText(file);
+    for (const QString& word : kCovered)
+        EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << word.toStdString() << " in: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("invoice"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("delivery"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
+namespace {
+std::vector<Row> allRows()
+{
+    std::vector<Row> rows;
+    for (Road road : {Road::EmailButton, Road::EmailButtonProfiled, Road::ProfileFolder, Road::ProfileFolderPages,
+                      Road::ProfileEmail, Road::ProfileFtp, Road::ProfileAppend, Road::ProfileDm, Road::ProfileOdma,
+                      Road::FileSave, Road::SaveAsTiff})
+        for (Way way : {Way::SavedEarlier, Way::DrawnNow})
+            rows.push_back({road, way});
+    return rows;
+}
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name = std::string(nameOf(info.param.road)) +
+                       (info.param.way == Way::SavedEarlier ? "_saved_earlier" : "_drawn_now");
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, LeavingTiffTest, ::testing::ValuesIn(allRows()), rowName);
+
+} // namespace leaving_tiff
