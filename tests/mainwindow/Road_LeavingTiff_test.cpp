@@ -15,17 +15,12 @@
 // program's own form: there the black-out is the tag alone and the pixels are untouched, so
 // the operator can still move or remove it.
 
-#include "forms/DmClientWindows.h"
-#include "forms/SendEmail_Form.h"
-#include "foundation/Globals_Code_SendEmails.h"
+#include "mainwindow/OutgoingRoads.h"
 #include "mainwindow/ShippedProfileTestBase.h"
 #include "platform/annotate/Annotation.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationTag.h"
-#include "platform/annotate/AnnotationView.h"
-#include "platform/dms/hummingbird/DocsOpen.h"
-#include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/dms/odma/OdmaStore.h"
 #include "platform/imaging/ImageFiles.h"
@@ -33,16 +28,10 @@
 #include "platform/ocr/OcrEngineTestPages.h"
 #include "support/BlackOutChecks.h"
 #include "support/FtpTestServer.h"
-#include "support/SmtpTestServer.h"
-#include "support/SmtpUserSettings.h"
 #include "support/TestPages.h"
-#include "upload/Email_Code.h"
 
 #include <QFileDialog>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -127,16 +116,12 @@ QString readText(const QString& file)
     return text.simplified();
 }
 
-class LeavingTiffTest : public ShippedProfileTestBase, public ::testing::WithParamInterface<Row>
+class LeavingTiffTest : public ShippedProfileTestBase, public OutgoingRoads, public ::testing::WithParamInterface<Row>
 {
 protected:
     void TearDown() override
     {
-        if (mailHandled) Globals_Code::setSendEmailsHandler(previousSender);
-        if (dmStore) {
-            HummingbirdDm::SetClientWindows(nullptr);
-            HummingbirdDm::HummingbirdDmStore::unconfigure();
-        }
+        restore();
         ShippedProfileTestBase::TearDown();
     }
 
@@ -153,14 +138,7 @@ protected:
             savedTo = dialog->selectedFiles().value(0);
             return int(QDialog::Accepted);
         }
-        if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) {
-            // The operator addresses the message and sends it.
-            mail->To_TextBox->setText(QStringLiteral("desk@example.com"));
-            mail->Subject_TextBox->setText(QStringLiteral("Letter"));
-            mail->Body_TextBox->setPlainText(QStringLiteral("Attached"));
-            mail->Email_Button->click();
-            return mail->result();
-        }
+        if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) return sendAsOperator(*mail);
         if (auto* profile = qobject_cast<DmProfile_Form*>(&window)) {
             profile->findChild<QLineEdit*>(QStringLiteral("txt_DOCNAME"))->setText(QStringLiteral("Letter"));
             profile->OK_Button->click();
@@ -204,15 +182,17 @@ protected:
         // with the batch-scanning interface (the name the document came with).
         RequireUserSettings().setUseBatchScanningInterface(row.road != Road::EmailButton &&
                                                            row.road != Road::SaveAsTiff);
-        if (mailed(row.road)) useMailServer();
-        if (row.road == Road::ProfileDm) useDmLibrary();
+        QString why;
+        if (mailed(row.road)) ASSERT_TRUE(useMailServer(&why)) << why.toStdString();
+        if (row.road == Road::ProfileDm)
+            ASSERT_TRUE(useDmLibrary(files.file(QStringLiteral("dm")), &why)) << why.toStdString();
         if (row.road == Road::ProfileOdma) useOdmaSystem();
         if (HasFatalFailure()) return;
 
         loadLetter(row.way == Way::SavedEarlier);
         if (HasFatalFailure()) return;
         main().JumpToPage(1, true);
-        if (row.way == Way::DrawnNow) drawBlackOut();
+        if (row.way == Way::DrawnNow) drawBlackOut(main(), area);
     }
 
     // Writes the letter, the black-out saved with its first page when saved, and loads it.
@@ -243,38 +223,6 @@ protected:
         ASSERT_TRUE(main().isDocumentLoaded());
     }
 
-    // "Tools" opens the palette, and the black-out is drawn on the page in view.
-    void drawBlackOut()
-    {
-        QAction* tools = main().menus->button(QStringLiteral("Tools"));
-        tools->setEnabled(true);
-        if (!tools->isChecked()) tools->trigger();
-        ASSERT_TRUE(tools->isChecked());
-        AnnotationModel& model = main().notNotate->model();
-        if (!model.currentLayer()) main().GetNewLayer();
-        const int32_t id = model.append(BlackOutChecks::blackOut(area));
-        Q_EMIT main().notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
-    }
-
-    void useMailServer()
-    {
-        ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
-        previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
-        mailHandled = true;
-        Email_Code::emailTransport().connectTimeoutSeconds = 5;
-        useSmtpServer(RequireUserSettings(), smtp);
-    }
-    void useDmLibrary()
-    {
-        dmStore = std::make_unique<HummingbirdDm::HummingbirdDmStore>(files.file(QStringLiteral("dm")));
-        QString error;
-        ASSERT_TRUE(dmStore->create(&error)) << error.toStdString();
-        ASSERT_TRUE(dmStore->addLibrary(QStringLiteral("DOCSLIB"), &error)) << error.toStdString();
-        ASSERT_TRUE(dmStore->makeCurrent(QStringLiteral("DOCSLIB"), QStringLiteral("JSMITH"), &error))
-            << error.toStdString();
-        DocsOpen::Testing::setRunning(false);
-        InstallDmClientWindows();
-    }
     void useOdmaSystem()
     {
         QString error;
@@ -321,18 +269,12 @@ protected:
         }
         const std::string said = prompts().join(u'|').toStdString();
         if (mailed(road)) {
-            const QList<QJsonObject> messages = smtp.messages();
-            EXPECT_EQ(messages.size(), 1) << said;
-            if (messages.isEmpty()) return QString();
-            const QJsonArray attachments = messages.last()[QStringLiteral("attachments")].toArray();
-            EXPECT_EQ(attachments.size(), 1) << said;
-            if (attachments.isEmpty()) return QString();
-            const QJsonObject attachment = attachments.first().toObject();
-            const QString name = attachment[QStringLiteral("filename")].toString();
+            QString name, why;
+            const QString file = mailedAttachment(files.file(QStringLiteral("mailed")), &name, &why);
+            EXPECT_FALSE(file.isEmpty()) << why.toStdString() << " " << said;
             // The mail carries the document under its own name.
             if (road == Road::EmailButton) EXPECT_EQ(name, QStringLiteral("letter.tif"));
-            return files.write(QStringLiteral("mailed/") + name,
-                               QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1()));
+            return file;
         }
         if (road == Road::ProfileFtp) {
             const QStringList sent = QDir(ftp.root()).entryList(QDir::Files);
@@ -380,11 +322,7 @@ protected:
     }
 
     TempFolder output;
-    SmtpTestServer smtp;
-    Globals_Code::SendEmailsHandler previousSender;
-    bool mailHandled = false;
     FtpTestServer ftp;
-    std::unique_ptr<HummingbirdDm::HummingbirdDmStore> dmStore;
     TempFolder odmaFolder;
     Odma::OdmaStore odma{odmaFolder.file(QStringLiteral("odma"))};
     QString chosenFile, savedTo;

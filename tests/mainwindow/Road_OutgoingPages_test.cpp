@@ -24,6 +24,7 @@
 #include "foundation/Globals_Code_SendEmails.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/OutgoingRoads.h"
 #include "mainwindow/Viewer_2.h"
 #include "platform/annotate/Annotation.h"
 #include "platform/annotate/AnnotationBurn.h"
@@ -223,7 +224,7 @@ const QList<QStringList> kLines = {
 };
 const QStringList kCovered = kLines[2];
 
-class OutgoingPagesTest : public ProfileWindowTestBase
+class OutgoingPagesTest : public ProfileWindowTestBase, public OutgoingRoads
 {
 protected:
     void SetUp() override
@@ -236,11 +237,7 @@ protected:
     void TearDown() override
     {
         PagePrinter::setOutputFileForTests(QString());
-        if (mailHandled) Globals_Code::setSendEmailsHandler(previousSender);
-        if (dmStore) {
-            HummingbirdDm::SetClientWindows(nullptr);
-            HummingbirdDm::HummingbirdDmStore::unconfigure();
-        }
+        restore();
         VelmoraArchiver_Code::ResetArchiveStore();
         UploadState() = UploadGlobals();
         PLOCR_DLL::Reset();
@@ -269,14 +266,7 @@ protected:
             return print->result();
         }
         if (qobject_cast<QPrintDialog*>(&window)) return int(QDialog::Accepted);
-        if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) {
-            // The operator addresses the message and sends it.
-            mail->To_TextBox->setText(QStringLiteral("desk@example.com"));
-            mail->Subject_TextBox->setText(QStringLiteral("Letter"));
-            mail->Body_TextBox->setPlainText(QStringLiteral("Attached"));
-            mail->Email_Button->click();
-            return mail->result();
-        }
+        if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) return sendAsOperator(*mail);
         if (auto* upload = qobject_cast<Upload_Form*>(&window)) {
             upload->cmdRun->click();
             uploadStatus = upload->txtStatus->text();
@@ -365,18 +355,7 @@ protected:
         renderDpi = int(std::lround(opened.xResolution()));
     }
 
-    // "Tools" opens the palette, and the black-out is drawn on the page in view.
-    void drawBlackOut()
-    {
-        QAction* tools = form->menus->button(QStringLiteral("Tools"));
-        tools->setEnabled(true);
-        if (!tools->isChecked()) tools->trigger();
-        EXPECT_TRUE(tools->isChecked());
-        AnnotationModel& model = form->notNotate->model();
-        if (!model.currentLayer()) form->GetNewLayer();
-        const int32_t id = model.append(blackOut(area));
-        Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
-    }
+    void drawBlackOut() { OutgoingRoads::drawBlackOut(*form, area); }
 
     // A Ctrl+click on a thumbnail box, as the operator chooses pages.
     void ctrlClickThumbnail(int box)
@@ -471,23 +450,14 @@ protected:
     // The "Email" button's mail goes to a real SMTP server on this machine.
     void useMailServer()
     {
-        ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
-        previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
-        mailHandled = true;
-        Email_Code::emailTransport().connectTimeoutSeconds = 5;
-        useSmtpServer(RequireUserSettings(), smtp);
+        QString why;
+        ASSERT_TRUE(OutgoingRoads::useMailServer(&why)) << why.toStdString();
     }
     // The DM client's stand-in over a library of its own, the operator logged on.
     void useDmLibrary()
     {
-        dmStore = std::make_unique<HummingbirdDm::HummingbirdDmStore>(tmp.file(QStringLiteral("dm")));
-        QString error;
-        ASSERT_TRUE(dmStore->create(&error)) << error.toStdString();
-        ASSERT_TRUE(dmStore->addLibrary(QStringLiteral("DOCSLIB"), &error)) << error.toStdString();
-        ASSERT_TRUE(dmStore->makeCurrent(QStringLiteral("DOCSLIB"), QStringLiteral("JSMITH"), &error))
-            << error.toStdString();
-        DocsOpen::Testing::setRunning(false);
-        InstallDmClientWindows();
+        QString why;
+        ASSERT_TRUE(OutgoingRoads::useDmLibrary(tmp.file(QStringLiteral("dm")), &why)) << why.toStdString();
     }
     QString archive() const { return tmp.file(QStringLiteral("archive")); }
 
@@ -596,18 +566,12 @@ protected:
             email->setEnabled(true);
             email->trigger();
             // The attachment as the server got it.
-            const QList<QJsonObject> messages = smtp.messages();
-            EXPECT_EQ(messages.size(), 1) << prompts().join(u'|').toStdString();
-            if (messages.isEmpty()) return got;
-            const QJsonArray attachments = messages.last()[QStringLiteral("attachments")].toArray();
-            EXPECT_EQ(attachments.size(), 1);
-            if (attachments.isEmpty()) return got;
-            const QJsonObject attachment = attachments.first().toObject();
+            QString name, why;
+            file = mailedAttachment(tmp.file(QStringLiteral("mailed")), &name, &why);
+            EXPECT_FALSE(file.isEmpty()) << why.toStdString() << " " << prompts().join(u'|').toStdString();
+            if (file.isEmpty()) return got;
             if (road != Road::EmailProfiledPdf)
-                EXPECT_EQ(attachment[QStringLiteral("filename")].toString(),
-                          road == Road::EmailPdfDocument ? QStringLiteral("letter.pdf") : QStringLiteral("letter.tif"));
-            file = tmp.write(QStringLiteral("mailed/") + attachment[QStringLiteral("filename")].toString(),
-                             QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1()));
+                EXPECT_EQ(name, road == Road::EmailPdfDocument ? QStringLiteral("letter.pdf") : QStringLiteral("letter.tif"));
             break;
         }
         case Road::DmProfileTiff:
@@ -679,11 +643,7 @@ protected:
     QString printed;
     QString saveAs, saveType;
     bool acceptProposedName = false; // the save dialog is accepted with the name it proposes
-    SmtpTestServer smtp;
-    Globals_Code::SendEmailsHandler previousSender;
-    bool mailHandled = false;
     QString uploadIndex, uploadStatus;
-    std::unique_ptr<HummingbirdDm::HummingbirdDmStore> dmStore;
     int ocrPage = 1;   // the OCR window's page that carries the black-out
     std::string ocrWindow; // the OCR window that opened
     int renderDpi = 300; // a PDF that went out is read back at the pages' own resolution
