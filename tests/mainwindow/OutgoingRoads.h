@@ -102,6 +102,18 @@ public:
         return file;
     }
 
+    // A letter's four lines of words; the road tests black out the third, whose words are
+    // found nowhere else.
+    static QList<QStringList> letterLines()
+    {
+        return {
+            {QStringLiteral("invoice"), QStringLiteral("number"), QStringLiteral("account")},
+            {QStringLiteral("delivery"), QStringLiteral("address"), QStringLiteral("street")},
+            {QStringLiteral("salary"), QStringLiteral("warehouse"), QStringLiteral("insurance")},
+            {QStringLiteral("thank"), QStringLiteral("you"), QStringLiteral("please")},
+        };
+    }
+
     // "Tools" opens the palette, and the black-out is drawn over area on the page in view.
     static void drawBlackOut(Main_Form& form, const QRect& area)
     {

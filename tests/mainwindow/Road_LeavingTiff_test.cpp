@@ -93,12 +93,7 @@ bool mailed(Road road)
 
 // The letter: its first page has four lines, the third under the black-out; its second page
 // holds none of the covered words.
-const QList<QStringList> kLines = {
-    {QStringLiteral("invoice"), QStringLiteral("number"), QStringLiteral("account")},
-    {QStringLiteral("delivery"), QStringLiteral("address"), QStringLiteral("street")},
-    {QStringLiteral("salary"), QStringLiteral("warehouse"), QStringLiteral("insurance")},
-    {QStringLiteral("thank"), QStringLiteral("you"), QStringLiteral("please")},
-};
+const QList<QStringList> kLines = OutgoingRoads::letterLines();
 const QStringList kCovered = kLines[2];
 
 // The words the OCR engine reads on every page of a file.

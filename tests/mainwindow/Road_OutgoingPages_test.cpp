@@ -216,12 +216,7 @@ bool keepsTag(Road road)
 
 // The letter: four lines of words at 300 dpi; the third line is the one blacked out, and
 // its words are found nowhere else in the document.
-const QList<QStringList> kLines = {
-    {QStringLiteral("invoice"), QStringLiteral("number"), QStringLiteral("account")},
-    {QStringLiteral("delivery"), QStringLiteral("address"), QStringLiteral("street")},
-    {QStringLiteral("salary"), QStringLiteral("warehouse"), QStringLiteral("insurance")},
-    {QStringLiteral("thank"), QStringLiteral("you"), QStringLiteral("please")},
-};
+const QList<QStringList> kLines = OutgoingRoads::letterLines();
 const QStringList kCovered = kLines[2];
 
 class OutgoingPagesTest : public ProfileWindowTestBase, public OutgoingRoads
