@@ -208,7 +208,9 @@ protected:
         for (OcrEngineTestPages::Page page : {first, second}) {
             page.image.setResolution(300, 300);
             ImageFiles::PageTags tags;
-            if (saved && p == 0) tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(area));
+            if (saved && p == 0)
+                tags.insert(AnnotationTag::kTiffTag,
+                            savedTag.isEmpty() ? BlackOutChecks::blackOutTag(area) : savedTag);
             ImageFiles::SaveOptions options;
             options.compression = ImageFiles::TiffCompression::G4;
             options.append = p++ > 0;
@@ -321,6 +323,7 @@ protected:
     TempFolder odmaFolder;
     Odma::OdmaStore odma{odmaFolder.file(QStringLiteral("odma"))};
     QString chosenFile, savedTo;
+    QString savedTag; // the first page's annotation tag, when not the black-out's
     QRect area;
     QImage letterPage;
     int markedPage = 1; // the page of what arrived that carries the black-out
@@ -362,6 +365,48 @@ TEST_P(LeavingTiffTest, TheBlackOutIsInThePixelsOfEveryTiffThatLeaves)
     EXPECT_TRUE(text.contains(QStringLiteral("invoice"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("delivery"), Qt::CaseInsensitive)) << text.toStdString();
 }
+
+// A page whose annotation tag cannot be read cannot go out as the operator sees it: nothing
+// leaves, the operator is told why, and the working document keeps every page.
+class LeavingTiffUnreadableTag : public LeavingTiffTest
+{
+};
+
+TEST_P(LeavingTiffUnreadableTag, NothingLeavesAndTheOperatorIsTold)
+{
+    const Row row = GetParam();
+    savedTag = QStringLiteral("<not an annotation tag>");
+    prepare(row);
+    ASSERT_FALSE(HasFailure()) << prompts().join(u'|').toStdString();
+    const int told = int(prompts().size());
+    if (row.road == Road::EmailButton) {
+        QAction* email = main().menus->button(QStringLiteral("Email"));
+        email->setVisible(true);
+        email->setEnabled(true);
+        email->trigger();
+    } else {
+        pressProfile();
+    }
+    const QStringList said = prompts().mid(told);
+    EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+    // The reason: the page's tag.
+    EXPECT_TRUE(said.join(u'|').contains(QStringLiteral("annotation tag is not"))) << said.join(u'|').toStdString();
+    EXPECT_TRUE(smtp.messages().isEmpty());
+    EXPECT_TRUE(QDir(output.path()).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(main().isDocumentLoaded());
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LeavingTiffUnreadableTag,
+                         ::testing::Values(Row{Road::EmailButton, Way::SavedEarlier},
+                                           Row{Road::ProfileFolder, Way::SavedEarlier},
+                                           Row{Road::ProfileEmail, Way::SavedEarlier}),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             std::string name = nameOf(info.param.road);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 namespace {
 std::vector<Row> allRows()
