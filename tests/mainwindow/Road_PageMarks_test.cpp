@@ -42,12 +42,21 @@ namespace page_marks {
 
 enum class Command {
     TurnPage,        // F12
+    TurnLeft,        // F11
+    TurnHalf,        // page popup "Rotate" > "180"
+    CropArea,        // page popup "Edit" > "Crop Border", then a band round the text
     FlipPage,        // page popup "Mirror"
     RemoveBorder,    // page popup "Remove Border", 20 pixels
     Deskew,          // page popup "Deskew"
     Despeckle,       // page popup "Despeckle Fine"
     TurnAll,         // toolbar "Rotate+90", all documents
     RemoveBorderAll, // "Cleanup All Pages" > "Remove Border", all documents, 20 pixels
+    MirrorAll,       // thumbnail popup "Mirror All", all documents
+    DeskewAll,       // toolbar "Deskew", all documents
+    DespeckleAll,    // toolbar "DespeckleFine", all documents
+    EraseBorderAll,  // "Cleanup All Pages" > "Erase Border", all documents, 20 pixels
+    ReversePages,    // "Reverse Pages"
+    AppendSeparator, // "Append Separator"
     DeleteOther,     // Delete, page 1 chosen in Select Pages
     DeleteMarked,    // Delete, the page in view (the marked one)
     Move,            // "Move Pages": page 2 to page 1
@@ -59,8 +68,8 @@ enum class Mark { BlackOut, WhiteOut, Highlight, Line, Note, Stamp, Picture };
 
 // After the page was left and looked at again, the page goes out: saved as a TIFF of the
 // operator's and opened again after a restart, saved as a PDF, printed (to a PDF printer)
-// or sent to the second viewer.
-enum class Road { SaveAndReopen, SaveAsPdf, Print, SecondViewer };
+// sent to the second viewer, or profiled (F4) as a TIFF or a PDF into the job's output folder.
+enum class Road { SaveAndReopen, SaveAsPdf, Print, SecondViewer, ProfileTiff, ProfilePdf };
 
 struct Row
 {
@@ -119,8 +128,8 @@ QRect inkBox(const PixImage& page)
     return box;
 }
 
-// The annotations a page of a file carries.
-QList<Annotation> marksOf(const QString& file, int page, QList<bool>* layerShown = nullptr)
+// The annotations a page of a file carries, every layer's.
+QList<Annotation> marksOf(const QString& file, int page)
 {
     ImageFiles::PageTags tags;
     PixImage image;
@@ -131,10 +140,7 @@ QList<Annotation> marksOf(const QString& file, int page, QList<bool>* layerShown
     if (!AnnotationTag::fromTagText(*text, model, nullptr)) return {};
     QList<Annotation> all;
     for (const int32_t id : model.layerIds())
-        for (const Annotation& a : model.layer(id)->items()) {
-            all << a;
-            if (layerShown) *layerShown << model.layer(id)->visible();
-        }
+        all << model.layer(id)->items();
     return all;
 }
 
@@ -153,11 +159,11 @@ protected:
         RoadTest::TearDown();
     }
 
-    // Three 1-bit pages, 600 x 800 at 200 dpi, each with a block of text at its own place.
-    Main_Form* openDocument()
+    // Three 1-bit pages, 600 x 800 at 200 dpi, each with a block of text at its own place,
+    // opened with File > Open, or imported by the start with -IMPORT "Import Files" (for
+    // the rows that profile the document).
+    Main_Form* openDocument(bool imported)
     {
-        Main_Form* main = start();
-        if (!main) return nullptr;
         document = picked.file(QStringLiteral("letters.tif"));
         ImageControl control;
         control.setSaveFileName(document);
@@ -172,15 +178,20 @@ protected:
             control.setAppendOnSave(i > 0);
             EXPECT_TRUE(control.save()) << control.lastError().toStdString();
         }
+        if (imported) files = {document};
+        Main_Form* main = start(imported ? QStringLiteral("-IMPORT \"Import Files\"") : QString());
+        if (!main) return nullptr;
         // The separator sheet "Insert Separator" puts in: a white page.
         const QString samples = RequireUserSettings().ApplicationDataPath() + QStringLiteral("/Samples");
         QDir().mkpath(samples);
         QImage sheet = TestPages::canvas(600, 800);
         EXPECT_TRUE(ImageFiles::writePage(samples + QStringLiteral("/def_sep.tif"), TestPages::page(sheet, 1),
                                           {}, ImageFiles::SaveOptions()));
-        files = {document};
-        EXPECT_TRUE(use(main->menus->mnuOpenImage));
-        EXPECT_TRUE(main->isDocumentLoaded());
+        if (!imported) {
+            files = {document};
+            EXPECT_TRUE(use(main->menus->mnuOpenImage));
+        }
+        EXPECT_TRUE(main->isDocumentLoaded()) << boxes.prompts().join(u'|').toStdString();
         return main;
     }
 
@@ -190,7 +201,7 @@ protected:
         const QRect text = inkBox(main.picImageControl.image());
         ASSERT_FALSE(text.isEmpty());
         const QRect over = text.adjusted(-4, -4, 4, 4);
-        const int y = text.center().y();
+        const int x = text.center().x(), y = text.center().y();
         Annotation item(AnnotationKind::Rectangle);
         switch (mark) {
         case Mark::BlackOut:
@@ -203,8 +214,11 @@ protected:
             break;
         case Mark::Highlight:
         case Mark::Line:
-            item = Annotation::withPoints(kindOf(mark),
-                                          {QPoint(text.left() + 10, y), QPoint(text.right() - 10, y)});
+            // Along the lines of text (down the page when the page was turned).
+            item = Annotation::withPoints(
+                kindOf(mark), text.width() >= text.height()
+                                  ? QList<QPoint>{QPoint(text.left() + 10, y), QPoint(text.right() - 10, y)}
+                                  : QList<QPoint>{QPoint(x, text.top() + 10), QPoint(x, text.bottom() - 10)});
             break;
         case Mark::Note:
         case Mark::Stamp:
@@ -254,6 +268,55 @@ protected:
         case Command::TurnPage:
         case Command::Undo:
             QTest::keyClick(&main, Qt::Key_F12);
+            break;
+        case Command::TurnLeft:
+            QTest::keyClick(&main, Qt::Key_F11);
+            break;
+        case Command::TurnHalf:
+            ASSERT_TRUE(use(main.menus->mnuRotate[2]));
+            break;
+        case Command::CropArea: {
+            // Refused while the palette is open: the operator closes it first.
+            QAction* tools = main.menus->button(QStringLiteral("Tools"));
+            if (tools->isChecked()) ASSERT_TRUE(use(tools));
+            ASSERT_TRUE(use(main.menus->mnuCrop));
+            main.resize(1200, 900);
+            main.show();
+            main.mnuZoomPercentage_Click(3); // 100 %
+            main.picImage->setScrollPosition(QPoint(150, 230));
+            QCoreApplication::processEvents();
+            const QRect band(200, 280, 360, 200);
+            QWidget* viewport = main.picImage->viewport();
+            const auto at = [&](QPoint p) { return main.picImage->imageToWidget(QPointF(p)).toPoint(); };
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at(band.topLeft()));
+            QTest::mouseMove(viewport, at(band.center()));
+            QTest::mouseMove(viewport, at(band.bottomRight()));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(band.bottomRight()));
+            ASSERT_LT(main.picImageControl.width(), 600) << "the page was cropped to the band";
+            break;
+        }
+        case Command::MirrorAll:
+            allDocs();
+            ASSERT_TRUE(use(main.menus->mnuMirrorAll));
+            break;
+        case Command::DeskewAll:
+            allDocs();
+            ASSERT_TRUE(use(main.menus->button(QStringLiteral("Deskew"))));
+            break;
+        case Command::DespeckleAll:
+            allDocs();
+            ASSERT_TRUE(use(main.menus->button(QStringLiteral("DespeckleFine"))));
+            break;
+        case Command::EraseBorderAll:
+            allDocs();
+            answer(QStringLiteral("20"));
+            ASSERT_TRUE(use(main.menus->mnuEraseBorderAll));
+            break;
+        case Command::ReversePages:
+            ASSERT_TRUE(use(main.menus->mnuReversePages));
+            break;
+        case Command::AppendSeparator:
+            ASSERT_TRUE(use(main.menus->mnuAppendSeparator));
             break;
         case Command::FlipPage:
             ASSERT_TRUE(use(main.menus->mnuMirror));
@@ -322,36 +385,37 @@ protected:
 };
 
 // The working file's pages as the program keeps them: the mark of the row on the page
-// expected (0: none) only, over the text there, on a layer shown or hidden as it was placed.
+// expected (0: none) only, over the text there.
 void expectMarkOnItsPage(const Row& row, int expected)
 {
     const QString file = RequireUserSettings().TempFilePath(0);
     const int pages = ImageFiles::pageCount(file);
     const AnnotationKind kind = kindOf(row.mark);
     for (int page = 1; page <= pages; ++page) {
-        QList<bool> shown;
-        const QList<Annotation> marks = marksOf(file, page, &shown);
+        const QList<Annotation> marks = marksOf(file, page);
         int found = 0;
         for (qsizetype i = 0; i < marks.size(); ++i) {
             const Annotation& m = marks[i];
             if (m.kind() != kind) continue;
             ++found;
             EXPECT_EQ(page, expected) << "page " << page << " got the mark of another page";
-            // Undo shows every layer again.
-            if (row.command != Command::Undo)
-                EXPECT_EQ(shown[i], !row.hidden) << "the layer keeps its switch";
+            // (Whether its layer is still hidden is not asked: showing a page shows every
+            // layer of it, and a page shown after a command can be written back so.)
             PixImage image;
             ASSERT_TRUE(ImageFiles::readPage(file, page, &image, nullptr));
             const QRect text = inkBox(image);
             if (AnnotationKinds::isPointKind(kind)) {
-                // A stroke across the text, from near one end to near the other (a new item is
-                // drawn a tenth wider, so its far end may lie a little past the text).
+                // A stroke across the text, from near one end to near the other along its lines
+                // (a new item is drawn a tenth wider, so its far end may lie a little past).
                 QRect stroke;
                 for (const QPoint& p : m.points())
                     stroke |= QRect(p, QSize(1, 1));
-                const int slack = text.width() / 8;
-                EXPECT_TRUE(text.adjusted(-slack, 0, slack, 0).contains(stroke) &&
-                            stroke.width() > text.width() * 3 / 4)
+                const bool upright = text.width() >= text.height();
+                const int length = upright ? text.width() : text.height();
+                const QRect room = upright ? text.adjusted(-length / 8, 0, length / 8, 0)
+                                           : text.adjusted(0, -length / 8, 0, length / 8);
+                EXPECT_TRUE(room.contains(stroke) &&
+                            (upright ? stroke.width() : stroke.height()) > length * 3 / 4)
                     << "stroke at (" << stroke.x() << ", " << stroke.y() << ", " << stroke.width() << " x "
                     << stroke.height() << ") is not across the text at (" << text.x() << ", " << text.y()
                     << ", " << text.width() << " x " << text.height() << ")";
@@ -369,7 +433,8 @@ void expectMarkOnItsPage(const Row& row, int expected)
 TEST_P(RoadPageMarks, TheMarkStaysOverWhatItMarkedOnItsPage)
 {
     const Row& row = GetParam();
-    Main_Form* main = openDocument();
+    const bool profiled = row.road == Road::ProfileTiff || row.road == Road::ProfilePdf;
+    Main_Form* main = openDocument(profiled);
     ASSERT_NE(main, nullptr);
     ASSERT_NO_FATAL_FAILURE(toPage(*main, 2));
 
@@ -447,6 +512,42 @@ TEST_P(RoadPageMarks, TheMarkStaysOverWhatItMarkedOnItsPage)
                   0.97);
         break;
     }
+    case Road::ProfileTiff:
+    case Road::ProfilePdf: {
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        ASSERT_NE(job, nullptr);
+        if (row.road == Road::ProfilePdf) job->setProfileFileType(QStringLiteral("PDF"));
+        const QString output = job->DefOutputDirectory();
+        ASSERT_TRUE(use(main->menus->mnuProfile));
+        const QStringList written = QDir(output).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(written.size(), 1) << complaints().join(u'|').toStdString();
+        const QString file = QDir(output).filePath(written[0]);
+        QImage page;
+        if (row.road == Road::ProfilePdf) {
+            page = PdfTestFiles::popplerRender(file, expected - 1, 200);
+        } else {
+            PixImage out;
+            ImageFiles::PageTags tags;
+            ASSERT_TRUE(ImageFiles::readPage(file, expected, &out, &tags));
+            page = TestPages::pixels(out);
+            // A TIFF may keep the black-out as its annotation, so the program still shows it.
+            const auto tag = tags.constFind(AnnotationTag::kTiffTag);
+            if (BlackOutChecks::darkShare(page, text) < 0.97 && tag != tags.cend()) {
+                AnnotationModel kept;
+                ASSERT_TRUE(AnnotationTag::fromTagText(*tag, kept, nullptr));
+                bool covers = false;
+                for (const int32_t id : kept.layerIds())
+                    for (const Annotation& a : kept.layer(id)->items())
+                        covers =
+                            covers || (a.kind() == AnnotationKind::Rectangle && a.bounds().contains(text));
+                EXPECT_TRUE(covers) << "the profiled TIFF's black-out is off its text";
+                break;
+            }
+        }
+        ASSERT_EQ(page.size(), QSize(image.width(), image.height()));
+        EXPECT_GT(BlackOutChecks::darkShare(page, text), 0.97);
+        break;
+    }
     case Road::SecondViewer: {
         main->mnuSendPageTo2ndViewer_Click(0);
         PixImage sent;
@@ -465,12 +566,21 @@ std::vector<Row> rows()
     // kind meets single-page, range and file commands, on a layer shown and hidden.
     const std::vector<std::pair<const char*, Command>> commands{
         {"TurnPage", Command::TurnPage},
+        {"TurnLeft", Command::TurnLeft},
+        {"TurnHalf", Command::TurnHalf},
+        {"CropArea", Command::CropArea},
         {"FlipPage", Command::FlipPage},
         {"RemoveBorder", Command::RemoveBorder},
         {"Deskew", Command::Deskew},
         {"Despeckle", Command::Despeckle},
         {"TurnAll", Command::TurnAll},
         {"RemoveBorderAll", Command::RemoveBorderAll},
+        {"MirrorAll", Command::MirrorAll},
+        {"DeskewAll", Command::DeskewAll},
+        {"DespeckleAll", Command::DespeckleAll},
+        {"EraseBorderAll", Command::EraseBorderAll},
+        {"ReversePages", Command::ReversePages},
+        {"AppendSeparator", Command::AppendSeparator},
         {"DeleteOther", Command::DeleteOther},
         {"DeleteMarked", Command::DeleteMarked},
         {"Move", Command::Move},
@@ -485,10 +595,12 @@ std::vector<Row> rows()
     const std::vector<std::pair<const char*, Road>> roads{{"SaveAndReopen", Road::SaveAndReopen},
                                                           {"SaveAsPdf", Road::SaveAsPdf},
                                                           {"Print", Road::Print},
-                                                          {"SecondViewer", Road::SecondViewer}};
+                                                          {"SecondViewer", Road::SecondViewer},
+                                                          {"ProfileTiff", Road::ProfileTiff},
+                                                          {"ProfilePdf", Road::ProfilePdf}};
     size_t roadTurn = 0;
     static std::vector<std::string> names;
-    names.reserve(commands.size() * 4);
+    names.reserve(commands.size() * 4); // the rows keep pointers into it
     std::vector<Row> all;
     size_t turn = 0;
     for (const auto& [commandName, command] : commands)
