@@ -48,10 +48,12 @@ enum class Command {
     FlipPage,        // page popup "Mirror"
     RemoveBorder,    // page popup "Remove Border", 20 pixels
     Deskew,          // page popup "Deskew"
+    Resize,          // page popup "Resize", 150 %
     Despeckle,       // page popup "Despeckle Fine"
     TurnAll,         // toolbar "Rotate+90", all documents
     RemoveBorderAll, // "Cleanup All Pages" > "Remove Border", all documents, 20 pixels
     MirrorAll,       // thumbnail popup "Mirror All", all documents
+    ResizeAll,       // thumbnail popup "Resize All", all documents, 150 %
     DeskewAll,       // toolbar "Deskew", all documents
     DespeckleAll,    // toolbar "DespeckleFine", all documents
     EraseBorderAll,  // "Cleanup All Pages" > "Erase Border", all documents, 20 pixels
@@ -295,6 +297,15 @@ protected:
             ASSERT_LT(main.picImageControl.width(), 600) << "the page was cropped to the band";
             break;
         }
+        case Command::Resize:
+            answer(QStringLiteral("150"));
+            ASSERT_TRUE(use(main.menus->mnuResize));
+            break;
+        case Command::ResizeAll:
+            allDocs();
+            answer(QStringLiteral("150"));
+            ASSERT_TRUE(use(main.menus->mnuResizeAll));
+            break;
         case Command::MirrorAll:
             allDocs();
             ASSERT_TRUE(use(main.menus->mnuMirrorAll));
@@ -572,10 +583,12 @@ std::vector<Row> rows()
         {"FlipPage", Command::FlipPage},
         {"RemoveBorder", Command::RemoveBorder},
         {"Deskew", Command::Deskew},
+        {"Resize", Command::Resize},
         {"Despeckle", Command::Despeckle},
         {"TurnAll", Command::TurnAll},
         {"RemoveBorderAll", Command::RemoveBorderAll},
         {"MirrorAll", Command::MirrorAll},
+        {"ResizeAll", Command::ResizeAll},
         {"DeskewAll", Command::DeskewAll},
         {"DespeckleAll", Command::DespeckleAll},
         {"EraseBorderAll", Command::EraseBorderAll},
