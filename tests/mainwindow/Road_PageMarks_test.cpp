@@ -19,9 +19,9 @@
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
-#include "platform/print/PagePrinter.h"
 #include "support/BlackOutChecks.h"
 #include "support/PdfTestFiles.h"
+#include "support/PrintedToFile.h"
 #include "support/RoadTest.h"
 #include "support/TestPages.h"
 
@@ -149,18 +149,6 @@ QList<Annotation> marksOf(const QString& file, int page)
 class RoadPageMarks : public RoadTest, public testing::WithParamInterface<Row>
 {
 protected:
-    void SetUp() override
-    {
-        RoadTest::SetUp();
-        printed = picked.file(QStringLiteral("printed.pdf"));
-        PagePrinter::setOutputFileForTests(printed);
-    }
-    void TearDown() override
-    {
-        PagePrinter::setOutputFileForTests(QString());
-        RoadTest::TearDown();
-    }
-
     // Three 1-bit pages, 600 x 800 at 200 dpi, each with a block of text at its own place,
     // opened with File > Open, or imported by the start with -IMPORT "Import Files" (for
     // the rows that profile the document).
@@ -392,7 +380,7 @@ protected:
     }
 
     QString document;
-    QString printed; // what the print window prints
+    PrintedToFile printed{picked.file(QStringLiteral("printed.pdf"))}; // what the print window prints
 };
 
 // The working file's pages as the program keeps them: the mark of the row on the page
@@ -516,8 +504,8 @@ TEST_P(RoadPageMarks, TheMarkStaysOverWhatItMarkedOnItsPage)
         });
         onWindow<QPrintDialog>([](QPrintDialog& w) { w.setResult(QDialog::Accepted); });
         ASSERT_TRUE(use(main->menus->button(QStringLiteral("Print"))));
-        ASSERT_TRUE(QFileInfo::exists(printed)) << complaints().join(u'|').toStdString();
-        const QImage sheet = PdfTestFiles::popplerRender(printed, expected - 1, 72);
+        ASSERT_TRUE(QFileInfo::exists(printed.file())) << complaints().join(u'|').toStdString();
+        const QImage sheet = PdfTestFiles::popplerRender(printed.file(), expected - 1, 72);
         EXPECT_GT(BlackOutChecks::darkShare(
                       sheet, BlackOutChecks::onPrintedSheet(text, QSize(image.width(), image.height()))),
                   0.97);
@@ -625,10 +613,15 @@ std::vector<Row> rows()
                 const bool hidden = !blackOut && (turn / (marks.size() - 1)) % 2 == 1;
                 if (!blackOut) ++turn;
                 // A black-out goes out by each road in turn; the other marks are kept as
-                // annotations, which the saved TIFF brings back.
-                const Road road = blackOut ? roads[roadTurn++ % roads.size()].second : Road::SaveAndReopen;
-                const char* roadName =
-                    blackOut ? roads[(roadTurn - 1) % roads.size()].first : "SaveAndReopen";
+                // annotations, which the saved TIFF brings back. A separator put in makes two
+                // documents of one, which profile apart: those rows leave by the next road
+                // that is no profile.
+                size_t pick = roadTurn++ % roads.size();
+                if (command == Command::InsertSeparator)
+                    while (roads[pick].second == Road::ProfileTiff || roads[pick].second == Road::ProfilePdf)
+                        pick = (pick + 1) % roads.size();
+                const Road road = blackOut ? roads[pick].second : Road::SaveAndReopen;
+                const char* roadName = blackOut ? roads[pick].first : "SaveAndReopen";
                 names.push_back(std::string(markName) + (hidden ? "OnAHiddenLayer" : "") +
                                 (markFirst ? "Then" : "After") + commandName + "Then" + roadName);
                 all.push_back(Row{names.back().c_str(), command, mark, markFirst, hidden, road});
