@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSet>
+#include <QTransform>
 
 #include <array>
 #include <cstdint>
@@ -639,10 +640,13 @@ public:
     void storePageAnnotations(ImageFiles::PageTags& tags) const;
     // The annotations of the page now in the page view (its tags) into the page view.
     void showPageAnnotationsOfView();
-    // The page view's annotations kept with the page's undo copy, and given back by Undo.
+    // The page view's annotations kept with the page's undo copy, and given back by Undo
+    // together with the marks placed after the edit, moved back as the edit is undone.
     void keepAnnotationsForUndo();
     void restoreAnnotationsForUndo();
     std::optional<AnnotationModel> m_undoAnnotations;
+    // How the edit Undo takes back moved the page's marks (none: they stayed).
+    QTransform m_undoGeometry;
     // A thumbnail (reduced from a page of pageSize pixels) with the visible annotations
     // of the page's tags drawn on it.
     static QImage withPageAnnotations(const QImage& reduced, const ImageFiles::PageTags& tags,

@@ -17,6 +17,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/annotate/AnnotationPainter.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
@@ -450,13 +451,42 @@ void Main_Form::showPageAnnotationsOfView()
 void Main_Form::keepAnnotationsForUndo()
 {
     m_undoAnnotations = notNotate->model();
+    m_undoGeometry = QTransform();
 }
 
 void Main_Form::restoreAnnotationsForUndo()
 {
     if (!m_undoAnnotations) return;
     const QScopedValueRollback loading(mbLoadingAnnotations, true);
-    notNotate->setModel(*m_undoAnnotations);
+    // The marks placed since the edit stay: they go back with the page, moved as the edit
+    // is taken back, onto the layers they were placed on.
+    AnnotationModel restored = *m_undoAnnotations;
+    AnnotationModel placed;
+    const AnnotationModel& now = notNotate->model();
+    QHash<int32_t, int32_t> layerOf; // a layer of placed -> the layer of restored
+    for (const int32_t id : now.layerIds()) {
+        const AnnotationLayer* layer = now.layer(id);
+        const int32_t into = placed.createLayer(layer->name());
+        for (const Annotation& item : layer->items())
+            if (!m_undoAnnotations->item(item.id())) placed.append(item, into);
+        if (!placed.layer(into)->count()) continue;
+        int32_t target = restored.layer(id) ? id : 0;
+        if (!target) {
+            const int32_t current = restored.currentLayerId();
+            target = restored.createLayer(layer->name());
+            restored.layer(target)->setVisible(layer->visible());
+            restored.layer(target)->setActive(layer->active());
+            restored.setCurrentLayer(current);
+        }
+        layerOf.insert(into, target);
+    }
+    if (!layerOf.isEmpty()) {
+        AnnotationGeometry::Transform(placed, m_undoGeometry.inverted());
+        for (auto it = layerOf.cbegin(); it != layerOf.cend(); ++it)
+            for (const Annotation& item : placed.layer(it.key())->items())
+                restored.append(item, it.value());
+    }
+    notNotate->setModel(restored);
     m_undoAnnotations.reset();
     notNotate->update();
     refreshLayersList(true);

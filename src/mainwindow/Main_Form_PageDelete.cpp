@@ -144,6 +144,13 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
         doc.InsertTargetFile.clear();
         SetMousePointerToHourglass();
     });
+    // The page in view goes into the file first with what was done to it (its marks too):
+    // it keeps them when it stays, takes them along when it goes, and Undo All gives the
+    // page back as the operator last saw it.
+    if (!SaveAnyChangesOrTell(QStringLiteral("no page was deleted"))) {
+        SetMousePointerToCross(ScreenPointer::Default);
+        return;
+    }
     // Kept once the pages are gone; a cancel or a failure puts the earlier undo file back.
     std::optional<Globals_Code::UndoFileScope> undo;
     step(proc, [&] {

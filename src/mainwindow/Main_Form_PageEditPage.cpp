@@ -163,8 +163,8 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
         picImageControl.setUndoEnabled(true);
         // The page's annotations move with its pixels: a black-out keeps covering what it did.
         if (geometry) {
-            AnnotationGeometry::Transform(notNotate->model(),
-                                          geometry(before, QSize(page.width(), page.height())));
+            m_undoGeometry = geometry(before, QSize(page.width(), page.height()));
+            AnnotationGeometry::Transform(notNotate->model(), m_undoGeometry);
             notNotate->update();
         }
         picImageControl.assignImage(page);
@@ -499,7 +499,8 @@ void Main_Form::mnuUndo_Click()
             mbLastEditWasNegative = false;
             if (undone) step(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
         }
-        // The annotations kept aside before the edit come back, every layer active and visible.
+        // The annotations kept aside before the edit come back, with the marks placed since
+        // (taken back with the page), every layer active and visible.
         step(proc, [&] {
             restoreAnnotationsForUndo();
             QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Layers_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
@@ -431,15 +432,24 @@ TEST_F(AnnotationLayersTest, UndoGivesBackTheAnnotationsOfThePageBeforeItsEdit)
     if (HasFatalFailure()) return;
     model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::red));
     const AnnotationModel before = model();
+    const QSize upright(form->picImageControl.width(), form->picImageControl.height());
     form->mnuRotate_Click(0);
-    // Drawn on after the edit.
-    model().append(filledRectangle(QRect(60, 60, 10, 10), Qt::blue));
+    const QSize turned(form->picImageControl.width(), form->picImageControl.height());
+    // Drawn on after the edit: it stays, and goes back with the page to where it lies on the
+    // page as it was.
+    const QRect drawn(60, 60, 10, 10);
+    model().append(filledRectangle(drawn, Qt::blue));
     model().currentLayer()->setVisible(false);
     form->mnuUndo_Click();
-    EXPECT_EQ(model().annotationCount(), 1);
+    EXPECT_EQ(model().annotationCount(), 2);
     const AnnotationLayer* layer = model().currentLayer();
     ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->count(), 2);
     EXPECT_TRUE(layer->items().first().sameContent(before.currentLayer()->items().first()));
+    const QRect back =
+        AnnotationGeometry::Rotation(upright, turned, 90).inverted().mapRect(QRectF(drawn)).toRect();
+    EXPECT_EQ(layer->items().last().bounds(), back);
+    EXPECT_EQ(layer->items().last().style().fillColour, QColor(Qt::blue));
     EXPECT_TRUE(layer->visible());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/imaging/PageView.h"
 #include "platform/print/PagePrinter.h"
 #include "support/PdfTestFiles.h"
+#include "support/PrintedToFile.h"
 #include "support/RoadTest.h"
 
 #include <QPlainTextEdit>
@@ -32,18 +33,6 @@ namespace {
 class RoadAnnotate : public RoadTest
 {
 protected:
-    void SetUp() override
-    {
-        RoadTest::SetUp();
-        pdf = picked.file(QStringLiteral("printed.pdf"));
-        PagePrinter::setOutputFileForTests(pdf);
-    }
-    void TearDown() override
-    {
-        PagePrinter::setOutputFileForTests(QString());
-        RoadTest::TearDown();
-    }
-
     // The window on screen at 100 % with the page's top-left in view, as the operator
     // would have it to draw.
     void showAtFullSize(Main_Form* main)
@@ -106,7 +95,8 @@ protected:
         return ink;
     }
 
-    QString pdf;
+    PrintedToFile printed{picked.file(QStringLiteral("printed.pdf"))};
+    const QString& pdf = printed.file();
 };
 
 TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint)
