@@ -213,8 +213,9 @@ struct PageReadRequest
 };
 PageReadRequest ReadRequestFor(const SeparationSettings& settings);
 
-// Loads page (1-based) of file, prepares it (400 dpi, 1 bit, optional deskew, clean-up) and
-// reads the location's areas (corners until one yields a barcode). Safe on any thread.
+// Loads page (1-based) of file as the operator sees it (its black-outs burnt in), prepares
+// it (400 dpi, 1 bit, optional deskew, clean-up) and reads the location's areas (corners
+// until one yields a barcode). Safe on any thread.
 PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageReadRequest& request);
 
 // The page's barcodes taken in order as Doc (1), Doc (2) or batch header. Fills the page-1

@@ -2,6 +2,7 @@
 // Doc (2) or batch header, and delimiting the first document of a file.
 #include "recognition/BCR_Code.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Pages_Code.h"
 #include "capture/ProgressReport.h"
 #include "foundation/AppError.h"
@@ -191,7 +192,8 @@ PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageRead
     PageRead read;
     PixImage image;
     QString error;
-    if (!ImageFiles::readPage(file, page, &image, nullptr, &error)) {
+    // The page as the operator sees it: a barcode under a black-out neither splits nor names.
+    if (!Image_Code::ReadPageAsSeen(file, page, Image_Code::OutgoingMarks::BlackOuts, &image, &error)) {
         read.loadError = QStringLiteral("page %1 of %2 could not be read: %3").arg(page).arg(file, error);
         return read;
     }

@@ -1,5 +1,6 @@
 #include "recognition/OCR_Code_Page.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
@@ -409,7 +410,12 @@ bool RotateImageUsingOCR(ImageControl& control, const QString& file, bool keepCo
     QString turnedCopy;
     bool result = true;
     try {
-        const double upright = FirstPageRejectPercentage(file);
+        // The turn is judged on the pages as the operator sees them: words under a black-out
+        // do not turn the document.
+        Image_Code::TiffAsSeen seen(file);
+        QString why;
+        if (!seen.make(&why)) throw AppError(0, QString(), why);
+        const double upright = FirstPageRejectPercentage(seen.path());
         if (!NeedsTrialTurn(upright)) return true;
         {
             QTemporaryFile temp(
@@ -419,7 +425,7 @@ bool RotateImageUsingOCR(ImageControl& control, const QString& file, bool keepCo
                 throw AppError(0, QString(), QStringLiteral("No temporary file could be made."));
             turnedCopy = temp.fileName();
         }
-        if (!Image_Code::RotateWholeDocument(control, file, keepColourUncompressed, turnedCopy, 1, 180))
+        if (!Image_Code::RotateWholeDocument(control, seen.path(), keepColourUncompressed, turnedCopy, 1, 180))
             throw AppError(0, QString(), QStringLiteral("The first page could not be turned."));
         const double turned = FirstPageRejectPercentage(turnedCopy);
         if (TurnedCopyIsBetter(upright, turned, Recognition().OCRCharCount) &&

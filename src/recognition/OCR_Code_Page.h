@@ -59,7 +59,8 @@ double FirstPageRejectPercentage(const QString& file);
 
 // Turns every page of the file by 180 degrees when its first page reads with 5 % rejects or
 // more and the turned first page reads strictly better; a page that reads alike both ways
-// (no text) is left as it was. False when a step failed (logged).
+// (no text) is left as it was; the pages are read as the operator sees them (black-outs
+// burnt in). False when a step failed (logged).
 bool RotateImageUsingOCR(ImageControl& control, const QString& file, bool keepColourUncompressed);
 
 // Recognises page 1 of the file turned by rotation degrees only to count characters and

@@ -6,6 +6,7 @@
 
 #include "foundation/StartupGlobals.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/PageOcrTestPages.h"
 #include "recognition/ZoneFormPages.h"
@@ -178,6 +179,58 @@ TEST_F(RoutingZdxTest, ZonesUnderABlackOutReadNothing)
         ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
         EXPECT_EQ(handOver.text, c.text);
         EXPECT_EQ(handOver.target, work.file(c.target));
+    }
+}
+
+// A route that turns upside-down documents judges the turn on the page as the operator sees
+// it: an upright letter with a block of upside-down words under a black-out stays as it
+// came; the same letter with that block in sight reads better turned, and is turned.
+TEST_F(RoutingZdxTest, TheTurnIsJudgedOnThePageAsItIsSeen)
+{
+    zdxRoute("RotateImage=True");
+    ZDX_Field_Class& invoice = addField(QStringLiteral("Invoice"));
+    setZone(invoice, QRect(QPoint(80, 80), QPoint(1400, 200)));
+    invoice.setUseZoneAsOCRZone(true);
+    QImage canvas = TestPages::canvas(1700, 2200);
+    QRect block;
+    {
+        QPainter p(&canvas);
+        p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
+        p.setPen(Qt::black);
+        p.drawText(100, 170, QStringLiteral("invoice number account payment"));
+        // The block printed upside down: its lines turned about the block's centre.
+        block = QRect(80, 600, 1500, 1400);
+        p.translate(block.center());
+        p.rotate(180);
+        p.translate(-block.center());
+        const QStringList words = PageOcrTestPages::pageOcrWords();
+        for (int l = 0; l < 12; ++l)
+            p.drawText(block.left() + 40, block.top() + 100 + l * 105,
+                       QStringList(words.mid((l * 5) % (words.size() - 5), 5)).join(u' '));
+    }
+    const PixImage page = TestPages::page(canvas, 1, kZdxRouteDpi);
+    const struct
+    {
+        const char* name;
+        bool covered, turned;
+    } cases[] = {{"the block under a black-out", true, false}, {"the block in sight", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = work.file(QStringLiteral("letter.tif"));
+        QFile::remove(p);
+        if (c.covered)
+            ASSERT_TRUE(BlackOutChecks::writeCoveredPage(p, page, block));
+        else
+            ASSERT_TRUE(PageOcrTestPages::writeTiff(p, {page}));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
+        ImageControl control;
+        ASSERT_TRUE(control.load(p, 1));
+        const QImage upright = TestPages::pixels(page);
+        const QImage upsideDown = upright.transformed(QTransform().rotate(180));
+        const QImage routed = TestPages::pixels(control.copyImage());
+        EXPECT_TRUE(routed == (c.turned ? upsideDown : upright))
+            << (routed == (c.turned ? upright : upsideDown) ? "turned the other way" : "changed");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "connectors/meridio/Meridio_Code.h"
 #include "connectors/objective/Objective70_Code.h"
 #include "connectors/qas/QAS_Code.h"
@@ -53,6 +54,7 @@
 #include <QScopeGuard>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -99,7 +101,7 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
 {
     ZDX_Class& z = *zdx();
     const int32_t page = m_host.panelViewedPage();
-    const QString file = m_host.panelWorkingFile();
+    QString file = m_host.panelWorkingFile();
     ImageControl& work = m_host.panelWorkImage();
     auto templ = z.TemplatePages().item_index(Recognition().ActiveZonePage - 1);
     const int32_t hr = templ ? templ->HorizontalResolution() : 0;
@@ -124,6 +126,23 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
                                                   : OCR_Code::ZoneReadKind::Text);
         *questionableOut = true;
         return QString();
+    }
+    // A field hidden from the operator reads the pages as the operator sees them: nothing a
+    // black-out covers goes into a value no one looks at. A shown field reads the page
+    // itself; its value is there for the operator to see and correct.
+    std::optional<Image_Code::TiffAsSeen> seen;
+    if (f.HideFieldFromOperator() && type >= 1 && type <= 4) {
+        seen.emplace(file);
+        QString why;
+        if (!seen->make(&why)) {
+            Debug_Code::LogError(kIndexPanelCompletionModule, QStringLiteral("ProcessField"),
+                                 QStringLiteral("Field %1: %2").arg(i + 1).arg(why));
+            OCR_Code::ReportZoneReadFailure(type == 4 ? OCR_Code::ZoneReadKind::Marks
+                                                      : OCR_Code::ZoneReadKind::Text);
+            *questionableOut = true;
+            return QString();
+        }
+        file = seen->path();
     }
     switch (type) {
     case 2:
