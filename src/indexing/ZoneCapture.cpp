@@ -1,5 +1,6 @@
 #include "indexing/ZoneCapture.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/Common_Functions_Files.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "platform/imaging/ImageControl.h"
@@ -48,11 +49,13 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
             error,
             QStringLiteral("the zone %1, %2, %3, %4 is not a set of numbers").arg(left, top, right, bottom));
 
-    work.setFileName(QString());
-    work.setPageNumber(pageNumber);
-    if (!work.setFileName(sourceFile))
-        return zoneCaptureFail(
-            error, QStringLiteral("page %1 of %2 cannot be loaded").arg(pageNumber).arg(sourceFile));
+    // The zone as the operator sees it: a black-out over it is in the image's pixels, and
+    // the page's annotation tag (whose marks are placed on the whole page) stays behind.
+    QString why;
+    if (!Image_Code::LoadPageAsSeen(work, sourceFile, pageNumber, Image_Code::OutgoingMarks::BlackOuts, &why))
+        return zoneCaptureFail(error, QStringLiteral("page %1 of %2 cannot be loaded: %3")
+                                          .arg(pageNumber)
+                                          .arg(sourceFile, why));
     const QRect zone(static_cast<int>(l), static_cast<int>(t), static_cast<int>(std::nearbyint(r - l)),
                      static_cast<int>(std::nearbyint(b - t)));
     if (zone.width() < 1 || zone.height() < 1 || !work.crop(zone))
