@@ -3,14 +3,16 @@
 // just before F4), F4, a value keyed and Submit. The field that uses its
 // zone as an image writes that zone beside the index file; whatever its type, the black-out
 // is in its pixels where it lies on the zone, its words are not in OCR of the image, a
-// black-out beside the zone does not land in it, and the file carries no annotation tag
-// placed on the whole page.
+// black-out beside the zone does not land in it, another mark stays out of its pixels, and a
+// TIFF carries the page's marks in its tag moved with the cut.
 
 #include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/ZoneRect.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationLayer.h"
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
@@ -47,14 +49,15 @@ const QList<QStringList> kZoneLetter = {
 
 // Where the black-out lies.
 enum class ZoneCover {
-    None,      // no black-out: the zone as the page shows it
-    WholeZone, // over the whole zone and a little round it
-    PartOfZone, // over the zone's middle line
-    BesideZone, // over the first line, above the zone (where an unmoved tag lands on the image)
+    None,          // no black-out: the zone as the page shows it
+    WholeZone,     // over the whole zone and a little round it
+    PartOfZone,    // over the zone's middle line
+    BesideZone,    // over the first line, above the zone (where an unmoved tag lands on the image)
+    OutlineInZone, // no black-out: a hollow rectangle round the zone's middle line
 };
 // How the page carries it.
 enum class ZoneWay {
-    Saved,      // in the page's annotation tag when the document is opened
+    Saved,    // in the page's annotation tag when the document is opened
     DrawnNow, // drawn with the palette just before F4, the page not saved since
 };
 
@@ -68,10 +71,16 @@ struct ZoneRow
 const char* zoneCoverName(ZoneCover c)
 {
     switch (c) {
-    case ZoneCover::None: return "NoBlackOut";
-    case ZoneCover::WholeZone: return "WholeZone";
-    case ZoneCover::PartOfZone: return "PartOfZone";
-    case ZoneCover::BesideZone: return "BesideZone";
+    case ZoneCover::None:
+        return "NoBlackOut";
+    case ZoneCover::WholeZone:
+        return "WholeZone";
+    case ZoneCover::PartOfZone:
+        return "PartOfZone";
+    case ZoneCover::BesideZone:
+        return "BesideZone";
+    case ZoneCover::OutlineInZone:
+        return "OutlineInZone";
     }
     return "";
 }
@@ -87,8 +96,9 @@ protected:
 
     static OcrEngineTestPages::Page letterPage()
     {
-        return OcrEngineTestPages::render(kZoneLetter, OcrEngineTestPages::font(QStringLiteral("DejaVu Sans"), 12),
-                                          1, 0, QSize(1275, 1650));
+        return OcrEngineTestPages::render(kZoneLetter,
+                                          OcrEngineTestPages::font(QStringLiteral("DejaVu Sans"), 12), 1, 0,
+                                          QSize(1275, 1650));
     }
     static QRect lineBox(const OcrEngineTestPages::Page& page, int first, int last)
     {
@@ -116,11 +126,22 @@ protected:
         ZDX_Field_Class& image = *z.Fields().item_index(1);
         image.setUseZoneAsImage(true);
         image.setZoneImageOutputType(type);
-        image.SetZoneRect(ZoneRect{zone.left(), zone.left() + zone.width(), zone.top(), zone.top() + zone.height()});
+        image.SetZoneRect(
+            ZoneRect{zone.left(), zone.left() + zone.width(), zone.top(), zone.top() + zone.height()});
     }
 
-    // "Tools" opens the palette, and the black-out is drawn on the page in view.
-    void drawBlackOut(const QRect& area)
+    // The row's mark over the area: a black-out, or a hollow rectangle.
+    static Annotation markOf(ZoneCover cover, const QRect& area)
+    {
+        if (cover != ZoneCover::OutlineInZone) return BlackOutChecks::blackOut(area);
+        Annotation item = Annotation::withBounds(AnnotationKind::Rectangle, area);
+        item.style().backStyle = BackStyle::Transparent;
+        item.style().penColour = Qt::red;
+        return item;
+    }
+
+    // "Tools" opens the palette, and the mark is drawn on the page in view.
+    void drawMark(const Annotation& mark)
     {
         QAction* tools = form->menus->button(QStringLiteral("Tools"));
         tools->setEnabled(true);
@@ -128,7 +149,7 @@ protected:
         ASSERT_TRUE(tools->isChecked());
         AnnotationModel& model = form->notNotate->model();
         if (!model.currentLayer()) form->GetNewLayer();
-        const int32_t id = model.append(BlackOutChecks::blackOut(area));
+        const int32_t id = model.append(mark);
         Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
     }
 
@@ -162,7 +183,10 @@ protected:
         }
         return views;
     }
-    bool coverWords() const { return GetParam().cover == ZoneCover::WholeZone || GetParam().cover == ZoneCover::PartOfZone; }
+    bool coverWords() const
+    {
+        return GetParam().cover == ZoneCover::WholeZone || GetParam().cover == ZoneCover::PartOfZone;
+    }
 
     static QString ocrText(const QImage& image)
     {
@@ -190,27 +214,42 @@ TEST_P(ZoneImagesAsSeenTest, TheZoneImageShowsTheBlackOutWhereItIs)
     zone = lineBox(page, 1, 3).adjusted(-20, -20, 20, 20);
     QRect area; // the black-out on the page
     switch (row.cover) {
-    case ZoneCover::None: break;
-    case ZoneCover::WholeZone: area = zone.adjusted(-10, -10, 10, 10); break;
-    case ZoneCover::PartOfZone: area = lineBox(page, 2, 2).adjusted(-6, -6, 6, 6); break;
-    case ZoneCover::BesideZone: area = lineBox(page, 0, 0).adjusted(-6, -6, 6, -2); break;
+    case ZoneCover::None:
+        break;
+    case ZoneCover::WholeZone:
+        area = zone.adjusted(-10, -10, 10, 10);
+        break;
+    case ZoneCover::PartOfZone:
+    case ZoneCover::OutlineInZone:
+        area = lineBox(page, 2, 2).adjusted(-6, -6, 6, 6);
+        break;
+    case ZoneCover::BesideZone:
+        area = lineBox(page, 0, 0).adjusted(-6, -6, 6, -2);
+        break;
     }
     ASSERT_FALSE(area.intersects(zone) && row.cover == ZoneCover::BesideZone);
     // Beside the zone, the black-out's place on the page falls inside the zone image: a tag
     // taken over unmoved would show it there.
     if (row.cover == ZoneCover::BesideZone) ASSERT_TRUE(area.intersects(QRect(QPoint(0, 0), zone.size())));
+    // Only a black-out hides what it covers; another mark stays out of the pixels.
+    const bool blackOut = row.cover != ZoneCover::None && row.cover != ZoneCover::OutlineInZone;
     useZoneImageJob(type);
     ASSERT_FALSE(HasFatalFailure());
 
     const QString letter = tmp.file(QStringLiteral("letter.tif"));
-    if (row.cover != ZoneCover::None && row.way == ZoneWay::Saved)
-        ASSERT_TRUE(BlackOutChecks::writeCoveredPage(letter, page.image, area));
-    else
-        ASSERT_TRUE(ImageFiles::writePage(letter, page.image, {}, ImageFiles::SaveOptions()));
+    const Annotation mark = markOf(row.cover, area);
+    ImageFiles::PageTags tags;
+    if (row.cover != ZoneCover::None && row.way == ZoneWay::Saved) {
+        AnnotationModel saved;
+        saved.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
+        saved.append(mark);
+        tags.insert(AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved));
+    }
+    ASSERT_TRUE(ImageFiles::writePage(letter, page.image, tags, ImageFiles::SaveOptions()));
     form->gxLoadImageFile(letter, QString(), 1, false, false);
     ASSERT_TRUE(form->isDocumentLoaded());
     if (row.cover != ZoneCover::None && row.way == ZoneWay::DrawnNow) {
-        drawBlackOut(area);
+        drawMark(mark);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(form->doc.mbChanged);
     }
@@ -220,36 +259,52 @@ TEST_P(ZoneImagesAsSeenTest, TheZoneImageShowsTheBlackOutWhereItIs)
     form->indexPanel->Submit_Button->click();
 
     const QStringList zones = QDir(out).entryList({QStringLiteral("*_z2.") + type.toLower()}, QDir::Files);
-    ASSERT_EQ(zones.size(), 1) << outputFiles().join(u' ').toStdString() << " " << prompts().join(u'|').toStdString();
-    EXPECT_TRUE(QDir(out).entryList({QStringLiteral("*.tif~"), QStringLiteral("*.pdf~")}, QDir::Files).isEmpty());
+    ASSERT_EQ(zones.size(), 1) << outputFiles().join(u' ').toStdString() << " "
+                               << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(
+        QDir(out).entryList({QStringLiteral("*.tif~"), QStringLiteral("*.pdf~")}, QDir::Files).isEmpty());
     const QString file = QDir(out).filePath(zones[0]);
 
     const QImage bare = page.image.toQImage().convertToFormat(QImage::Format_RGB32).copy(zone);
     const QRect onImage = (area & zone).translated(-zone.topLeft()); // the black-out on the zone image
     QString tag;
     const QList<View> views = viewsOf(file, type, &tag);
-    // A mark placed on the whole page has no place on a part of it.
-    EXPECT_TRUE(tag.isEmpty()) << tag.toStdString();
+    if (type == QLatin1String("TIF") && row.cover != ZoneCover::None) {
+        // The program's TIFF keeps the mark in its tag, moved with the cut: where it lies on
+        // the zone.
+        AnnotationModel model;
+        ASSERT_TRUE(AnnotationTag::fromTagText(tag, model)) << tag.toStdString();
+        QList<QRect> placed;
+        for (int32_t layer : model.layerIds())
+            for (const Annotation& item : model.layer(layer)->items())
+                placed << item.bounds();
+        EXPECT_EQ(placed, QList<QRect>{area.translated(-zone.topLeft())}) << tag.toStdString();
+    } else {
+        EXPECT_TRUE(tag.isEmpty()) << tag.toStdString();
+    }
     for (const View& view : views) {
         SCOPED_TRACE(view.who);
         ASSERT_EQ(view.image.size(), zone.size());
-        if (!onImage.isEmpty())
+        if (blackOut && !onImage.isEmpty())
             EXPECT_GE(BlackOutChecks::darkShare(view.image, onImage.adjusted(4, 4, -4, -4)), 0.99)
-                << "under the black-out at " << onImage.x() << "," << onImage.y() << " " << onImage.width() << "x"
-                << onImage.height();
+                << "under the black-out at " << onImage.x() << "," << onImage.y() << " " << onImage.width()
+                << "x" << onImage.height();
         const QString text = ocrText(view.image);
         if (coverWords())
             for (const QString& word : kZoneLetter[2])
-                EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << word.toStdString() << " in " << text.toStdString();
+                EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive))
+                    << word.toStdString() << " in " << text.toStdString();
         if (row.cover == ZoneCover::PartOfZone)
             // The lines round the black-out are still there to read.
             EXPECT_TRUE(text.contains(QStringLiteral("delivery"), Qt::CaseInsensitive)) << text.toStdString();
-        if (row.cover == ZoneCover::None || row.cover == ZoneCover::BesideZone) {
+        if (row.cover == ZoneCover::None || row.cover == ZoneCover::BesideZone ||
+            (row.cover == ZoneCover::OutlineInZone && view.who != std::string("shown by the program"))) {
             // The zone as the page shows it: nothing landed on it.
             EXPECT_NEAR(BlackOutChecks::darkShare(view.image, view.image.rect()),
                         BlackOutChecks::darkShare(bare, bare.rect()), 0.02);
             for (const QString& word : kZoneLetter[2])
-                EXPECT_TRUE(text.contains(word, Qt::CaseInsensitive)) << word.toStdString() << " in " << text.toStdString();
+                EXPECT_TRUE(text.contains(word, Qt::CaseInsensitive))
+                    << word.toStdString() << " in " << text.toStdString();
         }
     }
 }
@@ -258,7 +313,8 @@ std::vector<ZoneRow> zoneRows()
 {
     std::vector<ZoneRow> rows;
     for (const char* type : {"PNG", "JPG", "TIF", "PDF", "BMP", "GIF"})
-        for (ZoneCover cover : {ZoneCover::None, ZoneCover::WholeZone, ZoneCover::PartOfZone, ZoneCover::BesideZone}) {
+        for (ZoneCover cover : {ZoneCover::None, ZoneCover::WholeZone, ZoneCover::PartOfZone,
+                                ZoneCover::BesideZone, ZoneCover::OutlineInZone}) {
             rows.push_back({type, cover, ZoneWay::Saved});
             if (cover != ZoneCover::None) rows.push_back({type, cover, ZoneWay::DrawnNow});
         }
@@ -271,6 +327,7 @@ std::string zoneRowName(const ::testing::TestParamInfo<ZoneRow>& info)
            (info.param.way == ZoneWay::Saved ? "_Saved" : "_DrawnNow");
 }
 
-INSTANTIATE_TEST_SUITE_P(TypesAndBlackOuts, ZoneImagesAsSeenTest, ::testing::ValuesIn(zoneRows()), zoneRowName);
+INSTANTIATE_TEST_SUITE_P(TypesAndBlackOuts, ZoneImagesAsSeenTest, ::testing::ValuesIn(zoneRows()),
+                         zoneRowName);
 
 } // namespace
