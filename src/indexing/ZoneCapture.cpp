@@ -1,8 +1,12 @@
 #include "indexing/ZoneCapture.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/Common_Functions_Files.h"
 #include "output/PDF_Code_TiffToText.h"
+#include "platform/annotate/AnnotationGeometry.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
 
 #include <QFile>
 #include <QRect>
@@ -48,11 +52,14 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
             error,
             QStringLiteral("the zone %1, %2, %3, %4 is not a set of numbers").arg(left, top, right, bottom));
 
-    work.setFileName(QString());
-    work.setPageNumber(pageNumber);
-    if (!work.setFileName(sourceFile))
+    // The zone as the operator sees it: a black-out over it is in the image's pixels. The
+    // page's marks go with it in its annotation tag, moved with the cut (a TIFF keeps them).
+    QString why;
+    ImageFiles::PageTags tags;
+    if (!ImageFiles::readPageTags(sourceFile, pageNumber, &tags, &why) ||
+        !Image_Code::LoadPageAsSeen(work, sourceFile, pageNumber, Image_Code::OutgoingMarks::BlackOuts, &why))
         return zoneCaptureFail(
-            error, QStringLiteral("page %1 of %2 cannot be loaded").arg(pageNumber).arg(sourceFile));
+            error, QStringLiteral("page %1 of %2 cannot be loaded: %3").arg(pageNumber).arg(sourceFile, why));
     const QRect zone(static_cast<int>(l), static_cast<int>(t), static_cast<int>(std::nearbyint(r - l)),
                      static_cast<int>(std::nearbyint(b - t)));
     if (zone.width() < 1 || zone.height() < 1 || !work.crop(zone))
@@ -61,6 +68,18 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
                                           .arg(zone.top())
                                           .arg(zone.width())
                                           .arg(zone.height()));
+
+    QString marks = tags.value(AnnotationTag::kTiffTag);
+    if (!marks.isEmpty()) {
+        if (AnnotationGeometry::TransformTagText(marks, AnnotationGeometry::Crop(zone.topLeft()), &why) &&
+            !work.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, marks))
+            why = work.lastError();
+        if (!why.isEmpty())
+            return zoneCaptureFail(
+                error, QStringLiteral("the marks of page %1 of %2 cannot be moved onto the zone: %3")
+                           .arg(pageNumber)
+                           .arg(sourceFile, why));
+    }
 
     const bool pdf = format == QLatin1String("PDF");
     const QString saved = pdf ? imageFile + u'~' : imageFile;

@@ -1,7 +1,9 @@
 #pragma once
 // The image of one zone of a page written to its own file (the zone images of a submitted
 // document): the page loaded into an off-screen image, cropped to the zone and saved as
-// BMP, GIF, JPEG, TIFF, PNG, or as a TIFF converted to PDF.
+// BMP, GIF, JPEG, TIFF, PNG, or as a TIFF converted to PDF. The zone leaves as it is seen:
+// the page's black-outs burnt into its pixels; a TIFF carries the page's marks in its
+// annotation tag, moved onto the zone.
 
 #include <QString>
 

@@ -2,7 +2,9 @@
 // not pass for success: a missing page, a zone off the page, an unknown format.
 
 #include "indexing/ZoneCapture.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
 #include "recognition/ZoneFormPages.h"
 #include "support/TempFolder.h"
 
@@ -72,6 +74,15 @@ TEST(ZoneCaptureFormats, FailuresAreReportedAndLeaveNoFile)
     TempFolder tmp;
     const QString doc = zoneCapturePages(tmp);
     const QString out = tmp.file("zone.tif");
+    // A page whose marks cannot be read: what they hide cannot be told, so nothing is cut.
+    const QString unreadMarks = tmp.file("marks.tif");
+    {
+        PixImage page;
+        ASSERT_TRUE(ImageFiles::readPage(doc, 2, &page, nullptr));
+        ImageFiles::PageTags tags;
+        tags.insert(AnnotationTag::kTiffTag, QStringLiteral("not an annotation list"));
+        ASSERT_TRUE(ImageFiles::writePage(unreadMarks, page, tags, ImageFiles::SaveOptions()));
+    }
     const struct
     {
         const char* name;
@@ -85,6 +96,8 @@ TEST(ZoneCaptureFormats, FailuresAreReportedAndLeaveNoFile)
         {"zone of no width", doc, 1, "100", "TIF"},
         {"not a number", doc, 1, "3x0", "TIF"},
         {"unknown format", doc, 1, "300", "XYZ"},
+        {"marks that cannot be read", unreadMarks, 1, "300", "TIF"},
+        {"marks that cannot be read, as PNG", unreadMarks, 1, "300", "PNG"},
     };
     for (const auto& c : cases) {
         ImageControl work;
