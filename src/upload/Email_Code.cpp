@@ -1,5 +1,6 @@
 #include "upload/Email_Code.h"
 
+#include "capture/Image_Code_OutgoingFile.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -157,11 +158,20 @@ bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind
     return addRecipientItems(list, message, kind, &invalid) > 0 && !invalid;
 }
 
-bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing)
+bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing, OutgoingFiles* leaving,
+                    QString* error)
 {
     for (const QString& item : splitItems(list)) {
         if (!item.isEmpty() && QFileInfo(item).isFile()) {
-            message.addAttachment({item, QString(), QString()});
+            // A TIFF goes as it is seen, its black-outs burnt in, under its own name.
+            auto outgoing = std::make_unique<Image_Code::OutgoingFile>(item);
+            QString why;
+            if (!outgoing->make(&why)) {
+                if (error) *error = QStringLiteral("%1 cannot be attached as it is seen: %2").arg(item, why);
+                return false;
+            }
+            message.addAttachment({outgoing->path(), QFileInfo(item).fileName(), QString()});
+            leaving->push_back(std::move(outgoing));
         } else if (reportMissing) {
             Debug_Code::LogMessage(QStringLiteral("Skipping missing file ") + item, Debug_Code::Error);
             MsgBox(QStringLiteral("Skipping missing file ") + item, MsgBoxStyle::Critical);
@@ -194,7 +204,14 @@ bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, cons
         message.setFrom({sendersName, replyAddress});
         message.setReplyTo({QString(), replyAddress});
     }
-    AddAttachments(message, attachments, true);
+    // The copies of the attachments that leave as they are seen stay until the message is sent.
+    OutgoingFiles leaving;
+    QString attachError;
+    if (!AddAttachments(message, attachments, true, &leaving, &attachError)) {
+        keepError(QStringLiteral("SendEmail"), attachError);
+        if (showMessages) MsgBox(attachError, MsgBoxStyle::Critical);
+        return false;
+    }
 
     QByteArray bytes;
     QString error;

@@ -11,9 +11,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Mail {
 class MailMessage;
+}
+namespace Image_Code {
+class OutgoingFile;
 }
 
 namespace Email_Code {
@@ -61,7 +66,12 @@ bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject
 bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind);
 
 // Attaches each ";"-item naming an existing file; a missing one is skipped and, when
-// reporting, shown as "Skipping missing file " + path.
-bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing);
+// reporting, shown as "Skipping missing file " + path. A TIFF is attached as it is seen
+// (Image_Code::OutgoingFile: its black-outs burnt in) under its own name; leaving keeps those
+// copies, which must stay until the message is built. False with the reason in error when a
+// TIFF could not be made so: the message must not go then.
+using OutgoingFiles = std::vector<std::unique_ptr<Image_Code::OutgoingFile>>;
+bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing,
+                    OutgoingFiles* leaving, QString* error = nullptr);
 
 } // namespace Email_Code

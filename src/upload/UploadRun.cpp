@@ -1,5 +1,6 @@
 #include "upload/UploadRun.h"
 
+#include "capture/Image_Code_OutgoingFile.h"
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/RowOutputs.h"
 #include "connectors/common/UploadDocument.h"
@@ -359,8 +360,9 @@ QString haltText(const RunContext& ctx, int32_t untried, const QString& indexFil
 
 // What a row's document was handed over to, and so whether it may leave its place: the
 // destination's record, made when the row succeeded, and for an ODBC row with a copy-to
-// folder the copy there, which must still be there holding the document.
-DocumentHandover rowHandover(const Journal& j)
+// folder the copy there, which must still be there holding the document as it left (sent:
+// the document as it is seen).
+DocumentHandover rowHandover(const Journal& j, const QString& sent)
 {
     DocumentHandover handover;
     const int record = handover.want(QStringLiteral("upload to ") + j.destination);
@@ -370,7 +372,7 @@ DocumentHandover rowHandover(const Journal& j)
         handover.failed(record, QStringLiteral("the upload to %1 failed").arg(j.destination));
     if (j.destination == kODBC) {
         const int copy = handover.want(QStringLiteral("copy in the copy-to folder"));
-        if (!j.copyFile.isEmpty()) handover.made(copy, j.copyFile, j.deletePath);
+        if (!j.copyFile.isEmpty()) handover.made(copy, j.copyFile, sent);
     }
     return handover;
 }
@@ -439,7 +441,10 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
     if (!j.deletePath.isEmpty()) {
         logInfo(QStringLiteral("Deleting the uploaded file from the input directory"));
         QString why;
-        if (!rowHandover(j).release(j.deletePath, &why))
+        // The copy-to folder's copy holds the document as it is seen: made again to compare.
+        Image_Code::OutgoingFile leaving(j.deletePath);
+        const bool compared = j.copyFile.isEmpty() || leaving.make(&why);
+        if (!compared || !rowHandover(j, leaving.path()).release(j.deletePath, &why))
             Debug_Code::LogMessage(QStringLiteral("%1 is kept: %2").arg(j.deletePath, why),
                                    Debug_Code::Warning);
     }
@@ -738,6 +743,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         }
         UploadState().BeforeCommit = nullptr;
         UploadState().BeforeMaking = nullptr;
+        UploadState().LeavingDocument.reset();
         runStep(indexPath == ctx.secondFile ? QStringLiteral("second row sent") : QStringLiteral("row sent"));
 
         j.state = QStringLiteral("done");

@@ -1,5 +1,6 @@
 #include "upload/VelmoraArchiver_Code.h"
 
+#include "capture/Image_Code_OutgoingFile.h"
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/RowOutputs.h"
 #include "connectors/common/UploadDocument.h"
@@ -96,13 +97,14 @@ bool sameContent(const QString& a, const QString& b)
 
 // Deletes the archived document from where it waited, only while its record is in the store
 // and its copy in Documents holds it.
-void releaseArchived(const QString& document, const QString& copy)
+// sent: the file the copy was made from (the document, or the document as it is seen).
+void releaseArchived(const QString& document, const QString& copy, const QString& sent)
 {
     logInfo("Deleting Source Document");
     DocumentHandover handover;
     handover.made(handover.want(QStringLiteral("record in the archive store")));
     handover.made(handover.want(QStringLiteral("copy in the archive")), FileSystem::toNative(copy),
-                  FileSystem::toNative(document));
+                  FileSystem::toNative(sent));
     QString why;
     if (!handover.release(FileSystem::toNative(document), &why))
         Debug_Code::LogMessage(document + QStringLiteral(" is kept: ") + why, Debug_Code::Warning);
@@ -350,7 +352,8 @@ bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow)
         const QList<Connector_Code::UploadMappingRow> rows =
             Connector_Code::UploadMappingRows(QStringLiteral("VelmArchive"));
         QString documentPath;
-        if (!Connector_Code::UploadDocumentFile(rows, &documentPath)) return false;
+        QString sentPath;
+        if (!Connector_Code::UploadDocumentFile(rows, &sentPath, &documentPath)) return false;
         QStringList values;
         for (const Connector_Code::UploadMappingRow& row : rows)
             values << Connector_Code::MappingValue(row);
@@ -359,13 +362,17 @@ bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow)
                         QStringLiteral(" cannot be used: ") + state().openError);
         return UploadToVelmArchive(upload.VelmArchiveDiscPath(), upload.VelmArchiveStoreIndexes(),
                                    upload.VelmArchiveStoreImagesWithOriginalFilenames(), values, indexFile,
-                                   documentPath, rawRow);
+                                   documentPath, rawRow, sentPath);
     });
 }
 
 bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames, const QStringList& values,
-                         const QString& indexFile, const QString& documentPath, const QString& rawRow)
+                         const QString& indexFile, const QString& document, const QString& rawRow,
+                         const QString& sentPath)
 {
+    // What is archived is the file that leaves (the document as it is seen); the document
+    // itself is what the row releases.
+    const QString& documentPath = sentPath.isEmpty() ? document : sentPath;
     const QString proc = QStringLiteral("UploadToVelmArchive");
     ArchiveState& s = state();
     Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(folder, false); });
@@ -502,8 +509,8 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     s.addedBytes += rowBytes + fileLength(FileSystem::BuildPath(folder, kStoreFile)) - storeBefore;
 
     QString inside;
-    if (Connector_Code::UploadDocumentPath(documentPath, UploadState().UploadInputFile, &inside, nullptr))
-        releaseArchived(inside, target);
+    if (Connector_Code::UploadDocumentPath(document, UploadState().UploadInputFile, &inside, nullptr))
+        releaseArchived(inside, target, documentPath);
     return true;
 }
 
@@ -620,7 +627,10 @@ void FinishArchivedRow()
                                                 &documentPath, nullptr))
             return;
         const QString archived = FileSystem::BuildPath(state().storeFolder, paths.last());
-        if (FileSystem::FileExists(documentPath)) releaseArchived(documentPath, archived);
+        // The archived copy is the document as it is seen, made again to compare.
+        Image_Code::OutgoingFile leaving(documentPath);
+        if (FileSystem::FileExists(documentPath) && leaving.make())
+            releaseArchived(documentPath, archived, leaving.path());
     });
 }
 

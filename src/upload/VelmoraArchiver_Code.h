@@ -36,8 +36,11 @@ bool CreateVelmArchive(const QString& folder, bool storeIndexes);
 // rawRow the row as the file holds it. False with the reason in UploadErrorText.
 bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow);
 // Writes one record: values are by mapping row (0 the document value as the row holds it).
+// sentPath, when given, is the file archived in place of documentPath (the document as it is
+// seen, Connector_Code::UploadDocumentFile); documentPath is the one the row releases.
 bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames, const QStringList& values,
-                         const QString& indexFile, const QString& documentPath, const QString& rawRow);
+                         const QString& indexFile, const QString& documentPath, const QString& rawRow,
+                         const QString& sentPath = QString());
 // The volume check for one more document; false with the reason in UploadErrorText.
 bool CheckArchiveSpace(const QString& folder, const QString& documentPath, const QString& rawRow);
 // Closes the open store: writes it into folder only when no row wrote it (each row writes

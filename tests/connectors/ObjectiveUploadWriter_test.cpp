@@ -13,6 +13,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/Text.h"
+#include "support/TiffTestFiles.h"
 #include "upload/UploadTypeTest.h"
 
 #include <QFileInfo>
@@ -105,7 +106,8 @@ protected:
     ObjectiveTestStore objective;
     QString catalogue;
     QString workflow;
-    const QByteArray documentBytes = "II*\0 the document";
+    // A real TIFF: a TIFF goes as it is seen, and one that cannot be read does not go.
+    const QByteArray documentBytes = TiffTestFiles::bilevelBytes(1);
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/Debug_Code.h"
 #include "output/ProfileGlobals.h"
 #include "support/Text.h"
+#include "support/TiffTestFiles.h"
 #include "upload/UploadTypeTest.h"
 
 #include "connectors/TrimTestStore.h"
@@ -90,7 +91,8 @@ protected:
     TrimTestStore trim;
     int32_t existing = 0;  // 2008/123 "Old title", with a document
     int32_t container = 0; // ABC/123 "Annual Report", of type File
-    const QByteArray documentBytes = "II*\0 the document";
+    // A real TIFF: a TIFF goes as it is seen, and one that cannot be read does not go.
+    const QByteArray documentBytes = TiffTestFiles::bilevelBytes(1);
 };
 
 } // namespace

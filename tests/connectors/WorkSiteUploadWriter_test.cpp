@@ -9,6 +9,7 @@
 #include "output/ProfileGlobals.h"
 #include "platform/dms/worksite/WorkSiteClient.h"
 #include "support/Text.h"
+#include "support/TiffTestFiles.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadTypeTest.h"
 
@@ -98,7 +99,8 @@ TEST_P(WorkSiteWriterCases, TheRowIsCheckedInWithItsProfileOrFailsWithItsReason)
 {
     const WriterCase& c = GetParam();
     useWorkSite(c.mapping);
-    const QByteArray content = "II* the document";
+    // A real TIFF: a TIFF goes as it is seen, and one that cannot be read does not go.
+    const QByteArray content = TiffTestFiles::bilevelBytes(1);
     const QString path = document(q(c.document), content);
     useRow(QStringList{q(c.document), q("Invoice 42")} + c.row);
 

@@ -2,7 +2,8 @@
 // the real audit database: copies with version names, the barcode as file name and folder
 // routing kept inside the rule's target folder, PDF and searchable PDF outputs, the first
 // page dropped, e-mail and FTP with their failures, the fax number checked as digits,
-// backups, and what the audit log and the audit rows say.
+// backups, and what the audit log and the audit rows say; a document whose black-outs cannot
+// be burnt into what leaves goes nowhere.
 #include "audit/Audit_Code_Database.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/annotate/Annotation.h"
@@ -21,10 +22,12 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/AuditRows.h"
+#include "support/BlackOutChecks.h"
 #include "support/FtpTestServer.h"
 #include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
 #include "support/PdfTestFiles.h"
+#include "support/SmallFileSystem.h"
 #include "support/SmtpTestServer.h"
 #include "support/TiffTestFiles.h"
 #include "upload/Email_Code.h"
@@ -419,6 +422,69 @@ TEST_F(RoutedOutputsTest, FtpOutputAndItsFailure)
     EXPECT_EQ(RoutingState().FailureTarget, QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(errorLines().isEmpty()) << "the pass writes the one line";
     EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Ftp Failed to:"));
+}
+
+// A document whose black-out cannot be burnt into the file that leaves (the temporary
+// folder's disk is full) goes out by none of the outputs that send a file: each fails naming
+// the reason, nothing arrives, and the document stays whole for the pass to set aside.
+TEST_F(RoutedOutputsTest, AMarkedDocumentThatCannotLeaveAsSeenGoesNowhere)
+{
+    SmallFileSystem fullTemp(work.file(QStringLiteral("tmp")), 256);
+    if (!fullTemp.mounted()) GTEST_SKIP() << fullTemp.failure().toStdString();
+    ASSERT_TRUE(fullTemp.fill());
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start()) << ftp.failure().toStdString();
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    const auto restoreTmp = qScopeGuard([&] { qputenv("TMPDIR", tmpBefore); });
+    struct Output
+    {
+        const char* name;
+        QByteArray ruleKeys;
+        const char* failure; // the document's failure line
+    };
+    const Output outputs[] = {
+        {"copy", "TargetPath=" + quoted(unmatchedFolder()), " FAILED copied by rule UNMATCHED to "},
+        {"e-mail",
+         "OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"desk@example.com\"\r\n"
+         "TargetEmailMessage=\"Routed for you\"",
+         " FAILED emailed by rule UNMATCHED to "},
+        {"FTP", "OutputOption_0=False\r\nOutputOption_2=True\r\nTargetFTPServer=\"127.0.0.1\"\r\nFTPPort=\"" +
+                    QByteArray::number(ftp.port()) + "\"\r\nTargetFTPUsername=" + quoted(ftp.user()) +
+                    "\r\nFTPAllowPlain=True",
+         " FAILED ftp'ed by rule UNMATCHED to "},
+        {"fax", "OutputOption_0=False\r\nOutputOption_3=True\r\nTargetFaxNumber=\"0123456\"",
+         " FAILED faxed by rule UNMATCHED to "},
+    };
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.name);
+        useRoute("RoutingType=1", {{"UNMATCHED", o.ruleKeys}});
+        RequireSettings().CurrentRoute()->RoutingRules().item_index(0)->setFTPPassword(ftp.password());
+        useSmtp(smtp.port());
+        const QString doc = work.file(QStringLiteral("Doc.tif"));
+        PixImage page;
+        ASSERT_TRUE(ImageFiles::readPage(document(), 1, &page, nullptr));
+        ASSERT_TRUE(BlackOutChecks::writeCoveredPage(doc, page, QRect(40, 40, 200, 60)));
+        const QByteArray bytes = TempFolder::read(doc);
+        RoutingState().FailureText.clear();
+        RoutingState().FailureTarget.clear();
+        qputenv("TMPDIR", QFile::encodeName(fullTemp.path()));
+        EXPECT_FALSE(Routing_Code::RouteDocument(doc, doc, QString(), QString()));
+        qputenv("TMPDIR", tmpBefore);
+        EXPECT_TRUE(TempFolder::read(doc) == bytes) << "kept whole for the pass to set aside";
+        EXPECT_EQ(RoutingState().FailureText, QString::fromLatin1(o.failure));
+        const QString reason = RoutingState().FailureTarget + Email_Code::LastErrorDescription();
+        EXPECT_TRUE(reason.contains(QStringLiteral("black-outs burnt in")) ||
+                    reason.contains(QStringLiteral("as it is seen")))
+            << reason.toStdString();
+        EXPECT_TRUE(filesIn(unmatchedFolder()).isEmpty()) << "no copy";
+        EXPECT_TRUE(smtp.messages().isEmpty()) << "no e-mail";
+        EXPECT_TRUE(filesIn(ftp.root()).isEmpty()) << "nothing on the FTP server";
+        EXPECT_TRUE(filesIn(outbound.file(QStringLiteral("Sent_Faxes"))).isEmpty()) << "no fax";
+        QFile::remove(doc);
+    }
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << "routing runs unattended: no box waits";
 }
 
 // The fax number of a rule is a text of digits: a leading zero is kept, anything else is

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -197,6 +198,15 @@ bool writeBilevel(const QString& path, const QList<int>& seeds)
     for (int seed : seeds)
         pages.append({Kind::Bilevel, seed});
     return write(path, pages);
+}
+
+QByteArray bilevelBytes(int seed)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.tif"));
+    if (!folder.isValid() || !writeBilevel(path, {seed})) return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray fingerprint(const QString& path, int page)

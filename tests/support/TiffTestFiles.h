@@ -35,6 +35,9 @@ bool write(const QString& path, const QList<Page>& pages, const char* mode = "w"
 
 // Bilevel pages with the given seeds.
 bool writeBilevel(const QString& path, const QList<int>& seeds);
+// The bytes of a one-page bilevel TIFF of that seed (empty when it could not be made): a
+// document that is a real TIFF, for a test that checks it arrives byte for byte.
+QByteArray bilevelBytes(int seed);
 
 // Hash of one page: its main tags, its compressed strips and its decoded pixels.
 // Empty when the page cannot be read.

@@ -8,6 +8,7 @@
 #include "foundation/MsgBox.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "support/Text.h"
+#include "support/TiffTestFiles.h"
 #include "upload/UploadTypeTest.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,8 @@ TEST_P(HummingbirdWriterCases, TheRowIsStoredWithItsAttributesOrFailsWithItsReas
 {
     const WriterCase& c = GetParam();
     useDm(c.mapping);
-    const QByteArray content = "II*\0 the document";
+    // A real TIFF: a TIFF goes as it is seen, and one that cannot be read does not go.
+    const QByteArray content = TiffTestFiles::bilevelBytes(1);
     document(q("a.tif"), content);
     useRow(QStringList{q("a.tif"), QString::fromUtf8(c.title)} + c.row);
 

@@ -1,4 +1,5 @@
 #include "connectors/common/Connector_Code.h"
+#include "capture/Image_Code_OutgoingFile.h"
 
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
@@ -56,7 +57,7 @@ QString MappingValue(const UploadMappingRow& row)
     return row.InputFieldNumber >= 1 ? UploadField(row.InputFieldNumber - 1) : QString();
 }
 
-bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path)
+bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path, QString* documentPath)
 {
     if (rows.isEmpty() || rows.front().InputFieldNumber < 1)
         return FailUpload(QStringLiteral("No input column is chosen for the document (File_Path)"));
@@ -69,7 +70,15 @@ bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path)
     QString reason;
     if (!UploadDocumentPath(value, indexFile, &document, &reason)) return FailUpload(reason);
     if (!QFileInfo(document).isFile()) return FailUpload(QStringLiteral("Missing upload file ") + document);
-    if (path) *path = document;
+    // The document leaves as it is seen: never its covered words under a black-out.
+    auto leaving = std::make_shared<Image_Code::OutgoingFile>(document);
+    QString why;
+    if (!leaving->make(&why))
+        return FailUpload(QStringLiteral("The upload file ") + document +
+                          QStringLiteral(" cannot leave with its black-outs burnt in: ") + why);
+    UploadState().LeavingDocument = leaving;
+    if (path) *path = leaving->path();
+    if (documentPath) *documentPath = document;
     return true;
 }
 

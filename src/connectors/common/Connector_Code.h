@@ -45,8 +45,12 @@ QString MappingValue(const UploadMappingRow& row);
 // The document of the current row, named by mapping row 0 and resolved against the index
 // file's folder (UploadDocumentPath). Fails the row (FailUpload) when row 0 has no input
 // column, when the document lies outside the folders a document may be taken from, or when
-// no file is there ("Missing upload file " and the path).
-bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path);
+// no file is there ("Missing upload file " and the path). path is the file the writer sends:
+// the document as it is seen (a TIFF's copy with its black-outs burnt in, under the
+// document's name, kept in UploadState().LeavingDocument for the row), else the document
+// itself; the row fails with the reason when that copy cannot be made. document, when
+// given, is the document itself.
+bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path, QString* document = nullptr);
 
 // The mandatory check: fails the row (FailUpload) with "Blank Mandatory field detected - "
 // and the field name of the first used mandatory row whose value is blank.

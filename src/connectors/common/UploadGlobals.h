@@ -10,7 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace Image_Code {
+class OutgoingFile;
+}
 
 struct UploadGlobals
 {
@@ -55,6 +60,9 @@ struct UploadGlobals
     // holds the document: the run deletes the document only while that copy is there.
     // Emptied before each row.
     QString MadeCopy;
+    // The row's document as it leaves (UploadDocumentFile): its copy with its black-outs
+    // burnt in, kept while the writer sends it. Emptied after each row.
+    std::shared_ptr<Image_Code::OutgoingFile> LeavingDocument;
 };
 
 UploadGlobals& UploadState();

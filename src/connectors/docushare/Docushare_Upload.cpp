@@ -5,6 +5,7 @@
 #include "connectors/docushare/Docushare_Code.h"
 #include "connectors/docushare/Docushare_Properties.h"
 
+#include "capture/Image_Code_OutgoingFile.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/ImportedDocument.h"
@@ -301,7 +302,12 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
     QString reason;
     if (!Connector_Code::UploadDocumentPath(documentValue, UploadState().UploadInputFile, &source, &reason))
         return FailUpload(reason);
-    if (!combine(target.kind, source, local)) return false;
+    // The pages that join the version are the document's as they are seen.
+    Image_Code::OutgoingFile leaving(source);
+    if (!leaving.make(&reason))
+        return FailUpload(QStringLiteral("The upload file ") + source +
+                          QStringLiteral(" cannot leave with its black-outs burnt in: ") + reason);
+    if (!combine(target.kind, leaving.path(), local)) return false;
 
     if (!item->setCOMMENT(QStringLiteral("New version created using Velmora")))
         return FailRefusedProperty(*item, QStringLiteral("COMMENT"));

@@ -1,5 +1,6 @@
 #include "connectors/odbc/ODBC_Code.h"
 
+#include "capture/Image_Code_OutgoingFile.h"
 #include "connectors/common/ConnectorProgress.h"
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/RowOutputs.h"
@@ -111,6 +112,8 @@ private:
     const QStringList m_secrets;
     QString m_document;     // the document file, once located
     QString m_relativeName; // its name below the copy-to folder
+    // What leaves of it (the copy and the image): the document as it is seen.
+    std::unique_ptr<Image_Code::OutgoingFile> m_leaving;
     RowOutputs m_made;      // what the copy stage made, taken away unless the row is stored
 };
 
@@ -122,6 +125,15 @@ bool OdbcUpload::locateDocument(QString* reason)
         m_document.clear();
         return false;
     }
+    auto leaving = std::make_unique<Image_Code::OutgoingFile>(m_document);
+    QString why;
+    if (!leaving->make(&why)) {
+        *reason = QStringLiteral("The upload file ") + m_document +
+                  QStringLiteral(" cannot leave with its black-outs burnt in: ") + why;
+        m_document.clear();
+        return false;
+    }
+    m_leaving = std::move(leaving);
     m_relativeName = Connector_Code::UploadRelativeName(value);
     return true;
 }
@@ -150,15 +162,17 @@ bool OdbcUpload::copyDocument()
                     QStringLiteral(" would lie outside the copy-to folder ") + base);
     if (!QFileInfo(m_document).isFile())
         return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
-    // The folders and the copy this row makes go again when its statements are refused.
-    m_made.setSource(m_document);
+    // The folders and the copy this row makes go again when its statements are refused. The
+    // copy holds the document as it is seen.
+    const QString sent = m_leaving->path();
+    m_made.setSource(sent);
     if (!m_made.makeFolders(FileSystem::GetParentFolderName(target), &reason))
         return fail(kOdbcCopyFailure + reason);
     // An archived file is never replaced: the database row of the document copied there
     // names it. Only this row's own copy (a run taken up again after it ended) may be there.
     int error = m_made.copyToNew(target, &reason);
     if (error == EEXIST) {
-        if (!Handover_Code::SameBytes(target, m_document))
+        if (!Handover_Code::SameBytes(target, sent))
             return fail(kOdbcCopyFailure + QStringLiteral("The file ") + target +
                         QStringLiteral(" already exists and holds another document; it is not replaced"));
         log(QStringLiteral("The copy ") + target + QStringLiteral(" of ") + m_document +
@@ -178,7 +192,8 @@ bool OdbcUpload::storeImage(Db::Connection& db, const ODBCStatement& select)
         return fail(kOdbcCopyFailure + QStringLiteral("The row names no document for the image"));
     if (!locateDocument(&reason)) return fail(kOdbcCopyFailure + reason);
     log(QStringLiteral("Loading Image into input stream from ") + m_document);
-    QFile file(m_document);
+    // The image stored is the document as it is seen.
+    QFile file(m_leaving->path());
     if (!file.exists()) return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
     if (!file.open(QIODevice::ReadOnly))
         return fail(kOdbcCopyFailure + file.errorString() + QStringLiteral(": ") + m_document);
@@ -388,7 +403,10 @@ RowArrival ODBCRowArrived(const QString& evidence)
         if (!Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile, &document,
                                                 &reason))
             return RowArrival::Unknown;
-        QFile file(document);
+        // The image stored was the document as it is seen.
+        Image_Code::OutgoingFile leaving(document);
+        if (!leaving.make()) return RowArrival::Unknown;
+        QFile file(leaving.path());
         if (!file.open(QIODevice::ReadOnly)) return RowArrival::Unknown;
         image = file.readAll();
     }

@@ -1,6 +1,7 @@
 #include "routing/engine/RoutedOutputs.h"
 
 #include "audit/Audit_Code_Writers.h"
+#include "capture/Image_Code_OutgoingFile.h"
 #include "capture/Image_Code_Print.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "foundation/AppError.h"
@@ -45,6 +46,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace Routing_Code {
 namespace {
@@ -78,6 +81,29 @@ struct RoutedDocument
     DocumentJournal* journal = nullptr;   // the pass's record of this document's outputs
     DocumentHandover* handover = nullptr; // what the document left for, and what was made
     QMap<int32_t, int> wanted;            // each output's number in handover
+    // What leaves for each file the outputs send: the file, or its copy as it is seen.
+    std::map<QString, std::unique_ptr<Image_Code::OutgoingFile>> outgoing;
+
+    // The file that leaves in place of file (the copy, FTP and fax outputs): the file
+    // itself, or a TIFF's copy with its black-outs burnt in under the same name, made once
+    // for the document and kept while it is routed. Empty with the reason when that copy
+    // could not be made: the output must not go then.
+    QString leaving(const QString& file, QString* reason)
+    {
+        auto found = outgoing.find(file);
+        if (found == outgoing.end()) {
+            auto made = std::make_unique<Image_Code::OutgoingFile>(file);
+            QString why;
+            if (!made->make(&why)) {
+                *reason = QStringLiteral("it cannot leave with its black-outs burnt in: ") + why;
+                Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                     QStringLiteral("Routing: %1 %2").arg(file, *reason));
+                return QString();
+            }
+            found = outgoing.emplace(file, std::move(made)).first;
+        }
+        return found->second->path();
+    }
 
     void want(RoutedOutput o, const QString& what)
     {
@@ -338,8 +364,11 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
             return !withIndex ||
                    !FileSystem::FileExists(Common_Functions::ChangeFileExtension(name, QStringLiteral("txt")));
         };
+        // What goes into the folder is the output as it is seen, under the output's name.
+        const QString sent = doc.leaving(doc.output, &reason);
+        if (sent.isEmpty()) return false;
         QString newFile = step == OutputStep::Begun
-                              ? copyMadeBefore(doc.output, destination, copyExtension(doc), indexFree)
+                              ? copyMadeBefore(sent, destination, copyExtension(doc), indexFree)
                               : QString();
         if (!newFile.isEmpty()) {
             Debug_Code::LogMessage(
@@ -350,7 +379,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
             if (!doc.begin(RoutedOutput::Copy)) return false;
             // A copy that was not made fails the document: the pass sets it aside in the error
             // folder, or halts at it (Halt on Error).
-            newFile = copyToFreeName(doc.output, destination, copyExtension(doc), &reason, indexFree);
+            newFile = copyToFreeName(sent, destination, copyExtension(doc), &reason, indexFree);
             if (newFile.isEmpty()) return false;
         }
         {
@@ -375,7 +404,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
             }
         }
         doc.made(RoutedOutput::Copy);
-        doc.handedOver(RoutedOutput::Copy, newFile, doc.output);
+        doc.handedOver(RoutedOutput::Copy, newFile, sent);
         return true;
     });
     if (!copied && doc.unrecorded()) return false;
@@ -468,6 +497,16 @@ bool ftpOutput(RoutedDocument& doc)
         if (takenUp.isEmpty() && !doc.begin(RoutedOutput::Ftp, temporaryName)) return false;
     }
     QByteArray storedAs;
+    // What goes to the server is the output as it is seen, under the output's name.
+    QString leavingReason;
+    const QString leaving = step == OutputStep::Made ? doc.output : doc.leaving(doc.output, &leavingReason);
+    if (leaving.isEmpty()) {
+        showCaption(QStringLiteral("Ftp Failed to:"));
+        doc.fail(RoutedOutput::Ftp, QStringLiteral(" FAILED ftp'ed by rule ") + ruleName + QStringLiteral(" to "),
+                 server + QStringLiteral(" (") + leavingReason + u')');
+        doc.done(RoutedOutput::Ftp, false);
+        return false;
+    }
     const bool sent = step == OutputStep::Made || TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
                           Profile_Code::FtpPutRequest put;
                           put.server = server;
@@ -476,7 +515,7 @@ bool ftpOutput(RoutedDocument& doc)
                           put.password = doc.rule.FTPPassword();
                           put.remoteFolder = doc.rule.FTPFolder();
                           put.localFolder = doc.route.SourcePath();
-                          put.file = doc.output;
+                          put.file = leaving;
                           put.security.tls = doc.rule.FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered
                                                                       : Ftp::TlsPolicy::Required;
                           put.security.caFile = doc.rule.FTPCAFile();
@@ -561,6 +600,7 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
     bool submitted = step == OutputStep::Made;
     bool copyFailed = false;
     QString submitError;
+    QString leavingReason;
     if (!submitted) {
         doc.noteSentAgain(RoutedOutput::Fax, QStringLiteral("fax"), number);
         if (!doc.begin(RoutedOutput::Fax)) return false;
@@ -573,9 +613,14 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
             if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->DoEventsTimes(1);
             const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
                                     QLatin1Char('_') + FileSystem::GetFileName(faxed);
-            if (!FileSystem::FileExists(faxed) ||
-                !Common_Functions::CopyExistingFile(faxed, FileSystem::BuildPath(sentFolder, stamped),
-                                                    false)) {
+            if (!FileSystem::FileExists(faxed)) {
+                copyFailed = true;
+                return true;
+            }
+            // What is faxed is the document as it is seen.
+            const QString leaving = doc.leaving(faxed, &leavingReason);
+            if (leaving.isEmpty()) return true;
+            if (!Common_Functions::CopyExistingFile(leaving, FileSystem::BuildPath(sentFolder, stamped), false)) {
                 copyFailed = true;
                 return true;
             }
@@ -586,6 +631,9 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
                 QFile::remove(FileSystem::BuildPath(sentFolder, stamped));
             return true;
         });
+    if (!leavingReason.isEmpty())
+        return failed(QStringLiteral("Routing Submit Fax failed: ") + FileSystem::GetFileName(faxed) + u' ' +
+                      leavingReason);
     if (!ran || copyFailed)
         return failed(copyFailed
                           ? QStringLiteral("Routing Submit Fax failed: the fax could not be copied to ") +
