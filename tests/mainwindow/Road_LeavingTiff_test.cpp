@@ -7,7 +7,7 @@
 // interface's mail, and the batch-scanning interface's profile-and-mail), and Profile to the
 // plain output folder (one file, and one file per page), to the e-mail destination, to the
 // FTP destination, appended to a file the operator chooses, into the DM library through its
-// client's stand-in and through ODMA. Each is read where it arrived: the real SMTP server's
+// client's stand-in, through ODMA and into DocuShare. Each is read where it arrived: the real SMTP server's
 // message, the real FTP server's file, the folder, the library's stored version. The pixels
 // under the black-out are dark, OCR of the whole file reads none of the covered words (and
 // reads the words beside them), and the page keeps its tag, so the program still shows the
@@ -15,18 +15,23 @@
 // program's own form: there the black-out is the tag alone and the pixels are untouched, so
 // the operator can still move or remove it.
 
+#include "connectors/docushare/Docushare_Code.h"
+#include "forms/dms/DocuShareClientWindows.h"
+#include "forms/dms/Docushare30_Form.h"
 #include "mainwindow/OutgoingRoads.h"
 #include "mainwindow/ShippedProfileTestBase.h"
 #include "platform/annotate/Annotation.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationTag.h"
+#include "platform/dms/docushare/DocuShareStore.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/dms/odma/OdmaStore.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/OcrEngineTestPages.h"
 #include "support/BlackOutChecks.h"
+#include "support/DocuShareClientAnswers.h"
 #include "support/FtpTestServer.h"
 #include "support/TestPages.h"
 
@@ -52,6 +57,7 @@ enum class Road {
     ProfileAppend,
     ProfileDm,
     ProfileOdma,
+    ProfileDocuShare,
     FileSave, // the program's own form: the tag alone
     SaveAsTiff,
 };
@@ -76,6 +82,7 @@ const char* nameOf(Road road)
     case Road::ProfileAppend: return "Profile appended to a chosen file";
     case Road::ProfileDm: return "Profile into the DM library";
     case Road::ProfileOdma: return "Profile through ODMA";
+    case Road::ProfileDocuShare: return "Profile into DocuShare";
     case Road::FileSave: return "File Save";
     case Road::SaveAsTiff: return "Save As TIFF";
     }
@@ -117,6 +124,10 @@ protected:
     void TearDown() override
     {
         restore();
+        if (docuShareUsed) {
+            Docushare_Code::ResetConnection();
+            DocuShare::DocuShareStore::unconfigure();
+        }
         ShippedProfileTestBase::TearDown();
     }
 
@@ -134,6 +145,17 @@ protected:
             return int(QDialog::Accepted);
         }
         if (auto* mail = qobject_cast<SendEmail_Form*>(&window)) return sendAsOperator(*mail);
+        if (auto* form = qobject_cast<Docushare30_Form*>(&window)) {
+            // The collection browsed for, then Profile.
+            form->CmdBrowseCollection->click();
+            form->cmdProfile->click();
+            return form->result();
+        }
+        if (auto* chooser = qobject_cast<DocuShareCollectionChooser_Dialog*>(&window)) {
+            if (!DocuShareClientAnswers::choose(*chooser, {QStringLiteral("Letters")}))
+                DocuShareClientAnswers::cancel(*chooser);
+            return chooser->result();
+        }
         if (auto* profile = qobject_cast<DmProfile_Form*>(&window)) {
             profile->findChild<QLineEdit*>(QStringLiteral("txt_DOCNAME"))->setText(QStringLiteral("Letter"));
             profile->OK_Button->click();
@@ -168,11 +190,19 @@ protected:
             settings += "ProfileAppName=\"IMAGING\"";
             break;
         case Road::ProfileOdma: keys += "IntegrationType=\"ODMA\"\r\nODMADestination=\"MHODMA\"\r\n"; break;
+        case Road::ProfileDocuShare:
+            keys += "IntegrationType=\"DOCUSHARE\"\r\nDocuShareServerUrl=\"" + kDocuShare.toUtf8() +
+                    "\"\r\nDocuShareUser=\"clerk\"\r\n";
+            useDocuShare();
+            if (HasFatalFailure()) return;
+            break;
         default: break;
         }
         startWithJob(settings, "Letters", keys);
         if (HasFatalFailure()) return;
         if (row.road == Road::ProfileFtp) RequireSettings().CurrentJob()->setFTPPassword(ftp.password());
+        if (row.road == Road::ProfileDocuShare)
+            RequireSettings().CurrentJob()->setDocuSharePassword(QStringLiteral("s3cret"));
         // Only the simple interface's "Email" mails the document as it is; File > Save goes
         // with the batch-scanning interface (the name the document came with).
         RequireUserSettings().setUseBatchScanningInterface(row.road != Road::EmailButton &&
@@ -218,6 +248,20 @@ protected:
         }
         main().gxLoadImageFile(path, QString(), 1, false, false);
         ASSERT_TRUE(main().isDocumentLoaded());
+    }
+
+    // The DocuShare client's stand-in: the job's server, its user and a collection "Letters".
+    void useDocuShare()
+    {
+        docuShareUsed = true;
+        DocuShare::DocuShareStore::setFailingCall(QString());
+        Docushare_Code::ResetConnection();
+        ASSERT_TRUE(docuShare.create()) << docuShare.lastError().toStdString();
+        ASSERT_TRUE(docuShare.addServer(kDocuShare));
+        ASSERT_TRUE(docuShare.addUser(kDocuShare, QStringLiteral("clerk"), QStringLiteral("s3cret")));
+        letters = docuShare.addCollection(kDocuShare, QStringLiteral("Letters"));
+        ASSERT_GT(letters, 0);
+        ASSERT_TRUE(docuShare.makeCurrent()) << docuShare.lastError().toStdString();
     }
 
     void useOdmaSystem()
@@ -290,6 +334,14 @@ protected:
             if (documents.isEmpty() || documents[0].versions.isEmpty()) return QString();
             return documents[0].versions[0];
         }
+        if (road == Road::ProfileDocuShare) {
+            QList<DocuShare::StoredItem> documents;
+            for (const DocuShare::StoredItem& item : docuShare.children(kDocuShare, letters))
+                if (!item.isCollection()) documents << item;
+            EXPECT_EQ(documents.size(), 1) << said;
+            if (documents.isEmpty() || documents[0].versions.isEmpty()) return QString();
+            return documents[0].versions[0].file;
+        }
         const QStringList made = QDir(output.path()).entryList(QDir::Files, QDir::Name);
         if (road == Road::ProfileFolderPages) {
             // One file per page: the letter's first page is the one with the black-out's tag.
@@ -322,6 +374,11 @@ protected:
     FtpTestServer ftp;
     TempFolder odmaFolder;
     Odma::OdmaStore odma{odmaFolder.file(QStringLiteral("odma"))};
+    inline static const QString kDocuShare = QStringLiteral("http://docs.example/");
+    TempFolder docuShareFolder;
+    DocuShare::DocuShareStore docuShare{docuShareFolder.file(QStringLiteral("store"))};
+    int32_t letters = 0;
+    bool docuShareUsed = false;
     QString chosenFile, savedTo;
     QString savedTag; // the first page's annotation tag, when not the black-out's
     QRect area;
@@ -414,7 +471,7 @@ std::vector<Row> allRows()
     std::vector<Row> rows;
     for (Road road : {Road::EmailButton, Road::EmailButtonProfiled, Road::ProfileFolder, Road::ProfileFolderPages,
                       Road::ProfileEmail, Road::ProfileFtp, Road::ProfileAppend, Road::ProfileDm, Road::ProfileOdma,
-                      Road::FileSave, Road::SaveAsTiff})
+                      Road::ProfileDocuShare, Road::FileSave, Road::SaveAsTiff})
         for (Way way : {Way::SavedEarlier, Way::DrawnNow})
             rows.push_back({road, way});
     return rows;
