@@ -71,6 +71,7 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
 
     QString marks = tags.value(AnnotationTag::kTiffTag);
     if (!marks.isEmpty()) {
+        why.clear();
         if (AnnotationGeometry::TransformTagText(marks, AnnotationGeometry::Crop(zone.topLeft()), &why) &&
             !work.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, marks))
             why = work.lastError();
