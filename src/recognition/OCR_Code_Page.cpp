@@ -425,7 +425,8 @@ bool RotateImageUsingOCR(ImageControl& control, const QString& file, bool keepCo
                 throw AppError(0, QString(), QStringLiteral("No temporary file could be made."));
             turnedCopy = temp.fileName();
         }
-        if (!Image_Code::RotateWholeDocument(control, seen.path(), keepColourUncompressed, turnedCopy, 1, 180))
+        if (!Image_Code::RotateWholeDocument(control, seen.path(), keepColourUncompressed, turnedCopy, 1,
+                                             180))
             throw AppError(0, QString(), QStringLiteral("The first page could not be turned."));
         const double turned = FirstPageRejectPercentage(turnedCopy);
         if (TurnedCopyIsBetter(upright, turned, Recognition().OCRCharCount) &&

@@ -53,18 +53,24 @@ struct Row
 const char* nameOf(Reader r)
 {
     switch (r) {
-    case Reader::Ocr: return "Ocr";
-    case Reader::Icr: return "Icr";
-    case Reader::Barcode: return "Barcode";
+    case Reader::Ocr:
+        return "Ocr";
+    case Reader::Icr:
+        return "Icr";
+    case Reader::Barcode:
+        return "Barcode";
     }
     return "?";
 }
 const char* nameOf(Field f)
 {
     switch (f) {
-    case Field::HiddenCovered: return "HiddenFieldOverACoveredValue";
-    case Field::HiddenUncovered: return "HiddenFieldOverTheValueUncovered";
-    case Field::ShownCovered: return "ShownFieldOverACoveredValue";
+    case Field::HiddenCovered:
+        return "HiddenFieldOverACoveredValue";
+    case Field::HiddenUncovered:
+        return "HiddenFieldOverTheValueUncovered";
+    case Field::ShownCovered:
+        return "ShownFieldOverACoveredValue";
     }
     return "?";
 }
@@ -99,11 +105,14 @@ protected:
         const QRect symbolBox(QPoint(120, 600), symbol.size());
         p.drawImage(symbolBox.topLeft(), symbol);
         p.end();
-        const QRect zone = reader == Reader::Barcode ? symbolBox.adjusted(-60, -40, 60, 40) : QRect(80, 170, 900, 140);
+        const QRect zone =
+            reader == Reader::Barcode ? symbolBox.adjusted(-60, -40, 60, 40) : QRect(80, 170, 900, 140);
         PixImage page = PixImage::fromQImage(canvas);
         page.setResolution(300, 300);
         ImageFiles::PageTags tags;
-        if (covered) tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(zone.adjusted(20, 20, -20, -20)));
+        if (covered)
+            tags.insert(AnnotationTag::kTiffTag,
+                        BlackOutChecks::blackOutTag(zone.adjusted(20, 20, -20, -20)));
         QFile::remove(path);
         EXPECT_TRUE(ImageFiles::writePage(path, page, tags, ImageFiles::SaveOptions()));
         return zone;

@@ -83,8 +83,9 @@ Batch writeBatch(const QString& path, const QString& scratch, int coveredSheet)
         for (const PixImage* page : {&sheetPage, &ownPage}) {
             ImageFiles::PageTags tags;
             if (page == &sheetPage && coveredSheet == n + 1)
-                tags.insert(AnnotationTag::kTiffTag,
-                            BlackOutChecks::blackOutTag(barcodeWhere(sheet, placed).adjusted(-30, -30, 30, 30)));
+                tags.insert(
+                    AnnotationTag::kTiffTag,
+                    BlackOutChecks::blackOutTag(barcodeWhere(sheet, placed).adjusted(-30, -30, 30, 30)));
             ImageFiles::SaveOptions options;
             options.compression = ImageFiles::TiffCompression::G4;
             options.append = QFile::exists(path);
@@ -149,7 +150,8 @@ void checkDocuments(const QMap<QString, QList<int>>& got, const Batch& batch, in
     EXPECT_EQ(out, all) << "every page goes out once";
     if (coveredSheet > 0)
         for (const QString& name : got.keys())
-            EXPECT_FALSE(name.contains(QString::fromLatin1(kBarcodes[coveredSheet - 1]))) << name.toStdString();
+            EXPECT_FALSE(name.contains(QString::fromLatin1(kBarcodes[coveredSheet - 1])))
+                << name.toStdString();
 }
 
 // F4 in the main window: the ready "Barcode Separation" job with its barcode values written
@@ -196,18 +198,20 @@ TEST_P(WindowSeparationAsSeenTest, ACoveredBarcodeNeitherSplitsNorNamesNorGoesIn
         if (covered == 1) break;
     }
     if (covered == 1) {
-        EXPECT_EQ(boxes.prompts(),
-                  QStringList{QStringLiteral("There are no pages selected for Profiling! Please select manually")});
+        EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral(
+                                       "There are no pages selected for Profiling! Please select manually")});
         ASSERT_TRUE(main->isDocumentLoaded());
         EXPECT_EQ(TiffTestFiles::pageWidths(RequireUserSettings().TempFilePath(0)), batch.all());
         EXPECT_TRUE(documentsIn(out).isEmpty()) << documentsIn(out).keys().join(u'|').toStdString();
     } else {
-        EXPECT_FALSE(main->isDocumentLoaded()) << "every page went out; " << boxes.prompts().join(u'|').toStdString();
+        EXPECT_FALSE(main->isDocumentLoaded())
+            << "every page went out; " << boxes.prompts().join(u'|').toStdString();
         checkDocuments(documentsIn(out), batch, covered);
     }
 
     // The job's CSV file: a line for each barcode read, none for the covered one.
-    const QString csv = QString::fromUtf8(TempFolder::read(QDir(out).filePath(job.name() + QStringLiteral(".csv"))));
+    const QString csv =
+        QString::fromUtf8(TempFolder::read(QDir(out).filePath(job.name() + QStringLiteral(".csv"))));
     for (int n = 0; n < 3; ++n) {
         const QString line = u'"' + QString::fromLatin1(kBarcodes[n]) + u'"';
         EXPECT_EQ(csv.contains(line), covered == 0 || (covered == 2 && n != 1))
@@ -223,7 +227,9 @@ TEST_P(WindowSeparationAsSeenTest, ACoveredBarcodeNeitherSplitsNorNamesNorGoesIn
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowSeparationAsSeenTest, ::testing::ValuesIn(kWays),
-                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // "velmora -ROUTE Desk": a route that splits its documents at their barcode sheets and names
 // each after its barcode.
@@ -252,14 +258,16 @@ TEST_P(RouteSeparationAsSeenTest, ACoveredBarcodeNeitherSplitsNorNames)
            "UseBarcodeAsFileName=True\r\nPollingInterval=1\r\nHaltOnError=False\r\nEnableAuditLog=True\r\n"
            "OutputDensityH=0\r\nOutputDensityV=0\r\nSourcePath=" +
            quoted(source.path()) + "\r\nAuditPath=" + quoted(logs.file(QStringLiteral("audit"))) +
-           "\r\nErrorPath=" + quoted(errors) + "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" +
+           "\r\nErrorPath=" + quoted(errors) +
+           "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" +
            "TargetPath=" + quoted(target) + "\r\n";
     shipSettings(cfg);
 
     // Into the source folder whole, as a scanner delivers a finished file.
     const Batch batch = writeBatch(scratch.file(QStringLiteral("batch.tif")), scratch.path(), covered);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(QFile::rename(scratch.file(QStringLiteral("batch.tif")), source.file(QStringLiteral("batch.tif"))));
+    ASSERT_TRUE(
+        QFile::rename(scratch.file(QStringLiteral("batch.tif")), source.file(QStringLiteral("batch.tif"))));
 
     const int pages = int(batch.all().size());
     const auto pagesOut = [&] {
@@ -272,7 +280,8 @@ TEST_P(RouteSeparationAsSeenTest, ACoveredBarcodeNeitherSplitsNorNames)
     QString status;
     whileUp = [&](Route_Form& w) {
         settled = routeUntil([&] {
-            return QDir(source.path()).isEmpty() && QDir(Routing_Code::RouteWorkFolder()).isEmpty(QDir::Files) &&
+            return QDir(source.path()).isEmpty() &&
+                   QDir(Routing_Code::RouteWorkFolder()).isEmpty(QDir::Files) &&
                    w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) &&
                    (pagesOut() >= pages || QDir(errors).exists());
         });
@@ -287,7 +296,9 @@ TEST_P(RouteSeparationAsSeenTest, ACoveredBarcodeNeitherSplitsNorNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RouteSeparationAsSeenTest, ::testing::ValuesIn(kWays),
-                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace barcode_readers_as_seen
