@@ -185,14 +185,8 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
 
     // The program ends and starts anew on the same data folder; the saved file is opened.
-    ASSERT_TRUE(use(main->menus->mnuFile_Exit));
-    Globals_Code::ReleaseGlobals();
-    ProfileFile::DropCache();
-    main = start();
-    ASSERT_NE(main, nullptr);
-    files = {saved};
-    ASSERT_TRUE(use(main->menus->mnuOpenImage));
-    ASSERT_TRUE(main->isDocumentLoaded());
+    main = restartAndOpen(main, saved);
+    ASSERT_NE(main, nullptr) << complaints().join(u'|').toStdString();
     const QList<Annotation> back = marks(main);
     ASSERT_EQ(back.size(), 4);
     for (const Annotation& a : drawn) {

@@ -470,14 +470,8 @@ TEST_P(RoadPageMarks, TheMarkStaysOverWhatItMarkedOnItsPage)
         files = {saved};
         ASSERT_TRUE(use(main->menus->mnuSaveImageAs));
         ASSERT_TRUE(QFileInfo::exists(saved)) << complaints().join(u'|').toStdString();
-        ASSERT_TRUE(use(main->menus->mnuFile_Exit));
-        Globals_Code::ReleaseGlobals();
-        ProfileFile::DropCache();
-        main = start();
-        ASSERT_NE(main, nullptr);
-        files = {saved};
-        ASSERT_TRUE(use(main->menus->mnuOpenImage));
-        ASSERT_TRUE(main->isDocumentLoaded());
+        main = restartAndOpen(main, saved);
+        ASSERT_NE(main, nullptr) << complaints().join(u'|').toStdString();
         ASSERT_NO_FATAL_FAILURE(expectMarkOnItsPage(row, expected));
         break;
     }

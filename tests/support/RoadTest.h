@@ -85,6 +85,20 @@ protected:
         shipSettings(cfg + sections);
     }
 
+    // File > Exit, the program started anew on the same data folder, and the file opened with
+    // File > Open: the main window with the file loaded, or null.
+    Main_Form* restartAndOpen(Main_Form* main, const QString& file)
+    {
+        if (!use(main->menus->mnuFile_Exit)) return nullptr;
+        Globals_Code::ReleaseGlobals();
+        ProfileFile::DropCache();
+        main = start();
+        if (!main) return nullptr;
+        files = {file};
+        if (!use(main->menus->mnuOpenImage) || !main->isDocumentLoaded()) return nullptr;
+        return main;
+    }
+
     // A menu item or toolbar button as the operator uses it: it must be there and enabled.
     static ::testing::AssertionResult use(QAction* item)
     {
