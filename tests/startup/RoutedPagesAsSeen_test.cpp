@@ -1,15 +1,17 @@
 // What a routing pass sends out is what the operator saw, in the ROUTE start mode as a
 // workstation runs it unattended ("velmora -ROUTE Desk", OCR routing): one table over each
 // output a rule can have (a copy to a folder, e-mail and FTP, each in TIFF, image PDF and
-// searchable PDF; the backup copy with its OCR text by either OCR engine; the printed
+// searchable PDF; the fax; the backup copy with its OCR text by either OCR engine; the printed
 // document) and each way a three-page letter carries a saved black-out over one line of
 // words (on page 1, on page 3 only, on page 1 turned a quarter since, the whole letter
 // upside down and turned upright by the route, the route bringing the letter to its output
 // resolution). Each output is read at its real destination: the folder, the SMTP server's
-// message, the FTP server's file, the printer's PDF file. The program's own TIFF keeps the
-// black-out as its annotation tag, over the words it covered; a PDF or a print is dark
-// under it, and its words are in no text layer and not in the OCR text kept with the
-// backup, while the words around it are.
+// message, the FTP server's file, the fax handed to the fax layer, the printer's PDF file.
+// Every file that leaves is dark under the black-out, TIFF or PDF: its words are not read
+// by OCR of the file, are in no text layer and not in the OCR text kept with the backup,
+// while the words around it are. The backup copy is the program's own, kept for recovery:
+// it keeps the black-out as its annotation tag alone, over the words it covered. A letter
+// without marks leaves as it is, byte for byte.
 
 #include "foundation/Scrambler.h"
 #include "platform/annotate/AnnotationBurn.h"
@@ -47,7 +49,7 @@
 namespace routed_pages_as_seen {
 namespace {
 
-enum class Kind { Copy, Mail, Ftp, Backup, Print };
+enum class Kind { Copy, Mail, Ftp, Fax, Backup, Print };
 
 // One output of the rule: its kind and, for the rule's own outputs, its format (0 TIFF,
 // 1 image PDF, 2 searchable PDF); the backup copy and the print take the document itself.
@@ -65,6 +67,7 @@ enum class Way {
     Page1TurnedSinceTheBlackOut,
     UpsideDownTurnedByTheRoute,
     AtTheRouteOutputResolution,
+    WithoutMarks, // the control: nothing covered, the file leaves as it is
 };
 
 const char* nameOf(Way way)
@@ -75,6 +78,7 @@ const char* nameOf(Way way)
     case Way::Page1TurnedSinceTheBlackOut: return "Page1TurnedSinceTheBlackOut";
     case Way::UpsideDownTurnedByTheRoute: return "UpsideDownTurnedByTheRoute";
     case Way::AtTheRouteOutputResolution: return "AtTheRouteOutputResolution";
+    case Way::WithoutMarks: return "WithoutMarks";
     }
     return "?";
 }
@@ -89,6 +93,7 @@ const Output kOutputs[] = {
     {"FtpTiff", Kind::Ftp, 0},
     {"FtpImagePdf", Kind::Ftp, 1},
     {"FtpSearchablePdf", Kind::Ftp, 2},
+    {"FaxTiff", Kind::Fax, 0},
     {"BackupWithOcrText", Kind::Backup, 0, 0},
     {"BackupWithOcrTextBySecondEngine", Kind::Backup, 0, 1},
     {"PrintEachDocument", Kind::Print, 0},
@@ -176,7 +181,7 @@ protected:
             }
             page.image.setResolution(300, 300);
             ImageFiles::PageTags tags;
-            if (p == marked) {
+            if (p == marked && way != Way::WithoutMarks) {
                 QString tag = BlackOutChecks::blackOutTag(area);
                 ASSERT_TRUE(AnnotationGeometry::TransformTagText(tag, saved));
                 tags.insert(AnnotationTag::kTiffTag, tag);
@@ -207,6 +212,7 @@ protected:
             .filePath(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     }
     QString errorFolder() const { return logs.file(QStringLiteral("errors")); }
+    QString faxes() const { return targets.file(QStringLiteral("faxes")); }
     // Where a document that failed is set aside, with the error log.
     QString todaysErrors() const
     {
@@ -229,8 +235,23 @@ protected:
         return QRect();
     }
 
-    // Checks the TIFF that arrived: every page there, the black-out kept as the marked page's
-    // annotation tag where it covers the words.
+    // Checks a TIFF that left: every page there, dark under the black-out, and OCR of the
+    // marked page reads the words around it but not those it covers.
+    void checkTiffAsSeen(const QString& tiff) const
+    {
+        SCOPED_TRACE(tiff.toStdString());
+        ASSERT_TRUE(QFile::exists(tiff));
+        EXPECT_EQ(ImageFiles::pageCount(tiff), 3);
+        const QImage page = BlackOutChecks::pageImage(tiff, marked);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.size(), routedSize);
+        EXPECT_GE(BlackOutChecks::darkShare(page, covered.adjusted(2, 2, -2, -2)), 0.99) << "under the black-out";
+        // A page turned a quarter reads as no words at all.
+        checkText(BlackOutChecks::wordsRead(tiff, marked), GetParam().way != Way::Page1TurnedSinceTheBlackOut,
+                  QStringLiteral("OCR of the file"));
+    }
+    // Checks the program's own TIFF (the backup): every page there, the black-out kept as the
+    // marked page's annotation tag where it covers the words.
     void checkTiff(const QString& tiff) const
     {
         SCOPED_TRACE(tiff.toStdString());
@@ -299,12 +320,15 @@ TEST_P(RoutedPagesAsSeenTest, TheBlackOutHidesItsWordsInWhatTheRouteSendsOut)
         rule += "\r\nOutputOption_0=False\r\nOutputOption_2=True\r\nTargetFTPServer=\"127.0.0.1\"\r\nFTPPort=\"" +
                 QByteArray::number(ftp.port()) + "\"\r\nTargetFTPUsername=" + quoted(ftp.user()) +
                 "\r\nTargetFTPPassword=\"" + EncryptString(ftp.password()).toUtf8() + "\"\r\nFTPAllowPlain=True";
+    if (o.kind == Kind::Fax) rule += "\r\nOutputOption_0=False\r\nOutputOption_3=True\r\nTargetFaxNumber=\"0123456\"";
     QByteArray routeKeys = "RoutingType=1\r\nOCR_Engine=" + QByteArray::number(o.ocrEngine) +
                            "\r\nPollingInterval=1\r\nHaltOnError=False\r\nEnableAuditLog=True";
     // The route keeps the letter's resolution unless the way brings it to the route's own.
     if (way != Way::AtTheRouteOutputResolution) routeKeys += "\r\nOutputDensityH=0\r\nOutputDensityV=0";
     if (way == Way::UpsideDownTurnedByTheRoute) routeKeys += "\r\nRotateImage=True";
     if (o.kind == Kind::Backup) routeKeys += "\r\nBackupAuditImages=True\r\nBackupOCROutputText=True";
+    // The control keeps the routed document itself in the backup, to compare.
+    if (way == Way::WithoutMarks) routeKeys += "\r\nBackupAuditImages=True";
     if (o.kind == Kind::Print) routeKeys += "\r\nPrintEachDocument=True";
 
     QByteArray cfg = shippedSettings();
@@ -317,12 +341,13 @@ TEST_P(RoutedPagesAsSeenTest, TheBlackOutHidesItsWordsInWhatTheRouteSendsOut)
     if (o.kind == Kind::Mail) cfg.insert(at + qsizetype(strlen("[Settings]\r\n")), smtpKeys);
     cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\n" + routeKeys +
            "\r\nSourcePath=" + quoted(source.path()) + "\r\nAuditPath=" + quoted(logs.file(QStringLiteral("audit"))) +
-           "\r\nErrorPath=" + quoted(errorFolder()) + "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" +
+           "\r\nErrorPath=" + quoted(errorFolder()) + "\r\nOutboundFaxesPath=" + quoted(faxes()) + "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\n" +
            rule + "\r\n";
     shipSettings(cfg);
 
     writeLetter(way);
     ASSERT_FALSE(HasFatalFailure());
+
     QString count, status;
     bool settled = false;
     whileUp = [&](Route_Form& w) {
@@ -351,6 +376,14 @@ TEST_P(RoutedPagesAsSeenTest, TheBlackOutHidesItsWordsInWhatTheRouteSendsOut)
     case Kind::Copy: arrived = QDir(target).filePath(name); break;
     case Kind::Ftp: arrived = QDir(ftp.root()).filePath(name); break;
     case Kind::Backup: arrived = QDir(auditFolder()).filePath(name); break;
+    case Kind::Fax: {
+        // The fax handed to the fax layer, named by the time and the file.
+        const QString sent = QDir(faxes()).filePath(QStringLiteral("Sent_Faxes"));
+        const QStringList handed = QDir(sent).entryList({QStringLiteral("*_letter.tif")}, QDir::Files);
+        ASSERT_EQ(handed.size(), 1) << filesOf(sent).join(u'|').toStdString();
+        arrived = QDir(sent).filePath(handed[0]);
+        break;
+    }
     case Kind::Print: arrived = printed; break;
     case Kind::Mail: {
         const QList<QJsonObject> messages = smtp.messages();
@@ -371,8 +404,17 @@ TEST_P(RoutedPagesAsSeenTest, TheBlackOutHidesItsWordsInWhatTheRouteSendsOut)
         EXPECT_GT(BlackOutChecks::darkShare(sheet, BlackOutChecks::onPrintedSheet(covered, routedSize)), 0.97) << "under the black-out on the printed sheet";
         return;
     }
-    if (o.format == 0)
+    if (way == Way::WithoutMarks) {
+        // Nothing covered: the routed document leaves as it is.
+        const QByteArray routed = TempFolder::read(QDir(auditFolder()).filePath(QStringLiteral("letter.tif")));
+        ASSERT_FALSE(routed.isEmpty());
+        EXPECT_TRUE(TempFolder::read(arrived) == routed) << "the letter left as it is";
+        return;
+    }
+    if (o.format == 0 && o.kind == Kind::Backup)
         checkTiff(arrived);
+    else if (o.format == 0)
+        checkTiffAsSeen(arrived);
     else
         checkPdf(arrived, o.format == 2);
     if (o.kind == Kind::Backup) {
@@ -389,9 +431,13 @@ std::vector<Row> allRows()
     std::vector<Row> rows;
     for (const Output& o : kOutputs)
         for (Way way : {Way::BlackOutOnPage1, Way::BlackOutOnPage3Only, Way::Page1TurnedSinceTheBlackOut,
-                        Way::UpsideDownTurnedByTheRoute, Way::AtTheRouteOutputResolution}) {
+                        Way::UpsideDownTurnedByTheRoute, Way::AtTheRouteOutputResolution, Way::WithoutMarks}) {
             // Only the internal engine tries a document upside down.
             if (way == Way::UpsideDownTurnedByTheRoute && o.ocrEngine != 0) continue;
+            // The control: the TIFF outputs that leave, and the fax.
+            if (way == Way::WithoutMarks && (o.format != 0 || o.kind == Kind::Backup || o.kind == Kind::Print))
+                continue;
+
             rows.push_back({o, way});
         }
     return rows;

@@ -6,6 +6,7 @@
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/ocr/OcrEngine.h"
 #include "platform/print/PagePrinter.h"
 
 #include <QFile>
@@ -57,6 +58,24 @@ inline double darkShare(const QImage& page, const QRect& r)
             dark += qGray(page.pixel(x, y)) < 128;
         }
     return all ? double(dark) / double(all) : 0.0;
+}
+
+// The words the OCR engine reads on page `page` of an image file, blanks simplified.
+inline QString wordsRead(const QString& file, int page)
+{
+    PixImage image;
+    if (!ImageFiles::readPage(file, page, &image, nullptr)) return QStringLiteral("<unreadable>");
+    OcrEngine engine;
+    if (!engine.init(QStringLiteral("eng"))) return QStringLiteral("<no engine>");
+    return Ocr::textOf(engine.recognise(image, Ocr::PageMode).events).simplified();
+}
+
+// Page `page` of an image file as an image (null when it cannot be read).
+inline QImage pageImage(const QString& file, int page)
+{
+    PixImage image;
+    if (!ImageFiles::readPage(file, page, &image, nullptr)) return QImage();
+    return image.toQImage();
 }
 
 // Where the area of a page of pageSize pixels lies on the printed sheet, in points, a
