@@ -28,7 +28,6 @@ struct IndexingGlobals
     QStringList LastODBCValidatedValue;
     bool FieldAwaitsOperator = false;
     bool DocuShareBrowseUsed = false;
-    bool ZoneOCRUsed = false; // the operator read a drawn rectangle into a field
 };
 
 IndexingGlobals& Indexing();

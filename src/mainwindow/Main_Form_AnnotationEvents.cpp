@@ -9,7 +9,6 @@
 #include "forms/Rotate_Dialog.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/MsgBox.h"
-#include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/ToolbarIcons.h"
@@ -65,7 +64,9 @@ void Main_Form::notNotate_AnnotateEvent(int code, int32_t itemId)
             MsgBoxStyle::Information);
         return;
     }
-    if (Indexing().ZoneOCRUsed) return;
+    // The outline of the index zone (the rectangle a field is read from, which the operator
+    // may move or draw anew) is no mark: it never goes with the page. Every other item is.
+    if (itemId != 0 && itemId == CurrentZoneAnnotationID) return;
     AnnotationModel& model = notNotate->model();
     if (mbLoadingAnnotations) {
         if (code == AnnotationTools::kItemAdded)
@@ -283,6 +284,7 @@ void Main_Form::notNotate_ItemChanged(int32_t layerId, int32_t itemId, int attri
 {
     Q_UNUSED(layerId);
     if (mbSuppressEvents) return;
+    if (itemId != 0 && itemId == CurrentZoneAnnotationID) return; // the index zone's outline
     const QString proc = QStringLiteral("notNotate_ItemChanged");
     doc.mbChanged = true;
     doc.mbDocumentModified = true;

@@ -7,7 +7,6 @@
 // control's annotate event.
 
 #include "forms/InputRubberStampText_Form.h"
-#include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_FormAnnotationMenus.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "pageedit/StampText_Code.h"
@@ -58,7 +57,6 @@ protected:
         MainFormTestBase::SetUp();
         if (HasFatalFailure()) return;
         useJob(jobKeys);
-        Indexing().ZoneOCRUsed = false;
         previousColour = std::exchange(AnnotationView::colourChooser,
                                        [this](const QColor& current, QWidget*) -> std::optional<QColor> {
                                            shownColours << current;
@@ -79,7 +77,6 @@ protected:
     {
         AnnotationView::colourChooser = previousColour;
         AnnotationView::fontChooser = previousFont;
-        Indexing().ZoneOCRUsed = false;
         MainFormTestBase::TearDown();
     }
 
@@ -673,17 +670,27 @@ TEST_F(AnnotationPaletteTest, NewItemsAreWidenedExceptRectangles)
     EXPECT_TRUE(annotatePanel->pixmap().isNull());
 }
 
-TEST_F(AnnotationPaletteTest, AfterZoneOcrDrawingMarksNothing)
+TEST_F(AnnotationPaletteTest, TheIndexZonesOutlineIsNoMarkButEveryItemDrawnBesideItIs)
 {
     loadBilevel(QStringLiteral("doc.tif"), seeds(1));
     openPalette();
     form->doc.mbChanged = false;
     form->doc.mbDocumentModified = false;
-    Indexing().ZoneOCRUsed = true;
-    const int32_t id = addItem(Annotation::withBounds(AnnotationKind::Text, QRect(100, 100, 200, 50)));
-    EXPECT_FALSE(form->doc.mbChanged);
+    // The outline the index panel shows round a field's zone, moved and sized by the operator.
+    form->showZoneOutline(QRect(40, 40, 300, 80));
+    QRect outline;
+    ASSERT_TRUE(form->zoneOutline(outline));
+    const int32_t zone = form->CurrentZoneAnnotationID;
+    Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemChanged, zone);
+    Q_EMIT form->notNotate->itemChanged(form->notNotate->model().currentLayerId(), zone,
+                                        AnnotationTools::kAttributePenWidth);
+    EXPECT_FALSE(form->doc.mbChanged) << "the zone's outline never goes with the page";
     EXPECT_FALSE(form->doc.mbDocumentModified);
-    EXPECT_EQ(form->notNotate->model().item(id)->bounds(), QRect(100, 100, 200, 50));
+    // A mark drawn while the outline is shown is a mark like any other.
+    const int32_t id = addItem(Annotation::withBounds(AnnotationKind::Text, QRect(100, 100, 200, 50)));
+    EXPECT_TRUE(form->doc.mbChanged);
+    EXPECT_TRUE(form->doc.mbDocumentModified);
+    EXPECT_EQ(form->notNotate->model().item(id)->bounds(), QRect(100, 100, 220, 52)) << "widened as a new item";
 }
 
 TEST_F(AnnotationPaletteTest, PenWidthChosenOnAnItemGoesByTens)

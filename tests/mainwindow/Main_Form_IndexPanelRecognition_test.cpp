@@ -358,7 +358,7 @@ TEST_F(IndexPanelRecognitionTest, ARectangleDrawnAfterAddZoneIsReadIntoTheField)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->FieldValue(0).trimmed(), QStringLiteral("INV 40213"));
-    EXPECT_TRUE(Indexing().ZoneOCRUsed);
+    EXPECT_FALSE(form->doc.mbChanged) << "the rectangle drawn to read a zone is no mark";
     EXPECT_FALSE(Startup().IndexingBusy);
     EXPECT_TRUE(form->isEnabled());
 }

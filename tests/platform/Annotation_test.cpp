@@ -762,6 +762,102 @@ TEST(AnnotationBurn, BitonalPagesStayBitonalUnlessColourIsAllowed)
     EXPECT_EQ(qGray(grey.pixel(10, 10)), 0);
 }
 
+// On a 1-bit page a mark comes out as a 1-bit printer prints it: a colour at least half as
+// dark as the page's dark colour solid, a lighter one as dots of the dark colour whose share
+// grows with its darkness; never gone, and the page's own pixels as they were. Both bit
+// orders and both orders of the page's two colours.
+TEST(AnnotationBurn, LightMarksOnABitonalPageComeOutAsAPatternOfDots)
+{
+    struct Case
+    {
+        const char* name;
+        QColor colour;
+        double least, most; // share of dark pixels in the mark's area
+    };
+    const Case cases[] = {
+        {"yellow", Qt::yellow, 0.18, 0.30}, // luma 226: about a quarter
+        {"cyan", Qt::cyan, 0.50, 0.70},     // luma 179
+        {"pale yellow", QColor(255, 255, 160), 0.05, 0.15}, // luma 244
+        {"red", Qt::red, 1.0, 1.0},         // luma 76: solid, as before
+        {"magenta", Qt::magenta, 1.0, 1.0}, // luma 105
+        {"black", Qt::black, 1.0, 1.0},
+        {"white", Qt::white, 0.0, 0.0},
+    };
+    const struct
+    {
+        QImage::Format format;
+        bool blackFirst;
+    } pages[] = {{QImage::Format_Mono, false}, {QImage::Format_MonoLSB, false}, {QImage::Format_Mono, true}};
+    for (const auto& pageKind : pages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pageKind.format == QImage::Format_Mono ? " Mono" : " MonoLSB") +
+                         (pageKind.blackFirst ? " black first" : ""));
+            QImage before(QSize(64, 48), pageKind.format);
+            before.setColorTable(pageKind.blackFirst ? QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}
+                                                     : QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)});
+            before.fill(pageKind.blackFirst ? 1 : 0);
+            before.setDotsPerMeterX(7874);
+            before.setDotsPerMeterY(7874);
+            // A line of print across the mark: it stays black under it.
+            for (int x = 0; x < 64; ++x)
+                before.setPixel(x, 20, pageKind.blackFirst ? 0 : 1);
+            Annotation marker = Annotation::withBounds(AnnotationKind::Rectangle, QRect(8, 8, 48, 32));
+            marker.style().backStyle = BackStyle::Translucent;
+            marker.style().fillColour = c.colour;
+            marker.style().penWidth = 0;
+            QImage page = before;
+            ASSERT_TRUE(AnnotationPainter::burn(modelWith(marker), page, AnnotationPainter::BurnDepth::PageDepth));
+            EXPECT_EQ(page.format(), pageKind.format);
+            EXPECT_EQ(page.colorTable(), before.colorTable());
+            EXPECT_EQ(page.dotsPerMeterX(), 7874);
+            int dark = 0, all = 0;
+            for (int y = 8; y < 40; ++y)
+                for (int x = 8; x < 56; ++x) {
+                    if (y == 20) continue;
+                    ++all;
+                    dark += qGray(page.pixel(x, y)) < 128;
+                }
+            const double share = double(dark) / all;
+            EXPECT_GE(share, c.least);
+            EXPECT_LE(share, c.most);
+            for (int x = 0; x < 64; ++x)
+                EXPECT_EQ(page.pixel(x, 20), qRgb(0, 0, 0)) << "the print at " << x;
+            for (const QPoint& p : changedPixels(before, page))
+                EXPECT_TRUE(QRect(8, 8, 48, 32).contains(p)) << p.x() << "," << p.y();
+            // The same every time: a page branded twice over the same mark is the same page.
+            QImage again = before;
+            ASSERT_TRUE(AnnotationPainter::burn(modelWith(marker), again, AnnotationPainter::BurnDepth::PageDepth));
+            EXPECT_EQ(again, page);
+        }
+    }
+}
+
+// On a grey page a colour takes the grey its luma gives, as a grey printer prints it: a
+// yellow highlight is a light grey that shows, not near-white; greys keep their value.
+TEST(AnnotationBurn, ColoursOnAGreyPageTakeTheGreyOfTheirLuma)
+{
+    const struct
+    {
+        QColor colour;
+        int grey;
+    } cases[] = {{Qt::yellow, 226}, {Qt::cyan, 179}, {Qt::red, 76}, {QColor(128, 128, 128), 128}, {Qt::white, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour.name().toStdString());
+        QImage page = whitePage(QImage::Format_Grayscale8);
+        page.setPixel(20, 20, qRgb(0, 0, 0));
+        Annotation marker = Annotation::withBounds(AnnotationKind::Rectangle, QRect(8, 8, 48, 32));
+        marker.style().backStyle = BackStyle::Translucent;
+        marker.style().fillColour = c.colour;
+        marker.style().penWidth = 0;
+        ASSERT_TRUE(AnnotationPainter::burn(modelWith(marker), page, AnnotationPainter::BurnDepth::PageDepth));
+        EXPECT_EQ(page.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(page.dotsPerMeterX(), 7874);
+        EXPECT_EQ(qGray(page.pixel(30, 30)), c.grey);
+        EXPECT_EQ(qGray(page.pixel(20, 20)), 0) << "the print under the mark";
+        EXPECT_EQ(qGray(page.pixel(70, 70)), 255);
+    }
+}
+
 TEST(AnnotationBurn, StrokesAndPictures)
 {
     const QImage before = whitePage();

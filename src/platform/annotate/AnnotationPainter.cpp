@@ -160,6 +160,68 @@ void paintPicture(QPainter& p, const Annotation& item)
     if (r.isEmpty() || item.image().isNull()) return;
     p.drawImage(r, item.image());
 }
+
+// A colour's grey as a grey scanner or printer gives it: the luma of its gamma-encoded values
+// (yellow a light grey). A grey keeps its value.
+int luma(QRgb p)
+{
+    return (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114 + 500) / 1000;
+}
+
+QImage toGrey(const QImage& canvas)
+{
+    QImage out(canvas.size(), QImage::Format_Grayscale8);
+    if (out.isNull()) return out;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        uchar* grey = out.scanLine(y);
+        for (int x = 0; x < canvas.width(); ++x)
+            grey[x] = uchar(luma(in[x]));
+    }
+    return out;
+}
+
+// The drawn page back on a bitonal page's two colours, as a 1-bit printer puts colour on
+// paper: the page's own two colours stay as they are, a colour at least half as dark as
+// the page's dark one comes out solid, and a lighter one (a yellow highlight, a pale note)
+// as a pattern of dark dots whose share grows with its darkness, so that no mark vanishes
+// and the print under a translucent mark stays readable.
+QImage toBitonal(const QImage& canvas, QImage::Format format, const QList<QRgb>& table)
+{
+    // An ordered (Bayer) threshold matrix: each pixel decided on its own, the same every time.
+    static constexpr int kThreshold[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+    const int darkIndex = luma(table.at(0)) <= luma(table.at(1)) ? 0 : 1, lightIndex = 1 - darkIndex;
+    const QRgb dark = table.at(darkIndex) | 0xff000000u, light = table.at(lightIndex) | 0xff000000u;
+    const int darkGrey = luma(dark), lightGrey = luma(light);
+    QImage out(canvas.size(), format);
+    if (out.isNull()) return out;
+    out.setColorTable(table);
+    out.fill(uint(lightIndex));
+    const bool msbFirst = format == QImage::Format_Mono;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        uchar* bits = out.scanLine(y);
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb p = in[x] | 0xff000000u;
+            bool isDark;
+            if (p == dark || p == light || lightGrey == darkGrey) {
+                isDark = p == dark || (p != light && luma(p) * 2 < darkGrey + lightGrey);
+            } else {
+                // How far the colour lies from the page's light colour towards its dark one.
+                const double darkness =
+                    std::clamp(double(lightGrey - luma(p)) / double(lightGrey - darkGrey), 0.0, 1.0);
+                isDark = darkness >= 0.5 || kThreshold[y & 7][x & 7] < darkness * 2 * 64;
+            }
+            if (!isDark) continue; // the line was filled with the light colour
+            const uchar bit = msbFirst ? uchar(0x80 >> (x & 7)) : uchar(1 << (x & 7));
+            bits[x >> 3] = uchar(bits[x >> 3] ^ bit);
+        }
+    }
+    return out;
+}
 } // namespace
 
 namespace AnnotationPainter {
@@ -214,8 +276,12 @@ bool burn(const AnnotationModel& model, QImage& page, BurnDepth depth)
         result = canvas.convertToFormat(QImage::Format_RGB888);
     else if (format == QImage::Format_RGB32)
         result = canvas;
+    else if (format == QImage::Format_Grayscale8)
+        result = toGrey(canvas);
+    else if (page.colorTable().size() == 2 && (format == QImage::Format_Mono || format == QImage::Format_MonoLSB))
+        result = toBitonal(canvas, format, page.colorTable());
     else if (!page.colorTable().isEmpty())
-        // Bitonal and palette pages: each pixel takes the nearest colour of the page's own table.
+        // Palette pages: each pixel takes the nearest colour of the page's own table.
         result = canvas.convertToFormat(format, page.colorTable(), Qt::ThresholdDither | Qt::AvoidDither);
     else
         result = canvas.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);

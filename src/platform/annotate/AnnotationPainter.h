@@ -21,8 +21,11 @@ void paintItem(QPainter& painter, const Annotation& item);
 void paintVisible(QPainter& painter, const AnnotationModel& model);
 
 enum class BurnDepth {
-    PageDepth, // the page keeps its format: bitonal pages stay 1 bit (colours go to the
-               // nearest of the page's two colours), grey pages stay grey
+    PageDepth, // the page keeps its format, and a mark stays to be seen on it as a printer
+               // of that depth prints it: bitonal pages stay 1 bit (a dark colour solid in
+               // the page's dark colour, a light one as a pattern of dots: a yellow
+               // highlight is dotted), grey pages stay grey (each colour the grey of its
+               // luma: a yellow highlight light grey)
     Colour,    // the page becomes 24-bit colour unless it already is colour
 };
 

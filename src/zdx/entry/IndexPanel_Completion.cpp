@@ -563,7 +563,6 @@ void IndexPanel::CmdDoOCR_Click()
         r.Right = Common_Functions::RoundHalfEven((drawn.right() + 1) * k);
         r.Bottom = Common_Functions::RoundHalfEven((drawn.bottom() + 1) * k);
         m_scaled[c] = r;
-        Indexing().ZoneOCRUsed = true;
         auto f = z->Fields().item_index(c);
         // The first flag set, in the order OCR, ICR, barcode, OMR.
         const int32_t type = f->UseZoneAsOCRZone()   ? 2
