@@ -13,6 +13,7 @@
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PageView.h"
 #include "platform/print/PagePrinter.h"
 #include "settings/UserSettings_Class.h"
 #include "support/BlackOutChecks.h"
