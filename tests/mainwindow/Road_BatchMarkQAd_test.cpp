@@ -12,6 +12,7 @@
 #include "platform/imaging/PageView.h"
 #include "support/TiffTestFiles.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
