@@ -7,6 +7,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "capture/CaptureGlobals.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Pages_Code.h"
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "forms/SelectPages_Form.h"
@@ -306,9 +307,11 @@ QList<int> Main_Form::findBlankPages(const QString& file, int32_t pageCount, int
     for (int32_t i = pageCount; i >= 1; --i) {
         step(proc, [&] {
             if (!PageDelete_Code::InPageRange(i, limit, single)) return;
-            // The test works on a copy of the page; the page in the file is not touched.
-            if (!picTMP.load(file, i)) {
-                Debug_Code::LogError(QStringLiteral("Main_Form"), proc, picTMP.lastError());
+            // The test works on a copy of the page as the operator sees it (a black-out is
+            // ink); the page in the file is not touched. A page that cannot be read so stays.
+            QString error;
+            if (!Image_Code::LoadPageAsSeen(picTMP, file, i, Image_Code::OutgoingMarks::BlackOuts, &error)) {
+                Debug_Code::LogError(QStringLiteral("Main_Form"), proc, error);
                 return;
             }
             const QRect area = PageDelete_Code::BlankTestArea(picTMP.width(), picTMP.height(), across, down);

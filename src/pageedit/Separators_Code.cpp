@@ -1,8 +1,10 @@
 #include "pageedit/Separators_Code.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_TiffConversion.h"
 #include "capture/Pages_Code.h"
 #include "foundation/Trap.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles_ReadTiff.h"
 #include "platform/imaging/ImageOps.h"
@@ -50,9 +52,14 @@ bool IsSeparatorShare(double sharePercent, int32_t whitePercent)
 }
 
 namespace {
+// A page is measured as the operator sees it: a black-out is dark, so a page carrying one
+// is no white sheet. A page whose marks cannot be read is passed over, as one that cannot
+// be read.
+constexpr Image_Code::OutgoingMarks kSeenMarks = Image_Code::OutgoingMarks::BlackOuts;
+
 std::optional<double> whiteShareOf(ImageControl& control, const QString& file, int32_t page)
 {
-    if (!control.load(file, page) || !control.hasImage()) return std::nullopt;
+    if (!Image_Code::LoadPageAsSeen(control, file, page, kSeenMarks) || !control.hasImage()) return std::nullopt;
     if (control.bitsPerPixel() > 1 && !control.convertTo1Bit(kThresholdDither)) return std::nullopt;
     const qint64 area = qint64(control.width()) * control.height();
     if (area <= 0) return std::nullopt;
@@ -66,8 +73,9 @@ std::optional<double> whiteShareOf(ImageFiles::TiffPageSequence& pages, ImageCon
                                    const QString& file, int32_t page)
 {
     PixImage image;
-    if (!pages.read(page, &image, nullptr)) return whiteShareOf(control, file, page);
-    if (image.isNull()) return std::nullopt;
+    ImageFiles::PageTags tags;
+    if (!pages.read(page, &image, &tags)) return whiteShareOf(control, file, page);
+    if (image.isNull() || !Image_Code::PageAsSeen(image, tags, kSeenMarks)) return std::nullopt;
     if (image.bitsPerPixel() > 1 && !ImageOps::convertTo1Bit(image, kThresholdDither)) return std::nullopt;
     const qint64 area = qint64(image.width()) * image.height();
     if (area <= 0) return std::nullopt;
@@ -172,7 +180,10 @@ QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, con
     if (pageCount < 1) return separators;
     // Without fingerprints (not a TIFF, a damaged one) every page is decoded.
     QList<QByteArray> prints;
-    if (known && (!TiffFile::pageFingerprints(file, &prints) || prints.size() != pageCount)) prints.clear();
+    // A page is known by its pixels and the marks of its annotation tag, as it is measured.
+    if (known && (!TiffFile::pageFingerprints(file, &prints, nullptr, AnnotationTag::kTiffTag) ||
+                  prints.size() != pageCount))
+        prints.clear();
     std::vector<std::optional<double>> shares(static_cast<size_t>(pageCount));
     std::vector<int32_t> toMeasure;
     for (int32_t page = 1; page <= pageCount; ++page) {

@@ -29,9 +29,9 @@ bool UseBlackSeparator(int32_t whitePercent);
 // black separators, at least the threshold for white ones.
 bool IsSeparatorShare(double sharePercent, int32_t whitePercent);
 
-// The white share of page `page` of file in percent, after the page is reduced to 1 bit
-// (thresholded at mid grey) when it is deeper. Empty when the page cannot be loaded or
-// has no pixels.
+// The white share of page `page` of file in percent, the page as the operator sees it (its
+// black-outs dark), after it is reduced to 1 bit (thresholded at mid grey) when it is
+// deeper. Empty when the page or its marks cannot be loaded, or it has no pixels.
 std::optional<double> WhiteShare(const QString& file, int32_t page);
 
 // Whether page `page` of file is a separator sheet for a white threshold given in percent
@@ -43,8 +43,8 @@ bool isSeparatorPage(const QString& file, int32_t page, double thresholdPercent)
 // Told after each page is looked at: the page and the file's page count.
 using Progress = std::function<void(int32_t page, int32_t pageCount)>;
 
-// White shares already measured, by the fingerprint of the page as stored
-// (TiffFile::pageFingerprints).
+// White shares already measured, by the fingerprint of the page as stored with the marks
+// of its annotation tag (TiffFile::pageFingerprints).
 using KnownShares = QHash<QByteArray, double>;
 
 // The separator pages of file, ascending. A page that cannot be read, or has no

@@ -3,9 +3,11 @@
 
 #include "capture/Pages_Code.h"
 #include "pageedit/Separators_Code.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffFile.h"
+#include "support/BlackOutChecks.h"
 #include "support/LoggedTest.h"
 #include "support/PageLists.h"
 #include "support/TempFolder.h"
@@ -176,6 +178,44 @@ TEST_F(SeparatorSearch, KnownSharesFollowMovedPages)
     ASSERT_TRUE(TiffFile::writePages(file, {2}, single));
     EXPECT_EQ(FindSeparatorPages(single, 9900, {}, &known), (QList<int32_t>{1}));
     EXPECT_EQ(known.keys(), (QList<QByteArray>{prints[1]}));
+}
+
+// A page is measured as the operator sees it: a black-out its annotation tag carries is
+// dark, on every road the measure takes (a page alone, pages read one after another, pages
+// shared among workers), and a share known from before the black-out is not believed.
+TEST(SeparatorSearchFile, APageUnderABlackOutIsNoWhiteSheet)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("marked.tif"));
+    writeDocument(file, {TestPages::textPage(400, 300), sheet(1, Qt::white), sheet(1, Qt::white),
+                         TestPages::textPage(400, 300)});
+    KnownShares known;
+    ASSERT_EQ(FindSeparatorPages(file, 9900, {}, &known, 1), (QList<int32_t>{2, 3}));
+    QList<QByteArray> bare;
+    ASSERT_TRUE(TiffFile::pageFingerprints(file, &bare));
+
+    // The operator blacks out the middle of page 2 (a quarter of it); its pixels stay.
+    QString error;
+    ASSERT_TRUE(TiffFile::writeTag(file, 2, AnnotationTag::kTiffTag,
+                                   BlackOutChecks::blackOutTag(QRect(40, 30, 120, 40)), &error))
+        << error.toStdString();
+    QList<QByteArray> after;
+    ASSERT_TRUE(TiffFile::pageFingerprints(file, &after));
+    ASSERT_EQ(after, bare) << "the pixels as stored are those measured white";
+
+    ASSERT_TRUE(WhiteShare(file, 2).has_value());
+    EXPECT_NEAR(*WhiteShare(file, 2), 76.0, 0.5);
+    EXPECT_FALSE(isSeparatorPage(file, 2, 99.0));
+    EXPECT_TRUE(isSeparatorPage(file, 3, 99.0));
+    for (const int workers : {1, 2}) {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(FindSeparatorPages(file, 9900, {}, nullptr, workers), QList<int32_t>{3});
+    }
+    EXPECT_EQ(FindSeparatorPages(file, 9900, {}, &known, 1), QList<int32_t>{3})
+        << "the share known from before the black-out";
+    // Taken off again, the page is the white sheet it was.
+    ASSERT_TRUE(TiffFile::writeTag(file, 2, AnnotationTag::kTiffTag, QString(), &error)) << error.toStdString();
+    EXPECT_EQ(FindSeparatorPages(file, 9900, {}, &known, 1), (QList<int32_t>{2, 3}));
 }
 
 TEST(SeparatorSearchFile, MissingOrUnreadableFileGivesNoPagesAndNoProgress)

@@ -181,6 +181,29 @@ bool readInfo(TIFF* tif, const QString& file, int page, PageInfo* info, QString*
     *info = result;
     return true;
 }
+// ASCII tag of the current page, cut at its first NUL and read as Latin-1. False when the
+// page lacks it, *notText set when the tag is of another type.
+bool currentTagText(TIFF* tif, uint32_t tag, QString* value, bool* notText)
+{
+    *notText = false;
+    const TIFFField* field = TIFFFindField(tif, tag, TIFF_ANY);
+    if (!field) return false;
+    if (TIFFFieldDataType(field) != TIFF_ASCII) {
+        *notText = true;
+        return false;
+    }
+    const char* text = nullptr;
+    if (TIFFFieldPassCount(field)) {
+        uint32_t count = 0;
+        if (!TIFFGetField(tif, tag, &count, &text) || !text) return false;
+        *value = QString::fromLatin1(QByteArray(text, qsizetype(qstrnlen(text, count))));
+        return true;
+    }
+    if (!TIFFGetField(tif, tag, &text) || !text) return false;
+    *value = QString::fromLatin1(text);
+    return true;
+}
+
 // Two 64-bit hashes of a block of bytes under seeds drawn once per process: nobody can
 // make two different pages meet on purpose, and by chance they meet once in 2^128.
 struct Hash128
@@ -329,7 +352,7 @@ bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error)
     return true;
 }
 
-bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error)
+bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error, uint32_t textTag)
 {
     if (!prints) return fail(error, QStringLiteral("No fingerprints to fill"));
     prints->clear();
@@ -345,7 +368,23 @@ bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* e
             prints->clear();
             return fail(error, QStringLiteral("%1 has more than %2 pages").arg(file).arg(TiffLimits::kMaxPages));
         }
-        prints->append(currentPageFingerprint(handle.get(), buffer));
+        QByteArray print = currentPageFingerprint(handle.get(), buffer);
+        if (textTag && !print.isEmpty()) {
+            // The tag's text joins the print of a page that has it (a page without it
+            // keeps the print of its pixels); a tag that is no text leaves the page
+            // without a print.
+            QString text;
+            bool notText = false;
+            if (currentTagText(handle.get(), textTag, &text, &notText)) {
+                const QByteArray bytes = text.toLatin1();
+                const Hash128 textHash = hashBytes(bytes.constData(), size_t(bytes.size()));
+                put(print, qint64(bytes.size()));
+                put(print, textHash.a);
+                put(print, textHash.b);
+            }
+            if (notText) print.clear();
+        }
+        prints->append(print);
     } while (TIFFReadDirectory(handle.get()));
     if (handle.errorCount() > 0) {
         prints->clear();
@@ -559,25 +598,9 @@ bool readTag(const QString& file, int page, uint32_t tag, QString* value, QStrin
     if (!value) return fail(error, QStringLiteral("No value to fill"));
     Reader reader;
     if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
-    const TIFFField* field = TIFFFindField(reader.tif(), tag, TIFF_ANY);
-    if (field && TIFFFieldDataType(field) != TIFF_ASCII)
-        return fail(error, QStringLiteral("Tag %1 is not a text tag").arg(tag));
-    const char* text = nullptr;
-    bool found = false;
-    if (field && TIFFFieldPassCount(field)) {
-        uint32_t count = 0;
-        found = TIFFGetField(reader.tif(), tag, &count, &text) && text;
-        if (found) {
-            *value = QString::fromLatin1(QByteArray(text, qsizetype(qstrnlen(text, count))));
-            return true;
-        }
-    } else if (field) {
-        found = TIFFGetField(reader.tif(), tag, &text) && text;
-        if (found) {
-            *value = QString::fromLatin1(text);
-            return true;
-        }
-    }
+    bool notText = false;
+    if (currentTagText(reader.tif(), tag, value, &notText)) return true;
+    if (notText) return fail(error, QStringLiteral("Tag %1 is not a text tag").arg(tag));
     if (error) error->clear();
     return false;
 }

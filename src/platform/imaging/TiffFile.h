@@ -65,7 +65,11 @@ bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nul
 // fingerprint, so what was measured on the one holds for the other. A page whose data
 // cannot be read, or whose form is one this does not vouch for, has an empty one.
 // Reads the directories once, in order, and every strip's bytes; no pixels are decoded.
-bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error = nullptr);
+// With textTag (an ASCII tag, 0 for none), the text of that tag is part of the
+// fingerprint of a page that has it (one without it keeps its pixels' fingerprint): the
+// fingerprint of what a page shows with the marks its tag carries.
+bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error = nullptr,
+                      uint32_t textTag = 0);
 
 // The compressed strips (or tiles) of a page, byte for byte as stored.
 bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QString* error = nullptr);
