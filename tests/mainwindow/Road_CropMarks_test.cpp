@@ -13,6 +13,7 @@
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/BlackOutChecks.h"
+#include "support/MarksKept.h"
 #include "support/RoadTest.h"
 #include "support/TestPages.h"
 
@@ -77,17 +78,6 @@ PixImage textPage()
     QImage canvas = TestPages::canvas(kPage.width(), kPage.height());
     TestPages::paintText(canvas, kText);
     return TestPages::page(canvas, 1);
-}
-
-// The box of the dark pixels of a page: where its text is.
-QRect darkBox(const PixImage& page)
-{
-    const QImage pixels = TestPages::pixels(page);
-    QRect box;
-    for (int y = 0; y < pixels.height(); ++y)
-        for (int x = 0; x < pixels.width(); ++x)
-            if (qGray(pixels.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
-    return box;
 }
 
 class RoadCropMarks : public RoadTest, public testing::WithParamInterface<Row>
@@ -172,28 +162,17 @@ TEST_P(RoadCropMarks, TheCropKeepsTheMarksOnThePage)
     ImageFiles::PageTags tags;
     ASSERT_TRUE(ImageFiles::readPage(workingFile(), 1, &page, &tags));
     EXPECT_LT(page.width(), kPage.width()) << "the white margin beside the text went";
-    const QRect text = darkBox(page);
-    ASSERT_EQ(text.size(), darkBox(textPage()).size()) << "the text is all there";
-    QList<Annotation> marks;
-    const auto tag = tags.constFind(AnnotationTag::kTiffTag);
-    if (tag != tags.cend()) {
-        AnnotationModel model;
-        ASSERT_TRUE(AnnotationTag::fromTagText(*tag, model, nullptr));
-        for (const int32_t id : model.layerIds())
-            marks << model.layer(id)->items();
-    }
+    const QRect text = MarksKept::darkBox(page);
+    const QRect textThen = MarksKept::darkBox(textPage());
+    ASSERT_EQ(text.size(), textThen.size()) << "the text is all there";
+    const QList<Annotation> marks = MarksKept::marksOf(tags);
     if (row.mark == Mark::None) {
         EXPECT_TRUE(marks.isEmpty());
         return;
     }
     ASSERT_EQ(marks.size(), 1) << "the mark the operator placed is kept";
-    const QRect kept = marks[0].bounds();
-    EXPECT_TRUE(QRect(0, 0, page.width(), page.height()).contains(kept))
-        << "the mark at " << kept.x() << "," << kept.y() << " " << kept.width() << "x" << kept.height()
-        << " on a page of " << page.width() << "x" << page.height();
-    EXPECT_EQ(kept.size(), placed.size());
-    // Where it lay beside the text: over the same words, or the same way off them.
-    EXPECT_EQ(kept.topLeft() - text.topLeft(), placed.topLeft() - darkBox(textPage()).topLeft());
+    EXPECT_TRUE(
+        MarksKept::keptBeside(marks[0].bounds(), placed, text, textThen, QSize(page.width(), page.height())));
 }
 
 std::vector<Row> rows()

@@ -12,10 +12,9 @@
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/BlackOutChecks.h"
+#include "support/MarksKept.h"
 #include "support/RoadTest.h"
 #include "support/TestPages.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,45 +73,41 @@ QRect contentBox(const PixImage& page)
 class RoadUndoMarks : public RoadTest, public testing::WithParamInterface<Row>
 {
 protected:
+    // The page popup's item of the edit, with the answer it asks for (none: it asks nothing).
     void runEdit(Main_Form& main, Edit edit)
     {
-        const auto answer = [this](const QString& text) {
+        Main_FormMenus& m = *main.menus;
+        const std::pair<QAction*, const char*> item = [&]() -> std::pair<QAction*, const char*> {
+            switch (edit) {
+            case Edit::Mirror:
+                return {m.mnuMirror, nullptr};
+            case Edit::TurnHalf:
+                return {m.mnuRotate[2], nullptr};
+            case Edit::TurnLeft:
+                return {m.mnuRotate[1], nullptr};
+            case Edit::Resize:
+                return {m.mnuResize, "150"};
+            case Edit::RemoveBorder:
+                return {m.mnuCropBorder, "20"};
+            case Edit::Deskew:
+                return {m.mnuDeskew, nullptr};
+            case Edit::Despeckle:
+                return {m.mnuDespeckle, nullptr};
+            case Edit::DespeckleRough:
+                return {m.mnuDespeckleRough, nullptr};
+            case Edit::Invert:
+                return {m.mnuInvert, nullptr};
+            }
+            return {nullptr, nullptr};
+        }();
+        if (item.second) {
+            const QString text = QString::fromLatin1(item.second);
             onWindow<InputBox_Dialog>([text](InputBox_Dialog& w) {
                 w.txtInput->setText(text);
                 w.accept();
             });
-        };
-        switch (edit) {
-        case Edit::Mirror:
-            ASSERT_TRUE(use(main.menus->mnuMirror));
-            break;
-        case Edit::TurnHalf:
-            ASSERT_TRUE(use(main.menus->mnuRotate[2]));
-            break;
-        case Edit::TurnLeft:
-            ASSERT_TRUE(use(main.menus->mnuRotate[1]));
-            break;
-        case Edit::Resize:
-            answer(QStringLiteral("150"));
-            ASSERT_TRUE(use(main.menus->mnuResize));
-            break;
-        case Edit::RemoveBorder:
-            answer(QStringLiteral("20"));
-            ASSERT_TRUE(use(main.menus->mnuCropBorder));
-            break;
-        case Edit::Deskew:
-            ASSERT_TRUE(use(main.menus->mnuDeskew));
-            break;
-        case Edit::Despeckle:
-            ASSERT_TRUE(use(main.menus->mnuDespeckle));
-            break;
-        case Edit::DespeckleRough:
-            ASSERT_TRUE(use(main.menus->mnuDespeckleRough));
-            break;
-        case Edit::Invert:
-            ASSERT_TRUE(use(main.menus->mnuInvert));
-            break;
         }
+        ASSERT_TRUE(use(item.first));
         QCoreApplication::processEvents();
     }
 
@@ -176,14 +171,8 @@ TEST_P(RoadUndoMarks, UndoOfTheEditKeepsTheBlackOutDrawnAfterIt)
     const QRect text = contentBox(page);
     ASSERT_EQ(text, contentBox(textPage())) << "the edit was taken back";
     QList<Annotation> blackOuts;
-    const auto tag = tags.constFind(AnnotationTag::kTiffTag);
-    if (tag != tags.cend()) {
-        AnnotationModel model;
-        ASSERT_TRUE(AnnotationTag::fromTagText(*tag, model, nullptr));
-        for (const int32_t id : model.layerIds())
-            for (const Annotation& item : model.layer(id)->items())
-                if (AnnotationBurn::hidesWhatItCovers(item)) blackOuts << item;
-    }
+    for (const Annotation& item : MarksKept::marksOf(tags))
+        if (AnnotationBurn::hidesWhatItCovers(item)) blackOuts << item;
     if (row.mark == Mark::None) {
         EXPECT_TRUE(blackOuts.isEmpty());
         return;

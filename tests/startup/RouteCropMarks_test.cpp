@@ -11,6 +11,7 @@
 #include "routing/engine/RoutingPickup.h"
 #include "startup/RoutingStartUpTest.h"
 #include "support/BlackOutChecks.h"
+#include "support/MarksKept.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
@@ -48,17 +49,6 @@ QByteArray quoted(const QString& path)
 QStringList filesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-// The box of the dark pixels of a page: where its text is.
-QRect darkBox(const PixImage& page)
-{
-    const QImage pixels = TestPages::pixels(page);
-    QRect box;
-    for (int y = 0; y < pixels.height(); ++y)
-        for (int x = 0; x < pixels.width(); ++x)
-            if (qGray(pixels.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
-    return box;
 }
 
 // Where the row's mark lies on a page whose text takes text.
@@ -110,7 +100,7 @@ TEST_P(RouteCropMarks, TheBorderCropKeepsTheMarksOnThePage)
         OcrEngineTestPages::textLines(8, 5, 21), OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12),
         1, 0, kPageSize, QPoint(300, 300));
     letter.image.setResolution(300, 300);
-    const QRect text = darkBox(letter.image);
+    const QRect text = MarksKept::darkBox(letter.image);
     const QRect placed = markArea(row.mark, text);
     ASSERT_TRUE(placed.isNull() || QRect(QPoint(0, 0), kPageSize).contains(placed));
     ImageFiles::PageTags tags;
@@ -151,27 +141,16 @@ TEST_P(RouteCropMarks, TheBorderCropKeepsTheMarksOnThePage)
     ImageFiles::PageTags out;
     ASSERT_TRUE(ImageFiles::readPage(routed, 1, &image, &out)) << filesOf(target).join(u'|').toStdString();
     EXPECT_LT(image.width(), kPageSize.width()) << "the white margins went";
-    const QRect routedText = darkBox(image);
+    const QRect routedText = MarksKept::darkBox(image);
     ASSERT_EQ(routedText.size(), text.size()) << "the text is all there";
-    QList<Annotation> marks;
-    if (out.contains(AnnotationTag::kTiffTag)) {
-        AnnotationModel model;
-        ASSERT_TRUE(AnnotationTag::fromTagText(out.value(AnnotationTag::kTiffTag), model));
-        for (const int32_t id : model.layerIds())
-            marks << model.layer(id)->items();
-    }
+    const QList<Annotation> marks = MarksKept::marksOf(out);
     if (row.mark == Mark::None) {
         EXPECT_TRUE(marks.isEmpty());
         return;
     }
     ASSERT_EQ(marks.size(), 1) << "the mark goes out with its page";
-    const QRect kept = marks[0].bounds();
-    EXPECT_TRUE(QRect(0, 0, image.width(), image.height()).contains(kept))
-        << "the mark at " << kept.x() << "," << kept.y() << " " << kept.width() << "x" << kept.height()
-        << " on a page of " << image.width() << "x" << image.height();
-    EXPECT_EQ(kept.size(), placed.size());
-    // Where it lay beside the text: over the same words, or the same way off them.
-    EXPECT_EQ(kept.topLeft() - routedText.topLeft(), placed.topLeft() - text.topLeft());
+    EXPECT_TRUE(MarksKept::keptBeside(marks[0].bounds(), placed, routedText, text,
+                                      QSize(image.width(), image.height())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RouteCropMarks,
