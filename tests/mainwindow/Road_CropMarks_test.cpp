@@ -9,12 +9,12 @@
 
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "forms/InputBox_Dialog.h"
+#include "mainwindow/MarkedPageRoad.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/BlackOutChecks.h"
 #include "support/MarksKept.h"
-#include "support/RoadTest.h"
 #include "support/TestPages.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ PixImage textPage()
     return TestPages::page(canvas, 1);
 }
 
-class RoadCropMarks : public RoadTest, public testing::WithParamInterface<Row>
+class RoadCropMarks : public MarkedPageRoad, public testing::WithParamInterface<Row>
 {
 protected:
     // Two 1-bit text pages, 600 x 800 at 200 dpi; page 1 carries the row's mark in its tag
@@ -132,12 +132,8 @@ TEST_P(RoadCropMarks, TheCropKeepsTheMarksOnThePage)
     const QString document = writeDocument(row);
     placed = markArea(row.mark);
     ASSERT_FALSE(HasFatalFailure());
-    Main_Form* main = start();
+    Main_Form* main = openDocument(document);
     ASSERT_NE(main, nullptr);
-    files = {document};
-    ASSERT_TRUE(use(main->menus->mnuOpenImage));
-    ASSERT_TRUE(main->isDocumentLoaded()) << complaints().join(u'|').toStdString();
-    ASSERT_EQ(main->doc.mnViewedPage, 1);
     if (row.drawn) ASSERT_NO_FATAL_FAILURE(draw(*main, row.mark));
 
     const QString answer = QString::fromLatin1(row.answer);
@@ -154,13 +150,9 @@ TEST_P(RoadCropMarks, TheCropKeepsTheMarksOnThePage)
     QCoreApplication::processEvents();
 
     // The page left and looked at again: the working file keeps what the operator saw.
-    clickThumbnail(*main, 1);
-    clickThumbnail(*main, 0);
-    ASSERT_EQ(main->doc.mnViewedPage, 1);
-    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
     PixImage page;
     ImageFiles::PageTags tags;
-    ASSERT_TRUE(ImageFiles::readPage(workingFile(), 1, &page, &tags));
+    ASSERT_NO_FATAL_FAILURE(leaveAndReadPageOne(*main, &page, &tags));
     EXPECT_LT(page.width(), kPage.width()) << "the white margin beside the text went";
     const QRect text = MarksKept::darkBox(page);
     const QRect textThen = MarksKept::darkBox(textPage());

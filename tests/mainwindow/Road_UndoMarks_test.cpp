@@ -7,13 +7,13 @@
 // margin only). Rows without a black-out are the control.
 
 #include "forms/InputBox_Dialog.h"
+#include "mainwindow/MarkedPageRoad.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/BlackOutChecks.h"
 #include "support/MarksKept.h"
-#include "support/RoadTest.h"
 #include "support/TestPages.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ QRect contentBox(const PixImage& page)
     return box;
 }
 
-class RoadUndoMarks : public RoadTest, public testing::WithParamInterface<Row>
+class RoadUndoMarks : public MarkedPageRoad, public testing::WithParamInterface<Row>
 {
 protected:
     // The page popup's item of the edit, with the answer it asks for (none: it asks nothing).
@@ -144,12 +144,8 @@ TEST_P(RoadUndoMarks, UndoOfTheEditKeepsTheBlackOutDrawnAfterIt)
         options.append = p > 1;
         ASSERT_TRUE(ImageFiles::writePage(document, textPage(), {}, options));
     }
-    Main_Form* main = start();
+    Main_Form* main = openDocument(document);
     ASSERT_NE(main, nullptr);
-    files = {document};
-    ASSERT_TRUE(use(main->menus->mnuOpenImage));
-    ASSERT_TRUE(main->isDocumentLoaded()) << complaints().join(u'|').toStdString();
-    ASSERT_EQ(main->doc.mnViewedPage, 1);
 
     ASSERT_NO_FATAL_FAILURE(runEdit(*main, row.edit));
     if (row.mark != Mark::None) {
@@ -160,13 +156,9 @@ TEST_P(RoadUndoMarks, UndoOfTheEditKeepsTheBlackOutDrawnAfterIt)
     QCoreApplication::processEvents();
 
     // The page left and looked at again: the working file keeps what the operator saw.
-    clickThumbnail(*main, 1);
-    clickThumbnail(*main, 0);
-    ASSERT_EQ(main->doc.mnViewedPage, 1);
-    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
     PixImage page;
     ImageFiles::PageTags tags;
-    ASSERT_TRUE(ImageFiles::readPage(workingFile(), 1, &page, &tags));
+    ASSERT_NO_FATAL_FAILURE(leaveAndReadPageOne(*main, &page, &tags));
     ASSERT_EQ(QSize(page.width(), page.height()), kPage) << "the edit was taken back";
     const QRect text = contentBox(page);
     ASSERT_EQ(text, contentBox(textPage())) << "the edit was taken back";
