@@ -196,7 +196,8 @@ const RejectShareReader& CurrentRejectShareReader()
 }
 
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry)
+               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry,
+               const QRect& marked)
 {
     const bool scan = kind == ChainKind::Scan;
     QTransform moved;
@@ -243,7 +244,10 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
     if (s.IECropBorder)
         step(module, procedure, "border crop", [&] {
             QPoint origin;
-            if (!CropBorder(page, s.IECropBorderPixels, s.BlankPageWhitePercent, &origin)) return false;
+            // The marks, where the steps before have moved them.
+            const QRect markedNow = marked.isEmpty() ? QRect() : moved.mapRect(marked);
+            if (!CropBorder(page, s.IECropBorderPixels, s.BlankPageWhitePercent, &origin, markedNow))
+                return false;
             moved *= AnnotationGeometry::Crop(origin);
             return true;
         });

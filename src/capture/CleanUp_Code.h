@@ -102,9 +102,11 @@ enum class ChainKind { Scan, Import };
 // steps after the test are then not run). Failed steps are logged under module and
 // procedure.
 // geometry, when given, receives how the chain moved the page's content (turns, mirror,
-// crop), for what lies over the page.
+// crop), for what lies over the page. marked, when given, is the part of the page its
+// marks take (AnnotationGeometry::MarkedArea): the border crop keeps it on the page.
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry = nullptr);
+               ChainKind kind, const QString& module, const QString& procedure,
+               QTransform* geometry = nullptr, const QRect& marked = QRect());
 
 // Cleans every page of a TIFF file in place (file import, folder import and polling):
 // the split pass when the job splits pages (each page becomes its two parts), the page

@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "support/LoggedTest.h"
+#include "support/MarksKept.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 
@@ -303,4 +304,47 @@ TEST_F(CleanUpChainFile, AnnotationsSavedOnAnImportedPageMoveWithItsPixels)
             EXPECT_EQ(model.layer(model.firstLayerId())->items().first().bounds(), c.expected[n - 1]) << "page " << n;
         }
     }
+}
+
+// The import's automatic border removal (0, and -3: a tenth of an inch, then automatic) finds
+// the page's content by its pixels; a mark saved on the page is content the operator sees,
+// so it stays on the page where it lay beside the text. The row without a mark is the control.
+TEST_F(CleanUpChainFile, AnImportsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
+{
+    QImage canvas = TestPages::canvas(600, 800);
+    TestPages::paintText(canvas, QRect(200, 300, 200, 200));
+    const PixImage letter = TestPages::page(canvas, 1);
+    const QRect text = MarksKept::darkBox(letter);
+    const QRect margin(40, 40, 150, 60);
+    for (const int mode : {0, -3})
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(
+                QStringLiteral("mode %1, %2").arg(mode).arg(marked ? "marked" : "control").toStdString());
+            const QString path = tmp.file(QStringLiteral("doc.tif"));
+            QFile::remove(path);
+            ImageFiles::PageTags tags;
+            if (marked) {
+                AnnotationModel saved;
+                saved.createLayer(QStringLiteral("kept"));
+                saved.append(Annotation::withBounds(AnnotationKind::Rectangle, margin));
+                tags.insert(AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved));
+            }
+            ASSERT_TRUE(ImageFiles::writePage(path, letter, tags, {}));
+            CleanUpSettings settings;
+            settings.IECropBorder = true;
+            settings.IECropBorderPixels = mode;
+            CleanUpState state;
+            ASSERT_TRUE(Cleanup_Image(path, true, settings, state, "Main_Form"));
+            PixImage page;
+            ImageFiles::PageTags now;
+            ASSERT_TRUE(ImageFiles::readPage(path, 1, &page, &now));
+            EXPECT_LT(page.width(), 600) << "the white margin beside the text went";
+            const QRect textNow = MarksKept::darkBox(page);
+            ASSERT_EQ(textNow.size(), text.size());
+            const QList<Annotation> marks = MarksKept::marksOf(now);
+            ASSERT_EQ(marks.size(), marked ? 1 : 0);
+            if (marked)
+                EXPECT_TRUE(MarksKept::keptBeside(marks[0].bounds(), margin, textNow, text,
+                                                  QSize(page.width(), page.height())));
+        }
 }

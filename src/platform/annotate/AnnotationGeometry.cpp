@@ -119,13 +119,17 @@ QRect MarkedArea(const AnnotationModel& model, QSize page)
     return area.intersected(QRect(QPoint(0, 0), page));
 }
 
+QRect MarkedArea(const QString& tagText, QSize page)
+{
+    AnnotationModel model;
+    if (tagText.isEmpty() || !AnnotationTag::fromTagText(tagText, model, nullptr)) return QRect();
+    return MarkedArea(model, page);
+}
+
 QRect MarkedArea(const ImageControl& page)
 {
-    const std::optional<QString> tag = page.tagValue(AnnotationTag::kTiffTag);
-    if (!tag || tag->isEmpty()) return QRect();
-    AnnotationModel model;
-    if (!AnnotationTag::fromTagText(*tag, model, nullptr)) return QRect();
-    return MarkedArea(model, QSize(page.width(), page.height()));
+    return MarkedArea(page.tagValue(AnnotationTag::kTiffTag).value_or(QString()),
+                      QSize(page.width(), page.height()));
 }
 
 } // namespace AnnotationGeometry

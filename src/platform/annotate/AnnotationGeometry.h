@@ -49,8 +49,9 @@ bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error = 
 // it. A crop that finds the page's content by its pixels keeps this part as well, so that
 // every mark stays on the page where the operator placed it.
 QRect MarkedArea(const AnnotationModel& model, QSize page);
-// The same for the marks a loaded page carries in its annotation tag (an empty rectangle
-// when it carries none, or a tag that cannot be read).
+// The same for the marks of a page's annotation tag text, and of a loaded page's tag (an
+// empty rectangle when it carries none, or a tag that cannot be read).
+QRect MarkedArea(const QString& tagText, QSize page);
 QRect MarkedArea(const ImageControl& page);
 
 } // namespace AnnotationGeometry
