@@ -311,11 +311,7 @@ TEST_F(CleanUpChainFile, AnnotationsSavedOnAnImportedPageMoveWithItsPixels)
 // so it stays on the page where it lay beside the text. The row without a mark is the control.
 TEST_F(CleanUpChainFile, AnImportsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
 {
-    QImage canvas = TestPages::canvas(600, 800);
-    TestPages::paintText(canvas, QRect(200, 300, 200, 200));
-    const PixImage letter = TestPages::page(canvas, 1);
-    const QRect text = MarksKept::darkBox(letter);
-    const QRect margin(40, 40, 150, 60);
+    const QRect margin = MarksKept::kLetterMargin;
     for (const int mode : {0, -3})
         for (const bool marked : {false, true}) {
             SCOPED_TRACE(
@@ -329,22 +325,12 @@ TEST_F(CleanUpChainFile, AnImportsAutomaticBorderRemovalKeepsASavedMarkOnThePage
                 saved.append(Annotation::withBounds(AnnotationKind::Rectangle, margin));
                 tags.insert(AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved));
             }
-            ASSERT_TRUE(ImageFiles::writePage(path, letter, tags, {}));
+            ASSERT_TRUE(ImageFiles::writePage(path, MarksKept::letterPage(), tags, {}));
             CleanUpSettings settings;
             settings.IECropBorder = true;
             settings.IECropBorderPixels = mode;
             CleanUpState state;
             ASSERT_TRUE(Cleanup_Image(path, true, settings, state, "Main_Form"));
-            PixImage page;
-            ImageFiles::PageTags now;
-            ASSERT_TRUE(ImageFiles::readPage(path, 1, &page, &now));
-            EXPECT_LT(page.width(), 600) << "the white margin beside the text went";
-            const QRect textNow = MarksKept::darkBox(page);
-            ASSERT_EQ(textNow.size(), text.size());
-            const QList<Annotation> marks = MarksKept::marksOf(now);
-            ASSERT_EQ(marks.size(), marked ? 1 : 0);
-            if (marked)
-                EXPECT_TRUE(MarksKept::keptBeside(marks[0].bounds(), margin, textNow, text,
-                                                  QSize(page.width(), page.height())));
+            ASSERT_NO_FATAL_FAILURE(MarksKept::expectLetterCroppedKeeping(path, marked ? margin : QRect()));
         }
 }

@@ -711,11 +711,7 @@ TEST_F(ImportWindowTest, TheJobsBlankPagePassRunsAfterItsImport)
 // without a mark the margins go all the same).
 TEST_F(ImportWindowTest, TheJobsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
 {
-    QImage canvas = TestPages::canvas(600, 800);
-    TestPages::paintText(canvas, QRect(200, 300, 200, 200));
-    const PixImage letter = TestPages::page(canvas, 1);
-    const QRect text = MarksKept::darkBox(letter);
-    const QRect margin(40, 40, 150, 60);
+    const QRect margin = MarksKept::kLetterMargin;
     for (const bool marked : {false, true}) {
         SCOPED_TRACE(marked ? "a black-out in the margin" : "control");
         useImportJob("ImageEnhancementEnabled=1\r\nIECropBorder=True\r\nIECropBorderPixels=0");
@@ -723,21 +719,12 @@ TEST_F(ImportWindowTest, TheJobsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
         const QString file = tmp.file(marked ? QStringLiteral("marked.tif") : QStringLiteral("clear.tif"));
         ImageFiles::PageTags tags;
         if (marked) tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(margin));
-        ASSERT_TRUE(ImageFiles::writePage(file, letter, tags, {}));
+        ASSERT_TRUE(ImageFiles::writePage(file, MarksKept::letterPage(), tags, {}));
         chosen = {file};
         ASSERT_TRUE(form->FileImport());
         EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
-        PixImage page;
-        ImageFiles::PageTags now;
-        ASSERT_TRUE(ImageFiles::readPage(workingFile(), 1, &page, &now));
-        EXPECT_LT(page.width(), 600) << "the white margins went";
-        const QRect textNow = MarksKept::darkBox(page);
-        ASSERT_EQ(textNow.size(), text.size());
-        const QList<Annotation> marks = MarksKept::marksOf(now);
-        ASSERT_EQ(marks.size(), marked ? 1 : 0);
-        if (marked)
-            EXPECT_TRUE(MarksKept::keptBeside(marks[0].bounds(), margin, textNow, text,
-                                              QSize(page.width(), page.height())));
+        ASSERT_NO_FATAL_FAILURE(
+            MarksKept::expectLetterCroppedKeeping(workingFile(), marked ? margin : QRect()));
     }
 }
 } // namespace

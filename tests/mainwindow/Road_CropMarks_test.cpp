@@ -44,8 +44,7 @@ struct Row
     bool drawn; // drawn with the palette (else saved in the file's tag)
 };
 
-const QSize kPage(600, 800);
-const QRect kText(200, 300, 200, 200);
+const QRect kText(200, 300, 200, 200); // the letter page's text
 
 QRect markArea(Mark m)
 {
@@ -72,14 +71,6 @@ Annotation markOf(Mark m)
     return BlackOutChecks::blackOut(markArea(m));
 }
 
-// A page of the document: 1 bit, 600 x 800 at 200 dpi, its text in the middle.
-PixImage textPage()
-{
-    QImage canvas = TestPages::canvas(kPage.width(), kPage.height());
-    TestPages::paintText(canvas, kText);
-    return TestPages::page(canvas, 1);
-}
-
 class RoadCropMarks : public MarkedPageRoad, public testing::WithParamInterface<Row>
 {
 protected:
@@ -98,7 +89,7 @@ protected:
             }
             ImageFiles::SaveOptions options;
             options.append = p > 1;
-            EXPECT_TRUE(ImageFiles::writePage(path, textPage(), tags, options));
+            EXPECT_TRUE(ImageFiles::writePage(path, MarksKept::letterPage(), tags, options));
         }
         return path;
     }
@@ -153,18 +144,8 @@ TEST_P(RoadCropMarks, TheCropKeepsTheMarksOnThePage)
     PixImage page;
     ImageFiles::PageTags tags;
     ASSERT_NO_FATAL_FAILURE(leaveAndReadPageOne(*main, &page, &tags));
-    EXPECT_LT(page.width(), kPage.width()) << "the white margin beside the text went";
-    const QRect text = MarksKept::darkBox(page);
-    const QRect textThen = MarksKept::darkBox(textPage());
-    ASSERT_EQ(text.size(), textThen.size()) << "the text is all there";
-    const QList<Annotation> marks = MarksKept::marksOf(tags);
-    if (row.mark == Mark::None) {
-        EXPECT_TRUE(marks.isEmpty());
-        return;
-    }
-    ASSERT_EQ(marks.size(), 1) << "the mark the operator placed is kept";
-    EXPECT_TRUE(
-        MarksKept::keptBeside(marks[0].bounds(), placed, text, textThen, QSize(page.width(), page.height())));
+    ASSERT_NO_FATAL_FAILURE(
+        MarksKept::expectLetterCroppedKeeping(workingFile(), row.mark == Mark::None ? QRect() : placed));
 }
 
 std::vector<Row> rows()

@@ -69,4 +69,32 @@ inline ::testing::AssertionResult keptBeside(const QRect& kept, const QRect& pla
     return ::testing::AssertionSuccess();
 }
 
+// A letter page: 1 bit, 600 x 800 at 200 dpi, its text in the middle (200, 300, 200 x 200);
+// and a place in its white margin, above and left of the text.
+inline PixImage letterPage()
+{
+    QImage canvas = TestPages::canvas(600, 800);
+    TestPages::paintText(canvas, QRect(200, 300, 200, 200));
+    return TestPages::page(canvas, 1);
+}
+inline const QRect kLetterMargin(40, 40, 150, 60);
+
+// Page 1 of file, the letter page once its white margins were cut off: narrower, its text
+// all there, and the mark placed on the letter page (none when placed is null) kept beside
+// the text.
+inline void expectLetterCroppedKeeping(const QString& file, const QRect& placed)
+{
+    PixImage page;
+    ImageFiles::PageTags tags;
+    ASSERT_TRUE(ImageFiles::readPage(file, 1, &page, &tags));
+    EXPECT_LT(page.width(), 600) << "the white margin beside the text went";
+    const QRect text = darkBox(letterPage());
+    const QRect textNow = darkBox(page);
+    ASSERT_EQ(textNow.size(), text.size()) << "the text is all there";
+    const QList<Annotation> marks = marksOf(tags);
+    ASSERT_EQ(marks.size(), placed.isNull() ? 0 : 1);
+    if (!placed.isNull())
+        EXPECT_TRUE(keptBeside(marks[0].bounds(), placed, textNow, text, QSize(page.width(), page.height())));
+}
+
 } // namespace MarksKept
