@@ -106,7 +106,8 @@ template <typename Found> bool cropBesideHalf(PixImage& page, int margin, Found&
 }
 
 // CropBorder, with origin always given.
-bool cropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin)
+bool cropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin,
+                const QRect& marked)
 {
     if (page.isNull()) return false;
     if (mode == -3) {
@@ -119,7 +120,9 @@ bool cropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPo
     if (mode == 0) {
         const double tolerance = page.bitsPerPixel() == 1 ? kBorderToleranceBilevel : kBorderToleranceDeep;
         QPoint more(0, 0);
-        if (!ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders, &more)) return false;
+        if (!ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders, &more,
+                                      marked.translated(-*origin)))
+            return false;
         *origin += more;
         return true;
     }
@@ -193,7 +196,8 @@ const RejectShareReader& CurrentRejectShareReader()
 }
 
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry)
+               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry,
+               const QRect& marked)
 {
     const bool scan = kind == ChainKind::Scan;
     QTransform moved;
@@ -240,7 +244,10 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
     if (s.IECropBorder)
         step(module, procedure, "border crop", [&] {
             QPoint origin;
-            if (!CropBorder(page, s.IECropBorderPixels, s.BlankPageWhitePercent, &origin)) return false;
+            // The marks, where the steps before have moved them.
+            const QRect markedNow = marked.isEmpty() ? QRect() : moved.mapRect(marked);
+            if (!CropBorder(page, s.IECropBorderPixels, s.BlankPageWhitePercent, &origin, markedNow))
+                return false;
             moved *= AnnotationGeometry::Crop(origin);
             return true;
         });
@@ -271,10 +278,11 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
     return true;
 }
 
-bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin)
+bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin,
+                const QRect& marked)
 {
     QPoint kept(0, 0);
-    const bool ok = cropBorder(page, mode, blankPageWhitePercent, &kept);
+    const bool ok = cropBorder(page, mode, blankPageWhitePercent, &kept, marked);
     if (origin) *origin = ok ? kept : QPoint(0, 0);
     return ok;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/imaging/PixImage.h"
 
+#include <QRect>
 #include <QString>
 #include <QTransform>
 
@@ -101,9 +102,11 @@ enum class ChainKind { Scan, Import };
 // steps after the test are then not run). Failed steps are logged under module and
 // procedure.
 // geometry, when given, receives how the chain moved the page's content (turns, mirror,
-// crop), for what lies over the page.
+// crop), for what lies over the page. marked, when given, is the part of the page its
+// marks take (AnnotationGeometry::MarkedArea): the border crop keeps it on the page.
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry = nullptr);
+               ChainKind kind, const QString& module, const QString& procedure,
+               QTransform* geometry = nullptr, const QRect& marked = QRect());
 
 // Cleans every page of a TIFF file in place (file import, folder import and polling):
 // the split pass when the job splits pages (each page becomes its two parts), the page
@@ -126,8 +129,11 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
 // stopping 1/12 inch short of the middle; any other negative number nothing.
 // blankPageWhitePercent (hundredths of a percent) is the white share above which a half
 // is blank. False when an operation failed (the page is then as before it). origin, when
-// given, receives where the kept part's top-left corner lay on the page.
-bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin = nullptr);
+// given, receives where the kept part's top-left corner lay on the page. marked, when
+// given, is the part of the page its marks take (AnnotationGeometry::MarkedArea): the
+// automatic removal (0 and -3) counts it as content, so the marks stay on the page.
+bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin = nullptr,
+                const QRect& marked = QRect());
 
 // Paints a white band of `pixels` along every edge (nothing for pixels < 1).
 bool EraseBorder(PixImage& page, int32_t pixels);

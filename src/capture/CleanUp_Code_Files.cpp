@@ -132,7 +132,11 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
         imagePath, module,
         [&](int number, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
             QTransform moved;
-            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure, &moved))
+            // The page's marks stay on it when its border is cut off.
+            const QRect marked = AnnotationGeometry::MarkedArea(tags.value(AnnotationTag::kTiffTag),
+                                                                QSize(page.width(), page.height()));
+            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure,
+                           &moved, marked))
                 return true;
             return store(page, carried(tags, moved, number, module));
         },

@@ -320,7 +320,12 @@ void Main_Form::mnuCropBorder_Click()
     QPoint origin;
     if (!editPageInView(
             proc, QStringLiteral("Removing Page Border ... Please Wait"),
-            [&](PixImage& page) { return PageEditRules::RemoveBorder(page, pixels, blankPercent, &origin); },
+            [&](PixImage& page) {
+                // The marks on the page are content the operator sees: they stay on it.
+                const QRect marked =
+                    AnnotationGeometry::MarkedArea(notNotate->model(), QSize(page.width(), page.height()));
+                return PageEditRules::RemoveBorder(page, pixels, blankPercent, &origin, marked);
+            },
             [&origin](QSize, QSize) { return AnnotationGeometry::Crop(origin); }))
         return;
     finishPageEdit(true);

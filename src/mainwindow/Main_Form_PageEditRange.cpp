@@ -92,14 +92,15 @@ bool carryAnnotations(ImageControl& page, const QTransform& t)
     return false;
 }
 
-// A border removal that kept the page's size changed nothing. crop tells where the kept
-// part's top-left corner lay, for the page's annotations.
+// A border removal that kept the page's size changed nothing. crop is given the part of the
+// page its marks take (which it keeps) and tells where the kept part's top-left corner lay,
+// for the page's annotations.
 template <typename F> PageEdit cropping(ImageControl& page, F&& crop)
 {
     const QSize before(page.width(), page.height());
     PixImage image = page.copyImage();
     QPoint origin;
-    if (!crop(image, &origin)) return PageEdit::Failed;
+    if (!crop(image, &origin, AnnotationGeometry::MarkedArea(page))) return PageEdit::Failed;
     if (QSize(image.width(), image.height()) == before) return PageEdit::Unchanged;
     page.assignImage(image);
     return changed(carryAnnotations(page, AnnotationGeometry::Crop(origin)));
@@ -514,8 +515,8 @@ void Main_Form::mnuCropBorderAll_Click()
     command.qaMarks = true;
     command.askBeforeRun = [&] { return askRemoveBorderMode(&mode); };
     command.operation = [&](ImageControl& page, int32_t) {
-        return cropping(page, [&](PixImage& image, QPoint* origin) {
-            return CleanUp_Code::CropBorder(image, mode, blankPercent, origin);
+        return cropping(page, [&](PixImage& image, QPoint* origin, const QRect& marked) {
+            return CleanUp_Code::CropBorder(image, mode, blankPercent, origin, marked);
         });
     };
     runRangeCommand(command);

@@ -13,14 +13,13 @@ namespace PageEditRules {
 using Common_Functions::RoundHalfEven;
 
 namespace {
-constexpr double kBorderToleranceDeep = 0.7;
-constexpr double kBorderToleranceBilevel = 0.8;
 constexpr double kBlackHalfShare = 0.9;
 
-bool autoCrop(PixImage& page, QPoint* origin)
+// The automatic removal of dark edges and white margins, the marks' part kept: the same
+// as the whole-document removal and routing's.
+bool autoCrop(PixImage& page, QPoint* origin, const QRect& marked)
 {
-    const double tolerance = page.bitsPerPixel() == 1 ? kBorderToleranceBilevel : kBorderToleranceDeep;
-    return ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders, origin);
+    return CleanUp_Code::CropBorder(page, 0, 0, origin, marked);
 }
 
 // n pixels off the left and top edges, n + 1 off the right and bottom ones.
@@ -76,7 +75,8 @@ BorderAnswer CheckBorderAnswer(const QString& answer, int width, int height)
     return verdict;
 }
 
-bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin)
+bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin,
+                  const QRect& marked)
 {
     if (origin) *origin = QPoint(0, 0);
     if (page.isNull() || n < -3) return false;
@@ -86,11 +86,11 @@ bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoi
     if (n > 0) {
         ok = cropMargin(work, n, &kept);
     } else if (n == 0) {
-        ok = autoCrop(work, &kept);
+        ok = autoCrop(work, &kept, marked);
     } else if (n == -3) {
         const int32_t margin = work.xResolution() > 0 ? RoundHalfEven(work.xResolution() / 10) : 20;
         QPoint more(0, 0);
-        ok = cropMargin(work, margin, &kept) && autoCrop(work, &more);
+        ok = cropMargin(work, margin, &kept) && autoCrop(work, &more, marked.translated(-kept));
         kept += more;
     } else if (n == -2) {
         // The same test as the capture-time and whole-document removal: only a blank half

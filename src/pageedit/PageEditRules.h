@@ -36,8 +36,11 @@ BorderAnswer CheckBorderAnswer(const QString& answer, int width, int height);
 //   -1     when the bottom half is more than 90 % black, the top part stays, short of the
 //          middle by 1/12 inch.
 // False (the page as it was) when the page cannot be cut so. origin, when given, receives
-// where the kept part's top-left corner lay on the page.
-bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin = nullptr);
+// where the kept part's top-left corner lay on the page. marked, when given, is the part
+// of the page its marks take (AnnotationGeometry::MarkedArea): the automatic crop of 0 and
+// -3 keeps it, as content the operator sees.
+bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin = nullptr,
+                  const QRect& marked = QRect());
 
 // The turn of the page popup's "Rotate" items, as the image control counts it: "-90" 90,
 // "+90" -90, "180" 180, "Other" 0 (the angle is asked). Other items give 0.

@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "support/LoggedTest.h"
+#include "support/MarksKept.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 
@@ -303,4 +304,33 @@ TEST_F(CleanUpChainFile, AnnotationsSavedOnAnImportedPageMoveWithItsPixels)
             EXPECT_EQ(model.layer(model.firstLayerId())->items().first().bounds(), c.expected[n - 1]) << "page " << n;
         }
     }
+}
+
+// The import's automatic border removal (0, and -3: a tenth of an inch, then automatic) finds
+// the page's content by its pixels; a mark saved on the page is content the operator sees,
+// so it stays on the page where it lay beside the text. The row without a mark is the control.
+TEST_F(CleanUpChainFile, AnImportsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
+{
+    const QRect margin = MarksKept::kLetterMargin;
+    for (const int mode : {0, -3})
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(
+                QStringLiteral("mode %1, %2").arg(mode).arg(marked ? "marked" : "control").toStdString());
+            const QString path = tmp.file(QStringLiteral("doc.tif"));
+            QFile::remove(path);
+            ImageFiles::PageTags tags;
+            if (marked) {
+                AnnotationModel saved;
+                saved.createLayer(QStringLiteral("kept"));
+                saved.append(Annotation::withBounds(AnnotationKind::Rectangle, margin));
+                tags.insert(AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved));
+            }
+            ASSERT_TRUE(ImageFiles::writePage(path, MarksKept::letterPage(), tags, {}));
+            CleanUpSettings settings;
+            settings.IECropBorder = true;
+            settings.IECropBorderPixels = mode;
+            CleanUpState state;
+            ASSERT_TRUE(Cleanup_Image(path, true, settings, state, "Main_Form"));
+            ASSERT_NO_FATAL_FAILURE(MarksKept::expectLetterCroppedKeeping(path, marked ? margin : QRect()));
+        }
 }

@@ -20,8 +20,10 @@
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
+#include "support/BlackOutChecks.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
+#include "support/MarksKept.h"
 #include "support/PdfTestFiles.h"
 #include "support/StateWait.h"
 #include "support/TestPages.h"
@@ -702,5 +704,27 @@ TEST_F(ImportWindowTest, TheJobsBlankPagePassRunsAfterItsImport)
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
     EXPECT_EQ(form->doc.BlankPagesDeleted, 1);
     EXPECT_FALSE(Capture().CaptureInProgress);
+}
+
+// A job that removes the border of imported pages automatically keeps a mark saved in the
+// white margin of an imported page on the page, where it lay beside the text (the control:
+// without a mark the margins go all the same).
+TEST_F(ImportWindowTest, TheJobsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
+{
+    const QRect margin = MarksKept::kLetterMargin;
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "a black-out in the margin" : "control");
+        useImportJob("ImageEnhancementEnabled=1\r\nIECropBorder=True\r\nIECropBorderPixels=0");
+        form = std::make_unique<Main_Form>();
+        const QString file = tmp.file(marked ? QStringLiteral("marked.tif") : QStringLiteral("clear.tif"));
+        ImageFiles::PageTags tags;
+        if (marked) tags.insert(AnnotationTag::kTiffTag, BlackOutChecks::blackOutTag(margin));
+        ASSERT_TRUE(ImageFiles::writePage(file, MarksKept::letterPage(), tags, {}));
+        chosen = {file};
+        ASSERT_TRUE(form->FileImport());
+        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            MarksKept::expectLetterCroppedKeeping(workingFile(), marked ? margin : QRect()));
+    }
 }
 } // namespace

@@ -99,4 +99,37 @@ bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error)
     return false;
 }
 
+QRect MarkedArea(const AnnotationModel& model, QSize page)
+{
+    QRect area;
+    for (const int32_t layerId : model.layerIds()) {
+        const AnnotationLayer* layer = model.layer(layerId);
+        if (!layer) continue;
+        for (const Annotation& item : layer->items()) {
+            QRect taken = item.bounds();
+            if (AnnotationKinds::isPointKind(item.kind())) {
+                // A stroke's points are pixel centres; its pen reaches half its width round them.
+                const int reach = std::max(0, int(item.style().penWidth)) / 2;
+                taken =
+                    QRect(taken.topLeft(), taken.size() + QSize(1, 1)).adjusted(-reach, -reach, reach, reach);
+            }
+            if (!taken.isEmpty()) area |= taken;
+        }
+    }
+    return area.intersected(QRect(QPoint(0, 0), page));
+}
+
+QRect MarkedArea(const QString& tagText, QSize page)
+{
+    AnnotationModel model;
+    if (tagText.isEmpty() || !AnnotationTag::fromTagText(tagText, model, nullptr)) return QRect();
+    return MarkedArea(model, page);
+}
+
+QRect MarkedArea(const ImageControl& page)
+{
+    return MarkedArea(page.tagValue(AnnotationTag::kTiffTag).value_or(QString()),
+                      QSize(page.width(), page.height()));
+}
+
 } // namespace AnnotationGeometry

@@ -9,6 +9,7 @@
 // holds the turned one, so nothing it covered is left uncovered.
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTransform>
@@ -42,5 +43,15 @@ bool TransformTagText(QString& text, const QTransform& t, QString* error = nullp
 // the tag is left as it is). False with the reason when the tag cannot be read; the tag is
 // then left as it was.
 bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error = nullptr);
+
+// The part of a page of size page its marks take: every item of every layer (shown or
+// hidden), a stroke with its pen, clipped to the page; an empty rectangle when none lies on
+// it. A crop that finds the page's content by its pixels keeps this part as well, so that
+// every mark stays on the page where the operator placed it.
+QRect MarkedArea(const AnnotationModel& model, QSize page);
+// The same for the marks of a page's annotation tag text, and of a loaded page's tag (an
+// empty rectangle when it carries none, or a tag that cannot be read).
+QRect MarkedArea(const QString& tagText, QSize page);
+QRect MarkedArea(const ImageControl& page);
 
 } // namespace AnnotationGeometry

@@ -57,7 +57,10 @@ enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
 // the margin. A page that would be removed entirely is left as it is, except that mode 2
 // still removes the dark edges of a blank sheet; that and a page without borders give true.
 // origin, when given, receives where the kept part's top-left corner lay on the page.
-bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin = nullptr);
+// keep, when given, is a part of the page that stays whatever its pixels are (the marks
+// placed on the page, which the operator sees as its content): the kept part holds it.
+bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin = nullptr,
+                    const QRect& keep = QRect());
 
 // Paints the dark scanner edges of the page white (as autoBorderCrop mode 1 finds them),
 // the page keeping its size, so that positions on it stay where they were. True also when

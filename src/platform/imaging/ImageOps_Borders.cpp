@@ -98,14 +98,17 @@ std::optional<QRect> keptArea(const PixImage& image, double tolerance, int mode)
 }
 } // namespace
 
-bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin)
+bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin, const QRect& keep)
 {
     if (origin) *origin = QPoint(0, 0);
     PixImage::quietLeptonica();
     if (image.isNull() || !(tolerance > 0 && tolerance <= 1) || mode < WhiteBorders || mode > AllBorders)
         return false;
-    const std::optional<QRect> box = keptArea(image, tolerance, mode);
+    std::optional<QRect> box = keptArea(image, tolerance, mode);
     if (!box) return false;
+    // What must stay widens the part kept; on a page of nothing but border it is all kept.
+    const QRect held = keep.intersected(bounds(image));
+    if (!held.isEmpty()) *box = box->isEmpty() ? held : box->united(held);
     // Nothing but border. A blank sheet still loses its dark scanner edges (so that it tests
     // blank afterwards); a page that is border through and through stays as it is.
     if (box->isEmpty()) return mode == AllBorders ? autoBorderCrop(image, tolerance, BlackBorders, origin) : true;

@@ -69,7 +69,10 @@ bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
     if (route.DarkenImage()) changed |= ImageOps::thicken(page);
     if (route.CropBorder() && route.CropBorderPixels() >= 0) {
         QPoint origin;
-        if (CleanUp_Code::CropBorder(page, route.CropBorderPixels(), kRoutingBlankPageWhitePercent, &origin)) {
+        // The marks the page carries are content the operator saw: the crop keeps them.
+        const QRect marked = AnnotationGeometry::MarkedArea(control);
+        if (CleanUp_Code::CropBorder(page, route.CropBorderPixels(), kRoutingBlankPageWhitePercent, &origin,
+                                     marked)) {
             changed = true;
             moved *= AnnotationGeometry::Crop(origin);
         }
