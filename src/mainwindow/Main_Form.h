@@ -1023,6 +1023,13 @@ private:
     // Insert (or append) the default separator sheet into the working file and reload.
     void addSeparatorSheet(bool append);
     bool mbBarcodeRotated = false; // the pages were just turned by the barcode's angle
+    // Whether the split of the document in view was worked out on the pages as they are seen
+    // now. A black-out written to a page since (drawn, moved, resized or removed) makes it
+    // Changed; none when the document in view was not split.
+    enum class SplitMarks { None, Current, Changed };
+    SplitMarks m_splitMarks = SplitMarks::None;
+    // Splits the document in view again, as its display does, when it is Changed.
+    void splitAgainIfMarksChanged();
     // A job that names a barcode type but splits otherwise: logged at every split, and the
     // operator told once a job (not during a queue run, which nobody attends).
     void tellBarcodeTypeWithoutSeparation();

@@ -79,6 +79,7 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
     Debug_Code::LogMessage(QStringLiteral("Commenced loading image"), Debug_Code::Info);
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     bool barcodeDocumentFound = false;
+    m_splitMarks = SplitMarks::None;
     const bool shownAll = step(kDisplay, [&] {
         // Nothing of the document shown before stays in view: a file without a page shows none.
         setStatusPanelText(StatusPanel::Annotate, QString());
@@ -178,6 +179,8 @@ void Main_Form::keepOrEmptyPageLists(int32_t pages, bool open_only)
 
 bool Main_Form::splitDocument(int32_t pages)
 {
+    // The split reads the pages with the marks they carry now.
+    m_splitMarks = SplitMarks::Current;
     if (!doc.mcBatchName.isEmpty() && doc.mbProfile) {
         doc.mbDeleteBatch = false;
         // With a kept separator list this first search only uses up the keep flag.
@@ -195,6 +198,21 @@ bool Main_Form::splitDocument(int32_t pages)
     tellBarcodeTypeWithoutSeparation();
     selectPages(1, first.last);
     return false;
+}
+
+void Main_Form::splitAgainIfMarksChanged()
+{
+    if (m_splitMarks != SplitMarks::Changed || !isDocumentLoaded()) return;
+    Debug_Code::LogMessage(QStringLiteral("The marks on the pages changed since the document was split: "
+                                          "splitting it again"),
+                           Debug_Code::Info);
+    const int32_t pages = ImageFiles::pageCount(doc.mcFileName);
+    bool barcodeDocumentFound = false;
+    step(kDisplay, [&] {
+        barcodeDocumentFound = splitDocument(pages);
+        markThumbnailBorders();
+    });
+    if (!barcodeDocumentFound) Split::DeleteBarcodeIndexFile(cacheFolder());
 }
 
 void Main_Form::tellBarcodeTypeWithoutSeparation()

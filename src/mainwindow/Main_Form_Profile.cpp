@@ -604,6 +604,8 @@ void Main_Form::ProfileDocument(bool forced)
     // Profiling outputs the pages of the working file: an edit that cannot be written
     // into it stops the run before anything is output.
     bool ok = SaveAnyChangesOrTell(QStringLiteral("nothing was profiled"));
+    // The marks just written may hide a barcode or a separator sheet the split went by.
+    if (ok) splitAgainIfMarksChanged();
     if (ok && upperType(job) == QLatin1String("EMAIL")) Startup().EmailAfterProfile = true;
 
     if (ok && !CheckForceQA()) {

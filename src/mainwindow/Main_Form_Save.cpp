@@ -24,6 +24,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "output/PDF_Code_TiffToText.h"
+#include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/imaging/ImageControl.h"
@@ -153,6 +154,7 @@ bool Main_Form::SaveChanges()
     } cleanup{writeBack};
 
     bool annotationsChanged = false;
+    QString marksBefore, marksAfter;
     if (!MainFormSupport::step(proc, [&] { Common_Functions::DeleteFileIfExists(writeBack); }) ||
         FileSystem::FileExists(writeBack) || QFileInfo::exists(writeBack))
         return failed(QStringLiteral("Cannot clear ") + writeBack);
@@ -166,8 +168,9 @@ bool Main_Form::SaveChanges()
         ImageFiles::PageTags tags = picImageControl.tags();
         storePageAnnotations(tags);
         const auto annotations = tags.constFind(AnnotationTag::kTiffTag);
-        annotationsChanged = picImageControl.tagValue(AnnotationTag::kTiffTag).value_or(QString()) !=
-                             tags.value(AnnotationTag::kTiffTag);
+        marksBefore = picImageControl.tagValue(AnnotationTag::kTiffTag).value_or(QString());
+        marksAfter = tags.value(AnnotationTag::kTiffTag);
+        annotationsChanged = marksBefore != marksAfter;
         if (annotations == tags.cend())
             picImageControl.deleteTag(AnnotationTag::kTiffTag);
         else if (!picImageControl.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *annotations))
@@ -197,6 +200,10 @@ bool Main_Form::SaveChanges()
                  TiffFile::insertPage(writeBack, replacement.path(), page, &error);
         }
         if (!ok || !replacement.commit(&error)) return failed(error);
+        // A split worked out before reads a page no longer as it is seen.
+        if (m_splitMarks == SplitMarks::Current &&
+            !AnnotationBurn::seenAlike(marksBefore, marksAfter, AnnotationBurn::OutgoingMarks::BlackOuts))
+            m_splitMarks = SplitMarks::Changed;
         // The page's thumbnail shows the annotations it now carries.
         if (annotationsChanged) {
             const int box = boxOfPage(page);

@@ -1,5 +1,7 @@
 // The annotations of a page kept in its private TIFF tag: the tag text, refused texts,
-// and the tag carried through writing, reading, copying and editing the page's file.
+// the tag carried through writing, reading, copying and editing the page's file, and
+// whether two tags show the page alike to a reader of it as it is seen.
+#include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
@@ -140,6 +142,62 @@ TEST(AnnotationTag, TheTagGoesWithThePageThroughWritingCopyingAndEditing)
     ASSERT_TRUE(control.save());
     EXPECT_TRUE(tagOf(tmp.file(QStringLiteral("one.tif")), 1).isEmpty());
     EXPECT_TRUE(control.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, text));
+}
+
+// Whether two tag texts of a page show it alike where only the black-outs go out (what a
+// reader of the page as seen goes by): the black-outs and their places decide, the other
+// marks do not.
+TEST(AnnotationTag, TwoTagsAreSeenAlikeWhenTheirBlackOutsAreTheSame)
+{
+    const QRect overValue(100, 100, 200, 50);
+    const auto tag = [](const QList<Annotation>& items) {
+        AnnotationModel model;
+        model.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
+        for (const Annotation& item : items)
+            model.append(item);
+        return AnnotationTag::toTagText(model);
+    };
+    const auto blackOut = [](const QRect& area) {
+        Annotation item = Annotation::withBounds(AnnotationKind::Rectangle, area);
+        item.style().backStyle = BackStyle::Opaque;
+        item.style().fillColour = Qt::black;
+        return item;
+    };
+    const Annotation highlight = Annotation::withPoints(AnnotationKind::Highlight, {{100, 120}, {300, 120}});
+    const Annotation otherHighlight =
+        Annotation::withPoints(AnnotationKind::Highlight, {{50, 400}, {400, 400}});
+    const QString shown = tag({blackOut(overValue), highlight});
+    struct Row
+    {
+        const char* name;
+        QString one, other;
+        bool alike;
+    };
+    const Row rows[] = {
+        {"the same text", shown, shown, true},
+        {"a highlight added", shown, tag({blackOut(overValue), highlight, otherHighlight}), true},
+        {"the highlight removed", shown, tag({blackOut(overValue)}), true},
+        {"no tag and a tag of highlights only", QString(), tag({highlight}), true},
+        {"no tag and an empty layer", QString(), tag({}), true},
+        {"the black-out moved", shown, tag({blackOut(overValue.translated(0, 600)), highlight}), false},
+        {"the black-out resized", shown, tag({blackOut(overValue.adjusted(0, 0, -150, 0)), highlight}),
+         false},
+        {"the black-out removed", shown, tag({highlight}), false},
+        {"a black-out drawn where there was none", QString(), tag({blackOut(overValue)}), false},
+        {"a second black-out", shown, tag({blackOut(overValue), highlight, blackOut(QRect(0, 0, 10, 10))}),
+         false},
+        {"a tag that cannot be read", shown, QStringLiteral("not a tag!"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AnnotationBurn::seenAlike(row.one, row.other, AnnotationBurn::OutgoingMarks::BlackOuts),
+                  row.alike);
+        EXPECT_EQ(AnnotationBurn::seenAlike(row.other, row.one, AnnotationBurn::OutgoingMarks::BlackOuts),
+                  row.alike);
+    }
+    // Where every mark goes out, a highlight counts too.
+    EXPECT_FALSE(
+        AnnotationBurn::seenAlike(shown, tag({blackOut(overValue)}), AnnotationBurn::OutgoingMarks::Every));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 
+#include <optional>
+
 namespace AnnotationBurn {
 bool burnInto(const AnnotationModel& model, ImageControl& control, AnnotationPainter::BurnDepth depth)
 {
@@ -65,6 +67,21 @@ bool hasOutgoingMarks(const QString& tagText, OutgoingMarks marks)
     AnnotationModel model;
     if (!readTag(tagText, model, nullptr)) return true;
     return outgoing(model, marks).hasAnnotations();
+}
+
+bool seenAlike(const QString& tagText, const QString& otherTagText, OutgoingMarks marks)
+{
+    if (tagText == otherTagText) return true;
+    // The marks that go out, as they are saved; none at all (no layer or empty ones) alike.
+    const auto going = [marks](const QString& text) -> std::optional<QString> {
+        AnnotationModel model;
+        if (!readTag(text, model, nullptr)) return std::nullopt;
+        const AnnotationModel out = outgoing(model, marks);
+        return out.hasAnnotations() ? AnnotationTag::toTagText(out) : QString();
+    };
+    const std::optional<QString> one = going(tagText);
+    const std::optional<QString> other = going(otherTagText);
+    return one && other && *one == *other;
 }
 
 bool pageAsSeen(QImage& page, const QString& tagText, OutgoingMarks marks, AnnotationPainter::BurnDepth depth,

@@ -39,6 +39,10 @@ bool pageAsSeen(QImage& page, const QString& tagText, OutgoingMarks marks,
 // Whether the tag text holds a mark that goes out with these marks (a tag that cannot
 // be read counts, so that its reason is met where the page is burnt).
 bool hasOutgoingMarks(const QString& tagText, OutgoingMarks marks);
+// Whether a page carrying the one tag text or the other is seen alike where these marks go
+// out: the same marks in the same places (the other marks may differ). A tag that cannot
+// be read is alike only to the same text.
+bool seenAlike(const QString& tagText, const QString& otherTagText, OutgoingMarks marks);
 
 // Burns the visible layers into the control's page at the depth, the page keeping its
 // resolution. False when the control holds no page or the burn failed.
