@@ -3,6 +3,7 @@
 // ("velmora -ROUTE Desk" on a fresh data folder from the shipped settings): the mark is
 // content the operator saw, so the routed page keeps it on the page, its size kept, where
 // it lay beside the text. The row without a mark is the control: the margins go.
+#include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
@@ -141,9 +142,16 @@ TEST_P(RouteCropMarks, TheBorderCropKeepsTheMarksOnThePage)
     ImageFiles::PageTags out;
     ASSERT_TRUE(ImageFiles::readPage(routed, 1, &image, &out)) << filesOf(target).join(u'|').toStdString();
     EXPECT_LT(image.width(), kPageSize.width()) << "the white margins went";
-    const QRect routedText = MarksKept::darkBox(image);
-    ASSERT_EQ(routedText.size(), text.size()) << "the text is all there";
     const QList<Annotation> marks = MarksKept::marksOf(out);
+    // The routed copy left the program: its black-outs are burnt into it and are not text.
+    QList<QRect> burnt;
+    for (const Annotation& mark : marks)
+        if (AnnotationBurn::hidesWhatItCovers(mark)) {
+            burnt << mark.bounds();
+            EXPECT_GE(BlackOutChecks::darkShare(TestPages::pixels(image), mark.bounds()), 0.99);
+        }
+    const QRect routedText = MarksKept::darkBox(image, burnt);
+    ASSERT_EQ(routedText.size(), text.size()) << "the text is all there";
     if (row.mark == Mark::None) {
         EXPECT_TRUE(marks.isEmpty());
         return;

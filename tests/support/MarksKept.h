@@ -15,16 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace MarksKept {
 
-// The box of the dark pixels of a page: where its text is.
-inline QRect darkBox(const PixImage& page)
+// The box of the dark pixels of a page: where its text is. Pixels under the black-outs
+// burnt into a page that left the program (passed as burnt) are not text.
+inline QRect darkBox(const PixImage& page, const QList<QRect>& burnt = {})
 {
     const QImage pixels = TestPages::pixels(page);
     QRect box;
     for (int y = 0; y < pixels.height(); ++y)
         for (int x = 0; x < pixels.width(); ++x)
-            if (qGray(pixels.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+            if (qGray(pixels.pixel(x, y)) < 128 &&
+                std::none_of(burnt.cbegin(), burnt.cend(), [&](const QRect& r) { return r.contains(x, y); }))
+                box |= QRect(x, y, 1, 1);
     return box;
 }
 
