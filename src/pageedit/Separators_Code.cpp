@@ -59,7 +59,8 @@ constexpr Image_Code::OutgoingMarks kSeenMarks = Image_Code::OutgoingMarks::Blac
 
 std::optional<double> whiteShareOf(ImageControl& control, const QString& file, int32_t page)
 {
-    if (!Image_Code::LoadPageAsSeen(control, file, page, kSeenMarks) || !control.hasImage()) return std::nullopt;
+    if (!Image_Code::LoadPageAsSeen(control, file, page, kSeenMarks) || !control.hasImage())
+        return std::nullopt;
     if (control.bitsPerPixel() > 1 && !control.convertTo1Bit(kThresholdDither)) return std::nullopt;
     const qint64 area = qint64(control.width()) * control.height();
     if (area <= 0) return std::nullopt;

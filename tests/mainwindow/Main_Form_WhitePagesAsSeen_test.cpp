@@ -16,6 +16,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "support/BlackOutChecks.h"
 #include "support/FileDialogAnswers.h"
+#include "support/LetteredPages.h"
 #include "support/MainFormTestBase.h"
 #include "support/PageLists.h"
 #include "support/TiffTestFiles.h"
@@ -52,19 +53,6 @@ std::string rowName(const ::testing::TestParamInfo<Row>& info)
     return std::string(roads[int(info.param.road)]) + "_" + marks[int(info.param.mark)];
 }
 
-// Whether page `page` of file carries a black-out in its annotation tag.
-bool carriesBlackOut(const QString& file, int page)
-{
-    ImageFiles::PageTags tags;
-    if (!ImageFiles::readPageTags(file, page, &tags)) return false;
-    AnnotationModel model;
-    if (!AnnotationTag::fromTagText(tags.value(AnnotationTag::kTiffTag), model)) return false;
-    for (int32_t layer : model.layerIds())
-        for (const Annotation& item : model.layer(layer)->items())
-            if (AnnotationBurn::hidesWhatItCovers(item)) return true;
-    return false;
-}
-
 class WhitePagesAsSeen : public MainFormTestBase, public ::testing::WithParamInterface<Row>
 {
 protected:
@@ -96,8 +84,7 @@ protected:
         if (!model.currentLayer()) form->GetNewLayer();
         Annotation frame = Annotation::withBounds(AnnotationKind::Rectangle, QRect(2, 2, 196, 96));
         frame.style().backStyle = BackStyle::Transparent;
-        const int32_t id =
-            model.append(blackOut ? BlackOutChecks::blackOut(BlackOutChecks::kLetteredCover) : frame);
+        const int32_t id = model.append(blackOut ? BlackOutChecks::blackOut(LetteredPages::kCover) : frame);
         Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
     }
     // A click on page 2's thumbnail once the window has settled, as the operator clicks.
@@ -107,13 +94,6 @@ protected:
         form->picThumb_Click(1);
         ASSERT_EQ(form->doc.mnViewedPage, 2);
         ASSERT_EQ(form->picImageControl.pageNumber(), 2);
-    }
-    // The decoded pixels of a page.
-    static QImage pixelsOf(const QString& file, int page)
-    {
-        PixImage image;
-        EXPECT_TRUE(ImageFiles::readPage(file, page, &image, nullptr)) << page;
-        return image.toQImage().convertToFormat(QImage::Format_Mono);
     }
     static QList<int32_t> separators() { return pagesOf(Pages_Code::SeparatorPages()); }
     QStringList chosen;
@@ -125,15 +105,16 @@ TEST_P(WhitePagesAsSeen, APageWithABlackOutIsNeitherBlankNorAWhiteSheet)
 {
     const Row row = GetParam();
     const bool marked = row.mark != Mark::None;
-    const char* const keys = row.road == Road::SeparatorSearch
-                                 // Separators at 99 %; nothing is blank at 100 %.
-                                 ? "UseBatchScanning=True\r\nPctWhite=9900\r\nPctWhiteBP=10000\r\n"
-                                 : "UseBatchScanning=False\r\nImageEnhancementEnabled=1\r\nIEDeleteBlankPages=True\r\n"
-                                   "PctWhiteBP=9900\r\n";
+    const char* const keys =
+        row.road == Road::SeparatorSearch
+            // Separators at 99 %; nothing is blank at 100 %.
+            ? "UseBatchScanning=True\r\nPctWhite=9900\r\nPctWhiteBP=10000\r\n"
+            : "UseBatchScanning=False\r\nImageEnhancementEnabled=1\r\nIEDeleteBlankPages=True\r\n"
+              "PctWhiteBP=9900\r\n";
     useJob(QByteArray(keys) + "BlankPageHorizontalAreaPercent=100\r\nBlankPageVerticalAreaPercent=100");
     if (row.road == Road::ImportBlankPass) ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
     const QString document = tmp.file(QStringLiteral("letter.tif"));
-    ASSERT_TRUE(BlackOutChecks::writeLetteredDocument(document, row.mark == Mark::Saved ? "tSt" : "tst"));
+    ASSERT_TRUE(LetteredPages::write(document, row.mark == Mark::Saved ? "tSt" : "tst"));
     form = std::make_unique<Main_Form>();
     form->gxLoadImageFile(document, QString(), 1, false, false);
     ASSERT_TRUE(form->isDocumentLoaded());
@@ -166,7 +147,7 @@ TEST_P(WhitePagesAsSeen, APageWithABlackOutIsNeitherBlankNorAWhiteSheet)
         break;
     case Road::ImportBlankPass: {
         const QString imported = tmp.file(QStringLiteral("imported.tif"));
-        ASSERT_TRUE(BlackOutChecks::writeLetteredDocument(imported, "t"));
+        ASSERT_TRUE(LetteredPages::write(imported, "t"));
         chosen = {imported};
         form->menus->mnuImport->setEnabled(true);
         form->menus->mnuImport->trigger();
@@ -187,23 +168,21 @@ TEST_P(WhitePagesAsSeen, APageWithABlackOutIsNeitherBlankNorAWhiteSheet)
         EXPECT_EQ(pages[2], original[2]);
     }
     if (marked) {
-        EXPECT_TRUE(carriesBlackOut(workingFile(), 2)) << "the black-out stays on its page";
-        EXPECT_EQ(pixelsOf(workingFile(), 2), pixelsOf(document, 2)) << "over the page it was drawn on";
+        EXPECT_TRUE(LetteredPages::carriesBlackOut(workingFile(), 2)) << "the black-out stays on its page";
+        EXPECT_EQ(LetteredPages::pixelsOf(workingFile(), 2), LetteredPages::pixelsOf(document, 2))
+            << "over the page it was drawn on";
     }
     if (row.road == Road::ImportBlankPass) Audit_Code::DropWriterConnection();
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, WhitePagesAsSeen,
-                         ::testing::Values(Row{Road::DeleteBlankPagesKey, Mark::None},
-                                           Row{Road::DeleteBlankPagesKey, Mark::Saved},
-                                           Row{Road::DeleteBlankPagesKey, Mark::Drawn},
-                                           Row{Road::ImportBlankPass, Mark::None},
-                                           Row{Road::ImportBlankPass, Mark::Saved},
-                                           Row{Road::ImportBlankPass, Mark::Drawn},
-                                           Row{Road::SeparatorSearch, Mark::None},
-                                           Row{Road::SeparatorSearch, Mark::Saved},
-                                           Row{Road::SeparatorSearch, Mark::Drawn}),
-                         rowName);
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WhitePagesAsSeen,
+    ::testing::Values(Row{Road::DeleteBlankPagesKey, Mark::None}, Row{Road::DeleteBlankPagesKey, Mark::Saved},
+                      Row{Road::DeleteBlankPagesKey, Mark::Drawn}, Row{Road::ImportBlankPass, Mark::None},
+                      Row{Road::ImportBlankPass, Mark::Saved}, Row{Road::ImportBlankPass, Mark::Drawn},
+                      Row{Road::SeparatorSearch, Mark::None}, Row{Road::SeparatorSearch, Mark::Saved},
+                      Row{Road::SeparatorSearch, Mark::Drawn}),
+    rowName);
 
 } // namespace
 } // namespace white_pages_as_seen

@@ -214,7 +214,8 @@ TEST(SeparatorSearchFile, APageUnderABlackOutIsNoWhiteSheet)
     EXPECT_EQ(FindSeparatorPages(file, 9900, {}, &known, 1), QList<int32_t>{3})
         << "the share known from before the black-out";
     // Taken off again, the page is the white sheet it was.
-    ASSERT_TRUE(TiffFile::writeTag(file, 2, AnnotationTag::kTiffTag, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(TiffFile::writeTag(file, 2, AnnotationTag::kTiffTag, QString(), &error))
+        << error.toStdString();
     EXPECT_EQ(FindSeparatorPages(file, 9900, {}, &known, 1), (QList<int32_t>{2, 3}));
 }
 

@@ -1,14 +1,20 @@
 // The scan session end to end over SANE's test scanner: a job button scans the whole
 // feeder into a new working document, and append, insert and replace put the scanned
-// pages where they belong in a document that is shown.
+// pages where they belong in a document that is shown; the session's blank-page pass
+// judges the pages as the operator sees them.
 
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
+#include "support/BlackOutChecks.h"
+#include "support/LetteredPages.h"
 #include "support/MainFormTestBase.h"
 #include "support/SaneTestConfig.h"
 #include "support/StateWait.h"
 #include "support/TestEnv.h"
+#include "support/TiffTestFiles.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -129,3 +135,73 @@ TEST_F(ScanSessionSane, AppendInsertAndReplacePutThePagesInPlace)
         EXPECT_TRUE(form->isDocumentLoaded()) << c.action;
     }
 }
+
+// The session's blank-page pass after a scan appended to a shown document with the job's
+// clean-up deleting blank pages: it tests every page of the working document, the pages
+// that were there before too. A page the operator sees a black-out on (saved in its tag,
+// or just drawn on the page in view) is no blank page: it stays, the black-out with it.
+// Control row: the same page without the black-out goes.
+namespace {
+enum class BlankPassMark { None, Saved, Drawn };
+
+class ScanSessionSaneBlankPass : public ScanSessionSane, public ::testing::WithParamInterface<BlankPassMark>
+{
+};
+
+std::string blankPassMarkName(const ::testing::TestParamInfo<BlankPassMark>& info)
+{
+    static const char* const names[] = {"NoMark", "SavedBlackOut", "DrawnBlackOut"};
+    return names[int(info.param)];
+}
+} // namespace
+
+TEST_P(ScanSessionSaneBlankPass, TheScanSessionsBlankPassKeepsAPageWithABlackOut)
+{
+    const BlankPassMark mark = GetParam();
+    form.reset();
+    // The test scanner's feeder in black and white: its sheets are solid black, never blank.
+    useJob("Scanner=test:0\r\nUseADF=True\r\nUseColour=0\r\nDensity=100\r\nImageEnhancementEnabled=4\r\n"
+           "IEDeleteBlankPages=True\r\nPctWhiteBP=9900\r\nBlankPageHorizontalAreaPercent=100\r\n"
+           "BlankPageVerticalAreaPercent=100\r\nUseBatchScanning=False");
+    ASSERT_FALSE(HasFatalFailure());
+    form = std::make_unique<Main_Form>();
+    const QString document = tmp.file(QStringLiteral("letter.tif"));
+    ASSERT_TRUE(LetteredPages::write(document, mark == BlankPassMark::Saved ? "tSt" : "tst"));
+    form->gxLoadImageFile(document, QString(), 1, false, true);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    form->show();
+    const QList<QByteArray> original = TiffTestFiles::fingerprints(workingFile());
+    if (mark == BlankPassMark::Drawn) {
+        // A click on page 2's thumbnail once the window has settled.
+        QCoreApplication::processEvents();
+        form->picThumb_Click(1);
+        ASSERT_EQ(form->doc.mnViewedPage, 2);
+        ASSERT_EQ(form->picImageControl.pageNumber(), 2);
+        QAction* tools = form->menus->button(QStringLiteral("Tools"));
+        tools->setEnabled(true);
+        if (!tools->isChecked()) tools->trigger();
+        AnnotationModel& model = form->notNotate->model();
+        if (!model.currentLayer()) form->GetNewLayer();
+        const int32_t id = model.append(BlackOutChecks::blackOut(LetteredPages::kCover));
+        Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemAdded, id);
+    }
+    form->doc.ActionName = QStringLiteral("APPEND");
+    EXPECT_TRUE(form->StartScanning(0, 1));
+    EXPECT_TRUE(criticalMessages().isEmpty()) << criticalMessages().join(u'|').toStdString();
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(workingFile());
+    if (mark == BlankPassMark::None) {
+        ASSERT_EQ(pages.size(), 3) << "the page of one short word is blank; the scanned sheet is in";
+        EXPECT_EQ(pages.mid(0, 2), (QList<QByteArray>{original[0], original[2]}));
+        return;
+    }
+    ASSERT_EQ(pages.size(), 4) << "the page the operator sees a black-out on stays";
+    EXPECT_EQ(pages[0], original[0]);
+    EXPECT_EQ(pages[2], original[2]);
+    EXPECT_TRUE(LetteredPages::carriesBlackOut(workingFile(), 2)) << "the black-out stays on its page";
+    EXPECT_EQ(LetteredPages::pixelsOf(workingFile(), 2), LetteredPages::pixelsOf(document, 2))
+        << "over the page it was drawn on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScanSessionSaneBlankPass,
+                         ::testing::Values(BlankPassMark::None, BlankPassMark::Saved, BlankPassMark::Drawn),
+                         blankPassMarkName);

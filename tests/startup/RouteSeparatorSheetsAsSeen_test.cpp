@@ -25,15 +25,6 @@ namespace {
 
 const QSize kPageSize(1275, 1650);
 
-QByteArray quoted(const QString& path)
-{
-    return "\"" + path.toUtf8() + "\"";
-}
-QStringList filesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 class RouteSeparatorSheetsAsSeen : public RoutingStartUpTest, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -79,13 +70,14 @@ TEST_P(RouteSeparatorSheetsAsSeen, AWhiteSheetIsOneTheOperatorSeesWhite)
     const bool covered = GetParam();
     const QString target = targets.file(QStringLiteral("out"));
     QByteArray cfg = shippedSettings();
-    cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=1\r\n"
-           "OCR_Engine=0\r\nPollingInterval=1\r\nHaltOnError=False\r\nOutputDensityH=0\r\nOutputDensityV=0\r\n"
-           "SeparatorType=1\r\nSeperatorPageWhitePercent=9900\r\nSourcePath=" +
-           quoted(source.path()) + "\r\nAuditPath=" + quoted(logs.file(QStringLiteral("audit"))) +
-           "\r\nErrorPath=" + quoted(logs.file(QStringLiteral("errors"))) +
-           "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\nOutputFormat=0\r\nTargetPath=" +
-           quoted(target) + "\r\n";
+    cfg +=
+        "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=1\r\n"
+        "OCR_Engine=0\r\nPollingInterval=1\r\nHaltOnError=False\r\nOutputDensityH=0\r\nOutputDensityV=0\r\n"
+        "SeparatorType=1\r\nSeperatorPageWhitePercent=9900\r\nSourcePath=" +
+        quotedPath(source.path()) + "\r\nAuditPath=" + quotedPath(logs.file(QStringLiteral("audit"))) +
+        "\r\nErrorPath=" + quotedPath(logs.file(QStringLiteral("errors"))) +
+        "\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\nOutputFormat=0\r\nTargetPath=" +
+        quotedPath(target) + "\r\n";
     shipSettings(cfg);
     // The bare pixels of the middle page are those of a white sheet in both rows.
     const QString bare = logs.file(QStringLiteral("bare.tif"));
@@ -99,7 +91,7 @@ TEST_P(RouteSeparatorSheetsAsSeen, AWhiteSheetIsOneTheOperatorSeesWhite)
     bool settled = false;
     whileUp = [&](Route_Form& w) {
         settled = routeUntil([&] {
-            return filesOf(source.path()).isEmpty() && filesOf(Routing_Code::RouteWorkFolder()).isEmpty() &&
+            return filesIn(source.path()).isEmpty() && filesIn(Routing_Code::RouteWorkFolder()).isEmpty() &&
                    w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) &&
                    w.lblRouteCount->text() != QStringLiteral("Routed: 0");
         });
@@ -111,8 +103,8 @@ TEST_P(RouteSeparatorSheetsAsSeen, AWhiteSheetIsOneTheOperatorSeesWhite)
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(settled) << count.toStdString() << ", " << status.toStdString();
     EXPECT_EQ(count, covered ? QStringLiteral("Routed: 1") : QStringLiteral("Routed: 2"));
-    EXPECT_TRUE(filesOf(logs.file(QStringLiteral("errors"))).isEmpty());
-    const QStringList out = filesOf(target);
+    EXPECT_TRUE(filesIn(logs.file(QStringLiteral("errors"))).isEmpty());
+    const QStringList out = filesIn(target);
     int pages = 0;
     for (const QString& f : out)
         pages += ImageFiles::pageCount(QDir(target).filePath(f));
@@ -121,7 +113,8 @@ TEST_P(RouteSeparatorSheetsAsSeen, AWhiteSheetIsOneTheOperatorSeesWhite)
         EXPECT_EQ(pages, 2) << "the white sheet goes";
         return;
     }
-    ASSERT_EQ(out.size(), 1) << "the page with the black-out is no separator: " << out.join(u'|').toStdString();
+    ASSERT_EQ(out.size(), 1) << "the page with the black-out is no separator: "
+                             << out.join(u'|').toStdString();
     EXPECT_EQ(pages, 3) << "no page is lost";
     ImageFiles::PageTags tags;
     EXPECT_TRUE(ImageFiles::readPageTags(QDir(target).filePath(out.value(0)), 2, &tags));

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -102,6 +103,13 @@ protected:
                                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                                   QStringLiteral("/error.log")))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    // A path as a settings file quotes it.
+    static QByteArray quotedPath(const QString& path) { return "\"" + path.toUtf8() + "\""; }
+    // The names of the files in a folder, by name.
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
 
 private:

@@ -8,11 +8,9 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/print/PagePrinter.h"
-#include "support/TestPages.h"
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QPrinter>
 #include <QRect>
 #include <QString>
@@ -47,35 +45,6 @@ inline bool writeCoveredPage(const QString& path, const PixImage& page, const QR
     ImageFiles::PageTags tags;
     tags.insert(AnnotationTag::kTiffTag, blackOutTag(area));
     return ImageFiles::writePage(path, page, tags, ImageFiles::SaveOptions());
-}
-
-// The black-out over the middle of a page of writeLetteredDocument (a quarter of it).
-inline const QRect kLetteredCover(40, 30, 120, 40);
-
-// Writes a bilevel G4 document of 200x100 pages, one letter each: 't' lines of text, 'w'
-// white, 's' white but for one short word; an upper-case letter is that page carrying a
-// black-out over kLetteredCover in its annotation tag, as a save writes it.
-inline bool writeLetteredDocument(const QString& path, const char* pages)
-{
-    QFile::remove(path);
-    for (int i = 0; pages[i]; ++i) {
-        const char letter = pages[i];
-        QImage canvas = TestPages::canvas(200, 100);
-        {
-            QPainter painter(&canvas);
-            if (letter == 't' || letter == 'T')
-                for (int y = 20; y < 80; y += 15)
-                    painter.fillRect(QRect(20, y, 160, 6), Qt::black);
-            if (letter == 's' || letter == 'S') painter.fillRect(QRect(94, 45, 12, 10), Qt::black);
-        }
-        ImageFiles::PageTags tags;
-        if (letter >= 'A' && letter <= 'Z') tags.insert(AnnotationTag::kTiffTag, blackOutTag(kLetteredCover));
-        ImageFiles::SaveOptions options;
-        options.compression = ImageFiles::TiffCompression::G4;
-        options.append = i > 0;
-        if (!ImageFiles::writePage(path, TestPages::page(canvas, 1), tags, options)) return false;
-    }
-    return true;
 }
 
 // The share of the area's pixels (those on the page) that are dark.
