@@ -6,8 +6,9 @@
 // through its button and F4 profiles it; unattended, "velmora -ROUTE Desk" splits it at its
 // barcode sheets and names each document after its barcode. The covered value is in no file
 // name, no CSV line and no split, its sheet staying with the document before it; the same
-// batch with nothing covered goes out as three documents named after their barcodes. Every
-// page goes out once.
+// batch with nothing covered goes out as three documents named after their barcodes. In the
+// window the same holds for a black-out drawn, moved or deleted after the batch was shown:
+// F4 goes by the pages as they are seen when it is pressed. Every page goes out once.
 
 #include "capture/Pages_Code.h"
 #include "mainwindow/Main_Form.h"
