@@ -1,8 +1,10 @@
 #include "capture/CleanUp_Code.h"
 
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "foundation/AppError.h"
 #include "foundation/Trap.h"
 #include "platform/annotate/AnnotationGeometry.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageOps.h"
 #include "settings/JobSettings_Class.h"
 
@@ -197,7 +199,7 @@ const RejectShareReader& CurrentRejectShareReader()
 
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, CleanUpState& state,
                ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry,
-               const QRect& marked)
+               const QRect& marked, const QString& marks)
 {
     const bool scan = kind == ChainKind::Scan;
     QTransform moved;
@@ -265,7 +267,20 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
     turningStep("rotation", [&](double* degrees) { return RotateFixed(page, pageNumber, s, degrees); });
     if (s.IERotateAuto)
         turningStep("orientation", [&](double* degrees) {
-            return OrientByOCR(page, state, kind, CurrentRejectShareReader(), degrees);
+            // Words a black-out covers tell no way up: the page is read as it is seen, its
+            // marks moved as the steps before moved the page.
+            if (!AnnotationBurn::hasOutgoingMarks(marks, Image_Code::OutgoingMarks::BlackOuts))
+                return OrientByOCR(page, state, kind, CurrentRejectShareReader(), degrees);
+            QString here = marks, error;
+            PixImage seen = page;
+            if (!AnnotationGeometry::TransformTagText(here, moved, &error) ||
+                !Image_Code::PageAsSeen(seen, {{AnnotationTag::kTiffTag, here}},
+                                        Image_Code::OutgoingMarks::BlackOuts, &error)) {
+                throw AppError(
+                    0, QString(),
+                    QStringLiteral("Page %1 was not read for its way up: %2").arg(pageNumber).arg(error));
+            }
+            return OrientByOCR(page, state, kind, CurrentRejectShareReader(), degrees, &seen);
         });
     if (s.IEDeskew && page.bitsPerPixel() == 1)
         turningStep("deskew", [&](double* degrees) {
@@ -332,7 +347,7 @@ bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, d
 }
 
 bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader,
-                 double* degrees)
+                 double* degrees, const PixImage* seen)
 {
     if (degrees) *degrees = 0;
     if (state.CaptureOrientation == 180) {
@@ -343,8 +358,10 @@ bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const Reje
     if (state.CaptureOrientation != -1 || page.bitsPerPixel() != 1 || !reader) return true;
     const bool scan = kind == ChainKind::Scan;
     // Scans compare whole percentages (half to even), imports the exact shares.
+    // What is read: the page, or the page as seen, turned alike.
+    PixImage looked = seen ? *seen : PixImage();
     const auto share = [&] {
-        const double p = reader(page);
+        const double p = reader(seen ? looked : page);
         return scan ? std::nearbyint(p) : p;
     };
     const auto readsWell = [&](double p) { return scan ? p <= kReadsWellRounded : p < kReadsWellExact; };
@@ -354,6 +371,11 @@ bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const Reje
         return true;
     }
     if (!ImageOps::rotate(page, 180)) return false;
+    if (seen && !ImageOps::rotate(looked, 180)) {
+        if (ImageOps::rotate(page, 180)) return false;
+        if (degrees) *degrees = 180;
+        return false;
+    }
     const double turned = share();
     switch (JudgeTrialTurn(upright, turned, readsWell(turned))) {
     case TurnVerdict::UpsideDown:

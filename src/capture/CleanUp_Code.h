@@ -104,9 +104,13 @@ enum class ChainKind { Scan, Import };
 // geometry, when given, receives how the chain moved the page's content (turns, mirror,
 // crop), for what lies over the page. marked, when given, is the part of the page its
 // marks take (AnnotationGeometry::MarkedArea): the border crop keeps it on the page.
+// marks, when given, is the text of the page's annotation tag as the page came: the
+// orientation step reads the page as the operator sees it, its black-outs hiding the words
+// they cover (the page itself is what is turned; its marks go with it through geometry).
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
                ChainKind kind, const QString& module, const QString& procedure,
-               QTransform* geometry = nullptr, const QRect& marked = QRect());
+               QTransform* geometry = nullptr, const QRect& marked = QRect(),
+               const QString& marks = QString());
 
 // Cleans every page of a TIFF file in place (file import, folder import and polling):
 // the split pass when the job splits pages (each page becomes its two parts), the page
@@ -150,9 +154,11 @@ bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& sett
 // Automatic orientation of a bitonal page while the state is undecided (JudgeTrialTurn); a
 // page after one that was found upside down is turned without a test. Pages deeper than 1
 // bit are never tested.
-// degrees, when given, receives the turn the page ends with (0 or 180).
+// degrees, when given, receives the turn the page ends with (0 or 180). seen, when given, is
+// the page as the operator sees it (its black-outs burnt in), of the page's size: the reader
+// reads it, turned with the page for the trial, while the page itself is what is turned.
 bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader,
-                 double* degrees = nullptr);
+                 double* degrees = nullptr, const PixImage* seen = nullptr);
 
 // Deskews a bitonal page that is neither almost all white nor almost all black; the
 // fax type (turnFirst) turns by -90 degrees before and +90 after. A page whose skew cannot

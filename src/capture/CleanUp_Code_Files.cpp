@@ -136,7 +136,7 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
             const QRect marked = AnnotationGeometry::MarkedArea(tags.value(AnnotationTag::kTiffTag),
                                                                 QSize(page.width(), page.height()));
             if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure,
-                           &moved, marked))
+                           &moved, marked, tags.value(AnnotationTag::kTiffTag)))
                 return true;
             return store(page, carried(tags, moved, number, module));
         },

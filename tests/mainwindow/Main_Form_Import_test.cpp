@@ -3,6 +3,7 @@
 // file dialog, the import window and the questions are answered by the fixture.
 #include "audit/Audit_Code_Database.h"
 #include "capture/CaptureGlobals.h"
+#include "capture/CleanUp_Code.h"
 #include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "forms/Import_Form.h"
@@ -16,14 +17,17 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImport.h"
+#include "recognition/OCR_Code_CaptureOrientation.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/BlackOutChecks.h"
+#include "support/CoveredLetter.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/MarksKept.h"
+#include "support/OcrProgramFolder.h"
 #include "support/PdfTestFiles.h"
 #include "support/StateWait.h"
 #include "support/TestPages.h"
@@ -725,6 +729,31 @@ TEST_F(ImportWindowTest, TheJobsAutomaticBorderRemovalKeepsASavedMarkOnThePage)
         EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
         ASSERT_NO_FATAL_FAILURE(
             MarksKept::expectLetterCroppedKeeping(workingFile(), marked ? margin : QRect()));
+    }
+}
+
+// File > Import with a job that turns pages by reading them reads each page as the operator
+// sees it, as the polled import does (Main_Form_Polling_test): a letter upside down whose
+// every word lies under a saved black-out is imported as it came, its black-out over the
+// words; the same letter uncovered is turned.
+TEST_F(ImportWindowTest, TheJobsOrientationTurnsAnImportedPageOnlyByWordsTheOperatorSees)
+{
+    OcrProgramFolder programFolder;
+    for (const auto words : {CoveredLetter::Words::UnderABlackOut, CoveredLetter::Words::Seen}) {
+        const bool covered = words == CoveredLetter::Words::UnderABlackOut;
+        SCOPED_TRACE(covered ? "the words under a black-out" : "control");
+        useImportJob(
+            "ImageEnhancementEnabled=1\r\nIERotateAuto=True\r\nOCRDictionary=English\r\nIEDeskew=False");
+        programFolder.useFor(*root);
+        OCR_Code::InstallCaptureOrientation();
+        form = std::make_unique<Main_Form>();
+        const QString file = tmp.file(covered ? QStringLiteral("covered.tif") : QStringLiteral("clear.tif"));
+        ASSERT_TRUE(CoveredLetter::write(file, words));
+        chosen = {file};
+        ASSERT_TRUE(form->FileImport());
+        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(CoveredLetter::expectTurned(workingFile(), !covered, words));
+        CleanUp_Code::SetRejectShareReader({});
     }
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/OCR_Code_RegoPoints.h"
@@ -29,6 +30,7 @@
 #include "settings/ZDX_OmitZones.h"
 #include "settings/ZDX_RegistrationPoints.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "support/BlackOutChecks.h"
 #include "support/OcrProgramFolder.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/StateWait.h"
@@ -166,6 +168,12 @@ protected:
     {
         const QString path = tmp.file(QStringLiteral("form.tif"));
         ASSERT_TRUE(ZoneFormPages::writePages(path, pages));
+        openAndWaitForFirstField(path);
+    }
+    // Opens the file as the working document, presses F4 and waits for the first field's
+    // processing.
+    void openAndWaitForFirstField(const QString& path)
+    {
         form->gxLoadImageFile(path);
         ASSERT_TRUE(form->isDocumentLoaded());
         Startup().InputFileBaseName = QStringLiteral("A123");
@@ -526,3 +534,79 @@ TEST_F(IndexPanelWindowTest, OutlinesFollowTheMarginsOfAScanShiftedSidewaysOnly)
 {
     checkOutlinesOnShiftedScan({3, 0, 1.0, 0, 300, 1, 0, 5});
 }
+
+// ---- Where the page lies, as the operator sees it ---------------------------------------
+
+// The panel finds where a scanned form lies (its printed margins, its registration marks)
+// on the page as the operator sees it, as routing does. A blot of ink in the scan's corner,
+// outside the form's print, counts as print when seen and moves every zone up and left;
+// under a saved white-out (an opaque white rectangle) it is not there, and every outline
+// lies on its field's box. A registration mark under a saved black-out is not found (no
+// "found at" a word the operator cannot see, no zone aligned by it); the uncovered mark is.
+enum class PositionReader { Margins, RegistrationPoints };
+
+struct PositionCoverRow
+{
+    const char* name;
+    PositionReader reader;
+    bool covered;       // a saved opaque rectangle hides what the reader would find
+    bool readerFindsIt; // the blot moves the zones / the first mark is found
+};
+
+class IndexPanelPositionsAsSeen : public IndexPanelWindowTest,
+                                  public testing::WithParamInterface<PositionCoverRow>
+{
+};
+
+TEST_P(IndexPanelPositionsAsSeen, F4AlignsTheZonesByWhatTheOperatorSees)
+{
+    const PositionCoverRow row = GetParam();
+    const bool margins = row.reader == PositionReader::Margins;
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(margins ? 6 : 5, 4);
+    designForm(page, margins ? ZDX_TemplatePage_Class::AlignPageMargins
+                             : ZDX_TemplatePage_Class::AlignRegistrationPoints);
+    PixImage scan = ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1});
+    const QRect blot(20, 20, 40, 40);
+    if (margins) ASSERT_TRUE(ImageOps::fill(scan, blot, QColor(Qt::black)));
+    ImageFiles::PageTags tags;
+    if (row.covered) {
+        // A white-out over the blot; a black-out over the first mark.
+        Annotation cover = BlackOutChecks::blackOut(margins ? blot.adjusted(-8, -8, 8, 8)
+                                                            : page.marks[0].box.adjusted(-12, -12, 12, 12));
+        if (margins) {
+            cover.style().fillColour = Qt::white;
+            cover.style().penColour = Qt::white;
+        }
+        AnnotationModel model;
+        model.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
+        model.append(cover);
+        tags.insert(AnnotationTag::kTiffTag, AnnotationTag::toTagText(model));
+    }
+    const QString path = tmp.file(QStringLiteral("form.tif"));
+    ASSERT_TRUE(ImageFiles::writePage(path, scan, tags, ImageFiles::SaveOptions()));
+    openAndWaitForFirstField(path);
+    ASSERT_EQ(form->indexPanel->PanelFieldIndex(), 0);
+    if (margins) {
+        const QRect zone = page.fields[0].zone;
+        const QRect r = outline();
+        const bool onBox = std::abs(r.left() - zone.left()) <= 6 && std::abs(r.top() - zone.top()) <= 6;
+        EXPECT_EQ(onBox, !row.readerFindsIt)
+            << "outline " << r.left() << "," << r.top() << ", field box " << zone.left() << "," << zone.top();
+        return;
+    }
+    const QList<ImagePoint> found = form->indexPanel->FoundRegistrationPoints;
+    ASSERT_EQ(found.size(), page.marks.size());
+    EXPECT_EQ(found[0].X > 0 && found[0].Y > 0, row.readerFindsIt)
+        << "mark 1 at " << found[0].X << "," << found[0].Y;
+    EXPECT_GT(found[1].X, 0) << "the uncovered mark 2 is found";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, IndexPanelPositionsAsSeen,
+    testing::Values(PositionCoverRow{"BlotSeenMovesTheZones", PositionReader::Margins, false, true},
+                    PositionCoverRow{"BlotUnderAWhiteOutIsNoMargin", PositionReader::Margins, true, false},
+                    PositionCoverRow{"MarkSeenIsFound", PositionReader::RegistrationPoints, false, true},
+                    PositionCoverRow{"MarkUnderABlackOutIsNotFound", PositionReader::RegistrationPoints, true,
+                                     false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -24,6 +24,7 @@
 #include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_CaptureOrientation.h"
 #include "recognition/PageOcrTestPages.h"
+#include "support/CoveredLetter.h"
 #include "support/FileDialogAnswers.h"
 #include "support/FtpTestServer.h"
 #include "support/MainFormTestBase.h"
@@ -588,6 +589,49 @@ TEST_F(PollingWindowTest, APageWithNothingToReadKeepsItsWayUpAndAnUpsideDownLett
     EXPECT_TRUE(boxes.requests().isEmpty()) << prompts().join(u'|').toStdString();
     CleanUp_Code::SetRejectShareReader({});
 }
+
+// The job turns pages by reading them as the operator sees them. A letter fed upside down
+// whose every word lies under a saved black-out shows only a rule and a black box: nothing
+// tells its way up, and it goes out as it came, its black-out over the words. Uncovered,
+// the same letter is turned; with the box in its pixels (the page as the operator saw the
+// covered one) it is not. File > Import runs the same clean-up (Main_Form_Import_test).
+struct PolledTurnRow
+{
+    const char* name;
+    CoveredLetter::Words words;
+    bool turnExpected;
+};
+
+class PolledOrientationAsSeen : public PollingWindowTest, public testing::WithParamInterface<PolledTurnRow>
+{
+};
+
+TEST_P(PolledOrientationAsSeen, ThePageIsTurnedOnlyByWordsTheOperatorSees)
+{
+    const PolledTurnRow row = GetParam();
+    usePollingJob("KeepPolling=False\r\nIERotateAuto=True\r\nOCRDictionary=English\r\nIEDeskew=False");
+    OcrProgramFolder programFolder;
+    programFolder.useFor(*root);
+    OCR_Code::InstallCaptureOrientation();
+    const QString letter = inFile(QStringLiteral("letter.tif"));
+    ASSERT_TRUE(CoveredLetter::write(letter, row.words));
+    age(letter, 10);
+
+    runFolderImport();
+    ASSERT_EQ(outputs(), QStringList{"Image_1.tif"}) << prompts().join(u'|').toStdString();
+    CoveredLetter::expectTurned(FileSystem::BuildPath(out, QStringLiteral("Image_1.tif")), row.turnExpected,
+                                row.words);
+    EXPECT_TRUE(boxes.requests().isEmpty()) << prompts().join(u'|').toStdString();
+    CleanUp_Code::SetRejectShareReader({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PolledOrientationAsSeen,
+    testing::Values(PolledTurnRow{"UncoveredUpsideDownIsTurned", CoveredLetter::Words::Seen, true},
+                    PolledTurnRow{"CoveredWordsDoNotTurnThePage", CoveredLetter::Words::UnderABlackOut,
+                                  false},
+                    PolledTurnRow{"ThePageAsSeenIsNotTurned", CoveredLetter::Words::BlackInThePixels, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The operator ends a queue run ------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "zdx/entry/IndexPanel.h"
 
 #include "capture/CompanionFiles.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/Pages_Code.h"
 #include "connectors/objective/Objective70_Code.h"
@@ -80,6 +81,23 @@ QString panelRgbStyle(int r, int g, int b)
 template <typename Fn> void panelStep(const QString& procedure, Fn&& fn)
 {
     Trap(kIndexPanelModule, procedure, std::forward<Fn>(fn));
+}
+
+// The panel's readers of where the page lies (its margins, its registration points) read
+// the page as the operator sees it: what a black-out or a white-out covers is not there, as
+// routing reads them. read gets the copy made when a page carries such a mark, else the
+// file; when the copy cannot be made the reason is logged and nothing is read (false).
+template <typename Read> bool readPositionsAsSeen(const QString& file, const QString& procedure, Read read)
+{
+    Image_Code::TiffAsSeen seen(file);
+    QString why;
+    if (!seen.make(&why)) {
+        Debug_Code::LogError(kIndexPanelModule, procedure,
+                             QStringLiteral("Where the page lies was not read: ") + why);
+        return false;
+    }
+    read(seen.path());
+    return true;
 }
 
 ZoneLocation::FieldZone panelFieldZoneOf(ZDX_Field_Class& f)
@@ -1055,8 +1073,12 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             if (!page->UsePageMargins()) break;
             m_zoneAligned[i] = true;
             if (!page->PageOffsetsApplied()) {
-                const ZoneRect margins = OCR_Code::FindPageMarginsUsingOCR(
-                    m_host.panelWorkImage(), m_host.panelWorkingFile(), activePage);
+                ZoneRect margins;
+                readPositionsAsSeen(m_host.panelWorkingFile(), QStringLiteral("FindPageMarginsUsingOCR"),
+                                    [&](const QString& pages) {
+                                        margins = OCR_Code::FindPageMarginsUsingOCR(m_host.panelWorkImage(),
+                                                                                    pages, activePage);
+                                    });
                 ZoneLocation::OffsetsFromMargins(margins, zone, page->PageOffsetX, page->PageOffsetY);
                 m_pageMargins = margins;
             }
@@ -1078,8 +1100,12 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             m_host.panelSetRegistrationInfoEnabled(true);
             m_zoneAligned[i] = true;
             if (!page->PageOffsetsApplied() || m_pointsPage != activePage) {
-                FoundRegistrationPoints = OCR_Code::FindRegistrationPoints(
-                    m_host.panelWorkImage(), z, m_host.panelWorkingFile(), activePage);
+                FoundRegistrationPoints.clear();
+                readPositionsAsSeen(m_host.panelWorkingFile(), QStringLiteral("FindRegistrationPoints"),
+                                    [&](const QString& pages) {
+                                        FoundRegistrationPoints = OCR_Code::FindRegistrationPoints(
+                                            m_host.panelWorkImage(), z, pages, activePage);
+                                    });
                 alignByPoints(*page, activePage, resX, resY);
             }
             // Every zone of the page goes through the one alignment the points agree on; the
