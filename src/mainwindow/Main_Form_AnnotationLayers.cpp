@@ -200,7 +200,10 @@ void Main_Form::BrandCurrentLayer()
         const int32_t only = current.createLayer(layer->name());
         for (const Annotation& a : layer->items())
             current.append(a, only);
-        picImageControl.setUndoEnabled(true);
+        // Undo takes the brand back: the page as it was, with the branded marks as marks.
+        beginUndoableEdit();
+        mbLastEditWasNegative = false;
+        mbLastEditWasScaleToGrey = false;
         if (!AnnotationBurn::burnInto(current, picImageControl, depth))
             Err::raise(5, kLayersModule, QStringLiteral("The annotations could not be burnt into the page"));
         picImageControl.setResolutionUnit(unit);
@@ -448,8 +451,9 @@ void Main_Form::showPageAnnotationsOfView()
         loadPageAnnotations({});
 }
 
-void Main_Form::keepAnnotationsForUndo()
+void Main_Form::beginUndoableEdit()
 {
+    picImageControl.setUndoEnabled(true);
     m_undoAnnotations = notNotate->model();
     m_undoGeometry = QTransform();
 }
