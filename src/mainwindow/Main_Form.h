@@ -640,9 +640,13 @@ public:
     void storePageAnnotations(ImageFiles::PageTags& tags) const;
     // The annotations of the page now in the page view (its tags) into the page view.
     void showPageAnnotationsOfView();
-    // The page view's annotations kept with the page's undo copy, and given back by Undo
-    // together with the marks placed after the edit, moved back as the edit is undone.
-    void keepAnnotationsForUndo();
+    // An edit of the page in view that Undo takes back begins: the page view keeps its
+    // undo copy of the page from now on, and the page view's annotations as they are now
+    // go with it (the edit sets m_undoGeometry when it moves them). Undo gives back the
+    // page and these marks, never the marks of an older edit, together with the marks
+    // placed after the edit, moved back as the edit is undone. Every edit of the page in
+    // view that Undo takes back goes through here.
+    void beginUndoableEdit();
     void restoreAnnotationsForUndo();
     std::optional<AnnotationModel> m_undoAnnotations;
     // How the edit Undo takes back moved the page's marks (none: they stayed).

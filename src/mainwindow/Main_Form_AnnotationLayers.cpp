@@ -158,6 +158,13 @@ void Main_Form::BrandCurrentLayer()
         }
         if (!picImageControl.hasImage())
             Err::raise(5, kLayersModule, QStringLiteral("No page is shown to brand the annotations into"));
+        // Undo takes the brand back: the page as it was, with the branded marks as marks,
+        // as the operator drew them. The layer is looked up again: the marks kept for Undo
+        // are a copy of their own, which what follows leaves as it is.
+        beginUndoableEdit();
+        mbLastEditWasNegative = false;
+        mbLastEditWasScaleToGrey = false;
+        layer = model.currentLayer();
 
         Image_Code::NormaliseResolution(picImageControl);
         const int unit = picImageControl.resolutionUnit();
@@ -200,7 +207,6 @@ void Main_Form::BrandCurrentLayer()
         const int32_t only = current.createLayer(layer->name());
         for (const Annotation& a : layer->items())
             current.append(a, only);
-        picImageControl.setUndoEnabled(true);
         if (!AnnotationBurn::burnInto(current, picImageControl, depth))
             Err::raise(5, kLayersModule, QStringLiteral("The annotations could not be burnt into the page"));
         picImageControl.setResolutionUnit(unit);
@@ -448,8 +454,9 @@ void Main_Form::showPageAnnotationsOfView()
         loadPageAnnotations({});
 }
 
-void Main_Form::keepAnnotationsForUndo()
+void Main_Form::beginUndoableEdit()
 {
+    picImageControl.setUndoEnabled(true);
     m_undoAnnotations = notNotate->model();
     m_undoGeometry = QTransform();
 }

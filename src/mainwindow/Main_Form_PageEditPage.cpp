@@ -139,8 +139,6 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
                                const std::function<QTransform(QSize before, QSize after)>& geometry)
 {
     bool applied = false;
-    // The page's annotations are kept aside for Undo.
-    step(proc, [&] { keepAnnotationsForUndo(); });
     step(proc, [&] {
         if (!picImageControl.hasImage()) return;
         PixImage page = picImageControl.copyImage();
@@ -160,7 +158,8 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
                     .arg(picImageControl.height()));
             return;
         }
-        picImageControl.setUndoEnabled(true);
+        // The page's annotations are kept aside for Undo, with the page as it was.
+        beginUndoableEdit();
         // The page's annotations move with its pixels: a black-out keeps covering what it did.
         if (geometry) {
             m_undoGeometry = geometry(before, QSize(page.width(), page.height()));
@@ -401,9 +400,12 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
                                      .arg(band.height()));
             return;
         }
+        // The page's annotations are kept aside with the page, for Undo when it is offered.
+        beginUndoableEdit();
         // A crop takes the page's annotations along: they keep to what they marked.
         if (edit == PageEditRules::AreaEdit::Crop) {
-            AnnotationGeometry::Transform(notNotate->model(), AnnotationGeometry::Crop(origin));
+            m_undoGeometry = AnnotationGeometry::Crop(origin);
+            AnnotationGeometry::Transform(notNotate->model(), m_undoGeometry);
             notNotate->update();
         }
         picImageControl.assignImage(page);

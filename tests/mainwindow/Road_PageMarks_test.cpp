@@ -270,18 +270,7 @@ protected:
             QAction* tools = main.menus->button(QStringLiteral("Tools"));
             if (tools->isChecked()) ASSERT_TRUE(use(tools));
             ASSERT_TRUE(use(main.menus->mnuCrop));
-            main.resize(1200, 900);
-            main.show();
-            main.mnuZoomPercentage_Click(3); // 100 %
-            main.picImage->setScrollPosition(QPoint(150, 230));
-            QCoreApplication::processEvents();
-            const QRect band(200, 280, 360, 200);
-            QWidget* viewport = main.picImage->viewport();
-            const auto at = [&](QPoint p) { return main.picImage->imageToWidget(QPointF(p)).toPoint(); };
-            QTest::mousePress(viewport, Qt::LeftButton, {}, at(band.topLeft()));
-            QTest::mouseMove(viewport, at(band.center()));
-            QTest::mouseMove(viewport, at(band.bottomRight()));
-            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(band.bottomRight()));
+            dragArea(main, QRect(200, 280, 360, 200));
             ASSERT_LT(main.picImageControl.width(), 600) << "the page was cropped to the band";
             break;
         }

@@ -7,6 +7,7 @@
 // margin only). Rows without a black-out are the control.
 
 #include "forms/InputBox_Dialog.h"
+#include "forms/InputZoom_Form.h"
 #include "mainwindow/MarkedPageRoad.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationTag.h"
@@ -15,6 +16,11 @@
 #include "support/BlackOutChecks.h"
 #include "support/MarksKept.h"
 #include "support/TestPages.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +76,7 @@ QRect contentBox(const PixImage& page)
     return box;
 }
 
-class RoadUndoMarks : public MarkedPageRoad, public testing::WithParamInterface<Row>
+class UndoMarksRoad : public MarkedPageRoad
 {
 protected:
     // The page popup's item of the edit, with the answer it asks for (none: it asks nothing).
@@ -133,18 +139,28 @@ protected:
         EXPECT_TRUE(main.doc.mbChanged) << "the black-out changed the page";
         return area;
     }
+
+    // A document of two text pages opened with File > Open.
+    Main_Form* openTextPages()
+    {
+        const QString document = picked.file(QStringLiteral("letter.tif"));
+        for (int p = 1; p <= 2; ++p) {
+            ImageFiles::SaveOptions options;
+            options.append = p > 1;
+            EXPECT_TRUE(ImageFiles::writePage(document, textPage(), {}, options));
+        }
+        return openDocument(document);
+    }
+};
+
+class RoadUndoMarks : public UndoMarksRoad, public testing::WithParamInterface<Row>
+{
 };
 
 TEST_P(RoadUndoMarks, UndoOfTheEditKeepsTheBlackOutDrawnAfterIt)
 {
     const Row& row = GetParam();
-    const QString document = picked.file(QStringLiteral("letter.tif"));
-    for (int p = 1; p <= 2; ++p) {
-        ImageFiles::SaveOptions options;
-        options.append = p > 1;
-        ASSERT_TRUE(ImageFiles::writePage(document, textPage(), {}, options));
-    }
-    Main_Form* main = openDocument(document);
+    Main_Form* main = openTextPages();
     ASSERT_NE(main, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(runEdit(*main, row.edit));
@@ -211,6 +227,130 @@ std::vector<Row> rows()
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, RoadUndoMarks, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every road that offers Undo, then a black-out over the text drawn after it (branded into
+// the page with the palette's "Brand", answered Yes, or left a mark), then the toolbar's
+// Undo: whatever Undo takes back, the text stays hidden where the operator hid it. Undo of
+// a brand gives the branded marks back as marks; Undo of an edit before the black-out keeps
+// it over what it covered. The page is left and looked at again, and seen as the operator
+// sees it: the page of the working file with the black-outs of its tag.
+enum class Step { TurnRight, Mirror, Crop, ScaleToGrey, ZoomHundred, ZoomOther, BlackOut, Brand, Undo };
+
+struct OfferedRow
+{
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class RoadUndoOffered : public UndoMarksRoad, public testing::WithParamInterface<OfferedRow>
+{
+protected:
+    void run(Main_Form& main, Step step)
+    {
+        Main_FormMenus& m = *main.menus;
+        switch (step) {
+        case Step::TurnRight: // F12's item
+            ASSERT_TRUE(use(m.mnuRotate[1]));
+            break;
+        case Step::Mirror:
+            ASSERT_TRUE(use(m.mnuMirror));
+            break;
+        case Step::Crop: {
+            // Around the text, which keeps its place beside the page's edges.
+            const QRect text = contentBox(main.picImageControl.image());
+            const QSize before(main.picImageControl.width(), main.picImageControl.height());
+            ASSERT_TRUE(use(m.mnuCrop));
+            dragArea(main, text.adjusted(-50, -50, 50, 50));
+            ASSERT_LT(main.picImageControl.width() * main.picImageControl.height(),
+                      before.width() * before.height())
+                << "the page was cropped to the band";
+            break;
+        }
+        case Step::ScaleToGrey:
+            ASSERT_TRUE(use(m.mnuScaleToGrey));
+            break;
+        case Step::ZoomHundred:
+            ASSERT_TRUE(use(m.mnuZoomPercentage[3]));
+            break;
+        case Step::ZoomOther:
+            onWindow<InputZoom_Form>([](InputZoom_Form& w) {
+                w.txtValue->clear();
+                QTest::keyClicks(w.txtValue, QStringLiteral("150"));
+                w.cmdOK->click();
+            });
+            ASSERT_TRUE(use(m.mnuZoomPercentage[5]));
+            break;
+        case Step::BlackOut:
+            draw(main, Mark::BlackOutOverTheText);
+            break;
+        case Step::Brand: {
+            QAction* brand = main.tbrToolbar1->findChild<QAction*>(QStringLiteral("tbrToolbar1_Brand"));
+            boxes.queueAnswer(MsgBoxResult::Yes);
+            ASSERT_TRUE(use(brand));
+            ASSERT_EQ(main.notNotate->model().annotationCount(), 0) << "branded into the page";
+            break;
+        }
+        case Step::Undo:
+            ASSERT_TRUE(use(main.menus->button(QStringLiteral("Undo")))) << "Undo is offered";
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_P(RoadUndoOffered, UndoNeverUncoversTheTextABlackOutHid)
+{
+    Main_Form* main = openTextPages();
+    ASSERT_NE(main, nullptr);
+    for (const Step step : GetParam().steps) {
+        ASSERT_NO_FATAL_FAILURE(run(*main, step));
+        ASSERT_FALSE(HasFailure());
+    }
+
+    PixImage page;
+    ImageFiles::PageTags tags;
+    ASSERT_NO_FATAL_FAILURE(leaveAndReadPageOne(*main, &page, &tags));
+    // Where the page is dark: its text, and a black-out branded into it.
+    const QRect text = contentBox(page);
+    ASSERT_FALSE(text.isEmpty());
+    QImage seen = TestPages::pixels(page);
+    ASSERT_TRUE(AnnotationBurn::pageAsSeen(seen, tags.value(AnnotationTag::kTiffTag),
+                                           AnnotationBurn::OutgoingMarks::BlackOuts));
+    EXPECT_GE(BlackOutChecks::darkShare(seen, text), 0.99)
+        << "the text is seen again at " << text.x() << "," << text.y() << " " << text.width() << "x"
+        << text.height() << " (" << MarksKept::marksOf(tags).size() << " marks on the page)";
+}
+
+std::vector<OfferedRow> offeredRows()
+{
+    using S = Step;
+    return {
+        {"TurnThenBlackOutThenBrandThenUndo", {S::TurnRight, S::BlackOut, S::Brand, S::Undo}},
+        {"MirrorThenBlackOutThenBrandThenUndo", {S::Mirror, S::BlackOut, S::Brand, S::Undo}},
+        {"TurnThenBlackOutThenUndo", {S::TurnRight, S::BlackOut, S::Undo}},
+        {"ZoomOtherThenBlackOutThenUndo", {S::ZoomOther, S::BlackOut, S::Undo}},
+        {"ZoomOtherThenBlackOutThenBrandThenUndo", {S::ZoomOther, S::BlackOut, S::Brand, S::Undo}},
+        {"TurnThenZoomOtherThenBlackOutThenBrandThenUndo",
+         {S::TurnRight, S::ZoomOther, S::BlackOut, S::Brand, S::Undo}},
+        {"TurnThenZoomHundredThenZoomOtherThenBlackOutThenUndo",
+         {S::TurnRight, S::ZoomHundred, S::ZoomOther, S::BlackOut, S::Undo}},
+        {"TurnThenZoomHundredThenZoomOtherThenBlackOutThenBrandThenUndo",
+         {S::TurnRight, S::ZoomHundred, S::ZoomOther, S::BlackOut, S::Brand, S::Undo}},
+        {"CropThenZoomOtherThenBlackOutThenUndo", {S::Crop, S::ZoomOther, S::BlackOut, S::Undo}},
+        {"TurnThenCropThenZoomOtherThenBlackOutThenUndo",
+         {S::TurnRight, S::Crop, S::ZoomOther, S::BlackOut, S::Undo}},
+        {"CropThenZoomOtherThenBlackOutThenBrandThenUndo",
+         {S::Crop, S::ZoomOther, S::BlackOut, S::Brand, S::Undo}},
+        {"ScaleToGreyThenBlackOutThenBrandThenUndo", {S::ScaleToGrey, S::BlackOut, S::Brand, S::Undo}},
+        {"TurnThenBlackOutThenBrandThenBlackOutThenBrandThenUndo",
+         {S::TurnRight, S::BlackOut, S::Brand, S::BlackOut, S::Brand, S::Undo}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoadToUndo, RoadUndoOffered, testing::ValuesIn(offeredRows()),
+                         [](const testing::TestParamInfo<OfferedRow>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,23 @@ protected:
                               modifiers);
             QCoreApplication::sendEvent(target, &event);
         }
+    }
+
+    // The band dragged with the mouse over the page in view at 100 %, as the operator picks
+    // the area of an area edit (Crop and the erases) once its item was chosen.
+    static void dragArea(Main_Form& main, const QRect& band)
+    {
+        main.resize(1200, 900);
+        main.show();
+        main.mnuZoomPercentage_Click(3); // 100 %
+        main.picImage->setScrollPosition(QPoint(150, 230));
+        QCoreApplication::processEvents();
+        QWidget* viewport = main.picImage->viewport();
+        const auto at = [&](QPoint p) { return main.picImage->imageToWidget(QPointF(p)).toPoint(); };
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(band.topLeft()));
+        QTest::mouseMove(viewport, at(band.center()));
+        QTest::mouseMove(viewport, at(band.bottomRight()));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(band.bottomRight()));
     }
 
     // A file of the operator's: text pages of the given widths (each page tells itself apart
