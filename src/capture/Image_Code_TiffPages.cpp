@@ -7,6 +7,7 @@
 #include "foundation/Debug_Code.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationGeometry.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
@@ -306,17 +307,31 @@ bool NormaliseResolution(ImageControl& control)
     const bool density = FixInvalidHorizontalDensity(control);
     return units && density;
 }
-bool ResampleToResolution(ImageControl& control, double x, double y)
+bool ResampleToResolution(ImageControl& control, double x, double y, QString* error)
 {
     // Pages measured in centimetres are compared in inches.
     const double toInches = control.resolutionUnit() == 3 ? 2.54 : 1.0;
     const double oldX = control.xResolution() * toInches, oldY = control.yResolution() * toInches;
-    if (oldX <= 0 || oldY <= 0 || x <= 0 || y <= 0) return false;
-    const bool sameX = std::lround(oldX) == std::lround(x), sameY = std::lround(oldY) == std::lround(y);
-    const int width = sameX ? control.width() : int(std::lround(control.width() * x / oldX));
-    const int height = sameY ? control.height() : int(std::lround(control.height() * y / oldY));
-    if ((width != control.width() || height != control.height()) && !control.resize(width, height))
+    if (oldX <= 0 || oldY <= 0 || x <= 0 || y <= 0) {
+        if (error) *error = QStringLiteral("The page has no resolution to resample from");
         return false;
+    }
+    const bool sameX = std::lround(oldX) == std::lround(x), sameY = std::lround(oldY) == std::lround(y);
+    const QSize before(control.width(), control.height());
+    const QSize after(sameX ? before.width() : int(std::lround(before.width() * x / oldX)),
+                      sameY ? before.height() : int(std::lround(before.height() * y / oldY)));
+    if (after != before) {
+        // The page's annotations are scaled with its pixels: a black-out keeps covering what
+        // it covered. Annotations that cannot be read leave the page as it was.
+        const std::optional<QString> tag = control.tagValue(AnnotationTag::kTiffTag);
+        if (!AnnotationGeometry::TransformPageTag(control, AnnotationGeometry::Scaling(before, after), error))
+            return false;
+        if (!control.resize(after.width(), after.height())) {
+            if (error) *error = control.lastError();
+            if (tag) control.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *tag);
+            return false;
+        }
+    }
     control.setXResolution(x);
     control.setYResolution(y);
     control.setResolutionUnit(2);
@@ -334,9 +349,10 @@ void ApplyOutputDensity(ImageControl& control)
     if (std::lround(control.xResolution() * toInches) == x &&
         std::lround(control.yResolution() * toInches) == y)
         return;
-    if (!ResampleToResolution(control, x, y))
+    QString error;
+    if (!ResampleToResolution(control, x, y, &error))
         Debug_Code::LogError(kModule, QStringLiteral("ApplyOutputDensity"),
-                             QStringLiteral("Cannot bring the page to %1 x %2 dpi").arg(x).arg(y));
+                             QStringLiteral("Cannot bring the page to %1 x %2 dpi: %3").arg(x).arg(y).arg(error));
 }
 } // namespace Image_Code
 

@@ -64,8 +64,10 @@ bool ForceResolutionToInches(ImageControl& control);
 bool FixInvalidHorizontalDensity(ImageControl& control);
 bool NormaliseResolution(ImageControl& control);
 // Resamples the page to the resolution x by y keeping its physical size (a side whose
-// resolution already matches keeps its pixels), then sets both resolutions.
-bool ResampleToResolution(ImageControl& control, double x, double y);
+// resolution already matches keeps its pixels), then sets both resolutions. The marks of
+// the page's annotation tag are scaled with the pixels, so that each keeps covering what it
+// covered. False with the reason; the page is then as it was.
+bool ResampleToResolution(ImageControl& control, double x, double y, QString* error = nullptr);
 // Brings the page to the current job's output density (OutputDensityH and OutputDensityV,
 // nothing when either is 0 or the page already has it).
 void ApplyOutputDensity(ImageControl& control);

@@ -96,8 +96,9 @@ bool applyJobDensity(ImageControl& page, QString* error)
     const double x = jobX != 0 ? jobX : pageX;
     const double y = jobY != 0 ? jobY : pageY;
     if (x == pageX && y == pageY) return true;
-    if (!Image_Code::ResampleToResolution(page, x, y)) {
-        *error = QStringLiteral("Cannot bring the page to %1 x %2 dpi").arg(x).arg(y);
+    QString why;
+    if (!Image_Code::ResampleToResolution(page, x, y, &why)) {
+        *error = QStringLiteral("Cannot bring the page to %1 x %2 dpi: %3").arg(x).arg(y).arg(why);
         return false;
     }
     return true;

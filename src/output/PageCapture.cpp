@@ -6,10 +6,13 @@
 #include "foundation/Collection.h"
 #include "foundation/Debug_Code.h"
 #include "output/Profile_Code_Pages.h"
+#include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/TempBeside.h"
 #include "settings/JobSettings_Class.h"
 
+#include <optional>
 #include <utility>
 
 namespace PageCapture {
@@ -64,6 +67,15 @@ bool CaptureSelectedPages(const QString& workingFile, const QString& target, Job
     for (const int32_t page : std::as_const(done.pages)) {
         if (!control.load(workingFile, page)) {
             if (pageFailed) pageFailed(page, control.lastError());
+            continue;
+        }
+        // The file is read outside the program (support, ZDX Admin): the black-outs are burnt
+        // into the page; its annotation tag stays, so that the program still shows every mark.
+        QString why;
+        const std::optional<QString> tag = control.tagValue(AnnotationTag::kTiffTag);
+        if (!AnnotationBurn::burnPageTag(control, &why, AnnotationBurn::OutgoingMarks::BlackOuts) ||
+            (tag && !control.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *tag))) {
+            if (pageFailed) pageFailed(page, why.isEmpty() ? control.lastError() : why);
             continue;
         }
         detail(QStringLiteral("Verifying the IBPP value of the page"));

@@ -3,6 +3,7 @@
 
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_ImportBatch.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/ProgressReport.h"
 #include "forms/Progress_Dialog.h"
@@ -10,6 +11,7 @@
 #include "foundation/DateTime_Code.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
+#include "support/BlackOutChecks.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
@@ -185,6 +187,45 @@ TEST_F(SystemTiffTest, ForcedResolutionResamplesTheSideThatDiffers)
     EXPECT_EQ(back.xResolution(), 300);
     EXPECT_EQ(back.yResolution(), 300);
     EXPECT_EQ(back.bitsPerPixel(), 1);
+}
+
+// A page carrying a black-out in its annotation tag, brought to a forced resolution on
+// each side or on one: the black-out is scaled with the pixels and, seen on the converted
+// page, still covers what it covered. The row at the page's own resolution is the control.
+TEST_F(SystemTiffTest, ForcedResolutionCarriesTheBlackOutWithThePage)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t x, y;
+        double scaleX, scaleY;
+    };
+    const Row rows[] = {{"OwnResolution", 200, 200, 1.0, 1.0},
+                        {"HalfTheResolution", 100, 100, 0.5, 0.5},
+                        {"OneSideRaised", 300, 200, 1.5, 1.0}};
+    const QRect area(850, 1100, 425, 550);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString source = tmp.file(QString::fromLatin1(row.name) + QStringLiteral("-covered.tif"));
+        ASSERT_TRUE(BlackOutChecks::writeCoveredPage(source, textPage(1700, 2200, 1, 200, 200), area));
+        const QString converted = tmp.file(QString::fromLatin1(row.name) + QStringLiteral("-forced.tif"));
+        ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(source, converted, control, row.x, row.y));
+        PixImage seen;
+        QString why;
+        ASSERT_TRUE(Image_Code::ReadPageAsSeen(converted, 1, Image_Code::OutgoingMarks::BlackOuts, &seen, &why))
+            << why.toStdString();
+        const QImage page = seen.toQImage();
+        ASSERT_NEAR(page.width(), 1700 * row.scaleX, 1);
+        ASSERT_NEAR(page.height(), 2200 * row.scaleY, 1);
+        const QRect scaled(int(area.x() * row.scaleX), int(area.y() * row.scaleY), int(area.width() * row.scaleX),
+                           int(area.height() * row.scaleY));
+        EXPECT_GT(BlackOutChecks::darkShare(page, scaled.adjusted(2, 2, -2, -2)), 0.99)
+            << "the black-out no longer covers what it covered";
+        // Nothing outside it is darkened: the text lines keep their light gaps beside it.
+        EXPECT_LT(BlackOutChecks::darkShare(page, QRect(0, scaled.bottom() + 4, scaled.left() - 4,
+                                                        page.height() - scaled.bottom() - 8)),
+                  0.5);
+    }
 }
 
 TEST_F(SystemTiffTest, AFileWithAnUnreadablePageGoesToTheErrorsFolder)

@@ -9,11 +9,15 @@
 #include "foundation/Debug_Code.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/OutgoingRoads.h"
+#include "platform/annotate/AnnotationGeometry.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "support/BlackOutChecks.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/TestPages.h"
@@ -499,5 +503,66 @@ TEST_F(CaptureImageTest, ATemplateImageServesAsTheTemplateInZdxAdmin)
     }
     ZDXDesigner() = ZDXDesignerGlobals{};
 }
+
+
+// ---- The black-outs -------------------------------------------------------------------
+
+// A debug image goes to support and a template image is read by ZDX Admin: neither knows
+// the program's annotation tag, so the black-out the operator drew is dark in the file's
+// pixels, and the tag stays with it (scaled with the page at the job's output density) so
+// that the program still shows the mark where it covers what it covered.
+struct CaptureMarkRow
+{
+    const char* name;
+    const char* kind;
+    const char* jobKeys;
+    double scale; // written page width / page width
+};
+class CaptureImageAsSeenTest : public CaptureImageTest, public ::testing::WithParamInterface<CaptureMarkRow>
+{
+};
+
+TEST_P(CaptureImageAsSeenTest, TheBlackOutIsDarkWhereItCoveredAndStaysTheTag)
+{
+    const CaptureMarkRow row = GetParam();
+    useJob(QByteArray("UseBatchScanning=False\r\n") + row.jobKeys);
+    loadDocument({3, 4}, {}, {});
+    if (HasFatalFailure()) return;
+    const int w = form->picImageControl.width(), h = form->picImageControl.height();
+    const QRect area(w / 4, h / 4, w / 2, h / 4);
+    OutgoingRoads::drawBlackOut(*form, area);
+    const QString folder = q(row.kind) == q("Debug") ? debugFolder() : samplesFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    chosen = QDir(folder).filePath(q("marked.tif"));
+    capture(q(row.kind));
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    ASSERT_EQ(ImageFiles::pageCount(chosen), 2);
+    const QImage page = BlackOutChecks::pageImage(chosen, 1);
+    ASSERT_NEAR(page.width(), w * row.scale, 2) << "the page was written at the job's density";
+    const QRect scaled(int(area.x() * row.scale), int(area.y() * row.scale), int(area.width() * row.scale),
+                       int(area.height() * row.scale));
+    EXPECT_GT(BlackOutChecks::darkShare(page, scaled.adjusted(2, 2, -2, -2)), 0.95)
+        << "the captured file shows what the black-out covers";
+    ImageFiles::PageTags tags;
+    ASSERT_TRUE(ImageFiles::readPageTags(chosen, 1, &tags, nullptr));
+    ASSERT_TRUE(tags.contains(AnnotationTag::kTiffTag)) << "the program no longer shows the black-out";
+    const QRect marked = AnnotationGeometry::MarkedArea(tags.value(AnnotationTag::kTiffTag), page.size());
+    EXPECT_LE((marked.topLeft() - scaled.topLeft()).manhattanLength(), 4)
+        << "the tag's black-out is off the area it covered";
+    EXPECT_LE((marked.bottomRight() - scaled.bottomRight()).manhattanLength(), 4)
+        << "the tag's black-out is off the area it covered";
+    // The page without a mark is written as it is.
+    ImageFiles::PageTags second;
+    ASSERT_TRUE(ImageFiles::readPageTags(chosen, 2, &second, nullptr));
+    EXPECT_FALSE(second.contains(AnnotationTag::kTiffTag));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capture, CaptureImageAsSeenTest,
+    ::testing::Values(CaptureMarkRow{"DebugPagesOwnDensity", "Debug", "", 1.0},
+                      CaptureMarkRow{"TemplatePagesOwnDensity", "Template", "", 1.0},
+                      CaptureMarkRow{"DebugHalfTheDensity", "Debug", "OutputDensityH=100\r\nOutputDensityV=100", 0.5},
+                      CaptureMarkRow{"TemplateHalfTheDensity", "Template", "OutputDensityH=100\r\nOutputDensityV=100", 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,8 +2,10 @@
 // Save and Save As to TIFF, text-searchable and image-only PDF, and saves that fail without losing
 // anything or pretending to have saved; the commands after a write-back that failed.
 #include "audit/Audit_Code_Database.h"
+#include "capture/Image_Code_PagesAsSeen.h"
 #include "capture/Pages_Code.h"
 #include "foundation/StartupGlobals.h"
+#include "mainwindow/OutgoingRoads.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
@@ -14,6 +16,7 @@
 #include "platform/pdf/PdfPages.h"
 #include "settings/UserSettings_Class.h"
 #include "support/MainFormTestBase.h"
+#include "support/BlackOutChecks.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -364,6 +368,89 @@ TEST_F(SaveFormTest, OutputDensityChangesOnlyTheAxesItSets)
     EXPECT_DOUBLE_EQ(saved.xResolution, 200);
     EXPECT_DOUBLE_EQ(saved.yResolution, 300);
 }
+
+// A job whose output density differs from the page's resamples the page as it is written;
+// the black-out the operator drew is scaled with it and covers, on the written page, what it
+// covered on the page in view. The roads that write the document at the job's density: File >
+// Save to a TIFF (where the black-out stays a tag, read back as seen), to an image-only PDF
+// (where it is burnt in, rendered back), and Close > Keep of a folder-import batch (its pages
+// written back over the input file). The rows at the page's own density are the control.
+enum class DensityRoad { SaveTiff, SavePdf, CloseKeep };
+struct SavedDensityRow
+{
+    const char* name;
+    DensityRoad road;
+    const char* jobKeys;
+    double scale; // written page width / page width
+};
+class SaveDensityAsSeenTest : public SaveFormTest, public ::testing::WithParamInterface<SavedDensityRow>
+{
+};
+
+TEST_P(SaveDensityAsSeenTest, TheWrittenBlackOutCoversWhatItCovered)
+{
+    const SavedDensityRow row = GetParam();
+    form.reset();
+    useJob(row.jobKeys);
+    form = std::make_unique<Main_Form>();
+    loadPages({3, 4});
+    if (HasFatalFailure()) return;
+    const int w = form->picImageControl.width(), h = form->picImageControl.height();
+    const QRect area(w / 2, h / 2, w / 4, h / 4);
+    OutgoingRoads::drawBlackOut(*form, area);
+    QString target;
+    if (row.road == DensityRoad::CloseKeep) {
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        job->setDefInputDirectory(tmp.file(QStringLiteral("queue")));
+        job->setUpdateAuditDatabase(false);
+        target = tmp.file(QStringLiteral("source.tif"));
+        Startup().InputFilePath = target;
+        form->doc.SourceIsFolderImport = true;
+        MsgBoxTesting::setModalHook([](QWidget& window) {
+            if (auto* keep = window.findChild<QPushButton*>(QStringLiteral("cmdButton_0"))) keep->click();
+            return 0;
+        });
+        ASSERT_TRUE(form->CloseDocument());
+    } else {
+        const bool pdf = row.road == DensityRoad::SavePdf;
+        target = tmp.file(QLatin1String(pdf ? "saved.pdf" : "saved.tif"));
+        answerSaveDialog(target, QLatin1String(pdf ? "PDF [Image Only]" : "TIFF Image"));
+        form->menus->mnuSaveImage->trigger();
+    }
+    ASSERT_TRUE(QFileInfo::exists(target)) << boxes.prompts().join(u'|').toStdString();
+    // (The saved PDF is opened as the document, which asks for its import resolution.)
+    if (row.road != DensityRoad::SavePdf)
+        EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    QImage written;
+    if (row.road == DensityRoad::SavePdf) {
+        PdfPages pdf;
+        ASSERT_TRUE(pdf.open(target));
+        PixImage rendered;
+        ASSERT_TRUE(pdf.renderPage(0, 200 * row.scale, true, &rendered));
+        written = rendered.toQImage();
+    } else {
+        PixImage seen;
+        QString why;
+        ASSERT_TRUE(Image_Code::ReadPageAsSeen(target, 1, Image_Code::OutgoingMarks::BlackOuts, &seen, &why))
+            << why.toStdString();
+        written = seen.toQImage();
+    }
+    ASSERT_NEAR(written.width(), w * row.scale, 2) << "the page was written at the job's density";
+    const QRect scaled(int(area.x() * row.scale), int(area.y() * row.scale), int(area.width() * row.scale),
+                       int(area.height() * row.scale));
+    EXPECT_GT(BlackOutChecks::darkShare(written, scaled.adjusted(2, 2, -2, -2)), 0.95)
+        << "the written black-out no longer covers the area it covered on the page";
+}
+
+#define DENSITY_ROWS(road, name)                                                                              \
+    SavedDensityRow{name "PagesOwnDensity", road, "OutputDensityH=0\r\nOutputDensityV=0", 1.0},               \
+        SavedDensityRow{name "HalfTheDensity", road, "OutputDensityH=100\r\nOutputDensityV=100", 0.5}
+INSTANTIATE_TEST_SUITE_P(Roads, SaveDensityAsSeenTest,
+                         ::testing::Values(DENSITY_ROWS(DensityRoad::SaveTiff, "SaveTiff"),
+                                           DENSITY_ROWS(DensityRoad::SavePdf, "SavePdf"),
+                                           DENSITY_ROWS(DensityRoad::CloseKeep, "CloseKeep")),
+                         [](const auto& info) { return std::string(info.param.name); });
+#undef DENSITY_ROWS
 } // namespace
 
 namespace {
