@@ -13,6 +13,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "support/LetteredPages.h"
 #include "support/RoadTest.h"
 #include "support/TestPages.h"
 
@@ -44,9 +45,8 @@ protected:
     QString letter()
     {
         const QString file = picked.file(QStringLiteral("three.tif"));
-        const QList<QList<QRect>> text{{QRect(200, 200, 1300, 40), QRect(200, 300, 1300, 40)},
-                                       {kWord},
-                                       {QRect(200, 200, 1300, 40)}};
+        const QList<QList<QRect>> text{
+            {QRect(200, 200, 1300, 40), QRect(200, 300, 1300, 40)}, {kWord}, {QRect(200, 200, 1300, 40)}};
         for (int i = 0; i < text.size(); ++i) {
             QImage canvas = TestPages::canvas(kWidth, kHeight);
             for (const QRect& line : text[i])
@@ -97,36 +97,13 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The pages of the working file by the ink of each (page 2 is the one with the least).
-    static QList<qint64> inkOfPages()
+    // The pixels of each page of the working file, as stored.
+    static QList<QImage> pagesOfWorkingFile()
     {
-        QList<qint64> ink;
-        const int pages = ImageFiles::pageCount(workingFile());
-        for (int p = 1; p <= pages; ++p) {
-            PixImage page;
-            if (!ImageFiles::readPage(workingFile(), p, &page, nullptr, nullptr)) return {};
-            const QImage image = TestPages::pixels(page);
-            qint64 dark = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (qGray(image.pixel(x, y)) < 128) ++dark;
-            ink << dark;
-        }
-        return ink;
-    }
-    static bool carriesBlackOut(int page)
-    {
-        PixImage image;
-        ImageFiles::PageTags tags;
-        if (!ImageFiles::readPage(workingFile(), page, &image, &tags, nullptr)) return false;
-        const auto text = tags.constFind(AnnotationTag::kTiffTag);
-        if (text == tags.cend()) return false;
-        AnnotationModel model;
-        if (!AnnotationTag::fromTagText(*text, model, nullptr)) return false;
-        for (const int32_t id : model.layerIds())
-            for (const Annotation& item : model.layer(id)->items())
-                if (AnnotationBurn::hidesWhatItCovers(item)) return true;
-        return false;
+        QList<QImage> pages;
+        for (int p = 1; p <= ImageFiles::pageCount(workingFile()); ++p)
+            pages << LetteredPages::pixelsOf(workingFile(), p);
+        return pages;
     }
 };
 
@@ -152,7 +129,7 @@ TEST_P(RoadBlankPagesBlackOut, APageWithABlackOutStaysWithTheShippedJob)
     EXPECT_EQ(job->BlankPageHorizontalAreaPercent(), 97);
     EXPECT_EQ(job->BlankPageVerticalAreaPercent(), 97);
     ASSERT_EQ(ImageFiles::pageCount(workingFile()), 3);
-    const QList<qint64> imported = inkOfPages();
+    const QList<QImage> imported = pagesOfWorkingFile();
     ASSERT_EQ(imported.size(), 3);
 
     clickThumbnail(*main, 1);
@@ -166,11 +143,13 @@ TEST_P(RoadBlankPagesBlackOut, APageWithABlackOutStaysWithTheShippedJob)
         QTest::keyClick(main->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::processEvents();
         ASSERT_EQ(ImageFiles::pageCount(workingFile()), 3) << "Undo brought the pages back";
-        if (row.blackOut) ASSERT_TRUE(carriesBlackOut(2)) << "with the black-out in page 2's tag";
+        if (row.blackOut)
+            ASSERT_TRUE(LetteredPages::carriesBlackOut(workingFile(), 2))
+                << "with the black-out in page 2's tag";
         ASSERT_NO_FATAL_FAILURE(deleteBlankPages(*main));
     }
 
-    const QList<qint64> left = inkOfPages();
+    const QList<QImage> left = pagesOfWorkingFile();
     if (!row.blackOut) {
         // The control: the page of one word is blank for the job, the letter's pages stay.
         EXPECT_FALSE(left.contains(imported[1])) << "page 2 is blank at the job's settings";
@@ -178,15 +157,17 @@ TEST_P(RoadBlankPagesBlackOut, APageWithABlackOutStaysWithTheShippedJob)
         return;
     }
     ASSERT_TRUE(left.size() >= 2 && left.size() <= 3) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(left[0], imported[0]);
-    EXPECT_EQ(left[1], imported[1]) << "the page with the black-out stays, as the operator sees it";
-    EXPECT_TRUE(carriesBlackOut(2)) << "with its black-out";
+    EXPECT_TRUE(left[0] == imported[0]) << "page 1 stays as it was";
+    EXPECT_TRUE(left[1] == imported[1]) << "the page with the black-out stays, as the operator sees it";
+    EXPECT_TRUE(LetteredPages::carriesBlackOut(workingFile(), 2)) << "with its black-out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, RoadBlankPagesBlackOut,
                          ::testing::Values(Row{"NoMark", false, false}, Row{"BlackOut", true, false},
                                            Row{"BlackOutAfterUndo", true, true}),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace road_blank_pages_black_out
