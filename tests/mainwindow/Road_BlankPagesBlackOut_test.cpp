@@ -1,7 +1,7 @@
 // Delete Blank Pages as the operator walks it on a new workstation: the shipped settings,
-// the "Import Files" job button, a three-page letter of 1-bit pages at 200 dpi, the
-// "Black Out" preset of the Rectangle tool drawn over the one word of page 2, then
-// Ctrl+Delete over all documents. The page the operator sees a black-out on is no blank
+// the shipped "Import Files" job, a three-page letter of 1-bit pages at 200 dpi, the
+// "Black Out" preset of the Rectangle tool dragged with the mouse over the one word of
+// page 2, then Ctrl+Delete pressed on the window, over all documents. The page the operator sees a black-out on is no blank
 // page, with the job's own blank-page settings (its share of white and its test area), and
 // again after Undo brought it back.
 #include "forms/CustomMsgBox2_Dialog.h"
@@ -111,16 +111,14 @@ TEST_P(RoadBlankPagesBlackOut, APageWithABlackOutStaysWithTheShippedJob)
 {
     const Row& row = GetParam();
     const QString document = letter();
-    Main_Form* main = start();
+    // The shipped "Import Files" job run by the start, as its job button runs it.
+    files = {document};
+    Main_Form* main = start(QStringLiteral("-IMPORT \"Import Files\""));
     ASSERT_NE(main, nullptr);
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    // The job button "Import Files" (the second of the shipped page).
-    files = {document};
-    main->Job_Button_Click(1);
-    QCoreApplication::processEvents();
     ASSERT_TRUE(main->isDocumentLoaded()) << boxes.prompts().join(u'|').toStdString();
     JobSettings_Class* job = CurrentJobIfLoaded();
     ASSERT_NE(job, nullptr);
