@@ -1,9 +1,9 @@
 // Delete Blank Pages as the operator walks it on a new workstation: the shipped settings,
 // the shipped "Import Files" job, a three-page letter of 1-bit pages at 200 dpi, the
 // "Black Out" preset of the Rectangle tool dragged with the mouse over the one word of
-// page 2, then Ctrl+Delete pressed on the window, over all documents. The page the operator sees a black-out on is no blank
-// page, with the job's own blank-page settings (its share of white and its test area), and
-// again after Undo brought it back.
+// page 2, then Ctrl+Delete pressed on the window, over all documents. The page the
+// operator sees a black-out on is no blank page, with the job's own blank-page settings
+// (its share of white and its test area), and again after Undo brought it back.
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
