@@ -23,8 +23,8 @@
 #include "support/BarcodeTestPages.h"
 #include "support/BlackOutChecks.h"
 #include "support/OcrProgramFolder.h"
-#include "support/ProfileWindowTestBase.h"
 #include "support/StateWait.h"
+#include "support/ZdxWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
@@ -78,18 +78,9 @@ const char* nameOf(Field f)
 const QString kReference = QStringLiteral("40213");
 const QString kBarcode = QStringLiteral("ACC-7731");
 
-class IndexHiddenZonesAsSeenTest : public ProfileWindowTestBase, public ::testing::WithParamInterface<Row>
+class IndexHiddenZonesAsSeenTest : public ZdxWindowTestBase, public ::testing::WithParamInterface<Row>
 {
 protected:
-    void TearDown() override
-    {
-        PLOCR_DLL::Reset();
-        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
-        Indexing() = IndexingGlobals{};
-        Barcodes() = BarcodeGlobals{};
-        ProfileWindowTestBase::TearDown();
-    }
-
     // A 300 dpi form: the printed reference and, below it, the barcode; the black-out saved
     // over the one the reader reads when the way covers it. The zone read: that value's box
     // with a margin.
@@ -136,12 +127,7 @@ TEST_P(IndexHiddenZonesAsSeenTest, AValueUnderABlackOutReachesTheIndexFileOnlyTh
     const bool covered = way != Field::HiddenUncovered;
     const bool hidden = way != Field::ShownCovered;
 
-    useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
-                "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
-                    "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n");
-    OcrProgramFolder().useFor(*root);
-    Indexing() = IndexingGlobals{};
-    Profiling().DocumentIndexed = false;
+    useZdxJob();
     ZDX_Class& z = *root->CurrentZDX();
     z.setSuppressZDXMessages(true);
     ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));

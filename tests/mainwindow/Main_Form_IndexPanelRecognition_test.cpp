@@ -23,8 +23,8 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/OcrProgramFolder.h"
 #include "support/OdbcStrings.h"
-#include "support/ProfileWindowTestBase.h"
 #include "support/StateWait.h"
+#include "support/ZdxWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
@@ -41,28 +41,9 @@
 
 #include <gtest/gtest.h>
 
-class IndexPanelRecognitionTest : public ProfileWindowTestBase
+class IndexPanelRecognitionTest : public ZdxWindowTestBase
 {
 protected:
-    void TearDown() override
-    {
-        PLOCR_DLL::Reset();
-        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
-        Indexing() = IndexingGlobals{};
-        Barcodes() = BarcodeGlobals{};
-        ProfileWindowTestBase::TearDown();
-    }
-
-    void useZdxJob()
-    {
-        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
-                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
-                        "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n");
-        OcrProgramFolder().useFor(*root);
-        Indexing() = IndexingGlobals{};
-        Profiling().DocumentIndexed = false;
-    }
-
     ZDX_Field_Class& addField(const QString& name, const QRect& zone = QRect())
     {
         ZDX_Class& z = *root->CurrentZDX();

@@ -32,8 +32,8 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/BlackOutChecks.h"
 #include "support/OcrProgramFolder.h"
-#include "support/ProfileWindowTestBase.h"
 #include "support/StateWait.h"
+#include "support/ZdxWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QCheckBox>
@@ -50,27 +50,13 @@
 
 #include <cmath>
 
-class IndexPanelWindowTest : public ProfileWindowTestBase
+class IndexPanelWindowTest : public ZdxWindowTestBase
 {
 protected:
-    void TearDown() override
-    {
-        PLOCR_DLL::Reset();
-        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
-        Indexing() = IndexingGlobals{};
-        ProfileWindowTestBase::TearDown();
-    }
-
     // A ZDX job "Scan" whose current ZDX is "Forms" (and another, "Other").
     void useZdxJob(const QByteArray& jobKeys = QByteArray(), const char* zdxName = "Forms")
     {
-        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms;Other\"\r\nLastZDXName=\"Forms\"\r\n",
-                    "IntegrationType=\"ZDX\"\r\nZDXName=\"" + QByteArray(zdxName) +
-                        "\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
-                        "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" + jobKeys);
-        OcrProgramFolder().useFor(*root);
-        Indexing() = IndexingGlobals{};
-        Profiling().DocumentIndexed = false;
+        ZdxWindowTestBase::useZdxJob("Forms;Other", zdxName, jobKeys);
     }
 
     // The fields of the form into the current ZDX, read by OCR, with a template page at

@@ -30,8 +30,8 @@
 #include "support/BlackOutChecks.h"
 #include "support/OcrProgramFolder.h"
 #include "support/PdfTestFiles.h"
-#include "support/ProfileWindowTestBase.h"
 #include "support/StateWait.h"
+#include "support/ZdxWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QAction>
@@ -81,17 +81,9 @@ const char* nameOf(ZoneReadRoad road)
 // Where the black-out goes: white paper beside the printed reference.
 constexpr QRect kZoneReadBlackOut(1000, 100, 400, 90);
 
-class MarksAfterAZoneRead : public ProfileWindowTestBase, public ::testing::WithParamInterface<ZoneReadRow>
+class MarksAfterAZoneRead : public ZdxWindowTestBase, public ::testing::WithParamInterface<ZoneReadRow>
 {
 protected:
-    void TearDown() override
-    {
-        PLOCR_DLL::Reset();
-        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
-        Indexing() = IndexingGlobals{};
-        ProfileWindowTestBase::TearDown();
-    }
-
     int answerModal(QWidget& window) override
     {
         QCoreApplication::processEvents();
@@ -113,12 +105,7 @@ protected:
     // operator draws (ICR).
     void useZdxJob()
     {
-        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
-                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
-                        "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n");
-        OcrProgramFolder().useFor(*root);
-        Indexing() = IndexingGlobals{};
-        Profiling().DocumentIndexed = false;
+        ZdxWindowTestBase::useZdxJob();
         ZDX_Class& z = *root->CurrentZDX();
         ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));
         z.TemplatePages().item_index(0)->setHorizontalResolution(300);
