@@ -35,27 +35,16 @@ struct StationRow
     bool ownNames;               // the documents keep their own names in the archive
 };
 
-class ArchiverSecondStation : public StartUpRunTest<>, public ::testing::WithParamInterface<StationRow>
+class ArchiverSecondStation : public UnattendedUploadTest, public ::testing::WithParamInterface<StationRow>
 {
 protected:
-    void SetUp() override
-    {
-        removeDataFolders();
-        StartUpRunTest::SetUp();
-        UploadState() = UploadGlobals{};
-        VelmoraArchiver_Code::ResetArchiveStore();
-        hooks = std::make_unique<UnattendedUploadHooks>(modals);
-    }
     void TearDown() override
     {
-        Upload_Code::SetRunStepHook({});
         if (other.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
             other.waitForFinished(5000);
         }
-        hooks.reset();
-        VelmoraArchiver_Code::ResetArchiveStore();
-        StartUpRunTest::TearDown();
+        UnattendedUploadTest::TearDown();
     }
 
     QString archive() const { return files.file(QStringLiteral("archive")); }
@@ -122,7 +111,6 @@ protected:
     TempFolder files;
     QString otherIndex;
     QProcess other;
-    std::unique_ptr<UnattendedUploadHooks> hooks;
 };
 
 TEST_P(ArchiverSecondStation, EachStationsDocumentIsArchivedAndRecorded)

@@ -416,13 +416,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, WindowSeparationAfterMarksTest, ::testing::Val
 class RouteSeparationAsSeenTest : public RoutingStartUpTest, public ::testing::WithParamInterface<Way>
 {
 protected:
-    int answerRouteWindow(Route_Form& route) override
-    {
-        if (whileUp) whileUp(route);
-        return 0;
-    }
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    std::function<void(Route_Form&)> whileUp;
     TempFolder source, logs, targets, scratch;
 };
 
@@ -456,21 +450,17 @@ TEST_P(RouteSeparationAsSeenTest, ACoveredBarcodeNeitherSplitsNorNames)
             n += int(doc.size());
         return n;
     };
-    bool settled = false;
-    QString status;
-    whileUp = [&](Route_Form& w) {
-        settled = routeUntil([&] {
-            return QDir(source.path()).isEmpty() &&
-                   QDir(Routing_Code::RouteWorkFolder()).isEmpty(QDir::Files) &&
-                   w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) &&
-                   (pagesOut() >= pages || QDir(errors).exists());
-        });
-        status = w.txtJobStatusValue->text() + QStringLiteral("; ") + w.lblRouteCount->text();
-    };
-    int exitCode = -1;
-    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    SettledRun run;
+    ASSERT_NO_FATAL_FAILURE(routeDeskUntilSettled(
+        source.path(),
+        [&](Route_Form&) {
+            // Nor any folder left in the inbox.
+            return QDir(source.path()).isEmpty() && (pagesOut() >= pages || QDir(errors).exists());
+        },
+        run));
+    const QString status = run.status + QStringLiteral("; ") + run.count;
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-    ASSERT_TRUE(settled) << status.toStdString();
+    ASSERT_TRUE(run.settled) << status.toStdString();
     EXPECT_FALSE(QDir(errors).exists()) << "nothing failed: " << status.toStdString();
     checkDocuments(documentsIn(target), batch, covered);
 }

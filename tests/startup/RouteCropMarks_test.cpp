@@ -71,14 +71,7 @@ QRect markArea(Mark m, const QRect& text)
 class RouteCropMarks : public RoutingStartUpTest, public ::testing::WithParamInterface<Row>
 {
 protected:
-    int answerRouteWindow(Route_Form& route) override
-    {
-        if (whileUp) whileUp(route);
-        return 0;
-    }
-
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    std::function<void(Route_Form&)> whileUp;
     TempFolder source, logs, targets;
 };
 
@@ -120,22 +113,13 @@ TEST_P(RouteCropMarks, TheBorderCropKeepsTheMarksOnThePage)
     ASSERT_TRUE(ImageFiles::writePage(source.file(QStringLiteral("letter.tif")), letter.image, tags,
                                       ImageFiles::SaveOptions()));
 
-    QString count, status;
-    bool settled = false;
-    whileUp = [&](Route_Form& w) {
-        settled = routeUntil([&] {
-            return filesOf(source.path()).isEmpty() && filesOf(Routing_Code::RouteWorkFolder()).isEmpty() &&
-                   w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) &&
-                   w.lblRouteCount->text() != QStringLiteral("Routed: 0");
-        });
-        count = w.lblRouteCount->text();
-        status = w.txtJobStatusValue->text();
-    };
-    int exitCode = -1;
-    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    SettledRun run;
+    ASSERT_NO_FATAL_FAILURE(routeDeskUntilSettled(
+        source.path(), [](Route_Form& w) { return w.lblRouteCount->text() != QStringLiteral("Routed: 0"); },
+        run));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_TRUE(settled) << count.toStdString() << ", " << status.toStdString();
-    EXPECT_EQ(count, QStringLiteral("Routed: 1"));
+    EXPECT_TRUE(run.settled) << run.count.toStdString() << ", " << run.status.toStdString();
+    EXPECT_EQ(run.count, QStringLiteral("Routed: 1"));
 
     const QString routed = QDir(target).filePath(QStringLiteral("letter.tif"));
     PixImage image;

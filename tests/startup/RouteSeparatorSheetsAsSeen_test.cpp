@@ -28,11 +28,6 @@ const QSize kPageSize(1275, 1650);
 class RouteSeparatorSheetsAsSeen : public RoutingStartUpTest, public ::testing::WithParamInterface<bool>
 {
 protected:
-    int answerRouteWindow(Route_Form& route) override
-    {
-        if (whileUp) whileUp(route);
-        return 0;
-    }
     // Three pages: text, one short line of words (under a black-out when covered), text.
     void writeLetter(const QString& path, bool covered)
     {
@@ -61,7 +56,6 @@ protected:
     }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    std::function<void(Route_Form&)> whileUp;
     TempFolder source, logs, targets;
 };
 
@@ -87,22 +81,13 @@ TEST_P(RouteSeparatorSheetsAsSeen, AWhiteSheetIsOneTheOperatorSeesWhite)
     ASSERT_TRUE(Separators_Code::isSeparatorPage(bare, 2, 99.0));
     ASSERT_FALSE(Separators_Code::isSeparatorPage(bare, 1, 99.0));
 
-    QString count, status;
-    bool settled = false;
-    whileUp = [&](Route_Form& w) {
-        settled = routeUntil([&] {
-            return filesIn(source.path()).isEmpty() && filesIn(Routing_Code::RouteWorkFolder()).isEmpty() &&
-                   w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) &&
-                   w.lblRouteCount->text() != QStringLiteral("Routed: 0");
-        });
-        count = w.lblRouteCount->text();
-        status = w.txtJobStatusValue->text();
-    };
-    int exitCode = -1;
-    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    SettledRun run;
+    ASSERT_NO_FATAL_FAILURE(routeDeskUntilSettled(
+        source.path(), [](Route_Form& w) { return w.lblRouteCount->text() != QStringLiteral("Routed: 0"); },
+        run));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_TRUE(settled) << count.toStdString() << ", " << status.toStdString();
-    EXPECT_EQ(count, covered ? QStringLiteral("Routed: 1") : QStringLiteral("Routed: 2"));
+    EXPECT_TRUE(run.settled) << run.count.toStdString() << ", " << run.status.toStdString();
+    EXPECT_EQ(run.count, covered ? QStringLiteral("Routed: 1") : QStringLiteral("Routed: 2"));
     EXPECT_TRUE(filesIn(logs.file(QStringLiteral("errors"))).isEmpty());
     const QStringList out = filesIn(target);
     int pages = 0;

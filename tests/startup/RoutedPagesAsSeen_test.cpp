@@ -149,12 +149,6 @@ protected:
         PagePrinter::setOutputFileForTests(QString());
         RoutingStartUpTest::TearDown();
     }
-    int answerRouteWindow(Route_Form& route) override
-    {
-        if (whileUp) whileUp(route);
-        return 0;
-    }
-
     // Writes the letter as the way has it into the source folder: the black-out saved in
     // the annotation tag of the marked page. Sets where the black-out must be on the routed
     // page and that page's size.
@@ -294,7 +288,6 @@ protected:
     }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    std::function<void(Route_Form&)> whileUp;
     TempFolder source, logs, targets, received;
     QString printed;
     int marked = 1;
@@ -348,25 +341,20 @@ TEST_P(RoutedPagesAsSeenTest, TheBlackOutHidesItsWordsInWhatTheRouteSendsOut)
     writeLetter(way);
     ASSERT_FALSE(HasFatalFailure());
 
-    QString count, status;
-    bool settled = false;
-    whileUp = [&](Route_Form& w) {
-        settled = routeUntil([&] {
-            return filesOf(source.path()).isEmpty() && filesOf(Routing_Code::RouteWorkFolder()).isEmpty() &&
-                   w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) &&
-                   (w.lblRouteCount->text() == QStringLiteral("Routed: 1") ||
-                    filesOf(todaysErrors()).contains(QStringLiteral("letter.tif")));
-        });
-        count = w.lblRouteCount->text();
-        status = w.txtJobStatusValue->text();
-    };
-    int exitCode = -1;
-    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    SettledRun run;
+    ASSERT_NO_FATAL_FAILURE(routeDeskUntilSettled(
+        source.path(),
+        [&](Route_Form& w) {
+            return w.lblRouteCount->text() == QStringLiteral("Routed: 1") ||
+                   filesOf(todaysErrors()).contains(QStringLiteral("letter.tif"));
+        },
+        run));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-    ASSERT_TRUE(settled) << count.toStdString() << ", " << status.toStdString()
-                         << "; left in the source folder: " << filesOf(source.path()).join(u'|').toStdString();
-    ASSERT_EQ(count, QStringLiteral("Routed: 1"))
-        << status.toStdString() << "\n"
+    ASSERT_TRUE(run.settled) << run.count.toStdString() << ", " << run.status.toStdString()
+                             << "; left in the source folder: "
+                             << filesOf(source.path()).join(u'|').toStdString();
+    ASSERT_EQ(run.count, QStringLiteral("Routed: 1"))
+        << run.status.toStdString() << "\n"
         << TempFolder::read(QDir(todaysErrors()).filePath(QStringLiteral("error.log"))).toStdString();
 
     const QString name = o.format == 0 ? QStringLiteral("letter.tif") : QStringLiteral("letter.pdf");

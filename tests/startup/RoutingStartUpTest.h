@@ -9,6 +9,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingPickup.h"
 #include "startup/StartUpTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -16,6 +17,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -53,7 +56,12 @@ protected:
         StartUpRunTest::TearDown();
         RoutingState() = RoutingGlobals{};
     }
-    virtual int answerRouteWindow(Route_Form&) { return 0; }
+    // Runs whileUp, if set, while the Route window is up.
+    virtual int answerRouteWindow(Route_Form& route)
+    {
+        if (whileUp) whileUp(route);
+        return 0;
+    }
     // Lets the window route until done() holds or a few minutes have gone.
     static bool routeUntil(const std::function<bool()>& done)
     {
@@ -82,6 +90,32 @@ protected:
         item->trigger();
         EXPECT_EQ(modals.count(QStringLiteral("Route_Form")), 1);
     }
+    // What the Route window showed when a "-ROUTE Desk" run settled, or gave up.
+    struct SettledRun
+    {
+        bool settled = false;
+        QString count;  // "Routed: n"
+        QString status; // the job status line
+    };
+    // Starts "-ROUTE Desk" and routes until the inbox and the work folder hold no file, the
+    // window says Waiting.. and finished(window) holds.
+    void routeDeskUntilSettled(const QString& inbox, const std::function<bool(Route_Form&)>& finished,
+                               SettledRun& run)
+    {
+        whileUp = [&](Route_Form& w) {
+            run.settled = routeUntil([&] {
+                return filesIn(inbox).isEmpty() && filesIn(Routing_Code::RouteWorkFolder()).isEmpty() &&
+                       w.txtJobStatusValue->text().startsWith(QStringLiteral("Waiting..")) && finished(w);
+            });
+            run.count = w.lblRouteCount->text();
+            run.status = w.txtJobStatusValue->text();
+        };
+        int exitCode = -1;
+        const bool started = Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path());
+        whileUp = nullptr; // it holds this call's arguments
+        ASSERT_TRUE(started);
+    }
+
     // In answerRouteWindow: on the button road the operator presses Run Routing, and at the
     // end Stop Routing and Exit; "-ROUTE" routes by itself and ends when the test returns.
     static void pressRunRouting(Route_Form& w, RoutingRoad road)
@@ -111,6 +145,8 @@ protected:
     {
         return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
+
+    std::function<void(Route_Form&)> whileUp;
 
 private:
     ModalHook routeHook;

@@ -52,24 +52,13 @@ const QStringList kUncovered = {QStringLiteral("invoice"), QStringLiteral("numbe
 const QStringList kCovered = {QStringLiteral("holiday"), QStringLiteral("furniture"), QStringLiteral("garden")};
 const QSize kPageSize(1275, 1650);
 
-class UploadedPagesAsSeen : public StartUpRunTest<>, public ::testing::WithParamInterface<Row>
+class UploadedPagesAsSeen : public UnattendedUploadTest, public ::testing::WithParamInterface<Row>
 {
 protected:
-    void SetUp() override
-    {
-        removeDataFolders();
-        StartUpRunTest::SetUp();
-        UploadState() = UploadGlobals{};
-        VelmoraArchiver_Code::ResetArchiveStore();
-        hooks = std::make_unique<UnattendedUploadHooks>(modals);
-    }
     void TearDown() override
     {
-        Upload_Code::SetRunStepHook({});
         qputenv("TMPDIR", tmpBefore);
-        hooks.reset();
-        VelmoraArchiver_Code::ResetArchiveStore();
-        StartUpRunTest::TearDown();
+        UnattendedUploadTest::TearDown();
     }
 
     // The letter: page 1 plain words, page 2 with the covered line (a black-out saved over it
@@ -201,8 +190,6 @@ protected:
     }
 
     TempFolder files;
-    QStringList modals;
-    std::unique_ptr<UnattendedUploadHooks> hooks;
     QRect covered;
     const QByteArray tmpBefore = qgetenv("TMPDIR");
 };
