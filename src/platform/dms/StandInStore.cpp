@@ -82,18 +82,26 @@ bool PasswordMatches(const QString& password, const QString& stored)
 
 void FailingCall::set(const QString& name, int succeedFirst, bool onlyOnce)
 {
-    m_name = name;
-    m_succeedFirst = succeedFirst > 0 ? succeedFirst : 0;
-    m_onlyOnce = onlyOnce;
+    m_rules.clear();
+    add(name, succeedFirst, onlyOnce);
 }
 
-void FailingCall::setFromText(const QString& call)
+void FailingCall::add(const QString& name, int succeedFirst, bool onlyOnce)
 {
-    const qsizetype colon = call.indexOf(u':');
-    bool ok = false;
-    const int n = colon < 0 ? 0 : call.mid(colon + 1).trimmed().toInt(&ok);
-    const bool nth = ok && n > 0;
-    set((colon < 0 ? call : call.left(colon)).trimmed(), nth ? n - 1 : 0, nth);
+    if (name.isEmpty()) return;
+    m_rules.append({name, succeedFirst > 0 ? succeedFirst : 0, onlyOnce});
+}
+
+void FailingCall::setFromText(const QString& text)
+{
+    m_rules.clear();
+    for (const QString& call : text.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype colon = call.indexOf(u':');
+        bool ok = false;
+        const int n = colon < 0 ? 0 : call.mid(colon + 1).trimmed().toInt(&ok);
+        const bool nth = ok && n > 0;
+        add((colon < 0 ? call : call.left(colon)).trimmed(), nth ? n - 1 : 0, nth);
+    }
 }
 
 namespace {
@@ -136,13 +144,27 @@ bool FailingCall::fails(const char* call)
 
 bool FailingCall::matches(const char* call)
 {
-    if (m_name.isEmpty() || m_name != QLatin1String(call)) return false;
-    if (m_succeedFirst > 0) {
-        --m_succeedFirst;
-        return false;
+    // Every rule of this name counts the call, so that "Save:2,Save:3" fails the second and
+    // the third.
+    bool fail = false;
+    for (qsizetype i = 0; i < m_rules.size();) {
+        Rule& rule = m_rules[i];
+        if (rule.name != QLatin1String(call)) {
+            ++i;
+            continue;
+        }
+        if (rule.succeedFirst > 0) {
+            --rule.succeedFirst;
+            ++i;
+            continue;
+        }
+        fail = true;
+        if (rule.onlyOnce)
+            m_rules.removeAt(i);
+        else
+            ++i;
     }
-    if (m_onlyOnce) m_name.clear();
-    return true;
+    return fail;
 }
 
 } // namespace StandInStore

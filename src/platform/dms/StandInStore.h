@@ -32,26 +32,35 @@ bool PasswordMatches(const QString& password, const QString& stored);
 
 // The switch by which tests make a stand-in's calls fail, as a server that refuses them: the
 // calls of one name fail after the first succeedFirst of them have worked, every one from
-// then on, or (onlyOnce) just that one, after which the switch is off again.
+// then on, or (onlyOnce) just that one, after which that rule is off again. More than one
+// rule may be on at once (a call and the call that would clean up after it).
 class FailingCall
 {
 public:
+    // Replaces every rule by this one ("" switches all off).
     void set(const QString& name, int succeedFirst = 0, bool onlyOnce = false);
+    // Adds a rule beside those already on.
+    void add(const QString& name, int succeedFirst = 0, bool onlyOnce = false);
     // The written form tests give: "Name:n" fails the n-th call of that name only, "Name"
-    // every one, "" none.
+    // every one, "" none; rules joined by "," are all on ("Save:2,Delete").
     void setFromText(const QString& call);
-    void clear() { set(QString()); }
-    const QString& name() const { return m_name; }
+    void clear() { m_rules.clear(); }
+    // The first rule's name, empty when none is on.
+    QString name() const { return m_rules.isEmpty() ? QString() : m_rules.first().name; }
     // True when this call of that name is to fail, by this switch or by AnyStandIn's. Every
     // call asked about is counted in CallsMade.
     bool fails(const char* call);
 
 private:
+    struct Rule
+    {
+        QString name;
+        int succeedFirst = 0;
+        bool onlyOnce = false;
+    };
     bool matches(const char* call);
 
-    QString m_name;
-    int m_succeedFirst = 0;
-    bool m_onlyOnce = false;
+    QList<Rule> m_rules;
 };
 
 // For tests that refuse each call of a road in turn, whatever stand-in it reaches: the calls
