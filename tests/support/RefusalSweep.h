@@ -56,6 +56,8 @@ struct Road
     // columns ("table.column") that count the client's own handling, not what a row carries.
     QStringList volatileTables;
     QStringList volatileColumns;
+    // Files that any run takes and gives back (a lock), by name.
+    QStringList volatileFiles;
     // Drops what the program keeps between runs (a connection, a logged-on session), so that
     // every run makes the same calls from the start.
     std::function<void()> reset;
@@ -145,10 +147,19 @@ inline QStringList StoreLines(const Road& road)
             // the system (a collection, a filing folder) is a row of its database.
             if (it.fileInfo().isDir()) {
                 continue;
-            } else if (relative.endsWith(QLatin1String("-journal"))) {
+            } else if (relative.endsWith(QLatin1String("-journal")) ||
+                       road.volatileFiles.contains(it.fileInfo().fileName())) {
                 continue;
             } else if (isDatabase(path)) {
                 lines << databaseLines(path, relative, road.volatileTables, road.volatileColumns);
+            } else if (relative.endsWith(QLatin1String(".xml"))) {
+                // A store kept as text: each of its lines, so that a row's values show.
+                QFile f(path);
+                const QByteArray bytes =
+                    f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+                for (const QByteArray& line : bytes.split('\n'))
+                    if (!line.trimmed().isEmpty())
+                        lines << relative + u':' + QString::fromUtf8(line.trimmed());
             } else {
                 QFile f(path);
                 const QByteArray bytes =

@@ -83,22 +83,26 @@ struct ObjectiveVersion
 //   is taken as missing and a second one made beside it, and the row is filed there.
 const char* const kKnownLeftovers[] = {
     // Clean-up refused too.
+    "DocuShare ByPath, DSSaveProps (every call) with DSDelete (every call)",
+    "DocuShare ByPath, DSUpload (every call) with DSDelete (every call)",
+    "DocuShare ByPath, setAuthor (every call) with DSDelete (every call)",
+    "DocuShare ByPath, setCustomProp (every call) with DSDelete (every call)",
+    "Meridio, FileInFolder (every call) with RemoveDocument (every call)",
+    "Meridio, FileInFolder (call 2) with RemoveDocument (every call)",
+    "TRIM Context, new container, SetContainer (every call) with RemoveRecord (every call)",
+    "TRIM Context, new container, SetContainer (call 2) with RemoveRecord (every call)",
+    "TRIM Context, new container, Save (call 4) with RemoveRecord (every call)",
     "Hummingbird DM, RegisterFile (every call) with Remove (every call)",
     "Hummingbird DM, RegisterFile (call 2) with Remove (every call)",
     "Objective70, ObjPBAddDocument2 (every call) with ObjPBDeleteObject (every call)",
-    "Objective70, ObjPBAddDocument2 (call 2) with ObjPBDeleteObject (every call)",
-    "Objective70, ObjPBAddFolder (every call) with ObjPBDeleteObject (every call)",
-    "Objective70, ObjPBAddFolder (call 2) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBCommitCatalogueData (every call) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBCommitCatalogueData (call 4) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBGetCatHandle (every call) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBGetCatHandle (call 4) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBGetObjectAttr (every call) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBGetObjectAttr (call 6) with ObjPBDeleteObject (every call)",
-    "Objective70, ObjPBGetObjectChildren (every call) with ObjPBDeleteObject (every call)",
-    "Objective70, ObjPBGetObjectChildren (call 4) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBGetObjectHdl (every call) with ObjPBDeleteObject (every call)",
-    "Objective70, ObjPBGetObjectHdl (call 6) with ObjPBDeleteObject (every call)",
+    "Objective70, ObjPBGetObjectHdl (call 7) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBSetCatFieldValue (every call) with ObjPBDeleteObject (every call)",
     "Objective70, ObjPBSetCatFieldValue (call 4) with ObjPBDeleteObject (every call)",
     "Objective63, ObjPBAddDocument2 (every call) with ObjPBDeleteObject (every call)",
@@ -111,8 +115,8 @@ const char* const kKnownLeftovers[] = {
     // An existing folder that cannot be read taken for missing.
     "Objective70, ObjPBGetObjectAttr (call 3)",
     "Objective70, ObjPBGetObjectAttr (call 4)",
-    "Objective70, ObjPBGetObjectHdl (call 3)",
     "Objective70, ObjPBGetObjectHdl (call 4)",
+    "Objective70, ObjPBGetObjectHdl (call 5)",
     "Objective63, ObjPBGetObjectAttr (call 3)",
     "Objective63, ObjPBGetObjectAttr (call 4)",
     "Objective63, ObjPBGetObjectHdl (call 3)",
@@ -314,7 +318,8 @@ protected:
         sweep(road);
     }
 
-    void trimContextSweep()
+    // Into an existing container, or (newContainer) each row into a container it makes.
+    void trimContextSweep(bool newContainer = false)
     {
         TrimTestStore trim;
         ASSERT_TRUE(trim.seed());
@@ -322,14 +327,18 @@ protected:
         useDestination("TRIM Context",
                        "TRIMDatabase=\"45\"\r\nTRIMObjectType=\"Document\"\r\nInputFieldNumber0=1\r\n"
                        "InputFieldNumber1=2\r\n" +
-                           mapped("TRIM", 2, "Container", "String", 3) +
+                           mapped("TRIM", 2, newContainer ? "Container New" : "Container", "String", 3) +
                            mapped("TRIM", 3, "Invoice Number", "String", 4) +
                            mapped("TRIM", 4, "Approved", "Boolean", 5));
-        const QList<QStringList> rows{{q("a.tif"), q("Invoice 7"), q("ABC/123"), q("INV-42"), q("True")},
-                                      {q("b.tif"), q("Invoice 8"), q("ABC/123"), q("INV-43"), q("True")}};
+        const QList<QStringList> rows{
+            {q("a.tif"), q("Invoice 7"), newContainer ? q("Folder||Box 9") : q("ABC/123"), q("INV-42"),
+             q("True")},
+            {q("b.tif"), q("Invoice 8"), newContainer ? q("Folder||Box 10") : q("ABC/123"), q("INV-43"),
+             q("True")}};
 
-        Road road = rowsRoad("TRIM Context", {trim.folderOfStore.file(q("trim"))}, rows,
-                             {q("Invoice 7"), q("Invoice 8")});
+        Road road = rowsRoad(newContainer ? "TRIM Context, new container" : "TRIM Context",
+                             {trim.folderOfStore.file(q("trim"))}, rows, {q("Invoice 7"), q("Invoice 8")});
+        road.volatileColumns = {q("databases.next_number")}; // a failed row may use up a number
         road.reset = [] { TrimTestStore::forgetConnection(); };
         road.dropSession = [] { TrimContext::TrimContextStore::dropConnections(); };
         road.checkStored = [&](const QStringList& added) {
@@ -513,6 +522,11 @@ TEST_F(UploadRefusalSweep, TrimContextRowIsStoredWholeOrNotAtAll)
     trimContextSweep();
 }
 
+TEST_F(UploadRefusalSweep, TrimContextRowIntoANewContainerIsStoredWholeOrNotAtAll)
+{
+    trimContextSweep(true);
+}
+
 TEST_F(UploadRefusalSweep, HummingbirdDmRowIsStoredWholeOrNotAtAll)
 {
     hummingbirdDmSweep();
@@ -599,17 +613,22 @@ TEST_F(UploadRefusalSweep, ArchiverRowIsStoredWholeOrNotAtAll)
                                   {q("b.tif"), q("Client Eight"), q("REF-43")}};
 
     Road road = rowsRoad("Velmora Archiver", {archiveFolder()}, rows, {q("REF-42"), q("REF-43")});
+    road.volatileFiles = {q("store.lock")}; // taken and given back by every run
     road.reset = [] { VelmoraArchiver_Code::ResetArchiveStore(); };
     road.checkStored = [&](const QStringList& added) { expectCarried(added, {q("REF-42"), q("REF-43")}); };
-    const auto fullAtRow = [&disk](int k) {
-        return [&disk, k] {
+    // The disk fills as the k-th row is sent, with room for the copy of its document and none
+    // for its record, and has room again once that row is through.
+    const auto fullAtRow = [this, &disk](int k) {
+        return [this, &disk, k] {
             auto sending = std::make_shared<int>(0);
-            Upload_Code::SetRunStepHook([&disk, k, sending](const QString& step) {
+            const qint64 document = QFileInfo(inFile(q("a.tif"))).size();
+            Upload_Code::SetRunStepHook([&disk, k, sending, document](const QString& step) {
+                if (step == QLatin1String("row sent") && *sending == k) ASSERT_TRUE(disk.makeRoom());
                 if (step != QLatin1String("row sending") || ++*sending != k) return;
-                // Room for the copy of the document and no more: the record cannot be written.
                 const QString reserve = disk.path() + q("/.reserve");
                 QFile room(reserve);
-                ASSERT_TRUE(room.open(QIODevice::WriteOnly) && room.write(QByteArray(4096, 'r')) == 4096);
+                const QByteArray bytes(int(document) + 4096, 'r');
+                ASSERT_TRUE(room.open(QIODevice::WriteOnly) && room.write(bytes) == bytes.size());
                 room.close();
                 ASSERT_TRUE(disk.fill());
                 ASSERT_TRUE(QFile::remove(reserve));
@@ -628,6 +647,21 @@ TEST_F(UploadRefusalSweep, ArchiverRowIsStoredWholeOrNotAtAll)
 }
 
 // ---- The known leftovers, on their own -----------------------------------------------
+
+TEST_F(UploadRefusalSweepLeftovers, DocuShareByPath)
+{
+    docuShareSweep({"ByPath", "\\Projects\\Alpha\\2024\\Q1"});
+}
+
+TEST_F(UploadRefusalSweepLeftovers, Meridio)
+{
+    meridioSweep();
+}
+
+TEST_F(UploadRefusalSweepLeftovers, TrimContextNewContainer)
+{
+    trimContextSweep(true);
+}
 
 TEST_F(UploadRefusalSweepLeftovers, HummingbirdDm)
 {
