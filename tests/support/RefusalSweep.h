@@ -9,7 +9,9 @@
 // _error row) names what it left, and the road's own check of what the operator keeps holds
 // (the local document, its _error row). The failed rows' _error file is then run as the next
 // input, with the session lost first, and each row is in the store once. A run whose session
-// is lost between its two rows stores both as one run does.
+// is lost between its two rows stores both as one run does. A road of one document and no
+// rows to send again (a profile) is run clean and then with each call refused on every call
+// and on its second call.
 //
 // "The store" is what the road names: the folders of the stand-in, read as the text of every
 // row of every SQLite file in them and the content of every other file, so that nothing a
@@ -74,7 +76,10 @@ struct Road
     bool rowsCommute = true;
     // Puts the inputs of these rows in place (one index file, a document each, afresh) and
     // runs the road once over them; an outcome for each row.
-    std::function<QList<Outcome>(const QList<int>& rows)> run;
+    std::function<QList<Outcome>(const QList<int>& rows)> runRows;
+    // A road of one document and no rows to send again (a profile): puts its input in place
+    // and runs it; then the marks, runRows and rerun are not used.
+    std::function<Outcome()> run;
     // Runs the _error rows of the last run as the next input, over the documents as the
     // failed run kept them; an outcome for each row it held.
     std::function<QList<Outcome>()> rerun;
@@ -325,6 +330,58 @@ inline bool IsCleanUp(const QString& call)
     return cleanUp.match(call).hasMatch();
 }
 
+// A road of one run: run clean, then once for each call it made refused on every call and on
+// its second call only.
+inline Figures SweepOneRun(const Road& road)
+{
+    Figures figures;
+    StandInStore::AnyStandIn().clear();
+    const QStringList before = StoreLines(road);
+    const SavedStore saved(road.storeFolders);
+
+    road.reset();
+    StandInStore::ResetCallsMade();
+    const Outcome clean = road.run();
+    const QList<std::pair<QString, int>> calls = StandInStore::CallsMade();
+    const QStringList cleanStore = StoreLines(road);
+    EXPECT_TRUE(clean.stored) << road.name << ": the clean run stores the row: " << clean.said;
+    if (!clean.stored) return figures;
+    EXPECT_FALSE(calls.isEmpty()) << road.name << ": the road reaches the stand-in";
+    road.checkStored(added(before, cleanStore));
+
+    for (const auto& [call, count] : calls) {
+        for (const bool secondOnly : {false, true}) {
+            if (secondOnly && count < 2) continue;
+            const std::string refusal =
+                road.name + ", " + call.toStdString() + (secondOnly ? " (its second call)" : " (every call)");
+            saved.restore();
+            road.reset();
+            StandInStore::AnyStandIn().set(call, secondOnly ? 1 : 0, secondOnly);
+            const Outcome outcome = road.run();
+            StandInStore::AnyStandIn().clear();
+            ++figures.refusals;
+            const QStringList after = StoreLines(road);
+            if (outcome.stored) {
+                ++figures.storedRows;
+                EXPECT_EQ(after, cleanStore)
+                    << refusal << ": reported stored, so the store holds the whole row";
+            } else {
+                ++figures.failedRows;
+                EXPECT_EQ(added(before, after), QStringList())
+                    << refusal << ": failed, yet the store keeps these";
+                EXPECT_EQ(added(after, before), QStringList())
+                    << refusal << ": failed, yet the store lost these";
+                EXPECT_TRUE(outcome.keptWhatFailed) << refusal;
+            }
+        }
+    }
+    saved.restore();
+    road.reset();
+    std::printf("%s: %d calls refused in turn, %d rows failed whole, %d stored whole\n", road.name.c_str(),
+                figures.refusals, figures.failedRows, figures.storedRows);
+    return figures;
+}
+
 // Runs the road clean (each row alone, then both in one run), then once for each refusal:
 // each call it made refused on every call and on each k-th call, each call with each
 // clean-up call, and a run whose session is lost between its two rows. After a refusal
@@ -334,6 +391,7 @@ inline bool IsCleanUp(const QString& call)
 // runCase, where given, picks the refusals to try by their text ("road, refusal").
 inline Figures Sweep(const Road& road, const std::function<bool(const std::string&)>& runCase = {})
 {
+    if (!road.runRows) return SweepOneRun(road);
     Figures figures;
     const int rowCount = int(road.marks.size());
     QList<int> allRows;
@@ -350,7 +408,7 @@ inline Figures Sweep(const Road& road, const std::function<bool(const std::strin
     for (int i = 0; i < rowCount; ++i) {
         saved.restore();
         road.reset();
-        const QList<Outcome> outcomes = road.run({i});
+        const QList<Outcome> outcomes = road.runRows({i});
         EXPECT_TRUE(outcomes.size() == 1 && outcomes[0].stored)
             << road.name << ": the clean run stores row " << i
             << " alone: " << (outcomes.isEmpty() ? std::string() : outcomes[0].said);
@@ -359,7 +417,7 @@ inline Figures Sweep(const Road& road, const std::function<bool(const std::strin
     saved.restore();
     road.reset();
     StandInStore::ResetCallsMade();
-    const QList<Outcome> clean = road.run(allRows);
+    const QList<Outcome> clean = road.runRows(allRows);
     const QList<std::pair<QString, int>> calls = StandInStore::CallsMade();
     const QStringList cleanStore = StoreLines(road);
     bool allStored = clean.size() == rowCount;
@@ -392,7 +450,7 @@ inline Figures Sweep(const Road& road, const std::function<bool(const std::strin
         road.reset();
         StandInStore::AnyStandIn().set(call);
         StandInStore::ResetCallsMade();
-        road.run(allRows);
+        road.runRows(allRows);
         StandInStore::AnyStandIn().clear();
         for (const auto& [made, times] : StandInStore::CallsMade())
             if (IsCleanUp(made) && !cleanUps.contains(made)) cleanUps << made;
@@ -486,7 +544,7 @@ inline Figures Sweep(const Road& road, const std::function<bool(const std::strin
         saved.restore();
         road.reset();
         on();
-        const QList<Outcome> outcomes = road.run(allRows);
+        const QList<Outcome> outcomes = road.runRows(allRows);
         off();
         ++figures.refusals;
         checkRun(what, outcomes);
@@ -515,7 +573,7 @@ inline Figures Sweep(const Road& road, const std::function<bool(const std::strin
         QList<Outcome> outcomes;
         for (int i = 0; i < rowCount; ++i) {
             if (i > 0) dropSession();
-            outcomes << road.run({i});
+            outcomes << road.runRows({i});
         }
         for (const Outcome& o : outcomes)
             EXPECT_TRUE(o.stored) << what << ": row " << o.row << " " << o.said;

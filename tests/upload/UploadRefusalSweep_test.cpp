@@ -206,7 +206,7 @@ protected:
         road.storeFolders = storeFolders;
         road.marks = marks;
         road.reset = [] {};
-        road.run = [this, rows](const QList<int>& which) { return runRows(rows, which); };
+        road.runRows = [this, rows](const QList<int>& which) { return runRows(rows, which); };
         road.rerun = [this, rows] { return rerunRows(rows); };
         return road;
     }
@@ -471,6 +471,15 @@ protected:
         Road road = rowsRoad("Meridio", {server.folder() + q("/store"), share.path()}, rows,
                              {q("Invoice 7"), q("Invoice 8")});
         road.volatileTables = {q("sessions")};
+        // The server forgets every log-on, as a restarted one does.
+        road.dropSession = [database = server.folder() + q("/store/meridio.db")] {
+            Db::Connection db;
+            Db::ConnectionSettings settings;
+            settings.database = database;
+            ASSERT_TRUE(db.open(settings)) << db.lastError().toStdString();
+            ASSERT_TRUE(db.execute(q("DELETE FROM sessions"))) << db.lastError().toStdString();
+            db.close();
+        };
         road.checkStored = [&](const QStringList& added) {
             expectCarried(added, {q("Invoice 7"), q("Ann Author"), q("Invoice 8"), q("Bob Author")});
         };
