@@ -48,6 +48,9 @@ struct Outcome
     ::testing::AssertionResult keptWhatFailed = ::testing::AssertionSuccess();
     std::string said; // what the road told of the row (its log lines), for a failure's message
     QString errorRow; // the row as the _error file holds it, empty when it holds none
+    // When not stored: what the road told says why (a refused call is named, not passed over
+    // in silence), or what it left unsaid.
+    ::testing::AssertionResult saidWhy = ::testing::AssertionSuccess();
 };
 
 struct Road
@@ -74,6 +77,8 @@ struct Road
     // False where the rows change one stored item in turn (pages put before or after those it
     // holds): sent again in another order, they leave the same items with other content.
     bool rowsCommute = true;
+    // Known not to say why its rows fail: saidWhy is not checked.
+    bool failuresUnexplained = false;
     // Puts the inputs of these rows in place (one index file, a document each, afresh) and
     // runs the road once over them; an outcome for each row.
     std::function<QList<Outcome>(const QList<int>& rows)> runRows;
@@ -502,6 +507,7 @@ inline Figures Sweep(const Road& road, const std::function<bool(const std::strin
             } else {
                 ++figures.failedRows;
                 EXPECT_TRUE(o.keptWhatFailed) << what << ": row " << o.row;
+                if (!road.failuresUnexplained) EXPECT_TRUE(o.saidWhy) << what << ": row " << o.row;
             }
         }
     };

@@ -24,6 +24,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -177,6 +178,10 @@ protected:
             for (const QByteArray& logLine : log.split('\n'))
                 if (logLine.contains(name + " - ")) outcome.said += logLine.trimmed().toStdString() + ' ';
             outcome.stored = log.contains(name + " - upload completed");
+            static const QRegularExpression noReason(QStringLiteral("Could not upload\\.\\s*$"));
+            if (!outcome.stored && QString::fromStdString(outcome.said).contains(noReason))
+                outcome.saidWhy = ::testing::AssertionFailure()
+                                  << "its log line gives no reason: " << outcome.said;
             for (const QByteArray& errorLine : errors.split('\n'))
                 if (errorLine.startsWith(name + ','))
                     outcome.errorRow = QString::fromUtf8(errorLine.trimmed());
@@ -213,12 +218,15 @@ protected:
     // Every refusal but the known leftovers, or (leftoversOnly) those alone.
     void sweep(Road road)
     {
+        if (explainedOnly) road.failuresUnexplained = false;
         const RefusalSweep::Figures figures = RefusalSweep::Sweep(
             road, [this](const std::string& what) { return KnownLeftover(what) == leftoversOnly; });
         if (!leftoversOnly) EXPECT_GT(figures.failedRows, 0) << road.name << ": some refusal fails the row";
         RecordProperty(road.name + "_refusals", figures.refusals);
     }
     bool leftoversOnly = false;
+    // Whether each failed row's log line says why, on a road known to leave it unsaid.
+    bool explainedOnly = false;
     // The pages of row i's document.
     QList<QByteArray> pages(int i) const
     {
@@ -364,6 +372,8 @@ protected:
                                       {q("b.tif"), q("Invoice 8"), q("JSMITH"), q("13.5"), q("True")}};
 
         Road road = rowsRoad("Hummingbird DM", {dm.file(q("store"))}, rows, {q("Invoice 7"), q("Invoice 8")});
+        // Its failed rows log "Could not upload. " and no reason; see UploadRefusalSweepLeftovers.
+        road.failuresUnexplained = true;
         road.checkStored = [&](const QStringList& added) {
             expectCarried(added, {q("Invoice 7"), q("JSMITH"), q("12.5"), q("Invoice 8"), q("13.5")});
             const QList<HummingbirdDm::StoredDocument> documents = store.documents();
@@ -674,6 +684,14 @@ TEST_F(UploadRefusalSweepLeftovers, TrimContextNewContainer)
 
 TEST_F(UploadRefusalSweepLeftovers, HummingbirdDm)
 {
+    hummingbirdDmSweep();
+}
+
+// A refused call of Hummingbird DM fails the row with no reason in its log line.
+TEST_F(UploadRefusalSweepLeftovers, HummingbirdDmSaysWhy)
+{
+    leftoversOnly = false;
+    explainedOnly = true;
     hummingbirdDmSweep();
 }
 
