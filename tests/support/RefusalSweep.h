@@ -47,7 +47,9 @@ struct Outcome
     // or why not.
     ::testing::AssertionResult keptWhatFailed = ::testing::AssertionSuccess();
     std::string said; // what the road told of the row (its log lines), for a failure's message
-    QString errorRow; // the row as the _error file holds it, empty when it holds none
+    // What the row's line in the _error file holds beside the row's own values (what it left,
+    // and why); empty when it holds nothing more, or no such line.
+    QString errorRow;
     // When not stored: what the road told says why (a refused call is named, not passed over
     // in silence), or what it left unsaid.
     ::testing::AssertionResult saidWhy = ::testing::AssertionSuccess();
@@ -267,7 +269,8 @@ inline int copies(const QStringList& lines, const QString& mark)
 }
 
 // Whether what a failed row told names something of what it left: a number or a path
-// among the leftover lines' values, a whole word of its log lines and of its _error row.
+// among the leftover lines' values, a whole word of its log lines and of what its _error
+// line holds beside its values.
 inline bool NamesWhatItLeft(const Outcome& outcome, const QStringList& leftover)
 {
     if (outcome.errorRow.isEmpty()) return false;

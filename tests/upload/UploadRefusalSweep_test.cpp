@@ -184,7 +184,7 @@ protected:
                                   << "its log line gives no reason: " << outcome.said;
             for (const QByteArray& errorLine : errors.split('\n'))
                 if (errorLine.startsWith(name + ','))
-                    outcome.errorRow = QString::fromUtf8(errorLine.trimmed());
+                    outcome.errorRow = QString::fromUtf8(errorLine.trimmed()).remove(QString::fromUtf8(line));
             if (!QFileInfo::exists(inFile(rows[i][0])))
                 outcome.keptWhatFailed = ::testing::AssertionFailure() << "the failed row's document is gone";
             else if (!errors.contains(line))
