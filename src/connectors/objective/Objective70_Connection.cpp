@@ -77,6 +77,17 @@ QString connMessage(Objective::Library* library)
     return message;
 }
 
+// Whether the kept log-on still stands on the server: one that the server has since ended
+// (restarted, timed out) opens no object, and every call on it would fail.
+bool logOnStands(const ConnectionState& s)
+{
+    const QString probe = s.defaultFolderId.isEmpty() ? QStringLiteral("fA0") : s.defaultFolderId;
+    const Objective::Handle handle = s.library->ObjPBGetObjectHdl(probe);
+    if (handle == 0) return false;
+    s.library->ObjPBFreeObjectHdl(handle);
+    return true;
+}
+
 } // namespace
 
 bool ConnectObjective70(const QString& server, const QString& port, QString& user, QString& password)
@@ -90,13 +101,25 @@ bool ConnectObjective70(const QString& server, const QString& port, QString& use
             candidateUser = s.loginUser;
             candidatePassword = s.loginPassword;
         }
-        if (keyOf(server, port, candidateUser) == key && digestOf(candidatePassword) == s.passwordDigest &&
-            s.library) {
+        const bool same = keyOf(server, port, candidateUser) == key &&
+                          digestOf(candidatePassword) == s.passwordDigest && s.library;
+        if (same && logOnStands(s)) {
             s.errorText.clear();
             return true;
         }
-        connLog(QStringLiteral("Current Objective Server ") + keyOf(server, port, candidateUser) +
-                QStringLiteral(" <> Last Objective Server ") + key + QStringLiteral(" , reconnecting ..."));
+        if (same) {
+            connLog(QStringLiteral("The log-on to Objective Server ") + key +
+                    QStringLiteral(" no longer stands (") + connMessage(s.library) +
+                    QStringLiteral("), reconnecting ..."));
+            forgetConnection();
+            // Logged on again as before, without asking again who logs on.
+            user = candidateUser;
+            password = candidatePassword;
+        } else {
+            connLog(QStringLiteral("Current Objective Server ") + keyOf(server, port, candidateUser) +
+                    QStringLiteral(" <> Last Objective Server ") + key +
+                    QStringLiteral(" , reconnecting ..."));
+        }
     } else {
         connLog(QStringLiteral("Last Objective Server not set"));
     }
