@@ -809,9 +809,12 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             j.left = LeftInStoreColumn(destination, UploadState().LeftInStore);
             j.errorPath = Common_Functions::AddFileNameSuffix(indexPath, QStringLiteral("_error"));
             j.errorSize = fileSize(j.errorPath);
-            j.consume = !host.HaltOnError();
+            // A row that left something in the store leaves the index file even when the run
+            // halts: sent again from there it would be filed a second time. Its _error line,
+            // which notes what it left, is the one to send again.
+            j.consume = !host.HaltOnError() || !j.left.isEmpty();
             ctx.failed = true;
-            if (!j.consume)
+            if (host.HaltOnError())
                 haltAt(ctx, UploadState().UploadErrorText.trimmed().isEmpty()
                                 ? QStringLiteral("the row failed, and Halt on Error is on")
                                 : UploadState().UploadErrorText + QStringLiteral(" (Halt on Error is on)"));

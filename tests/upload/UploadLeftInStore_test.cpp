@@ -502,3 +502,58 @@ TEST_F(UploadLeftInStore, AFailedRowNeverLogsAnEmptyReason)
 }
 
 } // namespace leftinstore
+
+namespace leftinstore {
+
+// With Halt on Error the run stops at a row that left something in the store. The row leaves
+// the index file all the same (its _error line notes what it left): the index file sent again
+// does not file it a second time, and its _error line sent again takes up what it left.
+TEST_F(UploadLeftInStore, AHaltedRowThatLeftSomethingIsSentAgainOnlyFromItsErrorLine)
+{
+    TempFolder dmFolder;
+    HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
+    QString error;
+    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
+                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
+        << error.toStdString();
+    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
+              "InputFieldNumber1=2\r\n");
+    host.destination = q("HummingbirdDM");
+    host.halt = true;
+    for (const char* name : {"a.tif", "b.tif"})
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(inFile(q(name)), {21, 22}));
+    const QString index = indexFile("a.tif,Invoice 7\r\nb.tif,Invoice 8\r\n");
+    Destination d;
+    d.name = "HummingbirdDM";
+
+    sendAgain(d, q("RegisterFile:1,Remove"));
+    EXPECT_TRUE(log().contains(q("a.tif - Could not upload. "))) << log().toStdString();
+    EXPECT_TRUE(log().contains(q("Left in the store: the DM document "))) << log().toStdString();
+    EXPECT_TRUE(log().contains(q("Upload halted at row 1 (a.tif)"))) << log().toStdString();
+    EXPECT_FALSE(bytesOf(index).contains("a.tif")) << "the row that left something is out";
+    EXPECT_TRUE(bytesOf(index).contains("b.tif,Invoice 8\r\n")) << bytesOf(index).toStdString();
+    EXPECT_TRUE(errorFile().startsWith("a.tif,Invoice 7,Left in HummingbirdDM: ")) << errorFile().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(inFile(q("a.tif"))));
+
+    // The index file sent again: the row after it goes, the halted one is not filed again.
+    const QByteArray errorRows = errorFile();
+    QFile::remove(inFile(q("batch_error.csv")));
+    sendAgain(d, QString());
+    EXPECT_TRUE(log().contains(q("b.tif - upload completed"))) << log().toStdString();
+    // Its _error line sent again: what it left is taken up.
+    for (const char* name : {"batch.log", "batch_error.csv", "batch.csv_journal"})
+        QFile::remove(inFile(q(name)));
+    indexFile(errorRows);
+    sendAgain(d, QString());
+    EXPECT_TRUE(log().contains(q("a.tif - upload completed"))) << log().toStdString();
+
+    QStringList names;
+    for (const HummingbirdDm::StoredDocument& doc : store.documents()) {
+        names << doc.attribute(q("DOCNAME"));
+        EXPECT_TRUE(!doc.versions.isEmpty() && doc.versions.back().registered) << doc.number;
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({q("Invoice 7"), q("Invoice 8")})) << "each row stored once";
+}
+
+} // namespace leftinstore
