@@ -390,39 +390,26 @@ protected:
     std::unique_ptr<TempFolder> meridioShare;
 };
 
-// The failing call alone: the clean-up takes out what the row left; the store is as it was,
-// the log line gives a reason and the _error line is the row as it stood.
-TEST_P(LeftInStoreTable, TheCallRefusedAloneLeavesTheStoreAsItWas)
-{
-    const Destination d = destination();
-    use(d);
-    const int before = d.objects();
-    runRow(d, d.refused);
-    const QString said = log();
-    EXPECT_TRUE(said.contains(q("a.tif - Could not upload. ")) && !said.contains(q("Could not upload. \r")))
-        << said.toStdString();
-    EXPECT_FALSE(said.contains(q("Left in the store"))) << said.toStdString();
-    EXPECT_EQ(d.objects(), before) << said.toStdString();
-    EXPECT_EQ(errorFile(), d.row.join(u',').toUtf8() + "\r\n");
-    EXPECT_TRUE(QFileInfo::exists(inFile(d.row[0])));
-
-    // Sent again with nothing refused: stored once.
-    takeErrorFileAsInput();
-    sendAgain(d, QString());
-    EXPECT_TRUE(log().contains(q("a.tif - upload completed"))) << log().toStdString();
-    const QStringList copies = d.copies();
-    ASSERT_EQ(copies.size(), 1) << copies.join(u'\n').toStdString();
-    EXPECT_TRUE(copies[0].endsWith(q("|pages"))) << copies[0].toStdString();
-}
-
-// The call and its clean-up refused together: the log line and the _error line name what
-// was left and why; the _error file sent again (the clean-up still refused, then working)
-// takes it up, and the store holds the row once, whole.
+// The failing call alone: the clean-up takes out what the row took, the store is as it was,
+// the log line gives the reason and the _error line is the row as it stood. The call and its
+// clean-up refused together: the log line and the _error line name what was left and why; the
+// _error file sent again (the clean-up still refused, then working) takes it up, and the store
+// holds the row once, whole.
 TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
 {
     const Destination d = destination();
     use(d);
     const int before = d.objects();
+    runRow(d, d.refused);
+    {
+        const QString said = log();
+        EXPECT_TRUE(said.section(q("a.tif - Could not upload. "), 1).contains(d.callSaid)) << said.toStdString();
+        EXPECT_FALSE(said.contains(q("Left in the store"))) << said.toStdString();
+        EXPECT_EQ(d.objects(), before) << said.toStdString();
+        EXPECT_EQ(errorFile(), d.row.join(u',').toUtf8() + "\r\n");
+        EXPECT_TRUE(QFileInfo::exists(inFile(d.row[0])));
+    }
+
     runRow(d, d.refused + u',' + d.cleanUp);
     const QString said = log();
     ASSERT_GT(d.objects(), before) << "the refused clean-up leaves something: " << said.toStdString();
