@@ -417,7 +417,11 @@ TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
     // refused clean-up.
     const qsizetype at = said.indexOf(q("Left in the store: ") + d.leftWhat);
     ASSERT_GE(at, 0) << said.toStdString();
-    const QString number = said.mid(at + 19 + d.leftWhat.size()).section(u' ', 0, 0);
+    const auto leftNumber = [&](const QString& text) {
+        const qsizetype from = text.indexOf(q("Left in the store: ") + d.leftWhat);
+        return from < 0 ? QString() : text.mid(from + 19 + d.leftWhat.size()).section(u' ', 0, 0);
+    };
+    QString number = leftNumber(said);
     EXPECT_FALSE(number.isEmpty());
     EXPECT_TRUE(said.section(q("(it could not be taken out: "), 1).contains(d.cleanUpSaid))
         << "the clean-up's reason: " << said.toStdString();
@@ -430,6 +434,20 @@ TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
         << errorLine.toStdString();
     EXPECT_TRUE(QFileInfo::exists(inFile(d.row[0])));
 
+    // Sent again with the call refused alone: what was left is taken up with the row's own
+    // clean-up, and the store is as it was before the row.
+    takeErrorFileAsInput();
+    sendAgain(d, d.refused);
+    EXPECT_FALSE(log().contains(q("Left in the store"))) << log().toStdString();
+    EXPECT_EQ(d.objects(), before) << log().toStdString();
+    EXPECT_EQ(errorFile(), d.row.join(u',').toUtf8() + "\r\n");
+
+    // Left again.
+    takeErrorFileAsInput();
+    sendAgain(d, d.refused + u',' + d.cleanUp);
+    EXPECT_TRUE(errorFile().contains(",Left in " + d.name + ": ")) << log().toStdString();
+    EXPECT_GT(d.objects(), before);
+    number = leftNumber(log());
     // Sent again while the clean-up is still refused: nothing is filed twice. The row is
     // stored (what was left taken up as it stands) or still says what it left.
     takeErrorFileAsInput();

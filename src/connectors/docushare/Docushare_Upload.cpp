@@ -153,10 +153,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
             // this row's own once more: it goes again unless the document is stored in it.
             if (Connector_Code::IsLeftover(QString::number(current))) {
                 std::unique_ptr<DocuShare::Item> adopted = server.CreateObject(QStringLiteral("Collection"));
-                if (adopted && adopted->setHandleNum(current)) {
-                    adopted->setTitle(child->Title());
-                    made->add(std::move(adopted));
-                }
+                if (adopted && adopted->setHandleNum(current)) made->add(std::move(adopted));
             }
             continue;
         }

@@ -208,7 +208,7 @@ struct MadeRecords
 };
 
 // Takes out a record an earlier run of the row left in TRIM (its URI, as the row's _error line
-// carries it): true when it is out, or was gone already.
+// carries it): true when it is out.
 bool removeLeftRecord(TrimContext::Database& database, const QString& name, QString* reason)
 {
     const int32_t uri = UriOf(name);
@@ -218,9 +218,9 @@ bool removeLeftRecord(TrimContext::Database& database, const QString& name, QStr
         return true;
     }
     if (database.removeRecord(uri)) return true;
+    // A refusal is never taken for a record that is gone: the row would be filed twice.
     *reason = database.lastError();
-    // A record TRIM can no longer open was taken out since (by hand): nothing to take up.
-    return !database.recordByUri(uri) && database.isConnected();
+    return false;
 }
 
 // The container the record goes into, checked before anything is made: an existing one
