@@ -286,7 +286,9 @@ QByteArray errorRowBytes(const Journal& j, const QString& delimiter)
     const QByteArray oldNote = delimiter.toUtf8() + "Left in ";
     if (const qsizetype at = bytes.lastIndexOf(oldNote); at >= 0) {
         QString destination;
-        if (ReadLeftInStoreColumn(QString::fromUtf8(bytes.mid(at + delimiter.toUtf8().size())), &destination, nullptr))
+        if (ReadLeftInStoreColumn(QString::fromUtf8(bytes.mid(at + delimiter.toUtf8().size())), &destination,
+                                  nullptr) &&
+            destination.compare(j.destination, Qt::CaseInsensitive) == 0)
             bytes.truncate(at);
     }
     if (!j.left.isEmpty()) bytes += delimiter.toUtf8() + j.left.toUtf8();
@@ -588,7 +590,7 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             bool odbcArrived = false;
             bool told = sent;
             SetCurrentUploadRow(
-                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare), j.destination);
             if (sent) {
                 logInfo(QStringLiteral("The row in hand when the last run ended was sent: ") + j.row);
             } else if (j.destination == kArchive && j.archiveBefore >= 0) {
@@ -689,7 +691,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
     Debug_Code::LogMessage(QStringLiteral("Line = ") + raw, Debug_Code::Detail);
     host.SetStatus(QStringLiteral("Getting field information..."));
     logInfo(QStringLiteral("Loading the text field array values"));
-    SetCurrentUploadRow(reader.file.Data());
+    SetCurrentUploadRow(reader.file.Data(), destination);
     logInfo(QStringLiteral("Loading completed for the text field array values"));
     host.ShowRowValues(UploadState().CurrentRow);
 

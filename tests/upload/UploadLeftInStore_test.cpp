@@ -562,3 +562,33 @@ TEST_F(UploadLeftInStore, AHaltedRowThatLeftSomethingIsSentAgainOnlyFromItsError
 }
 
 } // namespace leftinstore
+
+namespace leftinstore {
+
+// A value that only reads like the note of what was left, for another destination, is the
+// row's own: it goes to the store, and a failed row's _error line keeps it.
+TEST_F(UploadLeftInStore, AValueThatReadsLikeANoteForAnotherDestinationStaysTheRows)
+{
+    TempFolder dmFolder;
+    HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
+    QString error;
+    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
+                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
+        << error.toStdString();
+    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
+              "InputFieldNumber1=2\r\n" +
+              mapping("PowerDOCS", 2, "Whereabouts", "String", 3));
+    host.destination = q("HummingbirdDM");
+    Destination d;
+    d.name = "HummingbirdDM";
+    d.row = {q("a.tif"), q("Invoice 7"), q("Left in Reception: 3")};
+
+    runRow(d, q("RegisterFile"));
+    EXPECT_EQ(errorFile(), QByteArray("a.tif,Invoice 7,Left in Reception: 3\r\n"));
+    runRow(d, QString());
+    const QList<HummingbirdDm::StoredDocument> documents = store.documents();
+    ASSERT_EQ(documents.size(), 1) << log().toStdString();
+    EXPECT_EQ(documents[0].attribute(q("Whereabouts")), q("Left in Reception: 3"));
+}
+
+} // namespace leftinstore

@@ -55,14 +55,20 @@ bool ReadLeftInStoreColumn(const QString& column, QString* destination, QStringL
     return true;
 }
 
-void SetCurrentUploadRow(const QStringList& row)
+void SetCurrentUploadRow(const QStringList& row, const QString& destination)
 {
     QStringList padded = row;
     UploadGlobals& state = UploadState();
     state.TakeUpDestination.clear();
     state.TakeUp.clear();
-    if (!padded.isEmpty() && ReadLeftInStoreColumn(padded.last(), &state.TakeUpDestination, &state.TakeUp))
+    QString leftIn;
+    QStringList left;
+    if (!padded.isEmpty() && !destination.isEmpty() && ReadLeftInStoreColumn(padded.last(), &leftIn, &left) &&
+        leftIn.compare(destination, Qt::CaseInsensitive) == 0) {
+        state.TakeUpDestination = leftIn;
+        state.TakeUp = left;
         padded.removeLast();
+    }
     while (padded.size() < 12)
         padded << QString();
     UploadState().CurrentRow = padded;

@@ -86,9 +86,10 @@ QString UploadField(int32_t index);
 void setUploadField(int32_t index, const QString& value);
 int32_t UploadFieldCount();
 // Makes row the current row, padded with empty texts to at least 12 columns. A last column
-// that is a note of what an earlier run left in the store (LeftInStoreColumn) is not part of
-// the row: it becomes TakeUpDestination and TakeUp.
-void SetCurrentUploadRow(const QStringList& row);
+// that is a note of what an earlier run left in destination, the one the row goes to
+// (LeftInStoreColumn), is not part of the row: it becomes TakeUpDestination and TakeUp. A
+// column that only reads like one for another destination stays the row's.
+void SetCurrentUploadRow(const QStringList& row, const QString& destination = QString());
 
 // The column a failed row's _error line ends with when the row left something in the store:
 // "Left in " + the destination + ": " + the store's names of it, each percent-encoded and
