@@ -14,6 +14,7 @@
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
+#include "foundation/AppError.h"
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -153,6 +154,7 @@ struct Journal
     QStringList made;       // what the writer noted before making it (UploadGlobals::BeforeMaking)
     int32_t secondRows = 0; // rows read from the second file with this one's pair
     QString secondHead;     // the second file's head when this row was done
+    QString left;           // a failed row: what it left in the store (LeftInStoreColumn)
 };
 
 QString journalPath(const QString& indexPath)
@@ -197,6 +199,7 @@ bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = 
         {"made", j.made.join(u'\n')},
         {"secondRows", QString::number(j.secondRows)},
         {"secondHead", j.secondHead},
+        {"left", j.left},
     };
     QByteArray bytes;
     for (const auto& [key, value] : fields)
@@ -249,6 +252,7 @@ bool readJournal(const QString& path, Journal* j)
     j->made = v.value("made").split(u'\n', Qt::SkipEmptyParts);
     j->secondRows = v.value("secondRows").toInt();
     j->secondHead = v.value("secondHead");
+    j->left = v.value("left");
     return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
             j->state == QLatin1String("sent") || j->state == QLatin1String("done") ||
             j->state == QLatin1String("second")) &&
@@ -271,6 +275,24 @@ bool appendOnce(const QString& path, qint64 size, const QByteArray& line, QStrin
     if (Common_Functions::AppendBytesToFile(path, line, true, &error)) return true;
     *reason = QStringLiteral("cannot write %1: %2").arg(path, error);
     return false;
+}
+
+// The line a failed row adds to the _error file: the row's bytes as the index file held them,
+// without the note of what an earlier run left in the store, and with the note of what this
+// one left, as a last column that a run reading the _error file as its index file takes up.
+QByteArray errorRowBytes(const Journal& j, const QString& delimiter)
+{
+    QByteArray bytes = j.rowBytes;
+    const QByteArray oldNote = delimiter.toUtf8() + "Left in ";
+    if (const qsizetype at = bytes.lastIndexOf(oldNote); at >= 0) {
+        QString destination;
+        if (ReadLeftInStoreColumn(QString::fromUtf8(bytes.mid(at + delimiter.toUtf8().size())), &destination,
+                                  nullptr) &&
+            destination.compare(j.destination, Qt::CaseInsensitive) == 0)
+            bytes.truncate(at);
+    }
+    if (!j.left.isEmpty()) bytes += delimiter.toUtf8() + j.left.toUtf8();
+    return bytes;
 }
 
 // Takes the journal's row (and the rows read before it) off an index file that is still as
@@ -377,23 +399,41 @@ DocumentHandover rowHandover(const Journal& j, const QString& sent)
     return handover;
 }
 
-// The writer of the destination, in the order the destinations are tested.
+// The writer of the destination, in the order the destinations are tested. A failed row
+// always has a reason: the error the writer raised, else that it gave none.
 bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
 {
     UploadState().Destination = destination;
-    return TrapOr(kModule, QStringLiteral("UploadRow"), false, [&] {
-        if (destination == QLatin1String("DocuShare")) return Docushare_Code::Upload_DocuShare();
-        if (destination == kODBC) return ODBC_Code::UploadODBC();
-        if (destination == QLatin1String("Domino")) return Domino_Code::UploadDomino();
-        if (destination == QLatin1String("TRIM Context")) return TRIMUpload_Code::UploadRecordToTRIM();
-        if (destination == QLatin1String("HummingbirdDM")) return PowerDOCS5X_Code::Upload_PowerDOCS5X();
-        if (destination == QLatin1String("WorkSite8X")) return WorkSite8X_Code::UploadWorkSite();
-        if (destination == QLatin1String("Objective63")) return Objective63_Code::UploadObjective63();
-        if (destination == QLatin1String("Objective70")) return Objective70_Code::UploadObjective70();
-        if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
-        if (destination == QLatin1String("Meridio44")) return Meridio_Code::UploadMeridio(indexFile, true);
-        return false; // no writer: the reason stays empty
+    UploadState().LeftInStore.clear();
+    UploadState().LeftInStoreText.clear();
+    // The writers trap their own errors: what one trapped during the row is the current error.
+    Err::clear();
+    const bool result = TrapOr(kModule, QStringLiteral("UploadRow"), false, [&] {
+        const bool written = [&] {
+            if (destination == QLatin1String("DocuShare")) return Docushare_Code::Upload_DocuShare();
+            if (destination == kODBC) return ODBC_Code::UploadODBC();
+            if (destination == QLatin1String("Domino")) return Domino_Code::UploadDomino();
+            if (destination == QLatin1String("TRIM Context")) return TRIMUpload_Code::UploadRecordToTRIM();
+            if (destination == QLatin1String("HummingbirdDM")) return PowerDOCS5X_Code::Upload_PowerDOCS5X();
+            if (destination == QLatin1String("WorkSite8X")) return WorkSite8X_Code::UploadWorkSite();
+            if (destination == QLatin1String("Objective63")) return Objective63_Code::UploadObjective63();
+            if (destination == QLatin1String("Objective70")) return Objective70_Code::UploadObjective70();
+            if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
+            if (destination == QLatin1String("Meridio44")) return Meridio_Code::UploadMeridio(indexFile, true);
+            UploadState().UploadErrorText = QStringLiteral("There is no writer for the destination \"") +
+                                            destination + QStringLiteral("\"");
+            return false;
+        }();
+        return written;
     });
+    QString& reason = UploadState().UploadErrorText;
+    if (!result && reason.trimmed().isEmpty()) {
+        // A writer that failed in a call it trapped logged the error: the row says it too.
+        const QString trapped = Err::current().description.trimmed();
+        reason = !trapped.isEmpty() ? trapped
+                                    : destination + QStringLiteral(" refused the row without giving a reason");
+    }
+    return result;
 }
 
 QString logFileOf(const QString& indexPath, Upload_Class& upload)
@@ -418,7 +458,8 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
     QString reason;
     if (!appendOnce(j.logPath, j.logSize, j.logLine.toUtf8(), &reason) ||
         // The error file keeps the row's bytes as the index file held them.
-        (!j.succeeded && !appendOnce(j.errorPath, j.errorSize, j.rowBytes, &reason))) {
+        (!j.succeeded &&
+         !appendOnce(j.errorPath, j.errorSize, errorRowBytes(j, ctx.upload.FieldDelimiter()), &reason))) {
         ctx.unrecorded = QStringLiteral("The outcome of the row could not be recorded: ") + reason;
         Debug_Code::LogError(kModule, QStringLiteral("UploadRow"), ctx.unrecorded);
         return false;
@@ -549,7 +590,7 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             bool odbcArrived = false;
             bool told = sent;
             SetCurrentUploadRow(
-                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare), j.destination);
             if (sent) {
                 logInfo(QStringLiteral("The row in hand when the last run ended was sent: ") + j.row);
             } else if (j.destination == kArchive && j.archiveBefore >= 0) {
@@ -650,7 +691,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
     Debug_Code::LogMessage(QStringLiteral("Line = ") + raw, Debug_Code::Detail);
     host.SetStatus(QStringLiteral("Getting field information..."));
     logInfo(QStringLiteral("Loading the text field array values"));
-    SetCurrentUploadRow(reader.file.Data());
+    SetCurrentUploadRow(reader.file.Data(), destination);
     logInfo(QStringLiteral("Loading completed for the text field array values"));
     host.ShowRowValues(UploadState().CurrentRow);
 
@@ -760,11 +801,22 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
                                             host.IsVisible(), host.CopyToPath());
         } else {
             j.logLine = column1 + QStringLiteral(" - Could not upload. ") + UploadState().UploadErrorText;
+            // What the row left in the store, and why it could not be taken out, follows.
+            if (const QString left = Connector_Code::LeftInStoreText(); !left.isEmpty()) {
+                while (j.logLine.endsWith(u' '))
+                    j.logLine.chop(1);
+                if (!j.logLine.endsWith(u'.')) j.logLine += u'.';
+                j.logLine += u' ' + left;
+            }
+            j.left = LeftInStoreColumn(destination, UploadState().LeftInStore);
             j.errorPath = Common_Functions::AddFileNameSuffix(indexPath, QStringLiteral("_error"));
             j.errorSize = fileSize(j.errorPath);
-            j.consume = !host.HaltOnError();
+            // A row that left something in the store leaves the index file even when the run
+            // halts: sent again from there it would be filed a second time. Its _error line,
+            // which notes what it left, is the one to send again.
+            j.consume = !host.HaltOnError() || !j.left.isEmpty();
             ctx.failed = true;
-            if (!j.consume)
+            if (host.HaltOnError())
                 haltAt(ctx, UploadState().UploadErrorText.trimmed().isEmpty()
                                 ? QStringLiteral("the row failed, and Halt on Error is on")
                                 : UploadState().UploadErrorText + QStringLiteral(" (Halt on Error is on)"));

@@ -172,7 +172,9 @@ TEST_F(RoadHummingbirdUpload, EachRowBecomesALibraryDocumentWithItsValuesAndItsF
                   "docs/c.tif - Could not upload. Blank Mandatory field detected - REFERENCE")),
               1)
         << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("docs/d.tif - Could not upload. \r\n")), 1) << log.toStdString();
+    // The library's refusal is the row's reason, never an empty one.
+    EXPECT_EQ(log.count(QStringLiteral("docs/d.tif - Could not upload. Type mismatch: \"No\" is not a Boolean\r\n")), 1)
+        << log.toStdString();
     EXPECT_EQ(complaints(), QStringList()) << "the window is on screen: the reasons go to the log";
     const QString errors =
         QString::fromUtf8(TempFolder::read(picked.file(QStringLiteral("batch/batch_error.txt"))));

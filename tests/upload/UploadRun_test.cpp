@@ -84,17 +84,22 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
         bool halt;
         bool visible;
         QString reason;
+        // The writer gave the reason itself (shown in a box when the window is hidden); else
+        // the run gives it, in the log only.
+        bool writerGaveIt = true;
     };
     const Case cases[] = {
         {QStringLiteral("DocuShare"), false, false,
          QStringLiteral("Docushare Windows Client Software is not installed!")},
-        {QStringLiteral("Domino"), true, false, QString()},
+        // A writer that gives no reason of its own: the error it trapped is the reason.
+        {QStringLiteral("Domino"), true, false, QStringLiteral("Notes is not installed on this workstation"), false},
         // Meridio without a server: its own reason, and its own box even with the dialog shown.
         {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio Server location is not defined")},
         {QStringLiteral("WorkSite8X"), false, true,
          QStringLiteral("Failed to connect to the Worksite Server ")},
-        {QStringLiteral("odbc"), false, false, QString()},
-        {QStringLiteral("Nowhere"), true, true, QString()},
+        // A destination no writer takes, by its name as the list spells it: the row says so.
+        {QStringLiteral("odbc"), false, false, QStringLiteral("There is no writer for the destination \"odbc\""), false},
+        {QStringLiteral("Nowhere"), true, true, QStringLiteral("There is no writer for the destination \"Nowhere\""), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination.toStdString());
@@ -139,7 +144,7 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
                 ? QStringList(rows, QStringLiteral("Please enter the Meridio Server location!"))
                 : QStringList();
         EXPECT_EQ(answers.prompts(),
-                  (c.visible || c.reason.isEmpty() ? QStringList() : QStringList(rows, c.reason)) + ownBoxes);
+                  (c.visible || c.reason.isEmpty() || !c.writerGaveIt ? QStringList() : QStringList(rows, c.reason)) + ownBoxes);
         QFile::remove(index);
     }
 }

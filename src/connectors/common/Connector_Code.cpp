@@ -3,6 +3,7 @@
 
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "output/ProfileGlobals.h"
 #include "settings/RootSettings.h"
@@ -123,6 +124,60 @@ bool FailUpload(const QString& reason)
                                             : QCoreApplication::applicationName() +
                                                   QStringLiteral(" - Upload to ") + upload.Destination);
     return false;
+}
+
+void NoteLeftInStore(const QString& what, const QString& name, const QString& cleanupReason)
+{
+    UploadGlobals& upload = UploadState();
+    if (!name.isEmpty() && !upload.LeftInStore.contains(name)) upload.LeftInStore << name;
+    QString why = cleanupReason.trimmed();
+    if (why.isEmpty()) why = QStringLiteral("the store gave no reason");
+    const QString text = QStringLiteral("Left in the store: ") + what + QStringLiteral(" (it could not be taken out: ") +
+                         why + QStringLiteral(")");
+    upload.LeftInStoreText = upload.LeftInStoreText.isEmpty() ? text : upload.LeftInStoreText + QStringLiteral("; ") + text;
+    Debug_Code::LogMessage(text, Debug_Code::SevereWarning);
+}
+
+QString LeftInStoreText()
+{
+    return UploadState().LeftInStoreText;
+}
+
+bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove)
+{
+    UploadGlobals& upload = UploadState();
+    if (upload.TakeUp.isEmpty()) return true;
+    if (upload.TakeUpDestination.compare(upload.Destination, Qt::CaseInsensitive) != 0) {
+        Debug_Code::LogMessage(QStringLiteral("The row notes what it left in ") + upload.TakeUpDestination +
+                                   QStringLiteral(", not in ") + upload.Destination +
+                                   QStringLiteral("; it is filed afresh"),
+                               Debug_Code::Warning);
+        return true;
+    }
+    QStringList still;
+    QString firstReason;
+    for (const QString& name : upload.TakeUp) {
+        QString reason;
+        if (remove(name, &reason)) {
+            Debug_Code::LogMessage(QStringLiteral("Took out ") + what.arg(name) +
+                                       QStringLiteral(", left by an earlier run of the row"),
+                                   Debug_Code::Warning);
+            continue;
+        }
+        still << name;
+        if (firstReason.isEmpty()) firstReason = reason.trimmed().isEmpty() ? QStringLiteral("the store gave no reason") : reason;
+        NoteLeftInStore(what.arg(name), name, reason);
+    }
+    if (still.isEmpty()) return true;
+    return FailUpload(QStringLiteral("What an earlier run of the row left in the store could not be taken up: ") +
+                      firstReason);
+}
+
+bool IsLeftover(const QString& name)
+{
+    const UploadGlobals& upload = UploadState();
+    return upload.TakeUpDestination.compare(upload.Destination, Qt::CaseInsensitive) == 0 &&
+           upload.TakeUp.contains(name);
 }
 
 Upload_Class* BeginRow()

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class Upload_Class;
 
@@ -69,6 +70,28 @@ bool ReadBooleanValue(const QString& text, bool* value);
 // window is hidden (profiling drives the run), into a message box with the critical icon.
 // Returns false, for "return FailUpload(...)".
 bool FailUpload(const QString& reason);
+
+// A failed row left something in the store because taking it out again was refused too:
+// what (as the operator reads it: "the DM document 12"), the store's name of it ("12", kept
+// in UploadState().LeftInStore for the row's _error line) and the store's reason for refusing
+// the clean-up. The run's log line for the row says it after the row's own reason.
+void NoteLeftInStore(const QString& what, const QString& name, const QString& cleanupReason);
+// What NoteLeftInStore noted for the row in hand, as the log line tells it; empty when
+// nothing was left.
+QString LeftInStoreText();
+
+// Takes up what an earlier run left in the store for the row in hand (the _error row it was
+// sent again from says so; UploadState().TakeUp), when it was left in this destination: each
+// name is taken out through remove(name, &reason), true when it is out or no longer there.
+// Taken out, the row is filed afresh and the store holds it once. False when one of them
+// could not be taken out: the row fails, and the names still there stay noted as left (what:
+// "the DM document %1").
+bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove);
+
+// Whether name is one of the store's names of what an earlier run of the row in hand left in
+// this destination (UploadState().TakeUp): for a writer that takes up what it finds again
+// (a folder the row walks into) rather than taking it out first.
+bool IsLeftover(const QString& name);
 
 // The start of a writer's row: the saved-record result an earlier row left is emptied (a
 // failed row names no record), and the current upload type is returned; null when there is

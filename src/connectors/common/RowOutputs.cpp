@@ -1,5 +1,6 @@
 #include "connectors/common/RowOutputs.h"
 
+#include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/Debug_Code.h"
 #include "output/DocumentHandover.h"
@@ -45,12 +46,14 @@ bool undoOne(const QString& entry, const QString& source)
             warn(QStringLiteral("%1 is kept: it no longer holds %2").arg(path, source));
             return true;
         }
-        if (QFile::remove(native)) {
+        QFile copy(native);
+        if (copy.remove()) {
             Debug_Code::LogMessage(QStringLiteral("Removed %1, made for a row that was not stored").arg(path),
                                    Debug_Code::Info);
             return true;
         }
         warn(QStringLiteral("%1, made for a row that was not stored, could not be removed").arg(path));
+        Connector_Code::NoteLeftInStore(QStringLiteral("the copy ") + path, QString(), copy.errorString());
         return false;
     }
     if (kind == kFolder) {
@@ -72,9 +75,12 @@ bool undoOne(const QString& entry, const QString& source)
             return true;
         }
         const bool undone = before < 0 ? f.remove() : f.resize(before);
-        if (!undone)
+        if (!undone) {
             warn(QStringLiteral("What a row that was not stored added to %1 could not be taken away: %2")
                      .arg(path, f.errorString()));
+            Connector_Code::NoteLeftInStore(QStringLiteral("the lines it added to ") + path, QString(),
+                                            f.errorString());
+        }
         return undone;
     }
     return true;

@@ -63,6 +63,19 @@ struct UploadGlobals
     // The row's document as it leaves (UploadDocumentFile): its copy with its black-outs
     // burnt in, kept while the writer sends it. Emptied after each row.
     std::shared_ptr<Image_Code::OutgoingFile> LeavingDocument;
+    // What a failed row left in the store because taking it out again was refused too: the
+    // store's own names of it (a document number, a record URI, an object id), through
+    // Connector_Code::NoteLeftInStore. The run writes them at the end of the row's _error line,
+    // so that the row sent again takes them up. Emptied before each row.
+    QStringList LeftInStore;
+    // The same for the operator: what was left and why it could not be taken out.
+    QString LeftInStoreText;
+    // What an earlier run left in the store for the row in hand, as its _error row carries it:
+    // the destination it was left in and the store's names of it. The writer of that
+    // destination takes it up (Connector_Code::TakeUpLeftovers) before it files the row, so
+    // that the store holds the row once. Set with the row (SetCurrentUploadRow).
+    QString TakeUpDestination;
+    QStringList TakeUp;
 };
 
 UploadGlobals& UploadState();
@@ -72,5 +85,15 @@ UploadGlobals& UploadState();
 QString UploadField(int32_t index);
 void setUploadField(int32_t index, const QString& value);
 int32_t UploadFieldCount();
-// Makes row the current row, padded with empty texts to at least 12 columns.
-void SetCurrentUploadRow(const QStringList& row);
+// Makes row the current row, padded with empty texts to at least 12 columns. A last column
+// that is a note of what an earlier run left in destination, the one the row goes to
+// (LeftInStoreColumn), is not part of the row: it becomes TakeUpDestination and TakeUp. A
+// column that only reads like one for another destination stays the row's.
+void SetCurrentUploadRow(const QStringList& row, const QString& destination = QString());
+
+// The column a failed row's _error line ends with when the row left something in the store:
+// "Left in " + the destination + ": " + the store's names of it, each percent-encoded and
+// separated by a space. Empty when nothing was left.
+QString LeftInStoreColumn(const QString& destination, const QStringList& left);
+// Reads such a column: false when column is not one.
+bool ReadLeftInStoreColumn(const QString& column, QString* destination, QStringList* left);

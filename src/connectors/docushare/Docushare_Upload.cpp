@@ -101,13 +101,18 @@ public:
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
             DocuShare::Item& made = **it;
             const QString title = made.Title();
-            if (made.DSDelete() == DocuShare::kOk)
+            if (made.DSDelete() == DocuShare::kOk) {
                 logUpload(QStringLiteral("Removed DocuShare collection ") + title);
-            else
+            } else {
                 Debug_Code::LogError(kUploadModule, kUploadProcedure,
                                      QStringLiteral("The collection ") + title +
                                          QStringLiteral(" made for a failed row could not be removed: ") +
                                          made.lastError());
+                const QString handle = QString::number(made.HandleNum());
+                Connector_Code::NoteLeftInStore(QStringLiteral("the DocuShare collection ") + handle +
+                                                    (title.isEmpty() ? QString() : QStringLiteral(" (") + title + u')'),
+                                                handle, made.lastError());
+            }
         }
     }
     void add(std::unique_ptr<DocuShare::Item> made) { m_made.push_back(std::move(made)); }
@@ -144,6 +149,12 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
         if (!childrenOf(*parent, QStringLiteral("the collection ") + path[i - 1], &children)) return 0;
         if (const DocuShare::Item* child = childTitled(children, title)) {
             current = child->HandleNum();
+            // A collection an earlier run of the row made and could not take out again is
+            // this row's own once more: it goes again unless the document is stored in it.
+            if (Connector_Code::IsLeftover(QString::number(current))) {
+                std::unique_ptr<DocuShare::Item> adopted = server.CreateObject(QStringLiteral("Collection"));
+                if (adopted && adopted->setHandleNum(current)) made->add(std::move(adopted));
+            }
             continue;
         }
         parent->DSLoadChildren();

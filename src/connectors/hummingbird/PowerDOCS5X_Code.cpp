@@ -100,19 +100,45 @@ void setAttribute(HummingbirdDm::Profile& profile, const QString& name, const QV
 }
 
 // A profile stored before its file could be written is taken out of the library again, so
-// that the failed row leaves nothing there and sending it again stores it once.
+// that the failed row leaves nothing there and sending it again stores it once. When the
+// library refuses that too, the row says what it left there and why.
 void removeStoredProfile(HummingbirdDm::Profile& profile)
 {
     const int32_t number = profile.DocumentNumber();
     if (number == 0) return;
-    if (profile.Remove())
+    if (profile.Remove()) {
         Debug_Code::LogMessage(QStringLiteral("Removed DM document ") + QString::number(number) +
                                    QStringLiteral(": its file could not be stored"),
                                Debug_Code::Warning);
-    else
-        Debug_Code::LogError(kModule, kUploadProcedure,
-                             QStringLiteral("The DM document ") + QString::number(number) +
-                                 QStringLiteral(" could not be removed after its file failed"));
+        return;
+    }
+    Debug_Code::LogError(kModule, kUploadProcedure,
+                         QStringLiteral("The DM document ") + QString::number(number) +
+                             QStringLiteral(" could not be removed after its file failed"));
+    Connector_Code::NoteLeftInStore(QStringLiteral("the DM document ") + QString::number(number),
+                                    QString::number(number), profile.LastError());
+}
+
+// Takes out of the library the document an earlier run of the row left there (a number the
+// row's _error line carries): true when it is out, or was gone already.
+bool removeLeftDocument(HummingbirdDm::Library& library, const QString& name, QString* reason)
+{
+    bool isNumber = false;
+    const int32_t number = name.toInt(&isNumber);
+    if (!isNumber || number <= 0) {
+        Debug_Code::LogMessage(QStringLiteral("\"") + name + QStringLiteral("\" is no DM document number; nothing is taken up"),
+                               Debug_Code::Warning);
+        return true;
+    }
+    QString error;
+    std::unique_ptr<HummingbirdDm::Profile> left = library.ProfileByNumber(number, &error);
+    if (!left) {
+        *reason = error;
+        return error.isEmpty(); // no such document: nothing to take up
+    }
+    if (left->Remove()) return true;
+    *reason = left->LastError();
+    return false;
 }
 
 bool upload()
@@ -143,6 +169,12 @@ bool upload()
     if (!application) raise(error);
     std::unique_ptr<HummingbirdDm::Library> library = application->CurrentLibrary();
     if (!library) raise(QStringLiteral("The DM client has no primary library"));
+    // What an earlier run of the row left in the library goes before the row is filed again.
+    if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the DM document %1"),
+                                         [&](const QString& name, QString* reason) {
+                                             return removeLeftDocument(*library, name, reason);
+                                         }))
+        return false;
     std::unique_ptr<HummingbirdDm::Profile> profile = library->NewProfile(0, type->PowerDOCSAPPID());
     if (!profile)
         raise(QStringLiteral("The library ") + library->Name() +
@@ -201,7 +233,9 @@ bool upload()
                   QString::number(profile->DocumentNumber()));
         version->Release(0);
     } else {
-        raise(QStringLiteral("The DM profile could not be stored"));
+        const QString why = profile->LastError();
+        raise(QStringLiteral("The DM profile could not be stored") +
+              (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
     if (!profile->DocumentVersion()) raise(QStringLiteral("The stored DM document has no version"));
     written = true;

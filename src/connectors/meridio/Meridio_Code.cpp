@@ -260,6 +260,19 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
                    MsgBoxStyle::Critical, QStringLiteral("Meridio Login Failed"));
     } else {
         step(2, QStringLiteral("Connected to Meridio"));
+        // What an earlier run of the row left in Meridio goes before the row is filed again.
+        if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the Meridio document %1"),
+                                             [&](const QString& name, QString* reason) {
+                                                 bool isNumber = false;
+                                                 const int32_t id = name.toInt(&isNumber);
+                                                 if (!isNumber || id <= 0) return true;
+                                                 if (module->RemoveDocument(session, id)) return true;
+                                                 *reason = module->lastError();
+                                                 return false;
+                                             })) {
+            logMeridioError(procedure, UploadState().UploadErrorText);
+            failed = true;
+        }
     }
 
     // Files the added document in its folder (the session's default one when the row names
@@ -326,11 +339,15 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
                     Debug_Code::LogMessage(QStringLiteral("Removed Meridio document ") + QString::number(documentId) +
                                                QStringLiteral(": its row failed"),
                                            Debug_Code::Warning);
-                else
+                else {
                     logMeridioError(procedure, QStringLiteral("The Meridio document ") +
                                                    QString::number(documentId) +
                                                    QStringLiteral(" could not be removed after its row failed: ") +
                                                    module->lastError());
+                    Connector_Code::NoteLeftInStore(QStringLiteral("the Meridio document ") +
+                                                        QString::number(documentId),
+                                                    QString::number(documentId), module->lastError());
+                }
             }
         }
     }

@@ -75,15 +75,33 @@ QString catalogueOf(const QString& documentId, const QString& docType)
     return QString();
 }
 
+// Takes a document out of Objective: true when it is out. Why not: in Objective63ErrorText.
+bool deleteDocument63(const QString& documentId)
+{
+    Objective::Library* library = Library();
+    if (library && library->ObjPBDeleteObject(documentId) == 0) return true;
+    if (library)
+        SetObjective63ErrorText(QStringLiteral("Delete Object error: Object_id = ") + documentId);
+    else
+        RecordObjective63ErrorText(QStringLiteral("not connected to Objective"));
+    return false;
+}
+
+// Takes the stored document out again after a later step of the row failed; when Objective
+// refuses that too, the row says what it left there and why.
 void rollBack63(const QString& documentId)
 {
     upload63Log(QStringLiteral("Incomplete Transaction, attempting to remove the document we have partially saved"),
             Debug_Code::Warning);
-    Objective::Library* library = Library();
-    if (library && library->ObjPBDeleteObject(documentId) == 0)
+    const QString rowReason = Objective63ErrorText();
+    if (deleteDocument63(documentId)) {
         upload63Log(QStringLiteral("Successfully removed document (object_id = ") + documentId + u')');
-    else
+    } else {
         upload63Log(QStringLiteral("Failed to remove document (object_id = ") + documentId + u')', Debug_Code::Warning);
+        Connector_Code::NoteLeftInStore(QStringLiteral("the Objective document ") + documentId, documentId,
+                                        Objective63ErrorText());
+    }
+    RecordObjective63ErrorText(rowReason);
 }
 
 // A custom row: the field id of its whole name and its converted value. False when the row
@@ -112,6 +130,14 @@ bool upload63()
         return FailUpload(Objective63ErrorText());
     LoggedOn loggedOn;
     upload63Log(QStringLiteral("Connected to Objective Database ") + server);
+    // What an earlier run of the row left in Objective goes before the row is filed again.
+    if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the Objective document %1"),
+                                         [](const QString& name, QString* reason) {
+                                             if (deleteDocument63(name)) return true;
+                                             *reason = Objective63ErrorText();
+                                             return false;
+                                         }))
+        return false;
     upload63Log(QStringLiteral("New file, working out the name"));
 
     const QList<UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("Objective63"));

@@ -112,10 +112,16 @@ void rollBack70(const QString& documentId)
 {
     upload70Log(QStringLiteral("Incomplete Transaction, attempting to remove the document we have partially saved"),
             Debug_Code::Warning);
-    if (DeleteObjective70Object(documentId))
+    const QString rowReason = ObjectiveErrorText();
+    if (DeleteObjective70Object(documentId)) {
         upload70Log(QStringLiteral("Successfully removed document (object_id = ") + documentId + u')');
-    else
+    } else {
+        // Objective refused that too: the row says what it left there and why.
         upload70Log(QStringLiteral("Failed to remove document (object_id = ") + documentId + u')', Debug_Code::Warning);
+        Connector_Code::NoteLeftInStore(QStringLiteral("the Objective document ") + documentId, documentId,
+                                        ObjectiveErrorText());
+    }
+    RecordObjectiveErrorText(rowReason);
 }
 
 bool upload70()
@@ -131,6 +137,14 @@ bool upload70()
     QString password = type->Objective70Password();
     if (!ConnectObjective70(server, type->Objective70Port(), user, password)) return FailUpload(ObjectiveErrorText());
     upload70Log(QStringLiteral("Connected to Objective Database ") + server);
+    // What an earlier run of the row left in Objective goes before the row is filed again.
+    if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the Objective document %1"),
+                                         [](const QString& name, QString* reason) {
+                                             if (DeleteObjective70Object(name)) return true;
+                                             *reason = ObjectiveErrorText();
+                                             return false;
+                                         }))
+        return false;
     upload70Log(QStringLiteral("New file, working out the name"));
 
     const QList<UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("Objective70"));

@@ -175,6 +175,8 @@ struct MadeRecords
 {
     int32_t record = 0;
     int32_t container = 0;
+    // TRIM's reason for the last record it would not take out.
+    QString refusal;
 
     void removeAll(TrimContext::Database* database)
     {
@@ -185,11 +187,41 @@ struct MadeRecords
                               QStringLiteral(", made for the row that failed"),
                           Debug_Code::Warning);
                 *uri = 0;
+            } else {
+                refusal = database->lastError();
             }
         }
+        if (!database && any()) refusal = QStringLiteral("there is no TRIM database connection");
     }
     bool any() const { return record != 0 || container != 0; }
+    // What could not be taken out is noted as left in the store, with TRIM's reason.
+    void noteLeft() const
+    {
+        if (record != 0)
+            Connector_Code::NoteLeftInStore(QStringLiteral("the TRIM record with URI ") + QString::number(record),
+                                            QString::number(record), refusal);
+        if (container != 0)
+            Connector_Code::NoteLeftInStore(QStringLiteral("the TRIM record with URI ") +
+                                                QString::number(container) + QStringLiteral(" (the new container)"),
+                                            QString::number(container), refusal);
+    }
 };
+
+// Takes out a record an earlier run of the row left in TRIM (its URI, as the row's _error line
+// carries it): true when it is out.
+bool removeLeftRecord(TrimContext::Database& database, const QString& name, QString* reason)
+{
+    const int32_t uri = UriOf(name);
+    if (uri <= 0) {
+        logUpload(QStringLiteral("\"") + name + QStringLiteral("\" is no TRIM URI; nothing is taken up"),
+                  Debug_Code::Warning);
+        return true;
+    }
+    if (database.removeRecord(uri)) return true;
+    // A refusal is never taken for a record that is gone: the row would be filed twice.
+    *reason = database.lastError();
+    return false;
+}
 
 // The container the record goes into, checked before anything is made: an existing one
 // opened, or the record type of a new one ("CONTAINER NEW" wins over the other rows).
@@ -252,6 +284,12 @@ bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings, M
     TrimContext::Database* database = TRIM_Code::TRIMDatabase();
     if (!database) sdkFails(QStringLiteral("There is no TRIM database connection"), QString());
     made.removeAll(database); // what an attempt on a lost connection could not take out
+    // What an earlier run of the row left in TRIM goes before the row is filed again.
+    if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the TRIM record with URI %1"),
+                                         [&](const QString& name, QString* reason) {
+                                             return removeLeftRecord(*database, name, reason);
+                                         }))
+        failReported();
 
     const References references = readReferences(rows, settings.databaseId);
     const TrimContext::RecordType type = recordTypeOf(*database, references, settings.objectType);
@@ -375,10 +413,12 @@ bool upload()
             return fails.reported || !database || database->isConnected();
         }
     });
-    if (made.any())
+    if (made.any()) {
         Debug_Code::LogError(kUploadModule, QStringLiteral("UploadRecordToTRIM"),
                              QStringLiteral("The records made for the failed row could not be removed: ") +
                                  QString::number(made.record) + u' ' + QString::number(made.container));
+        made.noteLeft();
+    }
     if (saved) return true;
     if (!failure) return Connector_Code::FailUpload(QStringLiteral("The record could not be filed"));
     if (failure->reported) return false;

@@ -181,11 +181,14 @@ bool upload()
             Debug_Code::LogMessage(QStringLiteral("Removed WorkSite document ") + QString::number(number) +
                                        QStringLiteral(": its row failed"),
                                    Debug_Code::Warning);
-        else
+        else {
             Debug_Code::LogError(kModule, QStringLiteral("UploadWorkSite"),
                                  QStringLiteral("The WorkSite document ") + QString::number(number) +
                                      QStringLiteral(" could not be removed after its row failed: ") +
                                      database->lastError());
+            Connector_Code::NoteLeftInStore(QStringLiteral("the WorkSite document ") + QString::number(number),
+                                            QString::number(number), database->lastError());
+        }
     };
     const auto fail = [&](const QString& reason) {
         removeCheckedIn();
@@ -227,6 +230,20 @@ bool upload()
             database = all.isEmpty() ? nullptr : all.first();
         }
         if (!database) clientFails(connection.session->lastError());
+        // What an earlier run of the row left in the database goes before the row is filed
+        // again. A number the database has no document of was taken out since.
+        if (!Connector_Code::TakeUpLeftovers(
+                QStringLiteral("the WorkSite document %1"), [&](const QString& name, QString* reason) {
+                    bool isNumber = false;
+                    const int32_t number = name.toInt(&isNumber);
+                    if (!isNumber || number <= 0) return true;
+                    if (database->DeleteDocument(number)) return true;
+                    *reason = database->lastError();
+                    return false;
+                })) {
+            closeProgress(false);
+            return false;
+        }
         profile = database->NewProfile();
         if (!profile) clientFails(database->lastError());
 

@@ -41,6 +41,12 @@ bool callFails(const char* call)
     return failingSwitch().fails(call);
 }
 
+// The reason a refused call gives.
+QString refusal(const char* call)
+{
+    return QStringLiteral("The DM server refused the call ") + QLatin1String(call);
+}
+
 ClientWindows*& installedWindows()
 {
     static ClientWindows* windows = nullptr;
@@ -364,7 +370,12 @@ public:
     }
     bool Save(int32_t) override
     {
-        if (callFails("Save") || m_document.number != 0) return false;
+        m_lastError.clear();
+        if (callFails("Save")) {
+            m_lastError = refusal("Save");
+            return false;
+        }
+        if (m_document.number != 0) return false;
         Session& s = *m_session;
         if (libraryNamed(s, m_document.library).isEmpty()) return false;
         Db::Transaction transaction(s.db);
@@ -414,9 +425,16 @@ public:
     int32_t DocumentNumber() const override { return m_document.number; }
     bool Remove() override
     {
-        if (callFails("Remove")) return false;
+        m_lastError.clear();
+        if (callFails("Remove")) {
+            m_lastError = refusal("Remove");
+            return false;
+        }
         if (m_document.number == 0) return true;
-        if (!removeDocument(*m_session, m_document)) return false;
+        if (!removeDocument(*m_session, m_document)) {
+            m_lastError = QStringLiteral("The DM document's files could not be removed");
+            return false;
+        }
         m_document.number = 0;
         return true;
     }
@@ -520,6 +538,26 @@ public:
             !copyFile(m_session->storedPath(row.library, number, version, row.extension), local))
             return nullptr;
         return std::make_unique<StoreDocument>(m_session, row);
+    }
+    std::unique_ptr<Profile> ProfileByNumber(int32_t number, QString* error) override
+    {
+        if (error) error->clear();
+        if (callFails("ProfileByNumber")) {
+            if (error) *error = refusal("ProfileByNumber");
+            return nullptr;
+        }
+        const Db::Recordset r = m_session->db.query(
+            QStringLiteral("SELECT number, library, application_id, extension FROM documents WHERE number = ?"),
+            {number});
+        if (r.isNull()) {
+            if (error) *error = QStringLiteral("The DM library could not be read: ") + m_session->db.lastError();
+            return nullptr;
+        }
+        DocumentRow row;
+        if (r.rowCount() == 0 || !documentRow(*m_session, number, &row) ||
+            row.library.compare(m_name, Qt::CaseInsensitive) != 0)
+            return nullptr;
+        return std::make_unique<StoreProfile>(m_session, row);
     }
 
 private:

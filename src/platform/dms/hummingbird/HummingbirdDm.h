@@ -53,8 +53,9 @@ public:
     // accepted and every value of the form was taken. False when cancelled (LastError empty)
     // or when the library refused a value of the form (LastError says which).
     virtual bool ShowForm(int32_t mode) = 0;
-    // Why the last SetAttribute or ShowForm failed ("the library refused the value of
-    // AUTHOR_ID"); empty after a success or a cancelled form.
+    // Why the last SetAttribute, ShowForm, Save or Remove failed ("the library refused the
+    // value of AUTHOR_ID", "The DM server refused the call Remove"); empty after a success or
+    // a cancelled form.
     virtual QString LastError() const = 0;
     // Stores the profile as a new document; true when the document was made.
     virtual bool Save(int32_t flags) = 0;
@@ -100,6 +101,10 @@ public:
     virtual std::unique_ptr<Profile> NewProfile(int32_t flags, const QString& applicationId) = 0;
     // The document of that number; null when there is none.
     virtual std::unique_ptr<Document> DocumentByNumber(int32_t number) = 0;
+    // The stored profile of that number, whether or not a version of it holds a file: null
+    // with *error empty when the library has no such document, with the reason when it could
+    // not be read.
+    virtual std::unique_ptr<Profile> ProfileByNumber(int32_t number, QString* error) = 0;
 };
 
 class Application

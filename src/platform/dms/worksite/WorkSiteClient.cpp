@@ -199,6 +199,7 @@ public:
     }
     bool DeleteDocument(int32_t number) override
     {
+        if (callFails("DeleteDocument")) return fail(QStringLiteral("The server refused to delete the document"));
         Db::Connection& db = m_store->db;
         const Db::Recordset r = db.query(
             QStringLiteral("SELECT ending FROM documents WHERE number = ? AND database = ?"), {number, m_name});
