@@ -30,9 +30,13 @@ bool DocuShareLoggedOn();
 // client's server list. Shows the logon's own four failure boxes.
 bool LogonDocuShareServer(const QString& address, const QString& user, const QString& password);
 
-enum class Connection { Ready, NotInstalled, LogonFailed };
+// NotInstalled only when the client is missing; Refused when the client is there but would
+// not connect (its server busy, a call refused): ConnectionRefusal says what it said.
+enum class Connection { Ready, NotInstalled, Refused, LogonFailed };
 // The check each entry point runs before its first client call, with its own settings.
 Connection CheckConnection(const QString& address, const QString& user, const QString& password);
+// What the client said when the last check was Refused.
+QString ConnectionRefusal();
 // Forgets the connection (start-up, tests).
 void ResetConnection();
 
