@@ -9,7 +9,11 @@
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
 #include "support/ObjectiveTestStore.h"
+#include "connectors/worksite/WorkSite8X_Code.h"
+#include "foundation/Scrambler.h"
+#include "platform/dms/worksite/WorkSiteStore.h"
 #include "support/TiffTestFiles.h"
+#include "support/WorkSiteTestStore.h"
 #include "upload/UploadRunFixture.h"
 
 #include <QFile>
@@ -123,7 +127,7 @@ template <typename List> int countTitled(const List& list, const QString& title)
 struct LookupCase
 {
     const char* name;
-    const char* destination; // "Objective70", "Objective63", "DocuShare"
+    const char* destination; // "Objective70", "Objective63", "DocuShare", "WorkSite8X"
     const char* refusal;     // the stand-in's switch: "Call", "Call:n", "A,B"
     const char* namedRead;   // what the row's log line names
 };
@@ -161,6 +165,28 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) &&
                     outcome.log.contains(q(c.namedRead)))
             << outcome.log.toStdString();
+        return;
+    }
+    if (destination == "WorkSite8X") {
+        // Filed into the existing folder F101, the type read from the file's ending.
+        TempFolder ws;
+        WorkSite::WorkSiteStore store{ws.file(q("store"))};
+        FillWorkSiteTestStore(store);
+        QFile::remove(WorkSite8X_Code::NrtIniPath());
+        useDestination("WorkSite8X", "WorkSite8XServer=\"WSPROD\"\r\nWorkSite8XUserid=\"jsmith\"\r\n"
+                                     "WorkSite8XPassword=\"" +
+                                         EncryptString(q("s3cret")).toUtf8() +
+                                         "\"\r\nWorkSite8XDatabase=\"ACTIVE\"\r\nWorkSite8XDocType=\"\"\r\n"
+                                         "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+                                         mapped("WorkSite8X", 2, "Folder", "String", 3));
+        const RowRun outcome = runRow({q("a.tif"), q("Invoice 7"), q("F101")}, q(c.refusal));
+        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_EQ(store.documents().size(), 0) << "nothing filed (as ANSI or otherwise)";
+        EXPECT_TRUE(outcome.documentKept);
+        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
+        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
+            << outcome.log.toStdString();
+        QFile::remove(WorkSite8X_Code::NrtIniPath());
         return;
     }
     DocushareTestStore ds;
@@ -203,7 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"DocuShare_EveryChild", "DocuShare", "NextItem", "NextItem"},
         LookupCase{"DocuShare_Projects", "DocuShare", "NextItem:1", "NextItem"},
         LookupCase{"DocuShare_Alpha", "DocuShare", "NextItem:2", "NextItem"},
-        LookupCase{"DocuShare_2024", "DocuShare", "NextItem:3", "NextItem"}),
+        LookupCase{"DocuShare_2024", "DocuShare", "NextItem:3", "NextItem"},
+        // The folder by its id, and the document type the database gives the file's ending.
+        LookupCase{"WorkSite_Folder", "WorkSite8X", "FolderById", "Invalid Folder specified F101"},
+        LookupCase{"WorkSite_DocumentType", "WorkSite8X", "DocumentTypeForFile", "DocumentTypeForFile"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 // ---- The control rows: an unreadable sibling does not hide a readable child of the name ----
