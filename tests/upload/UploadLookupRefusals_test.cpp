@@ -83,11 +83,11 @@ protected:
     }
 
     // The upload type of that Objective version, filing by the row's folder path.
-    void useObjective(const QByteArray& prefix)
+    void useObjective(const QByteArray& prefix, const QByteArray& docType = "Document")
     {
         useDestination(prefix, prefix + "Server=\"Objective\"\r\n" + prefix + "Port=\"8008\"\r\n" + prefix +
-                                   "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + prefix +
-                                   "DocType=\"Document\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+                                   "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + prefix + "DocType=\"" +
+                                   docType + "\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
                                    mapped(prefix, 2, "Parent Folder", "String", 3));
         if (prefix == "Objective70")
             root->CurrentUpload()->setObjective70Password(q(ObjectiveTestStore::kPassword));
@@ -130,6 +130,7 @@ struct LookupCase
     const char* destination; // "Objective70", "Objective63", "DocuShare", "WorkSite8X"
     const char* refusal;     // the stand-in's switch: "Call", "Call:n", "A,B"
     const char* namedRead;   // what the row's log line names
+    const char* docType = "Document"; // Objective: the upload type's document type
 };
 
 void PrintTo(const LookupCase& c, std::ostream* os)
@@ -152,7 +153,8 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         const QString accounts = objective.store.addFolder(q("fA0"), q("Accounts"));
         const QString year = objective.store.addFolder(accounts, q("2024"));
         ASSERT_FALSE(accounts.isEmpty() || year.isEmpty()) << objective.store.lastError().toStdString();
-        useObjective(destination);
+        ASSERT_FALSE(objective.store.addObjectType(q("Invoice")).isEmpty());
+        useObjective(destination, c.docType);
 
         const RowRun outcome = runRow(row, q(c.refusal));
         EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
@@ -225,6 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Objective63_NameOfEveryChild", "Objective63", "ObjPBGetObjectAttr", "ObjPBGetObjectAttr"},
         LookupCase{"Objective63_NameOfAccounts", "Objective63", "ObjPBGetObjectAttr:1", "ObjPBGetObjectAttr"},
         LookupCase{"Objective63_NameOf2024", "Objective63", "ObjPBGetObjectAttr:2", "ObjPBGetObjectAttr"},
+        // The object type the upload type names, looked up by its name.
+        LookupCase{"Objective70_ObjectType", "Objective70", "ObjPBGetObjTypeIdByName", "ObjPBGetObjTypeIdByName",
+                   "Invoice"},
+        LookupCase{"Objective63_ObjectType", "Objective63", "ObjPBGetObjTypeIdByName", "ObjPBGetObjTypeIdByName",
+                   "Invoice"},
         // The collection path walk: a listed child that cannot be read.
         LookupCase{"DocuShare_EveryChild", "DocuShare", "NextItem", "NextItem"},
         LookupCase{"DocuShare_Projects", "DocuShare", "NextItem:1", "NextItem"},
