@@ -6,6 +6,7 @@
 // stop a readable child of the name from being found.
 
 #include "connectors/DocushareTestStore.h"
+#include "connectors/TrimTestStore.h"
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
 #include "support/ObjectiveTestStore.h"
@@ -127,7 +128,7 @@ template <typename List> int countTitled(const List& list, const QString& title)
 struct LookupCase
 {
     const char* name;
-    const char* destination; // "Objective70", "Objective63", "DocuShare", "WorkSite8X"
+    const char* destination; // "Objective70", "Objective63", "DocuShare", "TRIM Context", "WorkSite8X"
     const char* refusal;     // the stand-in's switch: "Call", "Call:n", "A,B"
     const char* namedRead;   // what the row's log line names
     const char* docType = "Document"; // Objective: the upload type's document type
@@ -167,6 +168,32 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) &&
                     outcome.log.contains(q(c.namedRead)))
             << outcome.log.toStdString();
+        return;
+    }
+    if (destination == "TRIM Context") {
+        // A new record into the existing container ABC/123, with its author, caveat and a
+        // user-defined field looked up by name.
+        TrimTestStore trim;
+        ASSERT_TRUE(trim.seed());
+        ASSERT_NE(trim.addRecord(q("File"), q("Annual Report"), q("ABC/123")), 0);
+        const int records = trim.records().size();
+        useDestination("TRIM Context", "TRIMDatabase=\"45\"\r\nTRIMObjectType=\"Document\"\r\n"
+                                       "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+                                           mapped("TRIM", 2, "Container", "String", 3) +
+                                           mapped("TRIM", 3, "AuthorLoc", "String", 4) +
+                                           mapped("TRIM", 4, "Security Caveat", "String", 5) +
+                                           mapped("TRIM", 5, "Invoice Number", "String", 6));
+        const RowRun outcome =
+            runRow({q("a.tif"), q("Invoice 7"), q("ABC/123"), QStringLiteral("Smith -lu %1").arg(trim.smith),
+                    q("Staff Only"), q("INV-42")},
+                   q(c.refusal));
+        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_EQ(trim.records().size(), records) << "no record made";
+        EXPECT_TRUE(outcome.documentKept);
+        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
+        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
+            << outcome.log.toStdString();
+        TrimTestStore::forgetConnection();
         return;
     }
     if (destination == "WorkSite8X") {
@@ -237,6 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"DocuShare_Projects", "DocuShare", "NextItem:1", "NextItem"},
         LookupCase{"DocuShare_Alpha", "DocuShare", "NextItem:2", "NextItem"},
         LookupCase{"DocuShare_2024", "DocuShare", "NextItem:3", "NextItem"},
+        // The lists TRIM looks names up in: record types, locations, caveats, field definitions.
+        LookupCase{"Trim_RecordTypes", "TRIM Context", "RecordTypes", "refused the call RecordTypes"},
+        LookupCase{"Trim_Locations", "TRIM Context", "Locations", "refused the call Locations"},
+        LookupCase{"Trim_Caveats", "TRIM Context", "Caveats", "refused the call Caveats"},
+        LookupCase{"Trim_FieldDefinitions", "TRIM Context", "FieldDefinitions", "refused the call FieldDefinitions"},
         // The folder by its id, and the document type the database gives the file's ending.
         LookupCase{"WorkSite_Folder", "WorkSite8X", "FolderById", "Invalid Folder specified F101"},
         LookupCase{"WorkSite_DocumentType", "WorkSite8X", "DocumentTypeForFile", "DocumentTypeForFile"}),
