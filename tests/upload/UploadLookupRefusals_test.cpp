@@ -317,6 +317,40 @@ TEST_F(UploadLookupRefusals, DocuShareFilesIntoTheReadableCollectionBesideAnUnre
     EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 1);
 }
 
+// The object type a new DocuShare document is given is looked up by trying each type number
+// in turn: one the client refuses to set is not a type the server lacks.
+TEST_F(UploadLookupRefusals, ADocuShareTypeThatCannotBeTriedFailsTheRowNamingTheRefusal)
+{
+    DocushareTestStore ds;
+    ASSERT_TRUE(ds.seed());
+    useDestination("DocuShare", "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
+                                    "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Report\"\r\n"
+                                    "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+                                    mapped("DS", 2, "Title", "String", 3));
+    root->CurrentUpload()->setDocuSharePassword(q("secret"));
+    const QString stored = tmp.file(q("stored.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(stored, {1, 2}));
+    const int32_t report = ds.addDocument(ds.alpha, stored, q("p.tif"), 17);
+    ASSERT_NE(report, 0);
+    // A new document, and a new version of a stored one.
+    for (const QString& target :
+         {QStringLiteral("Alpha -cf %1").arg(ds.alpha), QStringLiteral("p.tif -af %1").arg(report)}) {
+        SCOPED_TRACE(target.toStdString());
+        Docushare_Code::ResetConnection();
+        QFile::remove(inFile(q("batch.log")));
+        QFile::remove(inFile(q("batch_error.csv")));
+        // Report is type 17: its number is the 18th one tried.
+        const RowRun outcome = runRow({q("a.tif"), target, q("Invoice 7")}, q("setTypeNum:18"));
+        EXPECT_FALSE(outcome.uploaded);
+        EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 1) << "only the stored one";
+        EXPECT_EQ(ds.item(report).versions.size(), 1) << "no new version";
+        EXPECT_TRUE(outcome.documentKept);
+        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
+        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q("setTypeNum")))
+            << outcome.log.toStdString();
+    }
+}
+
 // ---- A busy DocuShare client is not a missing one -------------------------------------------
 
 TEST_F(UploadLookupRefusals, ABusyDocuShareServerFailsTheRowWithItsOwnReason)

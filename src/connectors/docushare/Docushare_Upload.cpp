@@ -213,8 +213,8 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
         if (!item->setTypeNum(DocuShare::kTypeDocument))
             return FailUpload(QStringLiteral("The DocuShare server refused a new document: ") +
                               item->lastError());
-    } else if (!ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD"))) {
-        return false;
+    } else if (QString refused; !ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD"), &refused)) {
+        return refused.isEmpty() ? false : FailUpload(refused);
     }
     logUpload(QStringLiteral("New file, set object file item typenum"));
 
@@ -298,8 +298,10 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
 
     if (target.handle.trimmed().isEmpty()) return false;
     bool typeMissing = false;
+    QString refused;
     std::unique_ptr<DocuShare::Item> item =
-        ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"), &typeMissing);
+        ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"), &typeMissing, &refused);
+    if (!item && !refused.isEmpty()) return FailUpload(refused);
     if (!item) {
         // A failed type search has shown its box already and leaves no text, whatever error
         // an earlier call left on the server.
