@@ -176,6 +176,36 @@ TEST_F(RoadQasLookup, AnAddressWithALineThatCannotBeReadIsNotWritten)
     EXPECT_EQ(form->FieldValue(0), q("1 High St, Springfield, 3000"));
 }
 
+// A search or a count the interface refuses is no "nothing picked": the operator is told which
+// call failed, and the field keeps its value.
+TEST_F(RoadQasLookup, ARefusedSearchIsToldAndTheFieldKeepsItsValue)
+{
+    indexWith({1});
+    TrimDialogAnswerer answers;
+    answers.pick(q("22 Low Rd, Shelbyville"));
+    browse(0);
+    ASSERT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville"));
+
+    const struct
+    {
+        const char* call;
+        bool windowShown; // the search window comes up before the call fails
+    } cases[] = {{"QAProWV_UISearch", false}, {"QAProWV_UIResultCount", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const qsizetype before = prompts().size();
+        Qas::QasStore::setFailingCall(q(c.call));
+        if (c.windowShown) answers.pick(q("1 High St, Springfield, 3000"));
+        browse(0);
+        Qas::QasStore::setFailingCall(QString());
+        EXPECT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville")) << "the field keeps its value";
+        ASSERT_EQ(prompts().size(), before + 1) << prompts().join(u'|').toStdString();
+        EXPECT_TRUE(prompts().last().startsWith(QStringLiteral("The address search failed (") + q(c.call)))
+            << prompts().last().toStdString();
+        EXPECT_TRUE(prompts().last().endsWith(QStringLiteral("; the field is unchanged.")));
+    }
+}
+
 // Closing the main window is the last thing each of these does: each is a suite of its own.
 class RoadQasClose : public RoadQasLookup
 {

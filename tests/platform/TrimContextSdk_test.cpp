@@ -571,6 +571,38 @@ TEST_F(TrimContextSdkTest, LookUpListsAndNamesAsTheSdkGivesThem)
     EXPECT_TRUE(db->propertyDefinitions(1).isEmpty());
 }
 
+// A list that cannot be read is no list without the name: a look-up by name or a lookup set's
+// items then answer nothing with the reason left, where finding nothing leaves none.
+TEST_F(TrimContextSdkTest, AListThatCannotBeReadLeavesItsReasonWhereFindingNothingLeavesNone)
+{
+    std::shared_ptr<Database> db = connected();
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->lookupSetItems(QStringLiteral("Colours")).has_value());
+    EXPECT_TRUE(db->lastError().isEmpty()) << "no such set: nothing failed";
+
+    const struct
+    {
+        const char* refused;
+        std::function<bool(Database&)> foundSomething;
+    } cases[] = {
+        {"LookupSets", [](Database& d) { return d.lookupSetItems(QStringLiteral("Regions")).has_value(); }},
+        {"LookupSetItems", [](Database& d) { return d.lookupSetItems(QStringLiteral("Regions")).has_value(); }},
+        {"Locations", [](Database& d) { return d.locationByName(QStringLiteral("Smith, John")).has_value(); }},
+        {"RecordTypes", [](Database& d) { return d.recordTypeByName(QStringLiteral("Document")).has_value(); }},
+        {"Caveats", [](Database& d) { return d.caveatByName(QStringLiteral("In Confidence")).has_value(); }},
+        {"FieldDefinitions",
+         [](Database& d) { return d.fieldDefinitionByName(QStringLiteral("Invoice Date")).has_value(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_TRUE(c.foundSomething(*db)) << db->lastError().toStdString();
+        TrimContextStore::setFailingCall(QString::fromLatin1(c.refused));
+        EXPECT_FALSE(c.foundSomething(*db));
+        EXPECT_EQ(db->lastError(), QStringLiteral("The TRIM server refused the call ") + QLatin1String(c.refused));
+        TrimContextStore::setFailingCall(QString());
+    }
+}
+
 TEST_F(TrimContextSdkTest, VerifyWantsATitleAndAKnownRecordType)
 {
     std::shared_ptr<Database> db = connected();

@@ -85,18 +85,36 @@ void browseNewCollection(DocuShare::Server& server, int32_t fieldIndex, BrowseHo
         g.DocuShareBrowseUsed = true;
         return;
     }
-    if (collection->DSLoadChildren() == DocuShare::kOk) {
-        if (std::unique_ptr<DocuShare::Enumerator> children = collection->EnumObjects(DocuShare::kEnumChildren)) {
-            children->Reset();
-            children->Length();
-            while (children->NextPos() != 0) {
-                std::unique_ptr<DocuShare::Item> child = children->NextItem();
-                if (!child || child->Title().compare(name, Qt::CaseInsensitive) != 0) continue;
-                host.setFieldValue(fieldIndex, CollectionTarget(child->Title(), child->HandleNum()));
-                Trap(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
-                g.DocuShareBrowseUsed = false;
-                return;
-            }
+    // A collection of the name is taken, not made again; one that cannot be looked for (the
+    // children not listed, or one of them not read) makes nothing.
+    const int32_t loaded = collection->DSLoadChildren();
+    if (loaded != DocuShare::kNoChildren) {
+        std::unique_ptr<DocuShare::Enumerator> children =
+            loaded == DocuShare::kOk ? collection->EnumObjects(DocuShare::kEnumChildren) : nullptr;
+        if (!children) {
+            MsgBox(QStringLiteral("The DocuShare server did not list the collection ") + collection->Title() +
+                   QStringLiteral(": ") + collection->lastError());
+            g.DocuShareBrowseUsed = true;
+            return;
+        }
+        int unreadable = 0;
+        children->Reset();
+        children->Length();
+        while (children->NextPos() != 0) {
+            std::unique_ptr<DocuShare::Item> child = children->NextItem();
+            if (!child) ++unreadable;
+            if (!child || child->Title().compare(name, Qt::CaseInsensitive) != 0) continue;
+            host.setFieldValue(fieldIndex, CollectionTarget(child->Title(), child->HandleNum()));
+            Trap(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
+            g.DocuShareBrowseUsed = false;
+            return;
+        }
+        if (unreadable > 0) {
+            MsgBox(QStringLiteral("The DocuShare server did not give ") + QString::number(unreadable) +
+                   QStringLiteral(" of the children of the collection ") + collection->Title() +
+                   QStringLiteral(" (NextItem): ") + name + QStringLiteral(" may be among them"));
+            g.DocuShareBrowseUsed = true;
+            return;
         }
     }
     collection->DSLoadChildren();
@@ -146,6 +164,10 @@ void browse(int32_t fieldIndex, BrowseHost& host)
         CheckConnection(zdx->DocuShareServerURL(), zdx->DocuShareUserid(), zdx->DocuSharePassword());
     if (connection == Connection::NotInstalled) {
         MsgBox(QStringLiteral("Docushare Windows Client Software is not installed"), MsgBoxStyle::Critical);
+        return;
+    }
+    if (connection == Connection::Refused) {
+        MsgBox(QStringLiteral("Unable to connect to the server: ") + ConnectionRefusal());
         return;
     }
     if (connection == Connection::LogonFailed) {

@@ -30,9 +30,13 @@ bool DocuShareLoggedOn();
 // client's server list. Shows the logon's own four failure boxes.
 bool LogonDocuShareServer(const QString& address, const QString& user, const QString& password);
 
-enum class Connection { Ready, NotInstalled, LogonFailed };
+// NotInstalled only when the client is missing; Refused when the client is there but would
+// not connect (its server busy, a call refused): ConnectionRefusal says what it said.
+enum class Connection { Ready, NotInstalled, Refused, LogonFailed };
 // The check each entry point runs before its first client call, with its own settings.
 Connection CheckConnection(const QString& address, const QString& user, const QString& password);
+// What the client said when the last check was Refused.
+QString ConnectionRefusal();
 // Forgets the connection (start-up, tests).
 void ResetConnection();
 
@@ -41,12 +45,18 @@ void ResetConnection();
 // Which settings a type-resolution failure points the operator at: "UPLOAD" (upload writer,
 // browse, import) or "EDRMS" (the profile dialog).
 // Sets the item's type number to the one whose name is objectType (ignoring case; "DOCUMENT"
-// is 3 without a search). False after the box "Unable to find the ... object type!".
-bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind);
+// is 3 without a search). False after the box "Unable to find the ... object type!". A type
+// number the client refused to try is no type the server lacks: false then with the client's
+// refusal in *refused, or (refused not given) shown in a box of its own.
+bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind,
+                       QString* refused = nullptr);
 // The stored item of that handle, opened as objectType; null after a failure. *typeMissing
 // tells a type the server lacks (its box shown) from an item the server could not open.
+// A type the client refused to look up is no missing type: *refused (when given) gets the
+// client's refusal, otherwise it is shown in a box.
 std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const QString& handle,
-                                              const QString& settingsKind, bool* typeMissing = nullptr);
+                                              const QString& settingsKind, bool* typeMissing = nullptr,
+                                              QString* refused = nullptr);
 
 // ---- Target texts -----------------------------------------------------------------------
 

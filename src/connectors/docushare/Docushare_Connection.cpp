@@ -23,6 +23,8 @@ struct ConnectionState
     // The user the entry point configured when the session was made: "" when the client
     // asked the operator for one.
     QString configuredUser;
+    // What the client said when it would not make its objects: "" when it is not installed.
+    QString refusal;
 };
 
 ConnectionState& state()
@@ -41,7 +43,7 @@ void forgetLogon()
 bool logonByAddress(QString address, const QString& user, const QString& password)
 {
     ConnectionState& s = state();
-    s.server = DocuShare::NewServer();
+    s.server = DocuShare::NewServer(&s.refusal);
     if (!s.server) {
         forgetLogon();
         return false;
@@ -71,7 +73,7 @@ bool logonThroughServerList()
         s.loggedOn = false;
         return false;
     };
-    s.store = DocuShare::NewStore();
+    s.store = DocuShare::NewStore(&s.refusal);
     if (!s.store) return fail(QString());
     int32_t result = s.store->Load();
     if (result != DocuShare::kOk)
@@ -114,9 +116,10 @@ bool LogonDocuShareServer(const QString& address, const QString& user, const QSt
 Connection CheckConnection(const QString& address, const QString& user, const QString& password)
 {
     ConnectionState& s = state();
+    s.refusal.clear();
     if (!s.connected) {
-        s.server = DocuShare::NewServer();
-        if (!s.server) return Connection::NotInstalled;
+        s.server = DocuShare::NewServer(&s.refusal);
+        if (!s.server) return s.refusal.isEmpty() ? Connection::NotInstalled : Connection::Refused;
     }
     // The session belongs to the address and the user it was made with: another address, or
     // another user of a logon by address, logs on again rather than working as someone else.
@@ -133,6 +136,7 @@ Connection CheckConnection(const QString& address, const QString& user, const QS
         if (!LogonDocuShareServer(address, user, password)) {
             s.connected = false;
             s.loggedOn = false;
+            if (!s.refusal.isEmpty()) return Connection::Refused;
             return s.server ? Connection::LogonFailed : Connection::NotInstalled;
         }
         s.configuredUser = user;
@@ -140,6 +144,11 @@ Connection CheckConnection(const QString& address, const QString& user, const QS
     s.connected = true;
     s.loggedOn = true;
     return Connection::Ready;
+}
+
+QString ConnectionRefusal()
+{
+    return state().refusal;
 }
 
 void ResetConnection()
@@ -150,6 +159,7 @@ void ResetConnection()
     s.connected = false;
     s.loggedOn = false;
     s.configuredUser.clear();
+    s.refusal.clear();
     Startup().DocuShareServerAddress.clear();
     Startup().DocuShareUserName.clear();
 }

@@ -41,6 +41,10 @@ void openFile(QWidget* owner)
         MsgBox(QStringLiteral("Docushare Windows Client Software is not installed"), MsgBoxStyle::Critical);
         return;
     }
+    if (connection == Connection::Refused) {
+        MsgBox(QStringLiteral("Unable to connect to the server: ") + ConnectionRefusal());
+        return;
+    }
     if (connection == Connection::LogonFailed) {
         MsgBox(QStringLiteral("Unable to connect to the server"));
         return;

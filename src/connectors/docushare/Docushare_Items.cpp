@@ -22,11 +22,24 @@ bool isDocumentType(const QString& objectType)
 
 } // namespace
 
-bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind)
+bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind,
+                       QString* refused)
 {
+    QString refusal;
     for (int32_t n = 0; n <= kLastTypeNumber; ++n) {
-        item.setTypeNum(n);
+        if (!item.setTypeNum(n)) {
+            if (refusal.isEmpty())
+                refusal = QStringLiteral("The DocuShare object type ") + objectType +
+                          QStringLiteral(" could not be looked up (setTypeNum ") + QString::number(n) +
+                          QStringLiteral("): ") + item.lastError();
+            continue;
+        }
         if (item.Type().compare(objectType, Qt::CaseInsensitive) == 0) return true;
+    }
+    if (refused) *refused = refusal;
+    if (!refusal.isEmpty()) {
+        if (!refused) MsgBox(refusal, MsgBoxStyle::Critical);
+        return false;
     }
     MsgBox(QStringLiteral("Unable to find the ") + objectType + QStringLiteral(" object type!") +
                QStringLiteral("\r\n") + QStringLiteral("Please check the Docushare ") + settingsKind +
@@ -36,9 +49,10 @@ bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const Q
 }
 
 std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const QString& handle,
-                                              const QString& settingsKind, bool* typeMissing)
+                                              const QString& settingsKind, bool* typeMissing, QString* refused)
 {
     if (typeMissing) *typeMissing = false;
+    if (refused) refused->clear();
     DocuShare::Server* server = DocuShareServer();
     if (!server) return nullptr;
     if (isDocumentType(objectType)) {
@@ -47,8 +61,15 @@ std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const Q
         return item;
     }
     std::unique_ptr<DocuShare::Item> item = server->CreateObject(objectType + u'-' + handle);
-    if (item && !ResolveObjectType(*item, objectType, settingsKind)) {
-        if (typeMissing) *typeMissing = true;
+    QString refusal;
+    if (item && !ResolveObjectType(*item, objectType, settingsKind, &refusal)) {
+        if (refusal.isEmpty() && typeMissing) *typeMissing = true;
+        if (!refusal.isEmpty()) {
+            if (refused)
+                *refused = refusal;
+            else
+                MsgBox(refusal, MsgBoxStyle::Critical);
+        }
         return nullptr;
     }
     return item;

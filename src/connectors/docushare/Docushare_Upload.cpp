@@ -62,10 +62,12 @@ bool isDocumentObjectType(const QString& objectType)
 // The children of an item that DSLoadChildren loaded. False, the row failed, when the server
 // would not list them: a collection that cannot be listed is not one without children, and a
 // path walked on as if it were would make a second collection of a name that is there.
+// *unreadable counts the children listed that could not be read.
 bool childrenOf(DocuShare::Item& item, const QString& what,
-                std::vector<std::unique_ptr<DocuShare::Item>>* children)
+                std::vector<std::unique_ptr<DocuShare::Item>>* children, int* unreadable)
 {
     children->clear();
+    *unreadable = 0;
     const int32_t loaded = item.DSLoadChildren();
     if (loaded == DocuShare::kNoChildren) return true;
     std::unique_ptr<DocuShare::Enumerator> list;
@@ -75,8 +77,12 @@ bool childrenOf(DocuShare::Item& item, const QString& what,
                           (item.lastError().isEmpty() ? QString() : QStringLiteral(": ") + item.lastError()));
     list->Reset();
     list->Length();
-    while (list->NextPos() != 0)
-        if (std::unique_ptr<DocuShare::Item> child = list->NextItem()) children->push_back(std::move(child));
+    while (list->NextPos() != 0) {
+        if (std::unique_ptr<DocuShare::Item> child = list->NextItem())
+            children->push_back(std::move(child));
+        else
+            ++*unreadable;
+    }
     return true;
 }
 
@@ -85,6 +91,15 @@ const DocuShare::Item* childTitled(const std::vector<std::unique_ptr<DocuShare::
     for (const std::unique_ptr<DocuShare::Item>& child : children)
         if (child->Title().compare(title, Qt::CaseInsensitive) == 0) return child.get();
     return nullptr;
+}
+
+// A child of that title was not among those read while some could not be read: one of them
+// may be it, so the row fails rather than taking the title for missing.
+bool failUnreadChildren(const QString& what, const QString& title, int unreadable)
+{
+    return FailUpload(QStringLiteral("The DocuShare server did not give ") + QString::number(unreadable) +
+                      QStringLiteral(" of the children of ") + what + QStringLiteral(" (NextItem): ") + title +
+                      QStringLiteral(" may be among them"));
 }
 
 // The sub-collections a path-form row made on its way. Unless the row's document was stored
@@ -131,8 +146,13 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
 {
     const QString rootTitle = path.value(0);
     std::vector<std::unique_ptr<DocuShare::Item>> roots;
-    if (!childrenOf(root, QStringLiteral("the root collections"), &roots)) return 0;
+    int unreadable = 0;
+    if (!childrenOf(root, QStringLiteral("the root collections"), &roots, &unreadable)) return 0;
     const DocuShare::Item* found = childTitled(roots, rootTitle);
+    if (!found && unreadable > 0) {
+        failUnreadChildren(QStringLiteral("the root collections"), rootTitle, unreadable);
+        return 0;
+    }
     if (!found) {
         FailUpload(QStringLiteral("Root Level Collection ") + rootTitle + QStringLiteral(" Does Not Exist!"));
         return 0;
@@ -146,7 +166,8 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
             return 0;
         }
         std::vector<std::unique_ptr<DocuShare::Item>> children;
-        if (!childrenOf(*parent, QStringLiteral("the collection ") + path[i - 1], &children)) return 0;
+        const QString what = QStringLiteral("the collection ") + path[i - 1];
+        if (!childrenOf(*parent, what, &children, &unreadable)) return 0;
         if (const DocuShare::Item* child = childTitled(children, title)) {
             current = child->HandleNum();
             // A collection an earlier run of the row made and could not take out again is
@@ -156,6 +177,10 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
                 if (adopted && adopted->setHandleNum(current)) made->add(std::move(adopted));
             }
             continue;
+        }
+        if (unreadable > 0) {
+            failUnreadChildren(what, title, unreadable);
+            return 0;
         }
         parent->DSLoadChildren();
         std::unique_ptr<DocuShare::Item> collection = server.CreateObject(QStringLiteral("Collection"));
@@ -199,8 +224,8 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
         if (!item->setTypeNum(DocuShare::kTypeDocument))
             return FailUpload(QStringLiteral("The DocuShare server refused a new document: ") +
                               item->lastError());
-    } else if (!ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD"))) {
-        return false;
+    } else if (QString refused; !ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD"), &refused)) {
+        return refused.isEmpty() ? false : FailUpload(refused);
     }
     logUpload(QStringLiteral("New file, set object file item typenum"));
 
@@ -284,8 +309,10 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
 
     if (target.handle.trimmed().isEmpty()) return false;
     bool typeMissing = false;
+    QString refused;
     std::unique_ptr<DocuShare::Item> item =
-        ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"), &typeMissing);
+        ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"), &typeMissing, &refused);
+    if (!item && !refused.isEmpty()) return FailUpload(refused);
     if (!item) {
         // A failed type search has shown its box already and leaves no text, whatever error
         // an earlier call left on the server.
@@ -354,6 +381,8 @@ bool upload()
         CheckConnection(type->DocuShareServerURL(), type->DocuShareUserid(), type->DocuSharePassword());
     if (connection == Connection::NotInstalled)
         return FailUpload(QStringLiteral("Docushare Windows Client Software is not installed!"));
+    if (connection == Connection::Refused)
+        return FailUpload(QStringLiteral("Unable to connect to the DocuShare Server: ") + ConnectionRefusal());
     logUpload(QStringLiteral("Reselecting the server"));
     if (connection == Connection::LogonFailed) {
         const QString text = QStringLiteral("Unable to connect to the DocuShare Server!");
@@ -363,7 +392,7 @@ bool upload()
     }
     logUpload(QStringLiteral("Ccnnected okay to the DocuShare Server!"));
     DocuShare::Server* server = DocuShareServer();
-    if (!server) return FailUpload(QStringLiteral("Docushare Windows Client Software is not installed!"));
+    if (!server) return FailUpload(QStringLiteral("Unable to connect to the DocuShare Server!"));
 
     const QList<UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("DocuShare"));
     if (rows.size() < 12) return FailUpload(kNotMapped);

@@ -147,8 +147,14 @@ bool upload63()
     const QString name = rows[1].InputFieldNumber >= 1 ? Connector_Code::MappingValue(rows[1]) : QString();
     const QString docType = type->Objective63DocType();
     ObjectiveUploadRow::Attributes a;
-    if (docType.toUpper() != QLatin1String("DOCUMENT"))
-        a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective63ObjectTypeId(docType), false);
+    // A type named that cannot be looked up fails the row: the document is not filed under
+    // the library's default type instead.
+    const auto typeIdOf = [&a](const QString& typeName) {
+        a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective63ObjectTypeId(typeName), false);
+        return !a.objectTypeId.isEmpty();
+    };
+    if (!docType.trimmed().isEmpty() && docType.toUpper() != QLatin1String("DOCUMENT") && !typeIdOf(docType))
+        return FailUpload(Objective63ErrorText());
 
     Objective70_Code::CatalogueFields fields;
     // A folder path is walked (its missing folders made) only once every row has been read,
@@ -169,7 +175,7 @@ bool upload63()
         if (!ObjectiveUploadRow::IsFixedName(rowName, true)) {
             if (!addCustomRow63(row, value, fields)) return false;
         } else if (rowName == QLatin1String("DOCUMENT TYPE")) {
-            a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective63ObjectTypeId(value), false);
+            if (!typeIdOf(value)) return FailUpload(Objective63ErrorText());
         } else if (rowName == QLatin1String("NOTE")) {
             UploadMappingRow note = row;
             note.FieldName = QStringLiteral("Note");

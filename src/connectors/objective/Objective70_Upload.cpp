@@ -154,8 +154,14 @@ bool upload70()
     const QString name = rows[1].InputFieldNumber >= 1 ? Connector_Code::MappingValue(rows[1]) : QString();
     const QString docType = type->Objective70DocType();
     Attributes a;
-    if (docType.toUpper() != QLatin1String("DOCUMENT"))
-        a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective70ObjectTypeId(docType), false);
+    // A type named that cannot be looked up fails the row: the document is not filed under
+    // the library's default type instead.
+    const auto typeIdOf = [&a](const QString& typeName) {
+        a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective70ObjectTypeId(typeName), false);
+        return !a.objectTypeId.isEmpty();
+    };
+    if (!docType.trimmed().isEmpty() && docType.toUpper() != QLatin1String("DOCUMENT") && !typeIdOf(docType))
+        return FailUpload(ObjectiveErrorText());
 
     CatalogueFields fields;
     QString catalogueIdRow;
@@ -182,7 +188,7 @@ bool upload70()
         if (rowName == QLatin1String("CATALOGUE ID")) {
             catalogueIdRow = value.trimmed();
         } else if (rowName == QLatin1String("DOCUMENT TYPE")) {
-            a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective70ObjectTypeId(value), false);
+            if (!typeIdOf(value)) return FailUpload(ObjectiveErrorText());
         } else if (rowName == QLatin1String("NOTE")) {
             fields.append({QStringLiteral("Note"), value});
         } else if (rowName == QLatin1String("RUN WORKFLOW")) {

@@ -99,7 +99,10 @@ bool ForEachChild(Objective::Library& library, const QString& parentId,
 }
 
 namespace {
-// FindChildFolder; a failed search ends a 6.3 connection only with disconnect.
+// FindChildFolder; a failed search ends a 6.3 connection only with disconnect. A child folder
+// whose handle or name cannot be read may be the one asked for: unless a readable child has
+// the name, the search fails as a refused listing does, so that no second folder of the name
+// is made beside it.
 QString findChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings,
                         bool disconnect)
 {
@@ -107,12 +110,24 @@ QString findChildFolder(const Side& side, const QString& parentId, const QString
     if (!library) return QStringLiteral("-1");
     const QString asked = name.toLower();
     QString found;
+    QString unreadable; // the first child that could not be read, and why
+    const auto notRead = [&](const QString& id, const char* read) {
+        if (!unreadable.isEmpty()) return;
+        QString message;
+        library->ObjPBGetErrorMsg(&message, 255);
+        unreadable = QLatin1String(read) + QStringLiteral(" of folder ") + id + QStringLiteral(" failed: ") +
+                     cut(message);
+    };
     const bool listed = ForEachChild(*library, parentId, [&](const QString& id) {
         if (!id.startsWith(u'f')) return true;
         const Objective::Handle handle = library->ObjPBGetObjectHdl(id);
-        if (handle == 0) return true;
+        if (handle == 0) {
+            notRead(id, "ObjPBGetObjectHdl");
+            return true;
+        }
         QString childName;
         const bool read = library->ObjPBGetObjectAttr(handle, QStringLiteral("name"), &childName, 255) == 0;
+        if (!read) notRead(id, "ObjPBGetObjectAttr");
         library->ObjPBFreeObjectHdl(handle);
         if (!read) return true;
         const QString existing = cut(childName).toLower();
@@ -123,6 +138,12 @@ QString findChildFolder(const Side& side, const QString& parentId, const QString
     if (!listed) {
         logInfo(QStringLiteral("Search Parent Folder For Children Objects Failed"));
         fails(side, QStringLiteral("Search Folder For Children Objects error"), true);
+        if (side.v63 && disconnect) side.disconnect();
+        return QStringLiteral("-1");
+    }
+    if (found.isEmpty() && !unreadable.isEmpty()) {
+        logInfo(QStringLiteral("Search Parent Folder For Children Objects Failed: ") + unreadable);
+        fails(side, QStringLiteral("Search Folder For Children Objects error: ") + unreadable, false);
         if (side.v63 && disconnect) side.disconnect();
         return QStringLiteral("-1");
     }

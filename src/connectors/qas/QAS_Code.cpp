@@ -39,7 +39,9 @@ bool QASStarted()
     return started();
 }
 
-void LogQASError(int32_t code, const QString& procedure)
+namespace {
+// The interface's message of a negative code; "" for others.
+QString qasMessage(int32_t code)
 {
     QString message;
     if (code < 0)
@@ -48,8 +50,14 @@ void LogQASError(int32_t code, const QString& procedure)
             library().QAErrorMessage(code, &buffer, kBufferLength);
             message = ClientBuffers::Text(buffer).trimmed();
         });
+    return message;
+}
+} // namespace
+
+void LogQASError(int32_t code, const QString& procedure)
+{
     Debug_Code::LogError(kModule, procedure,
-                         QStringLiteral("QAS: ") + QString::number(code) + QStringLiteral(" : ") + message);
+                         QStringLiteral("QAS: ") + QString::number(code) + QStringLiteral(" : ") + qasMessage(code));
 }
 
 bool QAS_Initialise(bool restart)
@@ -81,22 +89,29 @@ bool QAS_Initialise(bool restart)
     return usable;
 }
 
-QStringList QAS_AddressSearch(QString* missing)
+QStringList QAS_AddressSearch(QString* missing, QString* failed)
 {
     const QString proc = QStringLiteral("QAS_AddressSearch");
     QStringList lines;
     if (missing) missing->clear();
+    if (failed) failed->clear();
+    const auto refused = [&](const char* call, int32_t code) {
+        LogQASError(code, proc);
+        if (failed)
+            *failed = QLatin1String(call) + QStringLiteral(" ") + QString::number(code) + QStringLiteral(": ") +
+                      qasMessage(code);
+    };
     Trap(kModule, proc, [&] {
         Qas::Library& lib = library();
         const int32_t found = lib.QAProWV_UISearch(QStringLiteral(" "));
         if (found < 0) {
-            LogQASError(found, proc);
+            refused("QAProWV_UISearch", found);
             return;
         }
         if (found == 0) return;
         int32_t count = 0;
         if (const int32_t code = lib.QAProWV_UIResultCount(&count)) {
-            LogQASError(code, proc);
+            refused("QAProWV_UIResultCount", code);
             return;
         }
         for (int32_t i = 0; i < count; ++i) {
@@ -127,7 +142,11 @@ std::optional<QString> LookupQASAddress(int32_t fieldIndex)
     });
     if (browseType != 1) return std::nullopt;
     QString missing;
-    const QStringList lines = QAS_AddressSearch(&missing);
+    QString failed;
+    const QStringList lines = QAS_AddressSearch(&missing, &failed);
+    if (!failed.isEmpty())
+        MsgBox(QStringLiteral("The address search failed (") + failed + QStringLiteral("); the field is unchanged."),
+               MsgBoxStyle::Exclamation);
     if (!missing.isEmpty())
         MsgBox(QStringLiteral("The address picked could not be read in full (") + missing +
                    QStringLiteral(" is missing); the field is unchanged."),

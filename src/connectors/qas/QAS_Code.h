@@ -24,8 +24,10 @@ std::optional<QString> LookupQASAddress(int32_t fieldIndex);
 bool QAS_Initialise(bool restart);
 // The lines of the address the operator picked; none when nothing was picked or on an error
 // (logged). A line that cannot be read gives none either, and missing (when given) names it
-// ("line 2 of 3"): an address with a line missing is no address.
-QStringList QAS_AddressSearch(QString* missing = nullptr);
+// ("line 2 of 3"): an address with a line missing is no address. A search or count the
+// interface refused gives none too, and failed (when given) says which and why: a refused
+// search is no "nothing picked".
+QStringList QAS_AddressSearch(QString* missing = nullptr, QString* failed = nullptr);
 // Shuts the interface down when it was started (the main window's close).
 void QAS_Terminate();
 // Logs "QAS: " + code + " : " + the interface's message (negative codes) under procedure.

@@ -66,7 +66,9 @@ std::optional<TrimContext::Location> locationOf(const RowState& state, const Upl
         reference = TRIM_Code::DecodeTRIMRecordBarcode(QStringLiteral("L"), state.databaseId, value);
         if (reference.isEmpty()) failReported();
     }
-    return TRIM_Code::ExtractTRIMLocation(reference);
+    const std::optional<TrimContext::Location> location = TRIM_Code::ExtractTRIMLocation(reference);
+    if (!location && state.database) failUnread(*state.database, QStringLiteral("The TRIM locations"));
+    return location;
 }
 
 QDateTime dateOf(const QString& name, const QString& value)
@@ -83,6 +85,7 @@ void setClassification(RowState& state, const QString& value)
     QList<TrimContext::Classification> level = database.topClassifications();
     std::optional<TrimContext::Classification> found;
     for (int k = 0; k < parts.size() && !found; ++k) {
+        if (level.isEmpty()) failUnread(database, QStringLiteral("The TRIM classifications"));
         if (level.isEmpty() && !database.isConnected())
             sdkFails(QStringLiteral("The TRIM classifications could not be listed"), database.lastError());
         const auto match = std::find_if(level.begin(), level.end(), [&](const TrimContext::Classification& c) {
@@ -108,6 +111,7 @@ void attachAction(RowState& state, const QString& value)
     const QStringList parts = value.split(QStringLiteral(" || "));
     if (parts.size() != 5) return problem(state, QStringLiteral("Invalid Record Action syntax specified ") + value);
     std::optional<TrimContext::ActionType> action = database.actionTypeByName(parts[0]);
+    if (!action) failUnread(database, QStringLiteral("The TRIM action types"));
     if (!action) return problem(state, QStringLiteral("Unresolved Record Action ") + value);
     bool days = false, hours = false, minutes = false;
     action->startDays = parts[2].trimmed().toInt(&days);
@@ -127,6 +131,7 @@ void attachAction(RowState& state, const QString& value)
     const QStringList pieces = responsible.split(QStringLiteral(" -lu "));
     const int32_t uri = pieces.size() > 1 ? UriOf(pieces[1]) : 0;
     const std::optional<TrimContext::Location> location = uri > 0 ? database.locationByUri(uri) : std::nullopt;
+    if (!location && uri > 0) failUnread(database, QStringLiteral("The TRIM locations"));
     if (!location) return problem(state, QStringLiteral("Unresolved Responsible location ") + responsible);
     if (!location->active) return problem(state, QStringLiteral("Inactive Responsible location ") + responsible);
     if (!state.record->attachAction(*action, &*location))
@@ -165,11 +170,13 @@ void setFixed(RowState& state, const UploadMappingRow& row, const QString& upper
         attachAction(state, value);
     } else if (upper == QLatin1String("SECURITY CAVEAT")) {
         const std::optional<TrimContext::Caveat> caveat = database.caveatByName(value);
+        if (!caveat) failUnread(database, QStringLiteral("The TRIM security caveats"));
         if (!caveat) failRow(QStringLiteral("A valid TRIM security caveat must be selected to create a document."));
         check(record.addCaveat(*caveat), QStringLiteral("The security caveat could not be added"));
         logAttribute(QStringLiteral("TRIM AddCaveat set to = ") + QString::number(caveat->uri));
     } else if (upper == QLatin1String("SECURITY LEVEL")) {
         const std::optional<TrimContext::SecurityLevel> level = database.securityLevelByName(value);
+        if (!level) failUnread(database, QStringLiteral("The TRIM security levels"));
         if (!level) failRow(QStringLiteral("A valid TRIM security level must be selected to create a document."));
         check(record.setSecurityLevel(*level), QStringLiteral("The security level could not be set"));
         logAttribute(QStringLiteral("TRIM SecLevel set to = ") + QString::number(level->uri));
@@ -236,7 +243,10 @@ void setOther(RowState& state, const UploadMappingRow& row, const QString& value
     const std::optional<TrimContext::FieldDefinition> field = database.fieldDefinitionByName(row.FieldName);
     std::optional<TrimContext::PropertyDefinition> property;
     if (!field) {
-        for (const TrimContext::PropertyDefinition& definition : database.propertyDefinitions(6)) {
+        failUnread(database, QStringLiteral("The TRIM field definitions"));
+        const QList<TrimContext::PropertyDefinition> properties = database.propertyDefinitions(6);
+        if (properties.isEmpty()) failUnread(database, QStringLiteral("The TRIM property definitions"));
+        for (const TrimContext::PropertyDefinition& definition : properties) {
             if (definition.caption.compare(row.FieldName, Qt::CaseInsensitive) == 0) {
                 property = definition;
                 break;

@@ -31,6 +31,12 @@ void sdkFails(const QString& what, const QString& sdkText)
     throw RowFails{sdkText.isEmpty() ? what : what + QStringLiteral(": ") + sdkText, true, false};
 }
 
+void failUnread(TrimContext::Database& database, const QString& what)
+{
+    const QString reason = database.lastError();
+    if (!reason.isEmpty()) sdkFails(what + QStringLiteral(" could not be read"), reason);
+}
+
 void failReported()
 {
     throw RowFails{UploadState().UploadErrorText, false, true};
@@ -145,6 +151,7 @@ TrimContext::RecordType recordTypeOf(TrimContext::Database& database, const Refe
     if (wanted.trimmed().isEmpty()) wanted = objectType;
     if (wanted.trimmed().isEmpty()) wanted = QStringLiteral("Document");
     const QList<TrimContext::RecordType> types = database.recordTypes(1);
+    if (types.isEmpty()) failUnread(database, QStringLiteral("The TRIM record types"));
     if (types.isEmpty() && !database.isConnected())
         sdkFails(QStringLiteral("The TRIM record types could not be listed"), database.lastError());
     for (const TrimContext::RecordType& type : types) {
@@ -241,6 +248,7 @@ ContainerPlan planContainer(TrimContext::Database& database, const References& r
         const QString typeName = (split < 0 ? value : value.left(split)).trimmed();
         plan.newTitle = split < 0 ? QString() : value.mid(split + 2).trimmed();
         plan.newType = database.recordTypeByName(typeName);
+        if (!plan.newType) failUnread(database, QStringLiteral("The TRIM record types"));
         if (!plan.newType) failRow(QStringLiteral("Invalid Container Specified ") + value);
         return plan;
     }

@@ -28,6 +28,10 @@ struct RowFails
 [[noreturn]] void sdkFails(const QString& what, const QString& sdkText);
 // Ends the row after a step that has reported its failure itself.
 [[noreturn]] void failReported();
+// After a look-up by name found nothing: when the list it looked in could not be read (the
+// database's lastError is set), the row ends naming what could not be read, rather than
+// taking the name for one that is not there.
+void failUnread(TrimContext::Database& database, const QString& what);
 
 // The working state of one row.
 struct RowState

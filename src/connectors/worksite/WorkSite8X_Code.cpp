@@ -279,11 +279,15 @@ bool upload()
         }
         logInfo(QStringLiteral("New file, working out the name"));
 
-        // 7. The type the database gives the file, else ANSI.
+        // 7. The type the database gives the file, else ANSI. A type that could not be read
+        // is no "none": the row fails rather than file the document as ANSI.
+        failText = [](const QString& d) { return QStringLiteral("The document type of the file could not be read: ") + d; };
+        const std::optional<QString> typeOfFile = database->DocumentTypeForFile(path);
+        if (!typeOfFile) clientFails(QStringLiteral("DocumentTypeForFile: ") + database->lastError());
         failText = [&](const QString& d) {
             return QStringLiteral("Bad Value For imProfileType Attribute ") + QStringLiteral(" :") + d;
         };
-        QString documentType = database->DocumentTypeForFile(path);
+        QString documentType = *typeOfFile;
         if (documentType.isEmpty()) documentType = QStringLiteral("ANSI");
         setAttribute(*profile, WorkSite::kType, documentType);
 

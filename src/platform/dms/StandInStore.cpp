@@ -47,7 +47,12 @@ bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bo
                                : check.rowCount() == 0 ? QStringLiteral("the database cannot be checked")
                                                        : check.row(0).value(0).toString();
         db.close();
-        if (error) *error = what + u' ' + folder + QStringLiteral(" is damaged: ") + reason;
+        // Another program holding the store is no damage: the store is busy.
+        const bool busy = check.isNull() && (reason.contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
+                                             reason.contains(QLatin1String("busy"), Qt::CaseInsensitive));
+        if (error)
+            *error = what + u' ' + folder + (busy ? QStringLiteral(" is busy: ") : QStringLiteral(" is damaged: ")) +
+                     reason;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "platform/system/FileOps.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -40,13 +41,22 @@ std::shared_ptr<Link>& lastLink()
     return link;
 }
 
-// The configured store folder when the client is installed (the store exists); "" otherwise.
-QString installedFolder()
+// The configured store folder when the client is installed (the store exists) and answers;
+// "" otherwise. *error is "" when there is no client (no store configured, or none where it
+// is configured), and otherwise what the client said: its store busy or damaged, or the
+// call (one of the client's object names) refused.
+QString installedFolder(const char* call, QString* error)
 {
+    error->clear();
     const QString folder = configuredFolder();
-    if (folder.isEmpty()) return QString();
+    if (folder.isEmpty() || !QFileInfo(QDir(folder).filePath(QLatin1String(kDatabaseFile))).isFile())
+        return QString();
+    if (callFails(call)) {
+        *error = QStringLiteral("The DocuShare server is busy: it refused ") + QLatin1String(call);
+        return QString();
+    }
     Session session;
-    return openSession(session, folder, false, nullptr) ? folder : QString();
+    return openSession(session, folder, false, error) ? folder : QString();
 }
 
 QString notNull(const QString& text)
@@ -465,19 +475,26 @@ private:
 class StoreEnumerator final : public Enumerator
 {
 public:
-    StoreEnumerator(std::shared_ptr<Link> link, QList<StoredItem> items) : m_link(std::move(link)), m_items(std::move(items)) {}
+    StoreEnumerator(std::shared_ptr<Link> link, QList<std::optional<StoredItem>> items)
+        : m_link(std::move(link)), m_items(std::move(items))
+    {
+    }
     void Reset() override { m_next = 0; }
     int32_t NextPos() const override { return m_next < m_items.size() ? int32_t(m_next + 1) : 0; }
+    // A child that could not be read (or whose reading is refused) comes out as null and the
+    // walk moves past it, as the client's enumerator does.
     std::unique_ptr<Item> NextItem() override
     {
         if (m_next >= m_items.size()) return nullptr;
-        return std::make_unique<StoreItem>(m_link, m_items[m_next++]);
+        const std::optional<StoredItem>& stored = m_items[m_next++];
+        if (callFails("NextItem") || !stored) return nullptr;
+        return std::make_unique<StoreItem>(m_link, *stored);
     }
     int32_t Length() const override { return int32_t(m_items.size()); }
 
 private:
     std::shared_ptr<Link> m_link;
-    QList<StoredItem> m_items;
+    QList<std::optional<StoredItem>> m_items;
     qsizetype m_next = 0;
 };
 
@@ -493,10 +510,13 @@ std::unique_ptr<Enumerator> StoreItem::EnumObjects(int32_t what)
     }
     std::shared_ptr<Link> l = sharedLink();
     if (!l) return nullptr;
-    QList<StoredItem> items;
+    QList<std::optional<StoredItem>> items;
     for (const int32_t handle : *m_children) {
         StoredItem stored;
-        if (loadItem(l->session, l->server, handle, &stored)) items.append(stored);
+        if (loadItem(l->session, l->server, handle, &stored))
+            items.append(stored);
+        else
+            items.append(std::nullopt); // listed, yet not readable: not left out of the count
     }
     return std::make_unique<StoreEnumerator>(l, items);
 }
@@ -669,23 +689,30 @@ private:
 
 } // namespace
 
-std::shared_ptr<Server> NewServer()
+std::shared_ptr<Server> NewServer(QString* error)
 {
-    const QString folder = installedFolder();
+    QString reason;
+    const QString folder = installedFolder("NewServer", &reason);
+    if (error) *error = reason;
     if (folder.isEmpty()) return nullptr;
     return std::make_shared<StoreServer>(folder);
 }
 
-std::unique_ptr<Store> NewStore()
+std::unique_ptr<Store> NewStore(QString* error)
 {
-    const QString folder = installedFolder();
+    QString reason;
+    const QString folder = installedFolder("NewStore", &reason);
+    if (error) *error = reason;
     if (folder.isEmpty()) return nullptr;
     return std::make_unique<ServerStore>(folder);
 }
 
-std::unique_ptr<Item> NewItemObj()
+std::unique_ptr<Item> NewItemObj(QString* error)
 {
-    if (installedFolder().isEmpty()) return nullptr;
+    QString reason;
+    const QString folder = installedFolder("NewItemObj", &reason);
+    if (error) *error = reason;
+    if (folder.isEmpty()) return nullptr;
     return std::make_unique<StoreItem>(nullptr, StoreItem::Kind::New, 0);
 }
 

@@ -129,7 +129,8 @@ public:
     virtual QString lastError() const = 0;
 };
 
-// Walks a list of items: Reset, then NextItem while NextPos is not 0.
+// Walks a list of items: Reset, then NextItem while NextPos is not 0. NextItem answers null
+// for an item of the list that could not be read (the walk still moves past it).
 class Enumerator
 {
 public:
@@ -181,11 +182,14 @@ public:
     virtual std::shared_ptr<Server> NextItem() = 0;
 };
 
-// The client's objects by their names; null when the client is not installed (no store is
-// configured on this workstation).
-std::shared_ptr<Server> NewServer();      // "DsServerMap.Server"
-std::unique_ptr<Store> NewStore();        // "DsServerMap.Store"
-std::unique_ptr<Item> NewItemObj();       // "DSITEMENUMLib.ItemObj" (works with the last server logged on)
+// The client's objects by their names. Null with *error "" when the client is not installed
+// (no store is configured on this workstation, or none is where it is configured); null with
+// *error saying why when the client is there but refused (its store busy or damaged, or the
+// call refused by the failing-call switch under the object's function name, "NewServer").
+std::shared_ptr<Server> NewServer(QString* error = nullptr); // "DsServerMap.Server"
+std::unique_ptr<Store> NewStore(QString* error = nullptr);   // "DsServerMap.Store"
+// "DSITEMENUMLib.ItemObj" (works with the last server logged on)
+std::unique_ptr<Item> NewItemObj(QString* error = nullptr);
 
 // The client's own dialogs, drawn by the window layer (SetClientWindows). Without windows the
 // dialogs answer cancelled.

@@ -60,9 +60,15 @@ struct Link
     Db::Connection& db() { return session->db; }
 };
 
-// Look-up rows of one database, read whole (the lists are short).
-Db::Recordset lookupRows(Link& link, const char* sql)
+// Look-up rows of one database, read whole (the lists are short). call names the list for
+// the failing-call switch ("Locations"); a refused or failed read leaves lastError set, a
+// read that worked leaves it empty, whatever it found.
+Db::Recordset lookupRows(Link& link, const char* call, const char* sql)
 {
+    if (callFails(call)) {
+        link.lastError = refusedText(call);
+        return Db::Recordset();
+    }
     if (!link.alive(nullptr)) return Db::Recordset();
     const Db::Recordset r = link.db().query(QString::fromLatin1(sql), {link.id});
     link.lastError = r.isNull() ? link.db().lastError() : QString();
@@ -72,7 +78,7 @@ Db::Recordset lookupRows(Link& link, const char* sql)
 QList<Location> locationsOf(Link& link, bool activeOnly)
 {
     QList<Location> list;
-    const Db::Recordset r = lookupRows(link, "SELECT uri, name, active FROM locations WHERE db = ? ORDER BY name, uri");
+    const Db::Recordset r = lookupRows(link, "Locations", "SELECT uri, name, active FROM locations WHERE db = ? ORDER BY name, uri");
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
         const Location l{r.row(i).at(0).toInt(), r.row(i).at(1).toString(), r.row(i).at(2).toInt() != 0};
         if (!activeOnly || l.active) list.append(l);
@@ -90,7 +96,7 @@ std::optional<Location> locationWithUri(Link& link, int32_t uri)
 QList<RecordType> recordTypesOf(Link& link)
 {
     QList<RecordType> list;
-    const Db::Recordset r = lookupRows(link, "SELECT uri, name FROM record_types WHERE db = ? ORDER BY name, uri");
+    const Db::Recordset r = lookupRows(link, "RecordTypes", "SELECT uri, name FROM record_types WHERE db = ? ORDER BY name, uri");
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         list.append({r.row(i).at(0).toInt(), r.row(i).at(1).toString()});
     return list;
@@ -106,7 +112,7 @@ QList<ClassificationRow> classificationRows(Link& link)
 {
     QList<ClassificationRow> list;
     const Db::Recordset r =
-        lookupRows(link, "SELECT uri, name, parent_uri FROM classifications WHERE db = ? ORDER BY name, uri");
+        lookupRows(link, "Classifications", "SELECT uri, name, parent_uri FROM classifications WHERE db = ? ORDER BY name, uri");
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         list.append({r.row(i).at(0).toInt(), r.row(i).at(1).toString(), r.row(i).at(2).toInt()});
     return list;
@@ -136,7 +142,7 @@ QList<ActionType> actionTypesOf(Link& link)
 {
     QList<ActionType> list;
     const Db::Recordset r = lookupRows(
-        link, "SELECT uri, name, day_count, default_location_uri FROM action_types WHERE db = ? ORDER BY name, uri");
+        link, "ActionTypes", "SELECT uri, name, day_count, default_location_uri FROM action_types WHERE db = ? ORDER BY name, uri");
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
         ActionType a;
         a.uri = r.row(i).at(0).toInt();
@@ -149,26 +155,26 @@ QList<ActionType> actionTypesOf(Link& link)
     return list;
 }
 
-template <typename Item> QList<Item> namedItems(Link& link, const char* sql)
+template <typename Item> QList<Item> namedItems(Link& link, const char* call, const char* sql)
 {
     QList<Item> list;
-    const Db::Recordset r = lookupRows(link, sql);
+    const Db::Recordset r = lookupRows(link, call, sql);
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         list.append({r.row(i).at(0).toInt(), r.row(i).at(1).toString()});
     return list;
 }
 QList<Caveat> caveatsOf(Link& link)
 {
-    return namedItems<Caveat>(link, "SELECT uri, name FROM caveats WHERE db = ? ORDER BY name, uri");
+    return namedItems<Caveat>(link, "Caveats", "SELECT uri, name FROM caveats WHERE db = ? ORDER BY name, uri");
 }
 QList<SecurityLevel> levelsOf(Link& link)
 {
-    return namedItems<SecurityLevel>(link, "SELECT uri, name FROM security_levels WHERE db = ? ORDER BY uri");
+    return namedItems<SecurityLevel>(link, "SecurityLevels", "SELECT uri, name FROM security_levels WHERE db = ? ORDER BY uri");
 }
 QList<FieldDefinition> fieldDefinitionsOf(Link& link)
 {
     QList<FieldDefinition> list;
-    const Db::Recordset r = lookupRows(link, "SELECT uri, name, type FROM field_definitions WHERE db = ? ORDER BY uri");
+    const Db::Recordset r = lookupRows(link, "FieldDefinitions", "SELECT uri, name, type FROM field_definitions WHERE db = ? ORDER BY uri");
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         list.append({r.row(i).at(0).toInt(), r.row(i).at(1).toString(), r.row(i).at(2).toString()});
     return list;
@@ -776,16 +782,26 @@ public:
     }
     std::optional<QStringList> lookupSetItems(const QString& name) override
     {
-        const Db::Recordset sets = lookupRows(*m_link, "SELECT name FROM lookup_sets WHERE db = ?");
+        const Db::Recordset sets = lookupRows(*m_link, "LookupSets", "SELECT name FROM lookup_sets WHERE db = ?");
+        if (sets.isNull()) return std::nullopt; // lastError says why
         QString stored;
         for (int i = 0; !sets.isNull() && i < sets.rowCount() && stored.isEmpty(); ++i)
             if (sets.row(i).at(0).toString().compare(name, Qt::CaseInsensitive) == 0) stored = sets.row(i).at(0).toString();
         if (stored.isEmpty()) return std::nullopt;
+        if (callFails("LookupSetItems")) {
+            m_link->lastError = refusedText("LookupSetItems");
+            return std::nullopt;
+        }
         const Db::Recordset r = m_link->db().query(
             QStringLiteral("SELECT item FROM lookup_items WHERE db = ? AND set_name = ? ORDER BY position"),
             {m_link->id, stored});
+        // Items that could not be read are no empty set.
+        if (r.isNull()) {
+            m_link->lastError = m_link->db().lastError();
+            return std::nullopt;
+        }
         QStringList items;
-        for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
+        for (int i = 0; i < r.rowCount(); ++i)
             items << r.row(i).at(0).toString();
         return items;
     }
@@ -810,7 +826,7 @@ public:
     {
         QList<PropertyDefinition> list;
         if (objectType != 6) return list;
-        const Db::Recordset r = lookupRows(*m_link, "SELECT id, caption FROM property_definitions WHERE db = ? ORDER BY id");
+        const Db::Recordset r = lookupRows(*m_link, "PropertyDefinitions", "SELECT id, caption FROM property_definitions WHERE db = ? ORDER BY id");
         for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
             list.append({r.row(i).at(0).toInt(), r.row(i).at(1).toString()});
         return list;

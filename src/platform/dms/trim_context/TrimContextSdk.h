@@ -256,7 +256,8 @@ public:
     virtual std::optional<Caveat> caveatByName(const QString& name) = 0;
     virtual std::optional<SecurityLevel> securityLevelByName(const QString& name) = 0;
     virtual std::optional<FieldDefinition> fieldDefinitionByName(const QString& name) = 0;
-    // The item names of a lookup set; none when there is no set of that name.
+    // The item names of a lookup set; none when there is no set of that name, or when the
+    // sets or the items could not be read (lastError() then says why).
     virtual std::optional<QStringList> lookupSetItems(const QString& name) = 0;
     virtual std::optional<Location> locationByUri(int32_t uri) = 0;
     virtual std::optional<Location> locationByName(const QString& name) = 0;

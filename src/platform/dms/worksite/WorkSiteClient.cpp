@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <algorithm>
 
 namespace WorkSite {
@@ -186,13 +188,21 @@ public:
     QString Name() const override { return m_name; }
     Session& session() override { return m_session; }
     std::unique_ptr<Profile> NewProfile() override;
-    QString DocumentTypeForFile(const QString& path) override
+    std::optional<QString> DocumentTypeForFile(const QString& path) override
     {
+        if (callFails("DocumentTypeForFile")) {
+            fail(QStringLiteral("The server refused to read the document types"));
+            return std::nullopt;
+        }
         const QString ending = QFileInfo(path).suffix().toLower();
         if (ending.isEmpty()) return QString();
         const Db::Recordset r = m_store->db.query(
             QStringLiteral("SELECT id, endings FROM doc_types WHERE database = ? ORDER BY id"), {m_name});
-        for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
+        if (r.isNull()) {
+            fail(m_store->db.lastError());
+            return std::nullopt;
+        }
+        for (int i = 0; i < r.rowCount(); ++i)
             if (r.row(i).at(1).toString().split(u';', Qt::SkipEmptyParts).contains(ending, Qt::CaseInsensitive))
                 return r.row(i).at(0).toString();
         return QString();

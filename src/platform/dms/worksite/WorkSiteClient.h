@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace WorkSite {
 
@@ -86,8 +87,9 @@ public:
     virtual Session& session() = 0;
     // An empty document profile; null when the database cannot make one.
     virtual std::unique_ptr<Profile> NewProfile() = 0;
-    // The document type the database gives files of that ending; "" when it has none.
-    virtual QString DocumentTypeForFile(const QString& path) = 0;
+    // The document type the database gives files of that ending; "" when it has none, no
+    // value when it could not be read (lastError() says why).
+    virtual std::optional<QString> DocumentTypeForFile(const QString& path) = 0;
     // Removes a checked-in document with its file and filings; false when it is still there.
     virtual bool DeleteDocument(int32_t number) = 0;
     // The searches of the lookup: entries whose id or description contains the criteria
