@@ -1,6 +1,7 @@
 #include "connectors/docushare/Docushare_Properties.h"
 
 #include "connectors/common/UploadGlobals.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -101,7 +102,7 @@ QString MenuNumber(const QString& value, bool* valid)
 }
 
 bool ConvertPropertyValue(const QString& type, const QString& length, const QString& value,
-                          QVariant* converted, QString* error, bool* menuInvalid)
+                          QVariant* converted, QString* error, bool* menuInvalid, const QString& dateMask)
 {
     const auto refuse = [&](const QString& what) {
         if (error) *error = what;
@@ -132,7 +133,10 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
     case DocuShare::kPropDate: {
         const QString len = length.trimmed();
         if (len != QLatin1String("10") && len != QLatin1String("8")) return true; // no date format: nothing set
-        const QDate date = PropertyDate(value, length);
+        const QDate date =
+            dateMask.isEmpty() ? PropertyDate(value, length) : Common_Functions::ReadDateByMask(value, dateMask);
+        if (!date.isValid() && !dateMask.isEmpty())
+            return refuse(QStringLiteral("not a date of the form ") + dateMask.toLower());
         if (!date.isValid()) return refuse(QStringLiteral("not a date of the form dd/mm/") +
                                            (len == QLatin1String("10") ? QStringLiteral("yyyy") : QStringLiteral("yy")));
         *converted = date;
@@ -193,7 +197,8 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         QVariant converted;
         QString reason;
         bool menuInvalid = false;
-        if (!ConvertPropertyValue(row.FieldType, row.FieldLength, value, &converted, &reason, &menuInvalid)) {
+        if (!ConvertPropertyValue(row.FieldType, row.FieldLength, value, &converted, &reason, &menuInvalid,
+                                  Connector_Code::MappingDateMask(row))) {
             Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure, row.FieldName + QStringLiteral(": ") + reason);
             return Connector_Code::FailUpload(QStringLiteral("Invalid ") + row.FieldType + QStringLiteral(" value \"") +
                                               value + QStringLiteral("\" for DocuShare field ") + row.FieldName +

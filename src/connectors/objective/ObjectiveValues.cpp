@@ -74,7 +74,7 @@ bool SplitKestraValue(const QString& value, QString* fileNumber, QString* subFol
     return true;
 }
 
-std::optional<QDate> Objective70Date(const QString& value, const QString& length)
+std::optional<QDate> Objective70Date(const QString& value, const QString& length, const QString& mask)
 {
     bool ok = false;
     const int l = length.trimmed().toInt(&ok);
@@ -91,6 +91,7 @@ std::optional<QDate> Objective70Date(const QString& value, const QString& length
         else if (l == 8) monthAt = 3, yearAt = 6, yearLength = 2;
         else return std::nullopt;
     }
+    if (!mask.isEmpty()) return Common_Functions::ReadDateByMask(value, mask);
     const QString dayText = value.mid(0, 2);
     const QString monthText = value.mid(monthAt, 2);
     const QString yearText = value.mid(yearAt, yearLength);
@@ -101,8 +102,9 @@ std::optional<QDate> Objective70Date(const QString& value, const QString& length
     return QDate(widenedYear(yearText, year), month, day); // invalid when not a date
 }
 
-QDate Objective63Date(const QString& value, const QString& length)
+QDate Objective63Date(const QString& value, const QString& length, const QString& writerMask)
 {
+    if (!writerMask.isEmpty()) return Common_Functions::ReadDateByMask(value, writerMask);
     QString text = value;
     QString mask;
     if (text.contains(u'-') || text.contains(u'/')) {
