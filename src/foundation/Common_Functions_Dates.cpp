@@ -79,6 +79,8 @@ QChar lowerAt(const QString& s, qsizetype at)
 
 enum Component { Year, Month, Day, Hour, Minute, Second };
 
+QDate dateByMaskRuns(const QString& text, const QString& mask);
+
 bool parseDate(const QString& text, const QString& mask, QDateTime& date)
 {
     // "m"/"mm" after an hour code are minutes; "\/" is an ordinary slash here.
@@ -206,7 +208,16 @@ QString replaceTokens(const QString& procedure, const QString& text, const QStri
 bool ParseDateByFormat(const QString& text, const QString& mask, QDateTime& date)
 {
     try {
-        return parseDate(text, mask, date);
+        if (parseDate(text, mask, date)) return true;
+        // A day or month written by name: read by the mask's parts, then, as above, only a
+        // text the mask would write is accepted.
+        static const QRegularExpression names(QStringLiteral("ddd|mmm"), QRegularExpression::CaseInsensitiveOption);
+        if (!names.match(mask).hasMatch()) return false;
+        const QDate byName = dateByMaskRuns(text, mask);
+        if (!byName.isValid()) return false;
+        date = QDateTime(byName, QTime(0, 0));
+        const QString check = RegExp::replace(mask, QStringLiteral("/(?![pP])"), QStringLiteral("\\/"), false, true);
+        return FormatText::formatDate(date, check).compare(text, Qt::CaseInsensitive) == 0;
     } catch (...) {
         return false;
     }
@@ -307,20 +318,18 @@ QDate dateInOrder(const QStringList& parts, DateOrder order)
     return QDate();
 }
 
-// The runs of letters and of digits of a text, in order; any other character ends a run.
+// The runs of letters and digits of a text, in order; any other character ends a run.
 QStringList runsOf(const QString& text)
 {
     QStringList runs;
     QString run;
-    int kind = 0; // 1 digits, 2 letters
     for (const QChar c : text) {
-        const int k = isAsciiDigit(c) ? 1 : c.isLetter() ? 2 : 0;
-        if (k != kind && !run.isEmpty()) {
+        if (c.isLetterOrNumber()) {
+            run += c;
+        } else if (!run.isEmpty()) {
             runs << run;
             run.clear();
         }
-        kind = k;
-        if (k != 0) run += c;
     }
     if (!run.isEmpty()) runs << run;
     return runs;

@@ -15,7 +15,9 @@ namespace Common_Functions {
 // True when text is exactly what the mask makes of some date: the text is read against the mask
 // ("m"/"mm" after an hour code are minutes; a mask letter takes as many digits as the text has),
 // then the date found is formatted back with the mask and compared without regard to case.
-// So "d/m/yyyy" takes "5/3/2024" but not "05/03/2024". The date read is stored in `date` as
+// So "d/m/yyyy" takes "5/3/2024" but not "05/03/2024". A day or month written by name ("ddd",
+// "mmm") is read by the mask's parts ("05-Feb-1973" in "dd-mmm-yyyy"), names of the
+// workstation's language or English, and checked the same way. The date read is stored in `date` as
 // soon as it is a valid date, even when the final comparison then fails. Never throws.
 bool ParseDateByFormat(const QString& text, const QString& mask, QDateTime& date);
 // ParseDateByFormat with the date discarded.

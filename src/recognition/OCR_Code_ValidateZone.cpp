@@ -420,10 +420,15 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     // a stroke too many: the filter would drop it, and the value its letter.
     if (!numeric && !date && lettersWithoutSigns(format))
         step([&] { v.replace(u'$', writtenInCapitals(v) ? u'S' : u's'); });
+    // A date written by its mask is what the mask allows, a month's name in the workstation's
+    // language with its accents and points too: the filter below leaves it whole.
+    bool writtenByMask = false;
     if (date)
         step([&] {
             const QDateTime parsed = dateOf(v, format);
-            if (parsed.isValid()) v = FormatText::formatDate(parsed, format.toLower());
+            if (!parsed.isValid()) return;
+            v = FormatText::formatDate(parsed, format.toLower());
+            writtenByMask = true;
         });
     step([&] {
         for (const QChar c : field.InputCharactersToRemove())
@@ -436,7 +441,10 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     step([&] { v = replaceConfigured(v, field.ReplaceInputStringFrom(), field.ReplaceInputStringTo()); });
     step([&] { v = applyCase(v, field.IndexCase()); });
     if (maskFormat) v = v.trimmed();
-    step([&] { v = filter(v, format, field.MaxLength(), numeric, date, maskFormat); });
+    step([&] {
+        if (writtenByMask) v.truncate(std::max<int32_t>(0, field.MaxLength()));
+        else v = filter(v, format, field.MaxLength(), numeric, date, maskFormat);
+    });
     step([&] { v = formatResult(v, format, field.FillZeros(), maskFormat); });
     return v.trimmed();
 }

@@ -63,21 +63,9 @@ int32_t PropertyCode(const QString& type)
 QDate PropertyDate(const QString& value, const QString& length)
 {
     const QString len = length.trimmed();
-    int yearChars = 0;
-    if (len == QLatin1String("10"))
-        yearChars = 4;
-    else if (len == QLatin1String("8"))
-        yearChars = 2;
-    else
-        return {};
-    const QString day = value.mid(0, 2);
-    const QString month = value.mid(3, 2);
-    const QString year = value.mid(6, yearChars);
-    if (day.size() != 2 || month.size() != 2 || year.size() != yearChars) return {};
-    if (!allDigits(day) || !allDigits(month) || !allDigits(year)) return {};
-    int y = year.toInt();
-    if (yearChars == 2) y += y < 30 ? 2000 : 1900;
-    return QDate(y, month.toInt(), day.toInt());
+    if (len != QLatin1String("10") && len != QLatin1String("8")) return {};
+    // Day first; a four-digit year is kept in a field of 8 too ("05/02/1941" is 1941).
+    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
 }
 
 QString MenuNumber(const QString& value, bool* valid)
