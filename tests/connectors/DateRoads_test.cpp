@@ -278,7 +278,10 @@ TEST_P(DateRoadTable, StoresTheDateTheWritingFieldMeantOnEveryWorkstation)
                     << where << ": stored " << (stored ? stored->toString(Qt::ISODate).toStdString() : "");
                 continue;
             }
-            ASSERT_TRUE(stored.has_value()) << where << ": not stored: " << UploadState().UploadErrorText.toStdString();
+            if (!stored) {
+                ADD_FAILURE() << where << ": not stored: " << UploadState().UploadErrorText.toStdString();
+                continue;
+            }
             EXPECT_EQ(*stored, c.expected) << where;
         }
     }
