@@ -12,6 +12,7 @@
 #include "connectors/trim_context/TRIM_Code.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "output/ProfileGlobals.h"
+#include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/dms/worksite/WorkSiteClient.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
 #include "platform/text/FormatText.h"
@@ -107,6 +108,7 @@ public:
     {
         Objective70_Code::DisconnectObjective70();
         Objective63_Code::DisconnectObjective63();
+        HummingbirdDm::HummingbirdDmStore::setFailingCall(QString());
         UploadTypeTest::TearDown();
     }
 
@@ -159,6 +161,8 @@ public:
     std::unique_ptr<DocushareTestStore> docushare;
     std::unique_ptr<TempFolder> wsFolder;
     std::unique_ptr<WorkSite::WorkSiteStore> worksite;
+    std::unique_ptr<TempFolder> dmFolder;
+    std::unique_ptr<HummingbirdDm::HummingbirdDmStore> dm;
 };
 
 const QList<Road>& roads()
@@ -229,6 +233,25 @@ const QList<Road>& roads()
          [](DateRoadTable& t, const DateCase& c) {
              // The 6.3 library takes dd/mm/yyyy.
              return t.objectiveDate(c, q("Objective63"), q("dd/MM/yyyy"));
+         }},
+        {"HummingbirdDm", false,
+         [](DateRoadTable& t) {
+             t.dmFolder = std::make_unique<TempFolder>();
+             t.dm = std::make_unique<HummingbirdDm::HummingbirdDmStore>(t.dmFolder->file(q("store")));
+             QString error;
+             ASSERT_TRUE(t.dm->create(&error)) << error.toStdString();
+             ASSERT_TRUE(t.dm->addLibrary(q("DOCSLIB"), &error)) << error.toStdString();
+             ASSERT_TRUE(t.dm->makeCurrent(q("DOCSLIB"), q("SCANNER"), &error)) << error.toStdString();
+             t.useKeys("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
+                       "InputFieldNumber1=2\r\nPowerDOCSFieldName2=\"Invoice_Date\"\r\nPowerDOCSFieldType2=\"Date\"\r\n"
+                       "PowerDOCSFieldLength2=\"8\"\r\nPowerDOCSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");
+         },
+         [](DateRoadTable& t, const DateCase& c) -> std::optional<QDate> {
+             const qsizetype before = t.dm->documents().size();
+             if (!t.runRow(c, q("HummingbirdDM"))) return std::nullopt;
+             const QList<HummingbirdDm::StoredDocument> documents = t.dm->documents();
+             if (documents.size() != before + 1) return std::nullopt;
+             return QDate::fromString(documents.back().attribute(q("Invoice_Date")), Qt::ISODate);
          }},
         {"DocuShare", false,
          [](DateRoadTable& t) {
