@@ -6,6 +6,13 @@
 #include "platform/text/FormatText.h"
 #include "platform/text/RegExp.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -71,6 +78,8 @@ QChar lowerAt(const QString& s, qsizetype at)
 }
 
 enum Component { Year, Month, Day, Hour, Minute, Second };
+
+QDate dateByMaskRuns(const QString& text, const QString& mask);
 
 bool parseDate(const QString& text, const QString& mask, QDateTime& date)
 {
@@ -199,7 +208,16 @@ QString replaceTokens(const QString& procedure, const QString& text, const QStri
 bool ParseDateByFormat(const QString& text, const QString& mask, QDateTime& date)
 {
     try {
-        return parseDate(text, mask, date);
+        if (parseDate(text, mask, date)) return true;
+        // A day or month written by name: read by the mask's parts, then, as above, only a
+        // text the mask would write is accepted.
+        static const QRegularExpression names(QStringLiteral("ddd|mmm"), QRegularExpression::CaseInsensitiveOption);
+        if (!names.match(mask).hasMatch()) return false;
+        const QDate byName = dateByMaskRuns(text, mask);
+        if (!byName.isValid()) return false;
+        date = QDateTime(byName, QTime(0, 0));
+        const QString check = RegExp::replace(mask, QStringLiteral("/(?![pP])"), QStringLiteral("\\/"), false, true);
+        return FormatText::formatDate(date, check).compare(text, Qt::CaseInsensitive) == 0;
     } catch (...) {
         return false;
     }
@@ -258,15 +276,201 @@ QString ReplaceUserSpecifiedLong(int32_t value, const QString& text, const QStri
                          [&](const QString& format) { return FormatText::formatNumber(value, format); });
 }
 
+DateOrder DateOrderOfMask(const QString& mask, DateOrder fallback)
+{
+    // "m" after an hour code is a minute: only the date part of the mask counts.
+    const QString lower = mask.toLower();
+    const qsizetype hour = lower.indexOf(u'h');
+    const QString datePart = hour >= 0 ? lower.left(hour) : lower;
+    const qsizetype day = datePart.indexOf(u'd'), month = datePart.indexOf(u'm'), year = datePart.indexOf(u'y');
+    if (day < 0 || month < 0 || year < 0) return fallback;
+    if (year < day && year < month) return DateOrder::YearMonthDay;
+    return month < day ? DateOrder::MonthDayYear : DateOrder::DayMonthYear;
+}
+
+namespace {
+
+// The date of day, month and year texts: day and month of one or two digits, a year of one,
+// two or four digits (one or two widened by the window).
+QDate dateOfParts(const QString& dayText, const QString& monthText, const QString& yearText)
+{
+    if (dayText.isEmpty() || dayText.size() > 2 || !isWholeNumber(dayText)) return QDate();
+    if (monthText.isEmpty() || monthText.size() > 2 || !isWholeNumber(monthText)) return QDate();
+    if (yearText.size() == 3) return QDate();
+    const std::optional<int> year = yearOf(yearText);
+    if (!year) return QDate();
+    return QDate(*year, monthText.toInt(), dayText.toInt()); // invalid when no such day
+}
+
+QDate dateInOrder(const QStringList& parts, DateOrder order)
+{
+    if (parts.size() != 3) return QDate();
+    switch (order) {
+    case DateOrder::DayMonthYear:
+        return dateOfParts(parts[0], parts[1], parts[2]);
+    case DateOrder::MonthDayYear:
+        return dateOfParts(parts[1], parts[0], parts[2]);
+    case DateOrder::YearMonthDay:
+        // A year first is written whole: "41-2-5" is not read as 1941.
+        if (parts[0].size() != 4) return QDate();
+        return dateOfParts(parts[2], parts[1], parts[0]);
+    }
+    return QDate();
+}
+
+// The runs of letters and digits of a text, in order; any other character ends a run.
+QStringList runsOf(const QString& text)
+{
+    QStringList runs;
+    QString run;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            run += c;
+        } else if (!run.isEmpty()) {
+            runs << run;
+            run.clear();
+        }
+    }
+    if (!run.isEmpty()) runs << run;
+    return runs;
+}
+
+// The month a name stands for in the workstation's language or in English, short or long;
+// 0 when none.
+int monthOfName(const QString& name)
+{
+    const QLocale locales[] = {QLocale::system(), QLocale(), QLocale::c()};
+    for (const QLocale& locale : locales)
+        for (int m = 1; m <= 12; ++m)
+            for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+                QString known = locale.monthName(m, type);
+                if (known.endsWith(u'.')) known.chop(1);
+                if (!known.isEmpty() && known.compare(name, Qt::CaseInsensitive) == 0) return m;
+            }
+    return 0;
+}
+
+// The parts of a date by the letter runs of its mask: each run of d, m or y in the mask takes
+// the text's run at the same place; a run of three or more d's is the day's name and is passed
+// over, three or more m's the month's name. Invalid when the text's runs do not line up.
+QDate dateByMaskRuns(const QString& text, const QString& mask)
+{
+    // Only the date part of the mask counts: "m" after an hour code is a minute.
+    QString datePart = mask.toLower();
+    if (const qsizetype hour = datePart.indexOf(u'h'); hour >= 0) datePart.truncate(hour);
+    QStringList maskRuns;
+    {
+        QString run;
+        for (const QChar c : datePart) {
+            if (!run.isEmpty() && run.back() != c) {
+                maskRuns << run;
+                run.clear();
+            }
+            if (c == u'd' || c == u'm' || c == u'y') run += c;
+            else if (!run.isEmpty()) {
+                maskRuns << run;
+                run.clear();
+            }
+        }
+        if (!run.isEmpty()) maskRuns << run;
+    }
+    const QStringList textRuns = runsOf(text);
+    if (maskRuns.size() != textRuns.size()) return QDate();
+    QString day, month, year;
+    for (qsizetype i = 0; i < maskRuns.size(); ++i) {
+        const QString& m = maskRuns[i];
+        const QString& t = textRuns[i];
+        if (m.startsWith(u'd')) {
+            if (m.size() >= 3) continue;
+            day = t;
+        } else if (m.startsWith(u'y')) {
+            year = t;
+        } else if (m.size() >= 3) {
+            const int n = monthOfName(t);
+            if (n == 0) return QDate();
+            month = QString::number(n);
+        } else {
+            month = t;
+        }
+    }
+    return dateOfParts(day, month, year);
+}
+
+} // namespace
+
+QDate ReadDate(const QString& text, DateOrder order)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QDate();
+    if (isWholeNumber(t)) {
+        if (t.size() != 8 && t.size() != 6) return QDate();
+        const int yearLength = t.size() - 4;
+        if (order == DateOrder::YearMonthDay)
+            return t.size() == 8 ? dateOfParts(t.mid(6, 2), t.mid(4, 2), t.left(4)) : QDate();
+        return dateInOrder({t.left(2), t.mid(2, 2), t.mid(4, yearLength)}, order);
+    }
+    // Three runs of digits, one separator (blanks around it allowed) between each two.
+    static const QRegularExpression threeParts(
+        QStringLiteral("^(\\d+)\\s*[/\\-.\\\\ ]\\s*(\\d+)\\s*[/\\-.\\\\ ]\\s*(\\d+)$"));
+    const QRegularExpressionMatch match = threeParts.match(t);
+    if (!match.hasMatch()) return QDate();
+    const QStringList parts{match.captured(1), match.captured(2), match.captured(3)};
+    return dateInOrder(parts, order);
+}
+
+QDate ReadDateByMask(const QString& text, const QString& mask)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QDate();
+    if (mask.trimmed().isEmpty()) return ReadDate(t, DateOrder::DayMonthYear);
+    QDateTime byMask;
+    if (ParseDateByFormat(t, mask, byMask) && byMask.isValid()) return byMask.date();
+    // Digits alone: the mask without its separators, then the mask's order.
+    if (isWholeNumber(t)) {
+        QString bare = mask;
+        bare.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+        byMask = QDateTime();
+        if (bare != mask && ParseDateByFormat(t, bare, byMask) && byMask.isValid()) return byMask.date();
+        return ReadDate(t, DateOrderOfMask(mask));
+    }
+    return dateByMaskRuns(t, mask);
+}
+
+QString DateForStore(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+namespace {
+QMutex g_indexFileMasksLock;
+QHash<QString, QStringList>& indexFileMasks()
+{
+    static QHash<QString, QStringList> masks;
+    return masks;
+}
+QString indexFileKey(const QString& indexFile)
+{
+    return QDir::cleanPath(QFileInfo(indexFile).absoluteFilePath());
+}
+} // namespace
+
+void NoteIndexFileDateMasks(const QString& indexFile, const QStringList& columnMasks)
+{
+    const QMutexLocker locker(&g_indexFileMasksLock);
+    if (columnMasks.isEmpty()) indexFileMasks().remove(indexFileKey(indexFile));
+    else indexFileMasks().insert(indexFileKey(indexFile), columnMasks);
+}
+
+QString IndexFileDateMask(const QString& indexFile, int32_t column)
+{
+    if (indexFile.isEmpty() || column < 1) return QString();
+    const QMutexLocker locker(&g_indexFileMasksLock);
+    return indexFileMasks().value(indexFileKey(indexFile)).value(column - 1);
+}
+
 QDateTime TextToDate(const QString& text, bool dayFirst, const QDateTime& defaultValue)
 {
-    const QStringList parts = NormaliseDateText(text, dayFirst).split(u'/');
-    if (parts.size() != 3) return defaultValue;
-    const std::optional<int> year = componentValue(parts[0]);
-    const std::optional<int> month = componentValue(parts[1].trimmed());
-    const std::optional<int> day = componentValue(parts[2].trimmed());
-    if (!year || !month || !day) return defaultValue;
-    const QDate d(*year, *month, *day);
+    const QDate d = ReadDate(text, dayFirst ? DateOrder::DayMonthYear : DateOrder::MonthDayYear);
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : defaultValue;
 }
 

@@ -1,6 +1,7 @@
 #include "output/Profile_Code_ZDXIndex.h"
 
 #include "capture/CompanionFiles.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Crypt_Code.h"
 #include "foundation/Debug_Code.h"
@@ -40,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -160,6 +162,20 @@ QString applyDelimiterRules(QString t, const QString& delimiter, bool quoted)
 // A name made valid as an XML element name: blanks become "_" (as the node class does),
 // any other character a name cannot hold, or that ISO-8859-1 cannot write, becomes "_",
 // and a name that cannot start as it does gets a leading "_".
+// The date mask of each column of a default index record: the profile date's, then each
+// date field's own Format where the field's value stands alone (no prefix or suffix around it).
+QStringList recordDateMasks(ZDX_Class& zdx)
+{
+    QStringList masks{QString(), QString(), QStringLiteral("yyyymmdd"), QString(), QString()};
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+        ZDX_Field_Class& field = *fields.item_index(i);
+        const bool alone = field.PrefixCharacters().isEmpty() && field.SuffixCharacters().isEmpty();
+        masks << (field.IsDate() && alone ? field.Format() : QString());
+    }
+    return masks;
+}
+
 QString xmlElementName(const QString& name)
 {
     QString out;
@@ -994,6 +1010,9 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     if (upload) {
         const QString uploadType = jobUpload.isEmpty() ? zdx.UploadName() : jobUpload;
         state.UploadInputFile = paths.index1;
+        // The connectors read each date column in the order of the field that wrote it.
+        if (layout == IndexLayout::Record) Common_Functions::NoteIndexFileDateMasks(paths.index1, recordDateMasks(zdx));
+        const auto forgetMasks = qScopeGuard([&] { Common_Functions::NoteIndexFileDateMasks(paths.index1, {}); });
         if (!host.RunUpload(uploadType, paths.index1)) return notDone();
         VelmoraSettings_Class* root = SettingsIfLoaded();
         Upload_Class* uploadType_ = root ? root->UserSettings().Uploads().Item(uploadType).get() : nullptr;

@@ -19,14 +19,14 @@ namespace Profile_Code {
 namespace {
 const QString kProfileCodeZDXNamesModule = QStringLiteral("Profile_Code");
 
-// A value read as a date in the field's Format and written with mask; nullopt-like empty
-// result with ok false when it does not read as a date.
+// A value read as a date by the field's Format (in its order of day, month and year, a day or
+// month without its leading zero too) and written with mask; an empty result with ok false
+// when it does not read as a date.
 QString formatFieldDate(ZDX_Field_Class& field, const QString& raw, const QString& mask, bool* ok)
 {
-    QDateTime date;
-    *ok = !field.Format().isEmpty() && Common_Functions::ParseDateByFormat(raw, field.Format(), date) &&
-          date.isValid();
-    return *ok ? FormatText::formatDate(date, mask) : QString();
+    const QDate date = field.Format().isEmpty() ? QDate() : Common_Functions::ReadDateByMask(raw, field.Format());
+    *ok = date.isValid();
+    return *ok ? FormatText::formatDate(QDateTime(date, QTime(0, 0)), mask) : QString();
 }
 
 // One part made from a field's value, cleaned to a single name; what cleaning refused

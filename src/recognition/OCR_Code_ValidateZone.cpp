@@ -85,32 +85,14 @@ QString validationMaskOf(ZDX_Field_Class& field)
     return field.InputValidationMask();
 }
 
-// A value written in three parts by "/" or "-" read part by part in the mask's order of day,
-// month and year, however many digits the day and month have: "2/05/1941" in a "MM/DD/YYYY"
-// field is the 5th of February on any workstation. A year of one or two digits is widened by
-// the two-digit-year window. Invalid when the parts are not three numbers that make a date in
-// that order.
-QDateTime dateInMaskOrder(const QString& value, const QString& format)
+// The characters a date field's mask writes between its day, month and year ("." in
+// "DD.MM.YYYY", the blanks of "DD MMM YYYY").
+QString maskSeparators(const QString& format)
 {
-    const QString mask = format.toLower();
-    const qsizetype day = mask.indexOf(u'd'), month = mask.indexOf(u'm'), year = mask.indexOf(u'y');
-    if (day < 0 || month < 0 || year < 0 || DateFormatHasNames(format)) return QDateTime();
-    static const QRegularExpression separator(QStringLiteral("[/\\-]"));
-    const QStringList parts = value.split(separator);
-    if (parts.size() != 3) return QDateTime();
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 4) return QDateTime();
-        for (const QChar c : part)
-            if (!isDigit(c)) return QDateTime();
-    }
-    // The parts in the order the mask writes day, month and year.
-    const auto place = [&](qsizetype at) { return int((at > day) + (at > month) + (at > year)); };
-    const QString& d = parts[place(day)];
-    const QString& m = parts[place(month)];
-    const QString& y = parts[place(year)];
-    if (d.size() > 2 || m.size() > 2 || y.size() == 3) return QDateTime();
-    const QDate date(y.size() <= 2 ? Common_Functions::FourDigitYear(y) : y.toInt(), m.toInt(), d.toInt());
-    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    QString separators;
+    for (const QChar c : format)
+        if (!c.isLetterOrNumber() && !separators.contains(c)) separators += c;
+    return separators;
 }
 
 // The date a value of a date field stands for, read by the field's own mask whatever the
@@ -124,20 +106,23 @@ QDateTime dateOf(const QString& read, const QString& format)
 {
     // What the date filter keeps of the value: a mark read beside the date is no part of it.
     const bool names = DateFormatHasNames(format);
+    const QString ownSeparators = maskSeparators(format);
     QString value;
     for (const QChar c : read)
-        if (isDigit(c) || c == u'/' || c == u'-' || (names && isLetter(c))) value += c;
+        if (isDigit(c) || c == u'/' || c == u'-' || ownSeparators.contains(c) || (names && isLetter(c)))
+            value += c;
     QDateTime byMask;
     if (Common_Functions::ParseDateByFormat(value, format, byMask)) return byMask;
     static const QRegularExpression separators(QStringLiteral("[/\\-.]"));
-    if (!value.contains(separators)) {
+    if (!value.contains(separators) && !names) {
         QString bare = format;
         bare.remove(separators);
         byMask = QDateTime();
         if (bare != format && Common_Functions::ParseDateByFormat(value, bare, byMask)) return byMask;
         return QDateTime();
     }
-    return dateInMaskOrder(value, format);
+    const QDate date = Common_Functions::ReadDateByMask(value, format);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
 // The replacement a mask character asks for at one position; the character itself when
@@ -250,7 +235,8 @@ bool keeps(QChar c, const QString& result, const QString& format, bool numeric, 
         return true;
     }
     if (date) {
-        if (c == u'/' || c == u'-') return format.contains(c);
+        if (c == u'/' || c == u'-' || (!c.isLetterOrNumber() && c != kBackspace && format.contains(c)))
+            return format.contains(c);
         if (letter) return DateFormatHasNames(format);
         return digit || backspace;
     }
@@ -414,8 +400,18 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
         date = field.IsDate();
         maskFormat = IsNumberFormatMask(format);
     });
+    // The points, commas, blanks, colons and semicolons read in a date go, but for those its
+    // own mask writes: "05.02.1973" stays whole in a "DD.MM.YYYY" field.
     if (date)
-        step([&] { v = Common_Functions::ReplaceRegEx(v, QStringLiteral("[\\., :;]"), QString(), true); });
+        step([&] {
+            QString unwanted;
+            for (const QChar c : QStringLiteral("., :;"))
+                if (!maskSeparators(format).contains(c)) unwanted += c;
+            if (!unwanted.isEmpty())
+                v = Common_Functions::ReplaceRegEx(v, QStringLiteral("[") + QRegularExpression::escape(unwanted) +
+                                                          QStringLiteral("]"),
+                                                   QString(), true);
+        });
     if (numeric || (date && !DateFormatHasNames(format)))
         step([&] { v = exchange(v, kLetterToDigit, std::size(kLetterToDigit)); });
     if (!numeric && !date && (format == u"A-Z" || format == u"A-Z,Punc"))
@@ -424,10 +420,15 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     // a stroke too many: the filter would drop it, and the value its letter.
     if (!numeric && !date && lettersWithoutSigns(format))
         step([&] { v.replace(u'$', writtenInCapitals(v) ? u'S' : u's'); });
+    // A date written by its mask is what the mask allows, a month's name in the workstation's
+    // language with its accents and points too: the filter below leaves it whole.
+    bool writtenByMask = false;
     if (date)
         step([&] {
             const QDateTime parsed = dateOf(v, format);
-            if (parsed.isValid()) v = FormatText::formatDate(parsed, format.toLower());
+            if (!parsed.isValid()) return;
+            v = FormatText::formatDate(parsed, format.toLower());
+            writtenByMask = true;
         });
     step([&] {
         for (const QChar c : field.InputCharactersToRemove())
@@ -440,7 +441,10 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     step([&] { v = replaceConfigured(v, field.ReplaceInputStringFrom(), field.ReplaceInputStringTo()); });
     step([&] { v = applyCase(v, field.IndexCase()); });
     if (maskFormat) v = v.trimmed();
-    step([&] { v = filter(v, format, field.MaxLength(), numeric, date, maskFormat); });
+    step([&] {
+        if (writtenByMask) v.truncate(std::max<int32_t>(0, field.MaxLength()));
+        else v = filter(v, format, field.MaxLength(), numeric, date, maskFormat);
+    });
     step([&] { v = formatResult(v, format, field.FillZeros(), maskFormat); });
     return v.trimmed();
 }

@@ -32,7 +32,7 @@ QString lengthMessage(const QString& familyWord, const QString& name)
 
 } // namespace
 
-bool ValueConvertsToType(const QString& value, const QString& type)
+bool ValueConvertsToType(const QString& value, const QString& type, const QString& dateMask)
 {
     const QString t = type.trimmed();
     if (t == QLatin1String("Boolean")) {
@@ -42,7 +42,7 @@ bool ValueConvertsToType(const QString& value, const QString& type)
     if (t == QLatin1String("Currency") || t == QLatin1String("Float")) return isNumber(value);
     if (t == QLatin1String("Integer")) return isWholeNumber(value);
     if (t == QLatin1String("Date"))
-        return Common_Functions::TextToDate(value.trimmed(), true, QDateTime()).isValid();
+        return Common_Functions::ReadDateByMask(value, dateMask).isValid();
     if (t == QLatin1String("Menu")) return isWholeNumber(value.section(u'.', 0, 0));
     return true;
 }
@@ -92,7 +92,7 @@ bool CheckPreviewRow(const QStringList& values, const QList<MappingCheckRow>& ro
             say(lengthMessage(familyWord, r.name));
             passed = false;
         }
-        if (!ValueConvertsToType(value, r.type))
+        if (!ValueConvertsToType(value, r.type, r.dateMask))
             say(QStringLiteral("Input Data data type conversion failed for ") + familyWord +
                 QStringLiteral(" Field: ") + r.type);
     }

@@ -21,6 +21,9 @@ struct MappingCheckRow
     QString name;
     QString type;
     QString length;
+    // The date mask of the field that wrote the input column (Common_Functions::
+    // IndexFileDateMask); empty when no writer is known: a date is then read day first.
+    QString dateMask;
 };
 
 // Checks the preview row (column 1 first) against the rows 0 to 11 of one destination,
@@ -30,8 +33,9 @@ struct MappingCheckRow
 bool CheckPreviewRow(const QStringList& values, const QList<MappingCheckRow>& rows, const QString& familyWord,
                      bool docuShareFolderRow, QStringList* messages);
 
-// Whether value converts to a field of that type ("Boolean", "Currency", "Date", "Float",
-// "Integer", "Menu": the number before the first "."); any other type takes every value.
-bool ValueConvertsToType(const QString& value, const QString& type);
+// Whether value converts to a field of that type ("Boolean", "Currency", "Date": read by
+// dateMask (Common_Functions::ReadDateByMask, day first when empty), "Float", "Integer",
+// "Menu": the number before the first "."); any other type takes every value.
+bool ValueConvertsToType(const QString& value, const QString& type, const QString& dateMask = QString());
 
 } // namespace Upload_Code

@@ -153,7 +153,7 @@ TEST_F(ObjectiveWriterTest, SevenDotZeroRowsBecomeDocumentsAsTheirRowsSay)
          [&](const StoredObject& d) {
              EXPECT_EQ(d.catalogueValue(q("Project Code")), q("ABC"));
              EXPECT_EQ(d.catalogueValue(q("Client")), q("Smith, John"));
-             EXPECT_EQ(d.catalogueValue(q("Received")), QLocale().toString(QDate(2024, 11, 5), QLocale::ShortFormat));
+             EXPECT_EQ(d.catalogueValue(q("Received")), q("2024-11-05"));
              EXPECT_EQ(d.catalogueValue(q("Approved")), q("1"));
              EXPECT_EQ(d.catalogueValue(q("Amount")), q("12.50"));
              EXPECT_EQ(d.catalogueValue(q("Note")), q("Checked, twice"));

@@ -2,6 +2,8 @@
 #include "foundation/Common_Functions_Dates.h"
 #include "platform/text/FormatText.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace Common_Functions;
@@ -196,6 +198,116 @@ TEST(DateFreeText, TextToDateFallsBackToTheDefault)
                  {"a.b.2024", true, fallback},       {"", false, fallback}};
     for (const auto& c : cases)
         EXPECT_EQ(TextToDate(QString::fromUtf8(c.text), c.dayFirst, fallback), c.expected) << c.text;
+}
+
+// A date read in a given order: the same date on every workstation, the century of a
+// four-digit year kept and a two-digit one widened by the window, never read in another order.
+TEST(DateInAnOrder, ReadsOnlyInTheOrderGivenWithItsCentury)
+{
+    using O = DateOrder;
+    const struct
+    {
+        const char* text;
+        O order;
+        QDate expected; // invalid: no date in that order
+    } cases[] = {
+        {"02/05/1941", O::MonthDayYear, QDate(1941, 2, 5)},
+        {"02/05/1941", O::DayMonthYear, QDate(1941, 5, 2)},
+        {"2/5/41", O::MonthDayYear, QDate(1941, 2, 5)},
+        {"2/5/41", O::DayMonthYear, QDate(1941, 5, 2)},
+        {"2/5/2041", O::MonthDayYear, QDate(2041, 2, 5)},
+        {"5.2.24", O::DayMonthYear, QDate(2024, 2, 5)},
+        {"05 02 1941", O::DayMonthYear, QDate(1941, 2, 5)},
+        {"5\\2\\1941", O::DayMonthYear, QDate(1941, 2, 5)},
+        {"1941-2-5", O::YearMonthDay, QDate(1941, 2, 5)},
+        {"19410205", O::YearMonthDay, QDate(1941, 2, 5)},
+        {"02051941", O::MonthDayYear, QDate(1941, 2, 5)},
+        {"050241", O::DayMonthYear, QDate(1941, 2, 5)},
+        {"02/25/1941", O::DayMonthYear, QDate()},
+        {"25/02/1941", O::MonthDayYear, QDate()},
+        {"41-2-5", O::YearMonthDay, QDate()},
+        {"2/5/941", O::MonthDayYear, QDate()},
+        {"2//5/1941", O::MonthDayYear, QDate()},
+        {"2/5", O::MonthDayYear, QDate()},
+        {"1/2/3/4", O::DayMonthYear, QDate()},
+        {"5-Feb-1941", O::DayMonthYear, QDate()},
+        {"", O::DayMonthYear, QDate()},
+    };
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Japanese, QLocale::Japan)}) {
+        QLocale::setDefault(locale);
+        for (const auto& c : cases)
+            EXPECT_EQ(ReadDate(QString::fromUtf8(c.text), c.order), c.expected)
+                << c.text << " in order " << int(c.order) << " on " << locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// A date read by a field's mask: as the mask writes it, or part by part in the mask's order,
+// points, other separators, a lost leading zero and month names (English or the
+// workstation's) included.
+TEST(DateInAnOrder, ReadsByTheFieldsMask)
+{
+    const struct
+    {
+        const char* text;
+        const char* mask;
+        QDate expected;
+    } cases[] = {
+        {"02/05/1941", "MM/DD/YYYY", QDate(1941, 2, 5)},
+        {"2/5/1941", "MM/DD/YYYY", QDate(1941, 2, 5)},
+        {"2-5-41", "MM/DD/YYYY", QDate(1941, 2, 5)},
+        {"05.02.1973", "DD.MM.YYYY", QDate(1973, 2, 5)},
+        {"05021973", "DD.MM.YYYY", QDate(1973, 2, 5)},
+        {"5-Feb-1973", "DD-MMM-YYYY", QDate(1973, 2, 5)},
+        {"05-FEB-2041", "dd-mmm-yyyy", QDate(2041, 2, 5)},
+        {"5 February 1973", "D MMMM YYYY", QDate(1973, 2, 5)},
+        {"1941-02-05", "YYYY-MM-DD", QDate(1941, 2, 5)},
+        {"19410205", "yyyymmdd", QDate(1941, 2, 5)},
+        {"02/05/1941 10:30", "MM/DD/YYYY hh:mm", QDate(1941, 2, 5)},
+        {"05/02/1941", "", QDate(1941, 2, 5)},
+        {"25/02/1941", "MM/DD/YYYY", QDate()},
+        {"5-Fbr-1973", "DD-MMM-YYYY", QDate()},
+        {"2/1941", "MM/DD/YYYY", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadDateByMask(QString::fromUtf8(c.text), QString::fromUtf8(c.mask)), c.expected)
+            << c.text << " by " << c.mask;
+    // The field's own check takes a month's name where its mask writes one.
+    EXPECT_TRUE(IsDateInFormat(QStringLiteral("05-Feb-1973"), QStringLiteral("DD-MMM-YYYY")));
+    EXPECT_FALSE(IsDateInFormat(QStringLiteral("5-Feb-1973"), QStringLiteral("DD-MMM-YYYY")));
+}
+
+TEST(DateInAnOrder, MasksGiveTheirOrderAndStoresGetOneForm)
+{
+    EXPECT_EQ(DateOrderOfMask(QStringLiteral("MM/DD/YYYY")), DateOrder::MonthDayYear);
+    EXPECT_EQ(DateOrderOfMask(QStringLiteral("dd.mm.yy")), DateOrder::DayMonthYear);
+    EXPECT_EQ(DateOrderOfMask(QStringLiteral("yyyy-mm-dd hh:mm")), DateOrder::YearMonthDay);
+    EXPECT_EQ(DateOrderOfMask(QStringLiteral("dd hh:mm"), DateOrder::MonthDayYear), DateOrder::MonthDayYear);
+    EXPECT_EQ(DateOrderOfMask(QString()), DateOrder::DayMonthYear);
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(DateForStore(QDate(1941, 2, 5)), QStringLiteral("1941-02-05"));
+        EXPECT_EQ(DateForStore(QDate(2041, 2, 5)), QStringLiteral("2041-02-05"));
+    }
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(DateForStore(QDate()).isEmpty());
+}
+
+// The index files this process wrote keep the date mask of each column until forgotten.
+TEST(DateInAnOrder, IndexFileColumnsKeepTheirWritersMask)
+{
+    const QString file = QStringLiteral("/tmp/velmora-index-masks/batch.txt");
+    NoteIndexFileDateMasks(file, {QString(), QString(), QStringLiteral("yyyymmdd"), QString(), QString(),
+                                  QStringLiteral("MM/DD/YYYY")});
+    EXPECT_EQ(IndexFileDateMask(file, 6), QStringLiteral("MM/DD/YYYY"));
+    EXPECT_EQ(IndexFileDateMask(QStringLiteral("/tmp/velmora-index-masks/./batch.txt"), 3), QStringLiteral("yyyymmdd"));
+    EXPECT_TRUE(IndexFileDateMask(file, 1).isEmpty());
+    EXPECT_TRUE(IndexFileDateMask(file, 7).isEmpty());
+    EXPECT_TRUE(IndexFileDateMask(QStringLiteral("/tmp/velmora-index-masks/other.txt"), 6).isEmpty());
+    NoteIndexFileDateMasks(file, {});
+    EXPECT_TRUE(IndexFileDateMask(file, 6).isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

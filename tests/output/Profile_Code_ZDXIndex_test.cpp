@@ -4,6 +4,7 @@
 // count, one file per document and one combined file, the second file and the "_bak"
 // copies; the record templates' delimiter rules; the upload hand-off.
 
+#include "foundation/Common_Functions_Dates.h"
 #include "output/Profile_Code_ZDXIndex.h"
 #include "output/ZdxOutputFixture.h"
 #include "settings/ZDX_OMRGroups.h"
@@ -97,6 +98,31 @@ TEST_F(ZdxIndexTest, NoOutputFileWritesNoRecordButStillHandsOverToTheUpload)
     ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
     EXPECT_FALSE(QFileInfo::exists(paths.index1));
     EXPECT_EQ(host.uploads, QStringList{"Archive|" + paths.index1});
+}
+
+// The upload run reads each date column in the order of the field that wrote it: the profile
+// date's mask and each date field's own Format where its value stands alone; the index file
+// holds the values as the fields wrote them.
+TEST_F(ZdxIndexTest, TheUploadRunKnowsTheMaskOfEachDateColumnWhileItRuns)
+{
+    job->setUploadName(QStringLiteral("Archive"));
+    field(1).setIsDate(true);
+    field(1).setFormat(QStringLiteral("MM/DD/YYYY"));
+    field(2).setIsDate(true);
+    field(2).setFormat(QStringLiteral("DD.MM.YYYY"));
+    field(2).setPrefixCharacters(QStringLiteral("On "));
+    fill({"A1", "2/5/1941", "05.02.2041"});
+    QStringList masks;
+    host.duringUpload = [&](const QString& indexFile) {
+        for (int column = 1; column <= 9; ++column)
+            masks << Common_Functions::IndexFileDateMask(indexFile, column);
+    };
+    Profile_Code::ZDXIndexPaths paths;
+    ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+    EXPECT_EQ(masks, (QStringList{QString(), QString(), QStringLiteral("yyyymmdd"), QString(), QString(), QString(),
+                                  QStringLiteral("MM/DD/YYYY"), QString(), QString()}));
+    EXPECT_EQ(read(paths.index1), utf8(head("one") + ",\"A1\",\"2/5/1941\",\"On 05.02.2041\"\r\n"));
+    EXPECT_TRUE(Common_Functions::IndexFileDateMask(paths.index1, 7).isEmpty()) << "forgotten after the run";
 }
 
 TEST_F(ZdxIndexTest, FailedUploadReturnsZeroWithBothPathsAndKeepsTheFiles)

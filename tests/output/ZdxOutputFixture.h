@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 class ZdxTestPrompts : public NamingPrompts
@@ -41,6 +43,7 @@ public:
     bool RunUpload(const QString& type, const QString& file) override
     {
         uploads << type + u'|' + file;
+        if (duringUpload) duringUpload(file);
         return uploadSucceeds;
     }
     bool ChooseRouteJob(int32_t reason, QString* job) override
@@ -69,6 +72,8 @@ public:
     void SetIndexPanelEnabled(bool on) override { panelEnabled = on; }
 
     bool uploadSucceeds = true;
+    // Looks at the index file while the upload run has it.
+    std::function<void(const QString& indexFile)> duringUpload;
     QString routeTo;
     QMap<QString, QString> inputFolders;
     QStringList uploads, mailed, audit;

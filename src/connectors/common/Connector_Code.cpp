@@ -3,6 +3,7 @@
 
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "output/ProfileGlobals.h"
@@ -56,6 +57,16 @@ int32_t InputFieldNumberOf(Upload_Class& upload, int i)
 QString MappingValue(const UploadMappingRow& row)
 {
     return row.InputFieldNumber >= 1 ? UploadField(row.InputFieldNumber - 1) : QString();
+}
+
+QString MappingDateMask(const UploadMappingRow& row)
+{
+    return Common_Functions::IndexFileDateMask(UploadState().UploadInputFile, row.InputFieldNumber);
+}
+
+QDate MappingDate(const UploadMappingRow& row, const QString& value)
+{
+    return Common_Functions::ReadDateByMask(value, MappingDateMask(row));
 }
 
 bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path, QString* documentPath)

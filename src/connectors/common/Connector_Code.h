@@ -4,6 +4,7 @@
 // finds the row's document, checks the mandatory rows, and reports a failure. Each writer
 // calls these routines rather than doing any of it itself.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,12 @@ int32_t InputFieldNumberOf(Upload_Class& upload, int i);
 // The value of a mapping row: the text of its input column in the current row ("" when the
 // row has no input column or the column lies beyond the row).
 QString MappingValue(const UploadMappingRow& row);
+// The date mask of the field that wrote a mapping row's column of the index file in hand
+// (Common_Functions::IndexFileDateMask); empty when no writer is known.
+QString MappingDateMask(const UploadMappingRow& row);
+// A mapping row's value read as a date by MappingDateMask (Common_Functions::ReadDateByMask):
+// in its writer's order, day first when no writer is known. Invalid when it is no date so read.
+QDate MappingDate(const UploadMappingRow& row, const QString& value);
 
 // The document of the current row, named by mapping row 0 and resolved against the index
 // file's folder (UploadDocumentPath). Fails the row (FailUpload) when row 0 has no input

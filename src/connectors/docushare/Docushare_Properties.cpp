@@ -1,6 +1,7 @@
 #include "connectors/docushare/Docushare_Properties.h"
 
 #include "connectors/common/UploadGlobals.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -62,21 +63,9 @@ int32_t PropertyCode(const QString& type)
 QDate PropertyDate(const QString& value, const QString& length)
 {
     const QString len = length.trimmed();
-    int yearChars = 0;
-    if (len == QLatin1String("10"))
-        yearChars = 4;
-    else if (len == QLatin1String("8"))
-        yearChars = 2;
-    else
-        return {};
-    const QString day = value.mid(0, 2);
-    const QString month = value.mid(3, 2);
-    const QString year = value.mid(6, yearChars);
-    if (day.size() != 2 || month.size() != 2 || year.size() != yearChars) return {};
-    if (!allDigits(day) || !allDigits(month) || !allDigits(year)) return {};
-    int y = year.toInt();
-    if (yearChars == 2) y += y < 30 ? 2000 : 1900;
-    return QDate(y, month.toInt(), day.toInt());
+    if (len != QLatin1String("10") && len != QLatin1String("8")) return {};
+    // Day first; a four-digit year is kept in a field of 8 too ("05/02/1941" is 1941).
+    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
 }
 
 QString MenuNumber(const QString& value, bool* valid)
@@ -101,7 +90,7 @@ QString MenuNumber(const QString& value, bool* valid)
 }
 
 bool ConvertPropertyValue(const QString& type, const QString& length, const QString& value,
-                          QVariant* converted, QString* error, bool* menuInvalid)
+                          QVariant* converted, QString* error, bool* menuInvalid, const QString& dateMask)
 {
     const auto refuse = [&](const QString& what) {
         if (error) *error = what;
@@ -132,7 +121,10 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
     case DocuShare::kPropDate: {
         const QString len = length.trimmed();
         if (len != QLatin1String("10") && len != QLatin1String("8")) return true; // no date format: nothing set
-        const QDate date = PropertyDate(value, length);
+        const QDate date =
+            dateMask.isEmpty() ? PropertyDate(value, length) : Common_Functions::ReadDateByMask(value, dateMask);
+        if (!date.isValid() && !dateMask.isEmpty())
+            return refuse(QStringLiteral("not a date of the form ") + dateMask.toLower());
         if (!date.isValid()) return refuse(QStringLiteral("not a date of the form dd/mm/") +
                                            (len == QLatin1String("10") ? QStringLiteral("yyyy") : QStringLiteral("yy")));
         *converted = date;
@@ -193,7 +185,8 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         QVariant converted;
         QString reason;
         bool menuInvalid = false;
-        if (!ConvertPropertyValue(row.FieldType, row.FieldLength, value, &converted, &reason, &menuInvalid)) {
+        if (!ConvertPropertyValue(row.FieldType, row.FieldLength, value, &converted, &reason, &menuInvalid,
+                                  Connector_Code::MappingDateMask(row))) {
             Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure, row.FieldName + QStringLiteral(": ") + reason);
             return Connector_Code::FailUpload(QStringLiteral("Invalid ") + row.FieldType + QStringLiteral(" value \"") +
                                               value + QStringLiteral("\" for DocuShare field ") + row.FieldName +

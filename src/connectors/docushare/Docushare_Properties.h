@@ -25,13 +25,15 @@ int32_t PropertyCode(const QString& type);
 // number, a number that is none, an Integer outside 32 bits, a date that is none).
 // A Date row whose length is neither 10 nor 8 converts to nothing: true with an invalid
 // *converted. Menu values always convert; *menuInvalid tells that "-1" stands in for one
-// whose number could not be read.
+// whose number could not be read. With dateMask (the date mask of the field that wrote the
+// value) a date is read by that mask (Common_Functions::ReadDateByMask) instead of by its places.
 bool ConvertPropertyValue(const QString& type, const QString& length, const QString& value,
-                          QVariant* converted, QString* error, bool* menuInvalid = nullptr);
+                          QVariant* converted, QString* error, bool* menuInvalid = nullptr,
+                          const QString& dateMask = QString());
 
-// Dates of a row by its length: "10" reads characters 1-2, 4-5 and 7-10 as day, month and
-// year; "8" characters 1-2, 4-5 and 7-8 with a two-digit year (00 to 29 in this century,
-// 30 to 99 in the last). Null for any other length, or when the characters name no date.
+// Dates of a row of length "10" or "8", read day first (Common_Functions::ReadDate): a
+// two-digit year by the window (00 to 29 in this century, 30 to 99 in the last), a four-digit
+// one kept whatever the length. Null for any other length, or when the value is no date.
 QDate PropertyDate(const QString& value, const QString& length);
 
 // A Menu value "n.Option": n as a decimal text ("02" gives "2"), "-1" when n is no whole

@@ -67,27 +67,13 @@ bool booleanOf(const QString& value)
     return result;
 }
 
-// The date of a "Date" row: day in characters 1-2, month in 4-5 and the year in 7-10 (length
-// 10) or, as two digits, in 7-8 (length 8), read as day/month/year.
-QDate dateOf(const QString& value, int32_t length)
+// The date of a "Date" row (of length 10 or 8): read by the date mask of the field that wrote
+// the value, day first when none is known (a four-digit year kept whatever the length).
+QDate dateOf(const QString& value, const QString& mask)
 {
-    const auto digits = [&](int from, int count) {
-        const QString part = value.mid(from, count);
-        bool ok = part.size() == count;
-        for (QChar c : part)
-            ok = ok && c.isDigit();
-        if (!ok)
-            raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a date"),
-                  Err::TypeMismatch);
-        return part;
-    };
-    const int day = digits(0, 2).toInt();
-    const int month = digits(3, 2).toInt();
-    const int year = length == 10 ? digits(6, 4).toInt() : Common_Functions::FourDigitYear(digits(6, 2));
-    const QDate date(year, month, day);
+    const QDate date = Common_Functions::ReadDateByMask(value, mask);
     if (!date.isValid())
-        raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a date"),
-              Err::TypeMismatch);
+        raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a date"), Err::TypeMismatch);
     return date;
 }
 
@@ -207,7 +193,7 @@ bool upload()
             setAttribute(*profile, row.FieldName,
                          booleanOf(value) ? QStringLiteral("1") : QStringLiteral("0"));
         else if (kind == QLatin1String("Date") && (length == 10 || length == 8))
-            setAttribute(*profile, row.FieldName, dateOf(value, length));
+            setAttribute(*profile, row.FieldName, dateOf(value, Connector_Code::MappingDateMask(row)));
     }
 
     // A stored profile stays only with its version written; every way out short of that

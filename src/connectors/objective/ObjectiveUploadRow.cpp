@@ -1,10 +1,10 @@
 #include "connectors/objective/ObjectiveUploadRow.h"
 
 #include "connectors/objective/ObjectiveValues.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 
-#include <QLocale>
 
 namespace ObjectiveUploadRow {
 
@@ -58,10 +58,11 @@ std::optional<QString> Objective70Value(const Connector_Code::UploadMappingRow& 
     }
     if (plainType(row)) return value;
     if (typeIs(row, "Date")) {
-        const std::optional<QDate> date = ObjectiveValues::Objective70Date(value, row.FieldLength);
+        const std::optional<QDate> date = ObjectiveValues::Objective70Date(value, row.FieldLength,
+                                                                                    Connector_Code::MappingDateMask(row));
         if (!date) return QString(); // the rule has no case for it: the row adds nothing
         if (!date->isValid()) return unreadable(row, "date", value);
-        return QLocale().toString(*date, QLocale::ShortFormat);
+        return Common_Functions::DateForStore(*date);
     }
     return QString();
 }
@@ -71,7 +72,8 @@ std::optional<QString> Objective63Value(const Connector_Code::UploadMappingRow& 
     if (typeIs(row, "Boolean")) return ObjectiveValues::Objective63Boolean(value);
     if (plainType(row)) return value;
     if (typeIs(row, "Date")) {
-        const QDate date = ObjectiveValues::Objective63Date(value, row.FieldLength.trimmed());
+        const QDate date = ObjectiveValues::Objective63Date(value, row.FieldLength.trimmed(),
+                                                           Connector_Code::MappingDateMask(row));
         if (!date.isValid()) return unreadable(row, "date", value);
         return ObjectiveValues::Objective63DateText(date);
     }

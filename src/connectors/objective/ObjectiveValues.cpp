@@ -6,30 +6,6 @@
 
 namespace ObjectiveValues {
 
-namespace {
-
-// A whole number of decimal digits only (no sign, no blanks); -1 otherwise.
-int digitsValue(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 9) return -1;
-    int value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
-// A year of one or two digits widened by the window 1930-2029, as the dates of index values
-// are read everywhere; longer years as they are.
-int widenedYear(const QString& text, int value)
-{
-    if (text.size() > 2) return value;
-    return value < 30 ? 2000 + value : 1900 + value;
-}
-
-} // namespace
-
 QString NormaliseFolderId(const QString& value)
 {
     QString out;
@@ -74,46 +50,25 @@ bool SplitKestraValue(const QString& value, QString* fileNumber, QString* subFol
     return true;
 }
 
-std::optional<QDate> Objective70Date(const QString& value, const QString& length)
+std::optional<QDate> Objective70Date(const QString& value, const QString& length, const QString& mask)
 {
+    // The field that wrote the value says how it reads, whatever the row's length.
+    if (!mask.isEmpty()) return Common_Functions::ReadDateByMask(value, mask);
     bool ok = false;
     const int l = length.trimmed().toInt(&ok);
     if (!ok) return std::nullopt;
-    const bool slash = value.contains(u'/');
-    const bool dash = value.contains(u'-');
-    int monthAt = 0, yearAt = 0, yearLength = 0;
-    if (!slash && !dash) {
-        if (l == 8) monthAt = 2, yearAt = 4, yearLength = 4;
-        else if (l == 6) monthAt = 2, yearAt = 4, yearLength = 2;
-        else return std::nullopt;
-    } else {
-        if (l == 10) monthAt = 3, yearAt = 6, yearLength = 4;
-        else if (l == 8) monthAt = 3, yearAt = 6, yearLength = 2;
-        else return std::nullopt;
-    }
-    const QString dayText = value.mid(0, 2);
-    const QString monthText = value.mid(monthAt, 2);
-    const QString yearText = value.mid(yearAt, yearLength);
-    const int day = digitsValue(dayText);
-    const int month = digitsValue(monthText);
-    const int year = digitsValue(yearText);
-    if (day < 0 || month < 0 || year < 0) return QDate();
-    return QDate(widenedYear(yearText, year), month, day); // invalid when not a date
+    const bool separated = value.contains(u'/') || value.contains(u'-');
+    if (!separated && l != 8 && l != 6) return std::nullopt;
+    if (separated && l != 10 && l != 8) return std::nullopt;
+    // Day first, a four-digit year kept even in a field of 8 ("05/02/1941" is 1941).
+    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
 }
 
-QDate Objective63Date(const QString& value, const QString& length)
+QDate Objective63Date(const QString& value, const QString&, const QString& writerMask)
 {
-    QString text = value;
-    QString mask;
-    if (text.contains(u'-') || text.contains(u'/')) {
-        text.replace(u'-', u'/');
-        mask = length == QLatin1String("10") ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yy");
-    } else {
-        mask = length == QLatin1String("8") ? QStringLiteral("ddmmyyyy") : QStringLiteral("ddmmyy");
-    }
-    QDateTime read;
-    if (!Common_Functions::ParseDateByFormat(text, mask, read)) return QDate();
-    return read.date();
+    // Day first (dd/mm/yyyy, dd/mm/yy, ddmmyyyy or ddmmyy) unless the field that wrote the
+    // value says otherwise; a four-digit year is kept whatever the row's length.
+    return Common_Functions::ReadDateByMask(value, writerMask);
 }
 
 QString Objective63DateText(const QDate& date)

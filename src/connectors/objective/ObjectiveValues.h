@@ -28,12 +28,15 @@ bool SplitKestraValue(const QString& value, QString* fileNumber, QString* subFol
 
 // The 7.0 catalogue date of a value for a field of that length: nullopt when the rule has no
 // case for the value's separators and the length (the row adds nothing); an invalid QDate
-// when the case applies but the pieces are not a date.
-std::optional<QDate> Objective70Date(const QString& value, const QString& length);
+// when the case applies but the value is not a date read day first (a four-digit year kept
+// whatever the length). With the date mask of the field that wrote the value, the value is
+// read by that mask instead (Common_Functions::ReadDateByMask), whatever the length.
+std::optional<QDate> Objective70Date(const QString& value, const QString& length, const QString& mask = QString());
 
-// The 6.3 catalogue date of a value for a field of that length, read by its format
-// ("dd/mm/yyyy", "dd/mm/yy", "ddmmyyyy" or "ddmmyy"); invalid when the value does not fit.
-QDate Objective63Date(const QString& value, const QString& length);
+// The 6.3 catalogue date of a value: read day first ("dd/mm/yyyy", "dd/mm/yy", "ddmmyyyy",
+// "ddmmyy", a four-digit year kept whatever the field's length), or by the date mask of the
+// field that wrote the value when one is given; invalid when it is no date so read.
+QDate Objective63Date(const QString& value, const QString& length, const QString& mask = QString());
 // A date as the 6.3 library takes it: "dd/mm/yyyy".
 QString Objective63DateText(const QDate& date);
 

@@ -71,10 +71,10 @@ std::optional<TrimContext::Location> locationOf(const RowState& state, const Upl
     return location;
 }
 
-QDateTime dateOf(const QString& name, const QString& value)
+QDateTime dateOf(const UploadMappingRow& row, const QString& value)
 {
-    const QDate date = TRIM_Code::Format_TRIM_Date(value);
-    if (!date.isValid()) failRow(QStringLiteral("Invalid date ") + value + QStringLiteral(" for ") + name);
+    const QDate date = TRIM_Code::Format_TRIM_Date(value, Connector_Code::MappingDateMask(row));
+    if (!date.isValid()) failRow(QStringLiteral("Invalid date ") + value + QStringLiteral(" for ") + row.FieldName);
     return QDateTime(date, QTime(0, 0));
 }
 
@@ -156,9 +156,9 @@ void setFixed(RowState& state, const UploadMappingRow& row, const QString& upper
     } else if (upper == QLatin1String("CLASSIFICATION")) {
         setClassification(state, value);
     } else if (upper == QLatin1String("DATE CREATED")) {
-        check(record.setDateCreated(dateOf(row.FieldName, value)), QStringLiteral("The date created could not be set"));
+        check(record.setDateCreated(dateOf(row, value)), QStringLiteral("The date created could not be set"));
     } else if (upper == QLatin1String("DATE DUE")) {
-        check(record.setDateDue(dateOf(row.FieldName, value)), QStringLiteral("The date due could not be set"));
+        check(record.setDateDue(dateOf(row, value)), QStringLiteral("The date due could not be set"));
     } else if (upper == QLatin1String("EXTERNAL ID")) {
         check(record.setExternalId(value), QStringLiteral("The external id could not be set"));
     } else if (upper == QLatin1String("FINALISE RECORD")) {
@@ -186,7 +186,7 @@ void setFixed(RowState& state, const UploadMappingRow& row, const QString& upper
 }
 
 // A "Date/Time" value: now for "NOW" or "TODAY", otherwise a date with or without a time.
-QDateTime dateTimeOf(const QString& value)
+QDateTime dateTimeOf(const UploadMappingRow& row, const QString& value)
 {
     const QString text = value.trimmed();
     if (text.compare(QLatin1String("NOW"), Qt::CaseInsensitive) == 0 ||
@@ -194,7 +194,7 @@ QDateTime dateTimeOf(const QString& value)
         return QDateTime::currentDateTime();
     const QString datePart = text.section(u' ', 0, 0);
     const QString timePart = text.section(u' ', 1).trimmed();
-    const QDate date = TRIM_Code::Format_TRIM_Date(datePart);
+    const QDate date = TRIM_Code::Format_TRIM_Date(datePart, Connector_Code::MappingDateMask(row));
     QTime time(0, 0);
     if (!timePart.isEmpty()) {
         time = QTime::fromString(timePart, QStringLiteral("H:mm:ss"));
@@ -216,9 +216,9 @@ std::optional<QVariant> typedValue(RowState& state, const UploadMappingRow& row,
             failRow(QStringLiteral("Invalid Boolean value ") + value + QStringLiteral(" for ") + row.FieldName);
         return QVariant(on ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    if (type == QLatin1String("Date")) return QVariant(dateOf(row.FieldName, value).date());
+    if (type == QLatin1String("Date")) return QVariant(dateOf(row, value).date());
     if (type == QLatin1String("Date/Time")) {
-        const QDateTime when = dateTimeOf(value);
+        const QDateTime when = dateTimeOf(row, value);
         logAttribute(QStringLiteral("DateTime value = ") + value.trimmed());
         return QVariant(when);
     }

@@ -59,9 +59,10 @@ QString LocationReference(const TrimContext::Location& location);
 
 QString BuildTRIMTitle(const QString& templateText, const QDateTime& when, const QString& container,
                        const QString& recordTypeName);
-// A date of an index value (dd/mm/yyyy, dd-mm-yyyy or ddmmyyyy); an invalid QDate (the
-// zero date) when it does not read as one.
-QDate Format_TRIM_Date(const QString& text);
+// A date of an index value read by the date mask of the field that wrote it
+// (Common_Functions::ReadDateByMask); with no mask day first (dd/mm/yyyy, dd-mm-yyyy or
+// ddmmyyyy). An invalid QDate (the zero date) when it does not read as one.
+QDate Format_TRIM_Date(const QString& text, const QString& mask = QString());
 QStringList GetTRIMFieldTypes();
 QStringList GetTRIMFieldNames();
 

@@ -44,13 +44,9 @@ QString BuildTRIMTitle(const QString& templateText, const QDateTime& when, const
     return title;
 }
 
-QDate Format_TRIM_Date(const QString& text)
+QDate Format_TRIM_Date(const QString& text, const QString& mask)
 {
-    QString date = text.trimmed();
-    date.replace(u'-', u'/');
-    // Eight digits without separators read as ddmmyyyy.
-    if (!date.contains(u'/')) date = date.left(2) + u'/' + date.mid(2, 2) + u'/' + date.mid(4);
-    return Common_Functions::TextToDate(date, true, QDateTime()).date();
+    return Common_Functions::ReadDateByMask(text, mask);
 }
 
 QStringList GetTRIMFieldTypes()

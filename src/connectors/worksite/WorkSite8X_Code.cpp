@@ -73,11 +73,13 @@ bool isDateAttribute(int32_t attribute)
     return attribute >= WorkSite::kCustomBase + 21 && attribute <= WorkSite::kCustomBase + 24;
 }
 
-// A value as a date: "yyyy-mm-dd", or a date written day first.
-QDate dateOf(const QString& value)
+// A value as a date read by the date mask of the field that wrote its column; when no writer
+// is known, "yyyy-mm-dd" or a date written day first.
+QDate dateOf(const Connector_Code::UploadMappingRow& row, const QString& value)
 {
-    QDate date = QDate::fromString(value.trimmed(), Qt::ISODate);
-    if (!date.isValid()) date = Common_Functions::TextToDate(value, true, QDateTime()).date();
+    QDate date;
+    if (Connector_Code::MappingDateMask(row).isEmpty()) date = QDate::fromString(value.trimmed(), Qt::ISODate);
+    if (!date.isValid()) date = Connector_Code::MappingDate(row, value);
     if (!date.isValid()) clientFails(QStringLiteral("Type mismatch"));
     return date;
 }
@@ -315,7 +317,7 @@ bool upload()
             failText = [name](const QString& d) {
                 return QStringLiteral("Bad Value For ") + name + QStringLiteral(" Attribute :") + d;
             };
-            setAttribute(*profile, attribute, isDateAttribute(attribute) ? QVariant(dateOf(value)) : QVariant(value));
+            setAttribute(*profile, attribute, isDateAttribute(attribute) ? QVariant(dateOf(row, value)) : QVariant(value));
         }
 
         // 10. to 15. Check-in, filing and the number.

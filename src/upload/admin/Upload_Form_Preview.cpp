@@ -3,6 +3,7 @@
 #include "upload/admin/Upload_Form.h"
 
 #include "connectors/common/UploadGlobals.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/MsgBox.h"
 #include "foundation/PopCSVFile_Class.h"
@@ -128,6 +129,7 @@ bool Upload_Form::lxValidateData(bool showMessages)
             row.name = family->nameText(i);
             row.type = family->types->at(i)->currentText();
             row.length = family->lengths->at(i)->text();
+            row.dateMask = Common_Functions::IndexFileDateMask(PreviewFile(), row.inputField);
             rows << row;
         }
         QStringList messages;

@@ -1,5 +1,7 @@
 #include "zdx/designer/DB_SearchQuery.h"
 
+#include "foundation/Common_Functions_Dates.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -171,17 +173,12 @@ QDate ParseDate(const QString& text)
     const QString value = text.trimmed();
     QDate date = QDate::fromString(value, Qt::ISODate);
     if (date.isValid()) return date;
-    // The system's short date, with a four-digit year where it writes two.
-    const QLocale locale = QLocale::system();
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    date = locale.toDate(value, format);
+    // In the order of the system's short date, a two-digit year widened by the two-digit-year
+    // window; then day first.
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    date = Common_Functions::ReadDate(value, Common_Functions::DateOrderOfMask(format));
     if (date.isValid()) return date;
-    for (const char* format : {"d/M/yyyy", "d-M-yyyy", "d.M.yyyy"}) {
-        date = QDate::fromString(value, QLatin1String(format));
-        if (date.isValid()) return date;
-    }
-    return {};
+    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
 }
 
 QStringList ValidateCriteria(const QList<Criterion>& criteria)

@@ -11,6 +11,7 @@
 #include "zdx/designer/DB_SearchQuery.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,27 @@ TEST(DbSearchQueryTest, ValuesAreCheckedAgainstTheirColumnsType)
         SCOPED_TRACE(c.row.value.toStdString());
         EXPECT_EQ(ValidateCriteria({c.row}), c.messages);
     }
+}
+
+// A date criterion is read in the order of the workstation's short date (day first where it
+// writes none), with its century: a two-digit year by the window, a four-digit one kept. The
+// test runs again under a month-first and a year-first system locale.
+TEST(DbSearchQueryTest, DateCriteriaKeepTheirOrderAndCentury)
+{
+    const QString shortFormat = QLocale::system().dateFormat(QLocale::ShortFormat).toLower();
+    const bool monthFirst = shortFormat.indexOf(u'm') < shortFormat.indexOf(u'd');
+    EXPECT_EQ(ParseDate(q("1941-02-05")), QDate(1941, 2, 5));
+    EXPECT_EQ(ParseDate(q("2041-02-05")), QDate(2041, 2, 5));
+    if (shortFormat.indexOf(u'y') < shortFormat.indexOf(u'm')) {
+        EXPECT_EQ(ParseDate(q("1941/2/5")), QDate(1941, 2, 5));
+        EXPECT_EQ(ParseDate(q("5/2/41")), QDate(1941, 2, 5)) << "day first where the workstation's order does not read";
+        return;
+    }
+    EXPECT_EQ(ParseDate(q("2/5/41")), monthFirst ? QDate(1941, 2, 5) : QDate(1941, 5, 2));
+    EXPECT_EQ(ParseDate(q("2/5/2041")), monthFirst ? QDate(2041, 2, 5) : QDate(2041, 5, 2));
+    EXPECT_EQ(ParseDate(q("2/5/24")), monthFirst ? QDate(2024, 2, 5) : QDate(2024, 5, 2));
+    EXPECT_EQ(ParseDate(q("25/2/41")), QDate(1941, 2, 25));
+    EXPECT_FALSE(ParseDate(q("2/5")).isValid());
 }
 
 TEST(DbSearchQueryTest, ReturnOnlyColumnsComeFirstAndHidden)
