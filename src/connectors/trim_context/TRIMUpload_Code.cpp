@@ -292,7 +292,10 @@ bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings, M
     TrimContext::Database* database = TRIM_Code::TRIMDatabase();
     if (!database) sdkFails(QStringLiteral("There is no TRIM database connection"), QString());
     made.removeAll(database); // what an attempt on a lost connection could not take out
-    // What an earlier run of the row left in TRIM goes before the row is filed again.
+    // What an earlier run of the row left in TRIM goes before the row is filed again, on a
+    // connection that holds: one lost since the last run is made again first.
+    if (!UploadState().TakeUp.isEmpty() && !database->isConnected())
+        throw RowFails{QString::fromLatin1(TrimContext::kConnectionLost), true, false};
     if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the TRIM record with URI %1"),
                                          [&](const QString& name, QString* reason) {
                                              return removeLeftRecord(*database, name, reason);
