@@ -49,6 +49,20 @@ struct RowRun
     QString log;
 };
 
+// The row a.tif failed, its log line naming the read (or the reason) given, and it kept its
+// document and its _error row. Every one of these that does not hold is said.
+testing::AssertionResult failedNaming(const RowRun& outcome, const char* named)
+{
+    QStringList wrong;
+    if (outcome.uploaded) wrong << q("the row was uploaded");
+    if (!outcome.documentKept) wrong << q("the document is gone");
+    if (!outcome.errorRowKept) wrong << q("no _error row");
+    if (!outcome.log.contains(q("a.tif - Could not upload.")) || !outcome.log.contains(q(named)))
+        wrong << q("the log line does not name ") + q(named);
+    if (wrong.isEmpty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong.join(q("; ")).toStdString() << "\n" << outcome.log.toStdString();
+}
+
 class UploadLookupRefusals : public UploadRunTest
 {
 protected:
@@ -158,16 +172,11 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         useObjective(destination, c.docType);
 
         const RowRun outcome = runRow(row, q(c.refusal));
-        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(countNamed(objective.store.children(q("fA0")), q("Accounts")), 1) << "no second Accounts";
         EXPECT_EQ(countNamed(objective.store.children(accounts), q("2024")), 1) << "no second 2024";
         EXPECT_EQ(objective.store.documents().size(), 0);
         EXPECT_EQ(objective.store.storedFiles(), QStringList());
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) &&
-                    outcome.log.contains(q(c.namedRead)))
-            << outcome.log.toStdString();
         return;
     }
     if (destination == "TRIM Context") {
@@ -187,12 +196,8 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
             runRow({q("a.tif"), q("Invoice 7"), q("ABC/123"), QStringLiteral("Smith -lu %1").arg(trim.smith),
                     q("Staff Only"), q("INV-42")},
                    q(c.refusal));
-        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(trim.records().size(), records) << "no record made";
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
-            << outcome.log.toStdString();
         TrimTestStore::forgetConnection();
         return;
     }
@@ -209,12 +214,8 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
                                          "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
                                          mapped("WorkSite8X", 2, "Folder", "String", 3));
         const RowRun outcome = runRow({q("a.tif"), q("Invoice 7"), q("F101")}, q(c.refusal));
-        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(store.documents().size(), 0) << "nothing filed (as ANSI or otherwise)";
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
-            << outcome.log.toStdString();
         QFile::remove(WorkSite8X_Code::NrtIniPath());
         return;
     }
@@ -224,16 +225,12 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
     ASSERT_NE(year, 0);
     useDocuShare();
     const RowRun outcome = runRow({q("a.tif"), q("\\Projects\\Alpha\\2024"), q("Invoice 7")}, q(c.refusal));
-    EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+    EXPECT_TRUE(failedNaming(outcome, c.namedRead));
     EXPECT_EQ(countTitled(ds.store.children(DocushareTestStore::kAddress, 0), q("Projects")), 1);
     EXPECT_EQ(countTitled(ds.store.children(DocushareTestStore::kAddress, ds.projects), q("Alpha")), 1);
     EXPECT_EQ(countTitled(ds.store.children(DocushareTestStore::kAddress, ds.alpha), q("2024")), 1)
         << "no second 2024";
     EXPECT_EQ(ds.documentsIn(year).size(), 0);
-    EXPECT_TRUE(outcome.documentKept);
-    EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-    EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
-        << outcome.log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,13 +338,9 @@ TEST_F(UploadLookupRefusals, ADocuShareTypeThatCannotBeTriedFailsTheRowNamingThe
         QFile::remove(inFile(q("batch_error.csv")));
         // Report is type 17: its number is the 18th one tried.
         const RowRun outcome = runRow({q("a.tif"), target, q("Invoice 7")}, q("setTypeNum:18"));
-        EXPECT_FALSE(outcome.uploaded);
+        EXPECT_TRUE(failedNaming(outcome, "setTypeNum"));
         EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 1) << "only the stored one";
         EXPECT_EQ(ds.item(report).versions.size(), 1) << "no new version";
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q("setTypeNum")))
-            << outcome.log.toStdString();
     }
 }
 
@@ -360,12 +353,8 @@ TEST_F(UploadLookupRefusals, ABusyDocuShareServerFailsTheRowWithItsOwnReason)
     useDocuShare();
     const QStringList row{q("a.tif"), QStringLiteral("Alpha -cf %1").arg(ds.alpha), q("Invoice 7")};
     const RowRun outcome = runRow(row, q("NewServer"));
-    EXPECT_FALSE(outcome.uploaded);
+    EXPECT_TRUE(failedNaming(outcome, "busy"));
     EXPECT_FALSE(outcome.log.contains(q("not installed"))) << outcome.log.toStdString();
-    EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q("busy")))
-        << outcome.log.toStdString();
-    EXPECT_TRUE(outcome.documentKept);
-    EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
     EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 0);
 
     // Without the client at all, the row still says so.
