@@ -20,6 +20,7 @@
 #include "settings/Upload_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "support/DefaultLocale.h"
+#include "support/HummingbirdDmTestStore.h"
 #include "support/NoWindowRunHost.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/Text.h"
@@ -239,9 +240,7 @@ const QList<Road>& roads()
              t.dmFolder = std::make_unique<TempFolder>();
              t.dm = std::make_unique<HummingbirdDm::HummingbirdDmStore>(t.dmFolder->file(q("store")));
              QString error;
-             ASSERT_TRUE(t.dm->create(&error)) << error.toStdString();
-             ASSERT_TRUE(t.dm->addLibrary(q("DOCSLIB"), &error)) << error.toStdString();
-             ASSERT_TRUE(t.dm->makeCurrent(q("DOCSLIB"), q("SCANNER"), &error)) << error.toStdString();
+             ASSERT_TRUE(MakeDmTestLibrary(*t.dm, &error)) << error.toStdString();
              t.useKeys("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
                        "InputFieldNumber1=2\r\nPowerDOCSFieldName2=\"Invoice_Date\"\r\nPowerDOCSFieldType2=\"Date\"\r\n"
                        "PowerDOCSFieldLength2=\"8\"\r\nPowerDOCSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");

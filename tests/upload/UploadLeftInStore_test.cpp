@@ -18,6 +18,7 @@
 #include "platform/dms/objective/ObjectiveStore.h"
 #include "platform/dms/worksite/WorkSiteClient.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
+#include "support/HummingbirdDmTestStore.h"
 #include "support/MeridioTestServer.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/TiffTestFiles.h"
@@ -104,6 +105,17 @@ protected:
         StandInStore::AnyStandIn().setFromText(refused);
         run();
         StandInStore::AnyStandIn().clear();
+    }
+    // The Hummingbird DM store made, and the upload type into it current: the document's name
+    // from column 2, then the mapping rows given.
+    void useDm(HummingbirdDm::HummingbirdDmStore& store, const QByteArray& mappings = {})
+    {
+        QString error;
+        ASSERT_TRUE(MakeDmTestLibrary(store, &error)) << error.toStdString();
+        useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
+                  "InputFieldNumber1=2\r\n" +
+                  mappings);
+        host.destination = q("HummingbirdDM");
     }
     // The _error file of the run made the next run's index file, as the operator sends it.
     void takeErrorFileAsInput()
@@ -224,9 +236,7 @@ protected:
         dmFolder = std::make_unique<TempFolder>();
         dmStore = std::make_unique<HummingbirdDm::HummingbirdDmStore>(dmFolder->file(q("store")));
         QString error;
-        EXPECT_TRUE(dmStore->create(&error) && dmStore->addLibrary(q("DOCSLIB"), &error) &&
-                    dmStore->makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-            << error.toStdString();
+        EXPECT_TRUE(MakeDmTestLibrary(*dmStore, &error)) << error.toStdString();
         Destination d;
         d.name = "HummingbirdDM";
         d.keys = "PowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
@@ -485,16 +495,10 @@ TEST_F(UploadLeftInStore, AFailedRowNeverLogsAnEmptyReason)
 {
     TempFolder dmFolder;
     HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
-    QString error;
-    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(useDm(store));
     Destination d;
     d.name = "HummingbirdDM";
     d.row = {q("a.tif"), q("Invoice 7")};
-    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-              "InputFieldNumber1=2\r\n");
-    host.destination = q("HummingbirdDM");
     for (const char* call : {"RegisterFile", "Save", "NewProfile"}) {
         SCOPED_TRACE(call);
         runRow(d, q(call));
@@ -517,13 +521,7 @@ TEST_F(UploadLeftInStore, AHaltedRowThatLeftSomethingIsSentAgainOnlyFromItsError
 {
     TempFolder dmFolder;
     HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
-    QString error;
-    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-        << error.toStdString();
-    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-              "InputFieldNumber1=2\r\n");
-    host.destination = q("HummingbirdDM");
+    ASSERT_NO_FATAL_FAILURE(useDm(store));
     host.halt = true;
     for (const char* name : {"a.tif", "b.tif"})
         ASSERT_TRUE(TiffTestFiles::writeBilevel(inFile(q(name)), {21, 22}));
@@ -571,14 +569,7 @@ TEST_F(UploadLeftInStore, AValueThatReadsLikeANoteForAnotherDestinationStaysTheR
 {
     TempFolder dmFolder;
     HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
-    QString error;
-    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-        << error.toStdString();
-    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-              "InputFieldNumber1=2\r\n" +
-              mapping("PowerDOCS", 2, "Whereabouts", "String", 3));
-    host.destination = q("HummingbirdDM");
+    ASSERT_NO_FATAL_FAILURE(useDm(store, mapping("PowerDOCS", 2, "Whereabouts", "String", 3)));
     Destination d;
     d.name = "HummingbirdDM";
     d.row = {q("a.tif"), q("Invoice 7"), q("Left in Reception: 3")};

@@ -14,6 +14,7 @@
 #include "platform/dms/domino/DominoStore.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
+#include "support/HummingbirdDmTestStore.h"
 #include "support/MeridioTestServer.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/RefusalSweep.h"
@@ -360,9 +361,7 @@ protected:
         TempFolder dm;
         HummingbirdDm::HummingbirdDmStore store{dm.file(q("store"))};
         QString error;
-        ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                    store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-            << error.toStdString();
+        ASSERT_TRUE(MakeDmTestLibrary(store, &error)) << error.toStdString();
         useDestination("HummingbirdDM",
                        "PowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
                            mapped("PowerDOCS", 2, "AUTHOR_ID", "String", 3) +
