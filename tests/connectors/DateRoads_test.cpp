@@ -25,6 +25,7 @@
 #include "support/ObjectiveTestStore.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
+#include "support/UploadTypeKeys.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadMappingCheck.h"
 #include "upload/UploadRun.h"
@@ -136,14 +137,8 @@ public:
         ASSERT_TRUE(objective->ok()) << objective->error().toStdString();
         ASSERT_FALSE(objective->store.addCatalogue(q("Document Type Catalogue"), {q("Received")}).isEmpty());
         const QByteArray p(prefix);
-        useKeys("EDRMSTab=\"" + p + "\"\r\n" + p + "Server=\"Objective\"\r\n" + p + "Port=\"8008\"\r\n" + p +
-                "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + p +
-                "DocType=\"Document\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" + objectiveRows(prefix, "8"));
-        Upload_Class* upload = RequireSettings().CurrentUpload();
-        if (p == "Objective70")
-            upload->setObjective70Password(q(ObjectiveTestStore::kPassword));
-        else
-            upload->setObjective63Password(q(ObjectiveTestStore::kPassword));
+        useKeys("EDRMSTab=\"" + p + "\"\r\n" + UploadTypeKeys::objective(p) + objectiveRows(prefix, "8"));
+        UploadTypeKeys::setObjectivePassword(*RequireSettings().CurrentUpload(), p);
     }
     std::optional<QDate> objectiveDate(const DateCase& c, const QString& destination, const QString& format)
     {

@@ -9,11 +9,11 @@
 #include "connectors/TrimTestStore.h"
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
-#include "support/ObjectiveTestStore.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
-#include "foundation/Scrambler.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
+#include "support/ObjectiveTestStore.h"
 #include "support/TiffTestFiles.h"
+#include "support/UploadTypeKeys.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadRunFixture.h"
 
@@ -31,14 +31,7 @@ QString q(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Mapping row i under a destination's prefix: name, type and input column.
-QByteArray mapped(const QByteArray& prefix, int i, const char* name, const char* type, int column)
-{
-    const QByteArray n = QByteArray::number(i);
-    return prefix + "FieldName" + n + "=\"" + name + "\"\r\n" + prefix + "FieldMandatory" + n +
-           "=False\r\nInputFieldNumber" + n + '=' + QByteArray::number(column) + "\r\n" + prefix + "FieldType" +
-           n + "=\"" + type + "\"\r\n";
-}
+using UploadTypeKeys::mapped;
 
 // How one run of a row ended.
 struct RowRun
@@ -74,12 +67,6 @@ protected:
         UploadRunTest::TearDown();
     }
 
-    void useDestination(const QByteArray& destination, const QByteArray& keys)
-    {
-        useUpload("EDRMSTab=\"" + destination + "\"\r\n" + keys);
-        host.destination = QString::fromUtf8(destination);
-    }
-
     // The row's index file and its TIFF document; then the run with the refusal on.
     RowRun runRow(const QStringList& row, const QString& refusal)
     {
@@ -100,22 +87,15 @@ protected:
     // The upload type of that Objective version, filing by the row's folder path.
     void useObjective(const QByteArray& prefix, const QByteArray& docType = "Document")
     {
-        useDestination(prefix, prefix + "Server=\"Objective\"\r\n" + prefix + "Port=\"8008\"\r\n" + prefix +
-                                   "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + prefix + "DocType=\"" +
-                                   docType + "\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+        useDestination(prefix, UploadTypeKeys::objective(prefix, docType) +
                                    mapped(prefix, 2, "Parent Folder", "String", 3));
-        if (prefix == "Objective70")
-            root->CurrentUpload()->setObjective70Password(q(ObjectiveTestStore::kPassword));
-        else
-            root->CurrentUpload()->setObjective63Password(q(ObjectiveTestStore::kPassword));
+        UploadTypeKeys::setObjectivePassword(*root->CurrentUpload(), prefix);
     }
 
     // The upload type filing new DocuShare documents by the row's collection path.
     void useDocuShare()
     {
-        useDestination("DocuShare", "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
-                                        "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Document\"\r\n"
-                                        "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+        useDestination("DocuShare", UploadTypeKeys::docuShare(DocushareTestStore::kAddress) +
                                         mapped("DS", 2, "Title", "String", 3));
         root->CurrentUpload()->setDocuSharePassword(q("secret"));
     }
@@ -207,12 +187,8 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         WorkSite::WorkSiteStore store{ws.file(q("store"))};
         FillWorkSiteTestStore(store);
         QFile::remove(WorkSite8X_Code::NrtIniPath());
-        useDestination("WorkSite8X", "WorkSite8XServer=\"WSPROD\"\r\nWorkSite8XUserid=\"jsmith\"\r\n"
-                                     "WorkSite8XPassword=\"" +
-                                         EncryptString(q("s3cret")).toUtf8() +
-                                         "\"\r\nWorkSite8XDatabase=\"ACTIVE\"\r\nWorkSite8XDocType=\"\"\r\n"
-                                         "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
-                                         mapped("WorkSite8X", 2, "Folder", "String", 3));
+        useDestination("WorkSite8X",
+                       UploadTypeKeys::workSite8X() + mapped("WorkSite8X", 2, "Folder", "String", 3));
         const RowRun outcome = runRow({q("a.tif"), q("Invoice 7"), q("F101")}, q(c.refusal));
         EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(store.documents().size(), 0) << "nothing filed (as ANSI or otherwise)";
@@ -320,9 +296,7 @@ TEST_F(UploadLookupRefusals, ADocuShareTypeThatCannotBeTriedFailsTheRowNamingThe
 {
     DocushareTestStore ds;
     ASSERT_TRUE(ds.seed());
-    useDestination("DocuShare", "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
-                                    "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Report\"\r\n"
-                                    "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+    useDestination("DocuShare", UploadTypeKeys::docuShare(DocushareTestStore::kAddress, "Report") +
                                     mapped("DS", 2, "Title", "String", 3));
     root->CurrentUpload()->setDocuSharePassword(q("secret"));
     const QString stored = tmp.file(q("stored.tif"));
