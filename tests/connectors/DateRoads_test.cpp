@@ -20,10 +20,12 @@
 #include "settings/Upload_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "support/DefaultLocale.h"
+#include "support/HummingbirdDmTestStore.h"
 #include "support/NoWindowRunHost.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
+#include "support/UploadTypeKeys.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadMappingCheck.h"
 #include "upload/UploadRun.h"
@@ -135,14 +137,8 @@ public:
         ASSERT_TRUE(objective->ok()) << objective->error().toStdString();
         ASSERT_FALSE(objective->store.addCatalogue(q("Document Type Catalogue"), {q("Received")}).isEmpty());
         const QByteArray p(prefix);
-        useKeys("EDRMSTab=\"" + p + "\"\r\n" + p + "Server=\"Objective\"\r\n" + p + "Port=\"8008\"\r\n" + p +
-                "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + p +
-                "DocType=\"Document\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" + objectiveRows(prefix, "8"));
-        Upload_Class* upload = RequireSettings().CurrentUpload();
-        if (p == "Objective70")
-            upload->setObjective70Password(q(ObjectiveTestStore::kPassword));
-        else
-            upload->setObjective63Password(q(ObjectiveTestStore::kPassword));
+        useKeys("EDRMSTab=\"" + p + "\"\r\n" + UploadTypeKeys::objective(p) + objectiveRows(prefix, "8"));
+        UploadTypeKeys::setObjectivePassword(*RequireSettings().CurrentUpload(), p);
     }
     std::optional<QDate> objectiveDate(const DateCase& c, const QString& destination, const QString& format)
     {
@@ -239,9 +235,7 @@ const QList<Road>& roads()
              t.dmFolder = std::make_unique<TempFolder>();
              t.dm = std::make_unique<HummingbirdDm::HummingbirdDmStore>(t.dmFolder->file(q("store")));
              QString error;
-             ASSERT_TRUE(t.dm->create(&error)) << error.toStdString();
-             ASSERT_TRUE(t.dm->addLibrary(q("DOCSLIB"), &error)) << error.toStdString();
-             ASSERT_TRUE(t.dm->makeCurrent(q("DOCSLIB"), q("SCANNER"), &error)) << error.toStdString();
+             ASSERT_TRUE(MakeDmTestLibrary(*t.dm, &error)) << error.toStdString();
              t.useKeys("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
                        "InputFieldNumber1=2\r\nPowerDOCSFieldName2=\"Invoice_Date\"\r\nPowerDOCSFieldType2=\"Date\"\r\n"
                        "PowerDOCSFieldLength2=\"8\"\r\nPowerDOCSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");

@@ -82,6 +82,15 @@ protected:
         ASSERT_TRUE(button->isVisibleTo(form.get())) << "field " << i << " shows no browse button";
         button->click();
     }
+    // A job with one QAS field, the field filled with the address "22 Low Rd, Shelbyville"
+    // picked in the search window as answers answers it.
+    void fillTheFieldWithAnAddress(TrimDialogAnswerer& answers)
+    {
+        ASSERT_NO_FATAL_FAILURE(indexWith({1}));
+        answers.pick(q("22 Low Rd, Shelbyville"));
+        ASSERT_NO_FATAL_FAILURE(browse(0));
+        ASSERT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville"));
+    }
 
     TempFolder qas;
     Qas::QasStore store{qas.file(QStringLiteral("qas"))};
@@ -146,11 +155,8 @@ TEST_F(RoadQasLookup, AnInterfaceThatIsNotInstalledIsToldAndTheNextLookupTriesAg
 // lines joined): the field keeps its value and the operator is told which line is missing.
 TEST_F(RoadQasLookup, AnAddressWithALineThatCannotBeReadIsNotWritten)
 {
-    indexWith({1});
     TrimDialogAnswerer answers;
-    answers.pick(q("22 Low Rd, Shelbyville"));
-    browse(0);
-    ASSERT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville"));
+    ASSERT_NO_FATAL_FAILURE(fillTheFieldWithAnAddress(answers));
 
     const struct
     {
@@ -180,11 +186,8 @@ TEST_F(RoadQasLookup, AnAddressWithALineThatCannotBeReadIsNotWritten)
 // call failed, and the field keeps its value.
 TEST_F(RoadQasLookup, ARefusedSearchIsToldAndTheFieldKeepsItsValue)
 {
-    indexWith({1});
     TrimDialogAnswerer answers;
-    answers.pick(q("22 Low Rd, Shelbyville"));
-    browse(0);
-    ASSERT_EQ(form->FieldValue(0), q("22 Low Rd, Shelbyville"));
+    ASSERT_NO_FATAL_FAILURE(fillTheFieldWithAnAddress(answers));
 
     const struct
     {

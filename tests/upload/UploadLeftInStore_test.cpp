@@ -12,15 +12,16 @@
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
-#include "foundation/Scrambler.h"
 #include "platform/dms/StandInStore.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/dms/objective/ObjectiveStore.h"
 #include "platform/dms/worksite/WorkSiteClient.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
+#include "support/HummingbirdDmTestStore.h"
 #include "support/MeridioTestServer.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/TiffTestFiles.h"
+#include "support/UploadTypeKeys.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadRunFixture.h"
 
@@ -39,16 +40,7 @@ QString q(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Mapping row i under a destination's prefix: name, type and input column.
-QByteArray mapping(const char* prefix, int i, const char* name, const char* type, int column)
-{
-    const QByteArray n = QByteArray::number(i);
-    const QByteArray p(prefix);
-    QByteArray keys = p + "FieldName" + n + "=\"" + name + "\"\r\n" + p + "FieldMandatory" + n +
-                      "=False\r\nInputFieldNumber" + n + '=' + QByteArray::number(column) + "\r\n";
-    if (type) keys += p + "FieldType" + n + "=\"" + type + "\"\r\n";
-    return keys;
-}
+using UploadTypeKeys::mapped;
 
 // One destination as the test drives it: its upload type's keys, the row, the call whose
 // refusal fails the row after the store took something of it, the clean-up call that takes
@@ -105,6 +97,16 @@ protected:
         run();
         StandInStore::AnyStandIn().clear();
     }
+    // The Hummingbird DM store made, and the upload type into it current: the document's name
+    // from column 2, then the mapping rows given.
+    void useDm(HummingbirdDm::HummingbirdDmStore& store, const QByteArray& mappings = {})
+    {
+        QString error;
+        ASSERT_TRUE(MakeDmTestLibrary(store, &error)) << error.toStdString();
+        useDestination("HummingbirdDM",
+                       "PowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+                           mappings);
+    }
     // The _error file of the run made the next run's index file, as the operator sends it.
     void takeErrorFileAsInput()
     {
@@ -133,8 +135,7 @@ protected:
     }
     void use(const Destination& d)
     {
-        useUpload("EDRMSTab=\"" + d.name + "\"\r\n" + d.keys);
-        host.destination = QString::fromUtf8(d.name);
+        useDestination(d.name, d.keys);
         d.afterUse(*root->CurrentUpload());
     }
 
@@ -144,10 +145,8 @@ protected:
         EXPECT_TRUE(dsStore->seed());
         Destination d;
         d.name = "DocuShare";
-        d.keys = "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
-                 "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Document\"\r\nInputFieldNumber0=1\r\n"
-                 "InputFieldNumber1=2\r\n" +
-                 mapping("DS", 2, "Title", "String", 3);
+        d.keys =
+            UploadTypeKeys::docuShare(DocushareTestStore::kAddress) + mapped("DS", 2, "Title", "String", 3);
         d.afterUse = [](Upload_Class& upload) { upload.setDocuSharePassword(q("secret")); };
         d.row = {q("a.tif"), q("\\Projects\\Alpha\\2024\\Q1"), q("Invoice 7")};
         // The collections of the path are made first, the document stored in the last.
@@ -195,7 +194,8 @@ protected:
         d.keys = "MeridioServer=\"" + meridioServer->serverName().toUtf8() + "\"\r\nMeridioUser=\"" +
                  MeridioTestServer::user().toUtf8() + "\"\r\nMeridioUploadShare=\"" +
                  meridioShare->path().toUtf8() + "\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
-                 mapping("Meridio", 2, "Author", "String", 3) + mapping("Meridio", 3, "Folder ID", "Integer", 4);
+                 mapped("Meridio", 2, "Author", "String", 3) +
+                 mapped("Meridio", 3, "Folder ID", "Integer", 4);
         d.afterUse = [](Upload_Class& upload) { upload.setMeridioPassword(MeridioTestServer::password()); };
         d.row = {q("a.tif"), q("Invoice 7"), q("Ann Author"), QString::number(MeridioTestServer::kInvoicesFolder)};
         // The document is added first, then filed in its folder.
@@ -224,13 +224,12 @@ protected:
         dmFolder = std::make_unique<TempFolder>();
         dmStore = std::make_unique<HummingbirdDm::HummingbirdDmStore>(dmFolder->file(q("store")));
         QString error;
-        EXPECT_TRUE(dmStore->create(&error) && dmStore->addLibrary(q("DOCSLIB"), &error) &&
-                    dmStore->makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-            << error.toStdString();
+        EXPECT_TRUE(MakeDmTestLibrary(*dmStore, &error)) << error.toStdString();
         Destination d;
         d.name = "HummingbirdDM";
         d.keys = "PowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
-                 mapping("PowerDOCS", 2, "AUTHOR_ID", "String", 3) + mapping("PowerDOCS", 3, "Amount", "String", 4);
+                 mapped("PowerDOCS", 2, "AUTHOR_ID", "String", 3) +
+                 mapped("PowerDOCS", 3, "Amount", "String", 4);
         d.row = {q("a.tif"), q("Invoice 7"), q("JSMITH"), q("12.5")};
         d.refused = q("RegisterFile");
         d.cleanUp = q("Remove");
@@ -261,8 +260,8 @@ protected:
         d.name = "TRIM Context";
         d.keys = "TRIMDatabase=\"45\"\r\nTRIMObjectType=\"Document\"\r\nInputFieldNumber0=1\r\n"
                  "InputFieldNumber1=2\r\n" +
-                 mapping("TRIM", 2, "Container New", "String", 3) +
-                 mapping("TRIM", 3, "Invoice Number", "String", 4);
+                 mapped("TRIM", 2, "Container New", "String", 3) +
+                 mapped("TRIM", 3, "Invoice Number", "String", 4);
         d.row = {q("a.tif"), q("Invoice 7"), q("File||Box 7"), q("INV-42")};
         // The new container is saved first, the record second.
         d.refused = q("Save:2");
@@ -302,10 +301,7 @@ protected:
         const QByteArray p(prefix);
         Destination d;
         d.name = p;
-        d.keys = p + "Server=\"Objective\"\r\n" + p + "Port=\"8008\"\r\n" + p + "Userid=\"" +
-                 ObjectiveTestStore::kLogin + "\"\r\n" + p +
-                 "DocType=\"Document\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
-                 mapping(prefix, 2, "Project Code", "String", 3);
+        d.keys = UploadTypeKeys::objective(p) + mapped(p, 2, "Project Code", "String", 3);
         d.row = {q("a.tif"), q("Invoice 7"), q("ABC")};
         // The document is added first; its catalogue values after it.
         d.refused = p == "Objective70" ? q("ObjPBSetCatFieldValue") : q("ObjPBUpdateCatData");
@@ -313,12 +309,7 @@ protected:
         d.leftWhat = q("the Objective document ");
         d.callSaid = q("The Objective server refused the call ") + d.refused;
         d.cleanUpSaid = q("The Objective server refused the call ObjPBDeleteObject");
-        d.afterUse = [p](Upload_Class& upload) {
-            if (p == "Objective70")
-                upload.setObjective70Password(q(ObjectiveTestStore::kPassword));
-            else
-                upload.setObjective63Password(q(ObjectiveTestStore::kPassword));
-        };
+        d.afterUse = [p](Upload_Class& upload) { UploadTypeKeys::setObjectivePassword(upload, p); };
         d.reset = [] {
             Objective70_Code::DisconnectObjective70();
             Objective63_Code::DisconnectObjective63();
@@ -346,11 +337,8 @@ protected:
         QFile::remove(WorkSite8X_Code::NrtIniPath());
         Destination d;
         d.name = "WorkSite8X";
-        d.keys = "WorkSite8XServer=\"WSPROD\"\r\nWorkSite8XUserid=\"jsmith\"\r\nWorkSite8XPassword=\"" +
-                 EncryptString(q("s3cret")).toUtf8() +
-                 "\"\r\nWorkSite8XDatabase=\"ACTIVE\"\r\nWorkSite8XDocType=\"\"\r\nInputFieldNumber0=1\r\n"
-                 "InputFieldNumber1=2\r\n" +
-                 mapping("WorkSite8X", 2, "Class", nullptr, 3) + mapping("WorkSite8X", 3, "Folder", nullptr, 4);
+        d.keys = UploadTypeKeys::workSite8X() + mapped("WorkSite8X", 2, "Class", nullptr, 3) +
+                 mapped("WorkSite8X", 3, "Folder", nullptr, 4);
         d.row = {q("a.tif"), q("Invoice 7"), q("INV"), q("F101")};
         // The document is checked in first; it is filed in its folder after that.
         d.refused = q("AddToFolder");
@@ -485,16 +473,10 @@ TEST_F(UploadLeftInStore, AFailedRowNeverLogsAnEmptyReason)
 {
     TempFolder dmFolder;
     HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
-    QString error;
-    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(useDm(store));
     Destination d;
     d.name = "HummingbirdDM";
     d.row = {q("a.tif"), q("Invoice 7")};
-    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-              "InputFieldNumber1=2\r\n");
-    host.destination = q("HummingbirdDM");
     for (const char* call : {"RegisterFile", "Save", "NewProfile"}) {
         SCOPED_TRACE(call);
         runRow(d, q(call));
@@ -517,13 +499,7 @@ TEST_F(UploadLeftInStore, AHaltedRowThatLeftSomethingIsSentAgainOnlyFromItsError
 {
     TempFolder dmFolder;
     HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
-    QString error;
-    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-        << error.toStdString();
-    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-              "InputFieldNumber1=2\r\n");
-    host.destination = q("HummingbirdDM");
+    ASSERT_NO_FATAL_FAILURE(useDm(store));
     host.halt = true;
     for (const char* name : {"a.tif", "b.tif"})
         ASSERT_TRUE(TiffTestFiles::writeBilevel(inFile(q(name)), {21, 22}));
@@ -571,14 +547,7 @@ TEST_F(UploadLeftInStore, AValueThatReadsLikeANoteForAnotherDestinationStaysTheR
 {
     TempFolder dmFolder;
     HummingbirdDm::HummingbirdDmStore store{dmFolder.file(q("store"))};
-    QString error;
-    ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-        << error.toStdString();
-    useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-              "InputFieldNumber1=2\r\n" +
-              mapping("PowerDOCS", 2, "Whereabouts", "String", 3));
-    host.destination = q("HummingbirdDM");
+    ASSERT_NO_FATAL_FAILURE(useDm(store, mapped("PowerDOCS", 2, "Whereabouts", "String", 3)));
     Destination d;
     d.name = "HummingbirdDM";
     d.row = {q("a.tif"), q("Invoice 7"), q("Left in Reception: 3")};

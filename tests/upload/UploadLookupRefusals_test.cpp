@@ -9,11 +9,11 @@
 #include "connectors/TrimTestStore.h"
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
-#include "support/ObjectiveTestStore.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
-#include "foundation/Scrambler.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
+#include "support/ObjectiveTestStore.h"
 #include "support/TiffTestFiles.h"
+#include "support/UploadTypeKeys.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadRunFixture.h"
 
@@ -31,14 +31,7 @@ QString q(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Mapping row i under a destination's prefix: name, type and input column.
-QByteArray mapped(const QByteArray& prefix, int i, const char* name, const char* type, int column)
-{
-    const QByteArray n = QByteArray::number(i);
-    return prefix + "FieldName" + n + "=\"" + name + "\"\r\n" + prefix + "FieldMandatory" + n +
-           "=False\r\nInputFieldNumber" + n + '=' + QByteArray::number(column) + "\r\n" + prefix + "FieldType" +
-           n + "=\"" + type + "\"\r\n";
-}
+using UploadTypeKeys::mapped;
 
 // How one run of a row ended.
 struct RowRun
@@ -49,6 +42,20 @@ struct RowRun
     QString log;
 };
 
+// The row a.tif failed, its log line naming the read (or the reason) given, and it kept its
+// document and its _error row. Every one of these that does not hold is said.
+testing::AssertionResult failedNaming(const RowRun& outcome, const char* named)
+{
+    QStringList wrong;
+    if (outcome.uploaded) wrong << q("the row was uploaded");
+    if (!outcome.documentKept) wrong << q("the document is gone");
+    if (!outcome.errorRowKept) wrong << q("no _error row");
+    if (!outcome.log.contains(q("a.tif - Could not upload.")) || !outcome.log.contains(q(named)))
+        wrong << q("the log line does not name ") + q(named);
+    if (wrong.isEmpty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong.join(q("; ")).toStdString() << "\n" << outcome.log.toStdString();
+}
+
 class UploadLookupRefusals : public UploadRunTest
 {
 protected:
@@ -58,12 +65,6 @@ protected:
         Objective70_Code::DisconnectObjective70();
         Objective63_Code::DisconnectObjective63();
         UploadRunTest::TearDown();
-    }
-
-    void useDestination(const QByteArray& destination, const QByteArray& keys)
-    {
-        useUpload("EDRMSTab=\"" + destination + "\"\r\n" + keys);
-        host.destination = QString::fromUtf8(destination);
     }
 
     // The row's index file and its TIFF document; then the run with the refusal on.
@@ -86,22 +87,15 @@ protected:
     // The upload type of that Objective version, filing by the row's folder path.
     void useObjective(const QByteArray& prefix, const QByteArray& docType = "Document")
     {
-        useDestination(prefix, prefix + "Server=\"Objective\"\r\n" + prefix + "Port=\"8008\"\r\n" + prefix +
-                                   "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + prefix + "DocType=\"" +
-                                   docType + "\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+        useDestination(prefix, UploadTypeKeys::objective(prefix, docType) +
                                    mapped(prefix, 2, "Parent Folder", "String", 3));
-        if (prefix == "Objective70")
-            root->CurrentUpload()->setObjective70Password(q(ObjectiveTestStore::kPassword));
-        else
-            root->CurrentUpload()->setObjective63Password(q(ObjectiveTestStore::kPassword));
+        UploadTypeKeys::setObjectivePassword(*root->CurrentUpload(), prefix);
     }
 
     // The upload type filing new DocuShare documents by the row's collection path.
     void useDocuShare()
     {
-        useDestination("DocuShare", "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
-                                        "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Document\"\r\n"
-                                        "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+        useDestination("DocuShare", UploadTypeKeys::docuShare(DocushareTestStore::kAddress) +
                                         mapped("DS", 2, "Title", "String", 3));
         root->CurrentUpload()->setDocuSharePassword(q("secret"));
     }
@@ -158,16 +152,11 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         useObjective(destination, c.docType);
 
         const RowRun outcome = runRow(row, q(c.refusal));
-        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(countNamed(objective.store.children(q("fA0")), q("Accounts")), 1) << "no second Accounts";
         EXPECT_EQ(countNamed(objective.store.children(accounts), q("2024")), 1) << "no second 2024";
         EXPECT_EQ(objective.store.documents().size(), 0);
         EXPECT_EQ(objective.store.storedFiles(), QStringList());
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) &&
-                    outcome.log.contains(q(c.namedRead)))
-            << outcome.log.toStdString();
         return;
     }
     if (destination == "TRIM Context") {
@@ -187,12 +176,8 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
             runRow({q("a.tif"), q("Invoice 7"), q("ABC/123"), QStringLiteral("Smith -lu %1").arg(trim.smith),
                     q("Staff Only"), q("INV-42")},
                    q(c.refusal));
-        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(trim.records().size(), records) << "no record made";
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
-            << outcome.log.toStdString();
         TrimTestStore::forgetConnection();
         return;
     }
@@ -202,19 +187,11 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
         WorkSite::WorkSiteStore store{ws.file(q("store"))};
         FillWorkSiteTestStore(store);
         QFile::remove(WorkSite8X_Code::NrtIniPath());
-        useDestination("WorkSite8X", "WorkSite8XServer=\"WSPROD\"\r\nWorkSite8XUserid=\"jsmith\"\r\n"
-                                     "WorkSite8XPassword=\"" +
-                                         EncryptString(q("s3cret")).toUtf8() +
-                                         "\"\r\nWorkSite8XDatabase=\"ACTIVE\"\r\nWorkSite8XDocType=\"\"\r\n"
-                                         "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
-                                         mapped("WorkSite8X", 2, "Folder", "String", 3));
+        useDestination("WorkSite8X",
+                       UploadTypeKeys::workSite8X() + mapped("WorkSite8X", 2, "Folder", "String", 3));
         const RowRun outcome = runRow({q("a.tif"), q("Invoice 7"), q("F101")}, q(c.refusal));
-        EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+        EXPECT_TRUE(failedNaming(outcome, c.namedRead));
         EXPECT_EQ(store.documents().size(), 0) << "nothing filed (as ANSI or otherwise)";
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
-            << outcome.log.toStdString();
         QFile::remove(WorkSite8X_Code::NrtIniPath());
         return;
     }
@@ -224,16 +201,12 @@ TEST_P(LookupReadRefused, TheRowFailsAndNothingIsMadeBesideWhatCouldNotBeRead)
     ASSERT_NE(year, 0);
     useDocuShare();
     const RowRun outcome = runRow({q("a.tif"), q("\\Projects\\Alpha\\2024"), q("Invoice 7")}, q(c.refusal));
-    EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+    EXPECT_TRUE(failedNaming(outcome, c.namedRead));
     EXPECT_EQ(countTitled(ds.store.children(DocushareTestStore::kAddress, 0), q("Projects")), 1);
     EXPECT_EQ(countTitled(ds.store.children(DocushareTestStore::kAddress, ds.projects), q("Alpha")), 1);
     EXPECT_EQ(countTitled(ds.store.children(DocushareTestStore::kAddress, ds.alpha), q("2024")), 1)
         << "no second 2024";
     EXPECT_EQ(ds.documentsIn(year).size(), 0);
-    EXPECT_TRUE(outcome.documentKept);
-    EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-    EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.namedRead)))
-        << outcome.log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -323,9 +296,7 @@ TEST_F(UploadLookupRefusals, ADocuShareTypeThatCannotBeTriedFailsTheRowNamingThe
 {
     DocushareTestStore ds;
     ASSERT_TRUE(ds.seed());
-    useDestination("DocuShare", "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
-                                    "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Report\"\r\n"
-                                    "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+    useDestination("DocuShare", UploadTypeKeys::docuShare(DocushareTestStore::kAddress, "Report") +
                                     mapped("DS", 2, "Title", "String", 3));
     root->CurrentUpload()->setDocuSharePassword(q("secret"));
     const QString stored = tmp.file(q("stored.tif"));
@@ -341,13 +312,9 @@ TEST_F(UploadLookupRefusals, ADocuShareTypeThatCannotBeTriedFailsTheRowNamingThe
         QFile::remove(inFile(q("batch_error.csv")));
         // Report is type 17: its number is the 18th one tried.
         const RowRun outcome = runRow({q("a.tif"), target, q("Invoice 7")}, q("setTypeNum:18"));
-        EXPECT_FALSE(outcome.uploaded);
+        EXPECT_TRUE(failedNaming(outcome, "setTypeNum"));
         EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 1) << "only the stored one";
         EXPECT_EQ(ds.item(report).versions.size(), 1) << "no new version";
-        EXPECT_TRUE(outcome.documentKept);
-        EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
-        EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q("setTypeNum")))
-            << outcome.log.toStdString();
     }
 }
 
@@ -360,12 +327,8 @@ TEST_F(UploadLookupRefusals, ABusyDocuShareServerFailsTheRowWithItsOwnReason)
     useDocuShare();
     const QStringList row{q("a.tif"), QStringLiteral("Alpha -cf %1").arg(ds.alpha), q("Invoice 7")};
     const RowRun outcome = runRow(row, q("NewServer"));
-    EXPECT_FALSE(outcome.uploaded);
+    EXPECT_TRUE(failedNaming(outcome, "busy"));
     EXPECT_FALSE(outcome.log.contains(q("not installed"))) << outcome.log.toStdString();
-    EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q("busy")))
-        << outcome.log.toStdString();
-    EXPECT_TRUE(outcome.documentKept);
-    EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
     EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 0);
 
     // Without the client at all, the row still says so.

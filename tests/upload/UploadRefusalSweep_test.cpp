@@ -10,15 +10,16 @@
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
-#include "foundation/Scrambler.h"
 #include "platform/dms/domino/DominoStore.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
+#include "support/HummingbirdDmTestStore.h"
 #include "support/MeridioTestServer.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/RefusalSweep.h"
 #include "support/SmallFileSystem.h"
 #include "support/TiffTestFiles.h"
+#include "support/UploadTypeKeys.h"
 #include "support/WorkSiteTestStore.h"
 #include "upload/UploadRunFixture.h"
 
@@ -40,18 +41,7 @@ QString q(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Mapping row i under a destination's prefix: name, type, length and input column.
-QByteArray mapped(const char* prefix, int i, const char* name, const char* type, int column,
-                  const char* length = "")
-{
-    const QByteArray n = QByteArray::number(i);
-    const QByteArray p(prefix);
-    QByteArray keys = p + "FieldName" + n + "=\"" + name + "\"\r\n" + p + "FieldMandatory" + n +
-                      "=False\r\nInputFieldNumber" + n + '=' + QByteArray::number(column) + "\r\n";
-    if (type) keys += p + "FieldType" + n + "=\"" + type + "\"\r\n";
-    if (*length) keys += p + "FieldLength" + n + "=\"" + length + "\"\r\n";
-    return keys;
-}
+using UploadTypeKeys::mapped;
 
 // Each value is somewhere among the lines the clean row added to the store.
 void expectCarried(const QStringList& added, const QStringList& values)
@@ -195,12 +185,6 @@ protected:
         }
         return outcomes;
     }
-    // The upload type of that destination with these keys, as the Upload Admin window runs it.
-    void useDestination(const QByteArray& destination, const QByteArray& keys)
-    {
-        useUpload("EDRMSTab=\"" + destination + "\"\r\n" + keys);
-        host.destination = QString::fromUtf8(destination);
-    }
     // The road of these rows into the store's folders (mark: a value only that row carries);
     // nothing kept between runs to drop.
     Road rowsRoad(const std::string& name, const QStringList& storeFolders, const QList<QStringList>& rows,
@@ -243,10 +227,7 @@ protected:
         ASSERT_TRUE(TiffTestFiles::writeBilevel(stored, {1, 2}));
         const int32_t existing = ds.addDocument(ds.alpha, stored, q("p.tif"));
         ASSERT_NE(existing, 0);
-        useDestination("DocuShare", "DocuShareServerURL=\"" + DocushareTestStore::kAddress.toUtf8() +
-                                        "\"\r\nDocuShareUserid=\"alice\"\r\nDocuShareObjectType="
-                                        "\"Document\"\r\nInputFieldNumber0=1\r\n"
-                                        "InputFieldNumber1=2\r\n" +
+        useDestination("DocuShare", UploadTypeKeys::docuShare(DocushareTestStore::kAddress) +
                                         mapped("DS", 2, "Title", "String", 3) +
                                         mapped("DS", 3, "Approved", "Boolean", 4) +
                                         mapped("DS", 4, "Author", "String", 5) +
@@ -360,9 +341,7 @@ protected:
         TempFolder dm;
         HummingbirdDm::HummingbirdDmStore store{dm.file(q("store"))};
         QString error;
-        ASSERT_TRUE(store.create(&error) && store.addLibrary(q("DOCSLIB"), &error) &&
-                    store.makeCurrent(q("DOCSLIB"), q("SCANNER"), &error))
-            << error.toStdString();
+        ASSERT_TRUE(MakeDmTestLibrary(store, &error)) << error.toStdString();
         useDestination("HummingbirdDM",
                        "PowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
                            mapped("PowerDOCS", 2, "AUTHOR_ID", "String", 3) +
@@ -392,11 +371,7 @@ protected:
         WorkSite::WorkSiteStore store{ws.file(q("store"))};
         FillWorkSiteTestStore(store);
         QFile::remove(WorkSite8X_Code::NrtIniPath());
-        useDestination("WorkSite8X", "WorkSite8XServer=\"WSPROD\"\r\nWorkSite8XUserid=\"jsmith\"\r\n"
-                                     "WorkSite8XPassword=\"" +
-                                         EncryptString(q("s3cret")).toUtf8() +
-                                         "\"\r\nWorkSite8XDatabase=\"ACTIVE\"\r\nWorkSite8XDocType="
-                                         "\"\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+        useDestination("WorkSite8X", UploadTypeKeys::workSite8X() +
                                          mapped("WorkSite8X", 2, "Class", nullptr, 3) +
                                          mapped("WorkSite8X", 3, "SubClass", nullptr, 4) +
                                          mapped("WorkSite8X", 4, "Comments", nullptr, 5) +
@@ -423,17 +398,11 @@ protected:
                 .isEmpty());
         const char* p = version.prefix;
         const QByteArray prefix(p);
-        useDestination(prefix, prefix + "Server=\"Objective\"\r\n" + prefix + "Port=\"8008\"\r\n" + prefix +
-                                   "Userid=\"" + ObjectiveTestStore::kLogin + "\"\r\n" + prefix +
-                                   "DocType=\"Document\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
-                                   mapped(p, 2, "Parent Folder", "String", 3) +
-                                   mapped(p, 3, "Project Code", "String", 4) +
-                                   mapped(p, 4, "Client", "String", 5) +
-                                   mapped(p, 5, "Comment", "String", 6));
-        if (prefix == "Objective70")
-            root->CurrentUpload()->setObjective70Password(q(ObjectiveTestStore::kPassword));
-        else
-            root->CurrentUpload()->setObjective63Password(q(ObjectiveTestStore::kPassword));
+        useDestination(prefix,
+                       UploadTypeKeys::objective(prefix) + mapped(p, 2, "Parent Folder", "String", 3) +
+                           mapped(p, 3, "Project Code", "String", 4) + mapped(p, 4, "Client", "String", 5) +
+                           mapped(p, 5, "Comment", "String", 6));
+        UploadTypeKeys::setObjectivePassword(*root->CurrentUpload(), prefix);
         const QList<QStringList> rows{
             {q("a.tif"), q("Invoice 7"), q("\\Accounts\\2024"), q("ABC"), q("Smith"), q("Scanned")},
             {q("b.tif"), q("Invoice 8"), q("\\Accounts\\2024"), q("ABC"), q("Jones"), q("Scanned")}};

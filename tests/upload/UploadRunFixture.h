@@ -73,6 +73,13 @@ protected:
         return true;
     }
 
+    // The upload type of that destination with these keys, as the Upload Admin window runs it.
+    void useDestination(const QByteArray& destination, const QByteArray& keys)
+    {
+        useUpload("EDRMSTab=\"" + destination + "\"\r\n" + keys);
+        host.destination = QString::fromUtf8(destination);
+    }
+
     // Loads the settings again with extra keys of the upload type and of the job
     // ("Key=Value" lines joined by CR LF; they replace the fixture's own).
     void useUpload(const QByteArray& uploadKeys, const QByteArray& jobKeys = QByteArray())
