@@ -177,6 +177,9 @@ TEST_F(DocushareChoosers, SelectFileHandsOverTitleAndHandleAndCloseNothing)
                 }).isEmpty());
 }
 
+// An empty collection and a cancelled chooser list nothing, silently; a refused chooser or
+// listing lists nothing and says so; a child that could not be read is told, the others
+// still listed: a refused read never passes for a collection that holds less.
 TEST_F(DocushareChoosers, EmptyCollectionsCancelledChoosersAndRefusalsListNothing)
 {
     const int32_t empty = store.addCollection(kAddress, QStringLiteral("Empty"));
@@ -186,23 +189,29 @@ TEST_F(DocushareChoosers, EmptyCollectionsCancelledChoosersAndRefusalsListNothin
         const char* name;
         const char* choice;
         const char* failing;
+        bool once;           // the failing call fails only its first time
+        int listed;          // entries the picker lists
         const char* message; // "" none
     };
     const Case cases[] = {
-        {"empty collection", "Empty", "", ""},
-        {"cancelled chooser", "", "", ""},
-        {"refused chooser", "", "DSSelect", "objCollectionItem.DSSelect failed with result: 1"},
-        {"refused children", "Invoices", "DSLoadChildren",
+        {"empty collection", "Empty", "", false, 0, ""},
+        {"cancelled chooser", "", "", false, 0, ""},
+        {"refused chooser", "", "DSSelect", false, 0, "objCollectionItem.DSSelect failed with result: 1"},
+        {"refused children", "Invoices", "DSLoadChildren", false, 0,
          "Failed objChildCollection.DSLoadChildren. Failure = 1"},
+        {"refused listing", "Invoices", "EnumObjects", false, 0,
+         "The DocuShare server did not list the collection Invoices: The DocuShare server refused EnumObjects"},
+        {"refused child", "Invoices", "NextItem", true, 1,
+         "The DocuShare server did not give 1 of the children of the collection Invoices (NextItem)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (*c.choice) clientWindows().choose({QLatin1String(c.choice)});
-        DocuShareStore::setFailingCall(QLatin1String(c.failing));
+        DocuShareStore::setFailingCall(QLatin1String(c.failing), 0, c.once);
         const int before = int(boxes.requests().size());
-        pick(0, [](AppendToDocushareFile_Form& f) {
+        pick(0, [&](AppendToDocushareFile_Form& f) {
             f.cmdDSBrowseFolder->click();
-            EXPECT_EQ(f.lstDSFolderContents->count(), 0);
+            EXPECT_EQ(f.lstDSFolderContents->count(), c.listed) << entries(f).join(u'|').toStdString();
         });
         DocuShareStore::setFailingCall(QString());
         if (*c.message) {
@@ -226,6 +235,51 @@ TEST_F(DocushareChoosers, DisplayRootCollectionListsTheDocumentsOfEveryRootColle
         EXPECT_TRUE(listed.contains(entry(QStringLiteral("Old scan"), old)));
         EXPECT_TRUE(listed.contains(entry(QStringLiteral("Scan 1"), scanHandle)));
     });
+}
+
+// The root's children not listed, or the first of them not read: the operator is told, and a
+// child that could not be read does not end the walk: the collections after it are listed.
+TEST_F(DocushareChoosers, DisplayRootCollectionTellsARefusedListingOrChild)
+{
+    const int32_t archive = store.addCollection(kAddress, QStringLiteral("Archive"));
+    const int32_t old = storedDocument(archive, QStringLiteral("Old scan"), tiff(QStringLiteral("old.tif")));
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+        bool once;
+        const char* message; // how the box begins; "" none
+    };
+    const Case cases[] = {
+        {"control", "", false, ""},
+        {"refused listing", "EnumObjects", false, "The DocuShare server did not list the collection "},
+        {"refused first child", "NextItem", true, "The DocuShare server did not give 1 of the children of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = int(boxes.requests().size());
+        QStringList listed;
+        pick(0, [&](AppendToDocushareFile_Form& f) {
+            DocuShareStore::setFailingCall(QLatin1String(c.failing), 0, c.once);
+            f.DisplayRootCollection();
+            DocuShareStore::setFailingCall(QString());
+            listed = entries(f);
+        });
+        if (!*c.message) {
+            EXPECT_EQ(int(boxes.requests().size()), before);
+            EXPECT_EQ(listed.size(), 3) << listed.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(int(boxes.requests().size()), before + 1) << listed.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.requests().last().prompt.startsWith(QLatin1String(c.message)))
+            << boxes.requests().last().prompt.toStdString();
+        if (QLatin1String(c.failing) == QLatin1String("NextItem")) {
+            // Whichever root collection could not be read, the other one is still listed.
+            EXPECT_TRUE(listed.contains(entry(QStringLiteral("Old scan"), old)) ||
+                        listed.contains(entry(QStringLiteral("Scan 1"), scanHandle)))
+                << listed.join(u'|').toStdString();
+        }
+    }
 }
 
 TEST_F(DocushareChoosers, TheSaveActionOptionsFollowTheFieldsFlags)

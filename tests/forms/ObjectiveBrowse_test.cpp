@@ -297,7 +297,8 @@ TEST_F(ObjectiveFolderTree, AFolderTheServerRefusesAddsNoNode)
     EXPECT_EQ(boxes.prompts(), QStringList{q("Create Folder Error!")});
 }
 
-// Children that cannot be listed add nothing and show nothing; the tree keeps its top node.
+// Children that cannot be listed add nothing; the tree keeps its top node, and the operator
+// is told with the library's words, never shown an empty folder as if that were all.
 TEST_F(ObjectiveFolderTree, ChildrenThatCannotBeListedAddNothing)
 {
     const struct
@@ -330,8 +331,11 @@ TEST_F(ObjectiveFolderTree, ChildrenThatCannotBeListedAddNothing)
         windowHandler = {};
         ObjectiveStore::setFailingCall(QString());
         EXPECT_EQ(all, QStringList{q("fA0")});
+        ASSERT_FALSE(boxes.prompts().isEmpty()) << "the refusal was told to no one";
+        EXPECT_TRUE(boxes.prompts().last().contains(q("The Objective server refused the call ") + c.call))
+            << boxes.prompts().last().toStdString();
     }
-    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.prompts().size(), 4) << boxes.prompts().join(u'|').toStdString();
 }
 
 // A 6.3 parent folder whose id holds a double quote is searched for as that id: the quote

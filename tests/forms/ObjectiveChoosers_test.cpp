@@ -140,6 +140,53 @@ TEST_F(ObjectiveChoosers, AUserIsChosenFromTheMembersOfAGroup)
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
+// A members' search the library refuses, or a member it does not give, is told with the
+// library's words; the members it did give are still listed: a refused read never shows as a
+// group with fewer users. Both versions.
+TEST_F(ObjectiveChoosers, ARefusedMembersSearchOrMemberIsTold)
+{
+    struct Case
+    {
+        const char* failing;
+        int listed;          // members listed under "Finance Team"
+        const char* message; // how the box begins; "" none
+    };
+    const Case cases[] = {
+        {"", 2, ""},
+        {"ObjPBSearchObject2", 0, "The Objective search (user) failed: The Objective server refused"},
+        {"ObjPBGetSearchResult:1", 1,
+         "The Objective library did not give 1 of the 2 hits of its search (user): The Objective server refused"},
+        {"ObjPBGetObjectAttr:1", 1,
+         "The Objective library did not give 1 of the 2 hits of its search (user): The Objective server refused"},
+        {"ObjPBGetObjectAttr:2", 1,
+         "The Objective library did not give 1 of the 2 hits of its search (user): The Objective server refused"},
+    };
+    for (const QString& version : {q("7.0"), q("6.3")}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(version.toStdString() + " " + c.failing);
+            const int32_t field = addField(3);
+            const qsizetype before = boxes.prompts().size();
+            QStringList members;
+            chooseGroupOrUser(field, version, [&](ObjectiveGroupUserBrowse_Form& f) {
+                ObjectiveStore::setFailingCall(QLatin1String(c.failing));
+                doubleClick(*f.tvwObjective, financeTeam);
+                ObjectiveStore::setFailingCall(QString());
+                members = childrenOf(node(*f.tvwObjective, financeTeam));
+                f.cmdClose->click();
+            });
+            EXPECT_EQ(members.size(), c.listed) << members.join(u',').toStdString();
+            if (!*c.message) {
+                EXPECT_EQ(boxes.prompts().size(), before) << boxes.prompts().join(u'|').toStdString();
+                continue;
+            }
+            ASSERT_EQ(boxes.prompts().size(), before + 1) << members.join(u',').toStdString();
+            EXPECT_TRUE(boxes.prompts().last().startsWith(QLatin1String(c.message)))
+                << boxes.prompts().last().toStdString();
+            EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Critical);
+        }
+    }
+}
+
 // Choosing groups: a double click on a group adds nothing, a group is selected, and Select on
 // the top node "Groups" answers nothing.
 TEST_F(ObjectiveChoosers, AGroupIsChosenAndTheTopNodeAnswersNothing)
@@ -286,6 +333,24 @@ TEST_F(ObjectiveWorkflowChooser, NoTypesMeansDocumentAndItsWorkflowsAtOnce)
     EXPECT_EQ(types, QStringList{q("document")});
     EXPECT_EQ(workflows, QStringList{q("Review")});
     EXPECT_EQ(chosen, review + q(" ||  || INV || Paid"));
+}
+
+// A refused search of the slip owners is told, not shown as a list without owners.
+TEST_F(ObjectiveWorkflowChooser, ARefusedOwnerSearchIsTold)
+{
+    const int32_t field = addField(4, QString(), q("Invoice"));
+    QStringList owners;
+    ObjectiveStore::setFailingCall(q("ObjPBSearchObject2"));
+    chooseWorkflow(field, [&](ObjectiveWorkflowBrowse_Form& f) {
+        ObjectiveStore::setFailingCall(QString());
+        owners = items(*f.SlipOwner_Combobox);
+        f.Cancel_Button->click();
+    });
+    ObjectiveStore::setFailingCall(QString());
+    EXPECT_TRUE(owners.isEmpty()) << owners.join(u',').toStdString();
+    ASSERT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.prompts()[0].startsWith(q("The Objective search (user) failed: ")))
+        << boxes.prompts()[0].toStdString();
 }
 
 // A type without autostart workflows leaves the list empty and Save refuses; a type the

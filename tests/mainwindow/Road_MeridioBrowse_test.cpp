@@ -179,9 +179,53 @@ TEST_F(RoadMeridioBrowse, APlainHttpServerIsRefusedUnlessTheZdxAllowsIt)
     EXPECT_EQ(value(0), QString()) << "no window, nothing written";
     EXPECT_EQ(answers.pending(), 1);
     EXPECT_TRUE(plain.services.requests().isEmpty()) << "the log-on never left the workstation";
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts()[0].contains(q("is plain HTTP"))) << prompts()[0].toStdString();
 
     root->CurrentZDX()->setMeridioAllowPlainHttp(true);
     browse(0);
     EXPECT_EQ(value(0), q("Finance"));
     EXPECT_EQ(partner(0), q("7"));
+}
+
+// The services refuse the log-on or the list: no window opens, nothing is written, and the
+// operator is told with the services' reason, never left with a button that did nothing.
+TEST_F(RoadMeridioBrowse, ARefusedLogOnOrListIsTold)
+{
+    indexWith({{1, true}, {3, true}});
+    struct Case
+    {
+        const char* refused; // the services' call refused; "" none
+        int k;               // the field browsed
+        const char* told;    // how the box begins; "" none
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"Categories", 0, "The Meridio categories could not be listed: "},
+        {"LogOn", 0, "Failed to connect to Meridio with  user name '"},
+        {"Containers", 1, "The Meridio containers could not be listed: "},
+        {"LogOn", 1, "Failed to connect to Meridio with  user name '"},
+    }; // in field order: the operator walks forward
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.refused) + " " + std::to_string(c.k));
+        form->setFieldValue(fieldOf[c.k], QString());
+        const qsizetype before = prompts().size();
+        server.services.failing().set(QString::fromLatin1(c.refused));
+        TrimDialogAnswerer answers;
+        answers.pick(c.k == 0 ? q("Finance") : q("Board Minutes"));
+        browse(c.k);
+        server.services.failing().clear();
+        if (!*c.told) {
+            EXPECT_EQ(answers.pending(), 0);
+            EXPECT_EQ(prompts().size(), before) << prompts().join(u'|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(answers.pending(), 1) << "no window opens";
+        EXPECT_EQ(value(c.k), QString()) << "nothing is written";
+        ASSERT_EQ(prompts().size(), before + 1) << "the refusal was told to no one";
+        EXPECT_TRUE(prompts().last().startsWith(QLatin1String(c.told))) << prompts().last().toStdString();
+        EXPECT_TRUE(prompts().last().size() > qsizetype(qstrlen(c.told)) + 2)
+            << "the services' reason is missing: " << prompts().last().toStdString();
+    }
+    EXPECT_EQ(server.services.store().liveSessions(), 0) << "each browse logs off";
 }

@@ -261,6 +261,54 @@ TEST_F(RoadObjectiveBrowse, Objective63BrowsesFoldersButNotWorkflows)
     EXPECT_EQ(Objective63_Code::Library(), nullptr);
 }
 
+// The folder tree opens on a folder whose children the library will not list, or one of
+// which it will not give: the tree shows what it could read and the operator is told with the
+// library's words, never shown a folder with fewer children as if that were all. Both versions.
+TEST_F(RoadObjectiveBrowse, ARefusedListingOrChildOfTheTreeIsTold)
+{
+    ASSERT_FALSE(objective.store.addFolder(finance, q("Receipts")).isEmpty());
+    struct Case
+    {
+        const char* version;
+        const char* failing; // "" none
+        int children;        // Finance's children the tree shows
+        const char* told;    // how the box begins; "" none
+    };
+    const Case cases[] = {
+        {"7.0", "", 2, ""},
+        {"7.0", "ObjPBGetObjectChildren", 0, "The Objective library did not list the children of "},
+        {"7.0", "ObjPBGetObjectAttr:1", 1, "The Objective library did not give 1 of the children of "},
+        {"6.3", "", 2, ""},
+        {"6.3", "ObjPBSearchObject2", 0, "The Objective search (any object) failed: "},
+        {"6.3", "ObjPBGetObjectAttr:1", 1,
+         "The Objective library did not give 1 of the 2 hits of its search (any object): "},
+    };
+    indexWith({{1, finance + q(" || Finance"), QString()}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.failing);
+        root->CurrentZDX()->setObjectiveVersion(QLatin1String(c.version));
+        const qsizetype before = prompts().size();
+        int shown = -1;
+        operatorActs = [&](QWidget& w) {
+            auto& tree = dynamic_cast<ObjectiveBrowse_Form&>(w);
+            QTreeWidgetItem* top = node(*tree.tvwObjective, finance);
+            shown = top ? top->childCount() : -1;
+            tree.cmdClose->click();
+        };
+        ObjectiveStore::setFailingCall(QLatin1String(c.failing));
+        browse(0);
+        ObjectiveStore::setFailingCall(QString());
+        EXPECT_EQ(shown, c.children);
+        if (!*c.told) {
+            EXPECT_EQ(prompts().size(), before) << prompts().join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(prompts().size(), before + 1) << prompts().join(u'|').toStdString();
+        EXPECT_TRUE(prompts().last().startsWith(QLatin1String(c.told))) << prompts().last().toStdString();
+        EXPECT_TRUE(prompts().last().contains(q("The Objective server refused"))) << prompts().last().toStdString();
+    }
+}
+
 // A log-on the server refuses is told, no window opens and the field keeps its value.
 TEST_F(RoadObjectiveBrowse, ARefusedLogOnOpensNoWindow)
 {

@@ -4,8 +4,9 @@
 // then File > Import with the import window and the system's document picker. The chosen
 // document's pages join the shown document through a copy in a private folder under the cache,
 // and its ODMA id is remembered for profiling to save back to. A cancelled picker, a system
-// that is not there, a copy that cannot be made and a document the import does not take
-// import nothing and remember nothing.
+// that is not there, a picker or open the system refuses, a copy that cannot be made and a
+// document the import does not take import nothing and remember nothing; only the cancel is
+// silent.
 
 #include "forms/Import_Form.h"
 #include "forms/dms/TrimClientWindows.h"
@@ -207,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ImportFailure{"Cancelled", "MHODMA", "", "", "", "ODMA Return Code = 2"},
                     ImportFailure{"UnknownSystem", "NOSUCH", "Invoice 42", "", "ODMA Set DMS Failed!",
                                   "ODMA Return Code = 3"},
-                    ImportFailure{"OpenRefused", "MHODMA", "Invoice 42", "ODMOpenDoc", "", "ODMA Return Code = 1"},
+                    ImportFailure{"OpenRefused", "MHODMA", "Invoice 42", "ODMOpenDoc",
+                                  "ODMA Open Doc Failed!Reason = 1", "ODMA Return Code = 1"},
+                    ImportFailure{"PickerRefused", "MHODMA", "Invoice 42", "ODMSelectDoc",
+                                  "ODMA Select Doc Failed!Reason = 1", "ODMA Return Code = 1"},
                     ImportFailure{"FileNeverFetched", "MHODMA", "Invoice 42", "ODMOpenDocNoFile", "",
                                   "is not there"}),
     [](const testing::TestParamInfo<ImportFailure>& info) { return std::string(info.param.name); });

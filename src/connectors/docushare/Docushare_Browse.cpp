@@ -92,8 +92,7 @@ void browseNewCollection(DocuShare::Server& server, int32_t fieldIndex, BrowseHo
         std::unique_ptr<DocuShare::Enumerator> children =
             loaded == DocuShare::kOk ? collection->EnumObjects(DocuShare::kEnumChildren) : nullptr;
         if (!children) {
-            MsgBox(QStringLiteral("The DocuShare server did not list the collection ") + collection->Title() +
-                   QStringLiteral(": ") + collection->lastError());
+            MsgBox(UnlistedChildren(*collection));
             g.DocuShareBrowseUsed = true;
             return;
         }
@@ -110,9 +109,8 @@ void browseNewCollection(DocuShare::Server& server, int32_t fieldIndex, BrowseHo
             return;
         }
         if (unreadable > 0) {
-            MsgBox(QStringLiteral("The DocuShare server did not give ") + QString::number(unreadable) +
-                   QStringLiteral(" of the children of the collection ") + collection->Title() +
-                   QStringLiteral(" (NextItem): ") + name + QStringLiteral(" may be among them"));
+            MsgBox(UnreadChildren(collection->Title(), unreadable) + QStringLiteral(": ") + name +
+                   QStringLiteral(" may be among them"));
             g.DocuShareBrowseUsed = true;
             return;
         }

@@ -84,13 +84,20 @@ bool Upload_DocuShare();
 
 // The documents of a collection that the picker lists for the stored action (0 download:
 // TIFF and PDF; else the kind the job profiles), as "title - handle" entries; the status of
-// DSLoadChildren in *status.
+// DSLoadChildren in *status. When the loaded children could not be listed, or some of them
+// not read, *refused says so (the documents read are still answered): the list is then not
+// the collection's whole content.
 struct ListedDocument
 {
     QString title;
     int32_t handle = 0;
 };
-QList<ListedDocument> CollectionDocuments(DocuShare::Item& collection, int32_t action, int32_t* status);
+QList<ListedDocument> CollectionDocuments(DocuShare::Item& collection, int32_t action, int32_t* status,
+                                          QString* refused);
+// What is said of a collection whose loaded children the server would not list (with its
+// reason), and of one where that many of them could not be read.
+QString UnlistedChildren(DocuShare::Item& collection);
+QString UnreadChildren(const QString& collectionTitle, int unreadable);
 
 // ---- Browse and import -------------------------------------------------------------------
 

@@ -75,30 +75,52 @@ std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const Q
     return item;
 }
 
-QList<ListedDocument> CollectionDocuments(DocuShare::Item& collection, int32_t action, int32_t* status)
+QString UnlistedChildren(DocuShare::Item& collection)
+{
+    return QStringLiteral("The DocuShare server did not list the collection ") + collection.Title() +
+           (collection.lastError().isEmpty() ? QString() : QStringLiteral(": ") + collection.lastError());
+}
+
+QString UnreadChildren(const QString& collectionTitle, int unreadable)
+{
+    return QStringLiteral("The DocuShare server did not give ") + QString::number(unreadable) +
+           QStringLiteral(" of the children of the collection ") + collectionTitle + QStringLiteral(" (NextItem)");
+}
+
+QList<ListedDocument> CollectionDocuments(DocuShare::Item& collection, int32_t action, int32_t* status,
+                                          QString* refused)
 {
     QList<ListedDocument> documents;
+    if (refused) refused->clear();
     const int32_t loaded = collection.DSLoadChildren();
     if (status) *status = loaded;
     if (loaded != DocuShare::kOk) return documents;
     std::unique_ptr<DocuShare::Enumerator> children = collection.EnumObjects(DocuShare::kEnumChildren);
-    if (!children) return documents;
+    if (!children) {
+        if (refused) *refused = UnlistedChildren(collection);
+        return documents;
+    }
 
     QString wanted = QStringLiteral("/PDF");
     if (action != 0) {
         JobSettings_Class* job = CurrentJobIfLoaded();
         if (job && job->ProfileFileType() == QLatin1String("TIF")) wanted = QStringLiteral("/TIF");
     }
+    int unreadable = 0;
     children->Reset();
     while (children->NextPos() != 0) {
         std::unique_ptr<DocuShare::Item> child = children->NextItem();
-        if (!child) continue;
+        if (!child) {
+            ++unreadable;
+            continue;
+        }
         const QString mime = child->MimeType().toUpper();
         const ListedDocument entry{child->Title(), child->HandleNum()};
         // A download offers both kinds; a new version only the kind the job profiles.
         if (action == 0 && mime.contains(QLatin1String("/TIF"))) documents << entry;
         if (mime.contains(wanted)) documents << entry;
     }
+    if (unreadable > 0 && refused) *refused = UnreadChildren(collection.Title(), unreadable);
     return documents;
 }
 

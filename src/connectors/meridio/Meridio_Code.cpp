@@ -378,7 +378,18 @@ int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t c
     }
     configure(*module, connection.server, connection.allowPlainHttp);
     const QString session = logOn(*module, connection.user, connection.password);
-    if (session.isEmpty()) logMeridioError(procedure, module->lastError());
+    // What the services refused, told once the window's position is kept (a cancelled window
+    // leaves no error and says nothing).
+    QString refused, refusedTitle;
+    if (session.isEmpty()) {
+        logMeridioError(procedure, module->lastError());
+        refusedTitle = QStringLiteral("Meridio Login Failed");
+        refused = QStringLiteral("Failed to connect to Meridio with ") +
+                  (connection.user.trimmed().isEmpty()
+                       ? QStringLiteral("unified login")
+                       : QStringLiteral(" user name '") + connection.user.trimmed() + QStringLiteral("'")) +
+                  QStringLiteral(": ") + module->lastError();
+    }
     hourglass.reset();
 
     VelmoraSettings_Class* root = SettingsIfLoaded();
@@ -393,7 +404,12 @@ int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t c
     if (!session.isEmpty()) {
         result = containers ? module->ContainerBrowse(session, currentId, name)
                             : module->CategoryLookup(session, currentId, name);
-        if (result < 0 && !module->lastError().isEmpty()) logMeridioError(procedure, module->lastError());
+        if (result < 0 && !module->lastError().isEmpty()) {
+            logMeridioError(procedure, module->lastError());
+            refused = (containers ? QStringLiteral("The Meridio containers could not be listed: ")
+                                  : QStringLiteral("The Meridio categories could not be listed: ")) +
+                      module->lastError();
+        }
     }
     hourglass.emplace();
     if (root) {
@@ -410,6 +426,8 @@ int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t c
         }
     }
     if (!session.isEmpty()) module->LogOff(session);
+    hourglass.reset();
+    if (!refused.isEmpty()) MsgBox(refused, MsgBoxStyle::Critical, refusedTitle);
     return result;
 }
 

@@ -39,6 +39,16 @@ void logReturnCode(int32_t code)
     Debug_Code::LogError(kModule, kProcedure, QStringLiteral("ODMA Return Code = ") + QString::number(code));
 }
 
+// A picker or open that did not hand a document over: logged always; told to the operator
+// unless the operator cancelled, so that a refusal never passes for "nothing chosen".
+void pickOrOpenFailed(const QString& call, int32_t code)
+{
+    logReturnCode(code);
+    if (code == Odma::ODM_E_CANCEL) return;
+    MsgBox(QStringLiteral("ODMA ") + call + QStringLiteral(" Failed!Reason = ") + QString::number(code),
+           MsgBoxStyle::Critical);
+}
+
 // The name of the import copy: the opened file's cleaned last part, without leading points.
 QString importName(const QString& path)
 {
@@ -84,14 +94,14 @@ void openFile(QWidget* owner)
     QByteArray idBuffer(Odma::kIdSize, '\0');
     int32_t flags = 2;
     if ((code = Odma::ODMSelectDoc(handle, &idBuffer, &flags))) {
-        logReturnCode(code);
+        pickOrOpenFailed(QStringLiteral("Select Doc"), code);
         return;
     }
     const QString docId = Odma::BufferText(idBuffer);
     logStep(QStringLiteral("Calling ODMA Open Doc"));
     QByteArray locationBuffer(Odma::kIdSize, '\0');
     if ((code = Odma::ODMOpenDoc(handle, 1, docId, &locationBuffer))) {
-        logReturnCode(code);
+        pickOrOpenFailed(QStringLiteral("Open Doc"), code);
         return;
     }
     // Opened: the document is closed again on every way out.

@@ -138,8 +138,9 @@ void AppendToDocushareFile_Form::cmdDSBrowseFolder_Click()
 void AppendToDocushareFile_Form::ListCollectionFiles(DocuShare::Item& collection)
 {
     int32_t status = DocuShare::kOk;
+    QString refused;
     const QList<Docushare_Code::ListedDocument> documents =
-        Docushare_Code::CollectionDocuments(collection, storedAction(), &status);
+        Docushare_Code::CollectionDocuments(collection, storedAction(), &status, &refused);
     if (status == DocuShare::kNoChildren) return;
     if (status != DocuShare::kOk) {
         MsgBox(QStringLiteral("Failed objChildCollection.DSLoadChildren. Failure = ") +
@@ -155,6 +156,7 @@ void AppendToDocushareFile_Form::ListCollectionFiles(DocuShare::Item& collection
         entry->setData(kPickerTitleRole, document.title);
         entry->setData(kPickerHandleRole, document.handle);
     }
+    if (!refused.isEmpty()) MsgBox(refused, MsgBoxStyle::OKOnly);
 }
 
 void AppendToDocushareFile_Form::DisplayRootCollection()
@@ -172,14 +174,24 @@ void AppendToDocushareFile_Form::DisplayRootCollection()
             return;
         }
         std::unique_ptr<DocuShare::Enumerator> children = root->EnumObjects(DocuShare::kEnumChildren);
-        if (!children) return;
+        if (!children) {
+            MsgBox(Docushare_Code::UnlistedChildren(*root), MsgBoxStyle::OKOnly);
+            return;
+        }
+        // A child that cannot be read is passed over and told, never taken for the end.
+        int unreadable = 0;
         children->Reset();
         while (children->NextPos() != 0) {
             std::unique_ptr<DocuShare::Item> child = children->NextItem();
-            if (!child) break;
+            if (!child) {
+                ++unreadable;
+                continue;
+            }
             txtDSFolder->setText(child->Title());
             if (child->TypeNum() == DocuShare::kTypeCollection) ListCollectionFiles(*child);
         }
+        if (unreadable > 0)
+            MsgBox(Docushare_Code::UnreadChildren(root->Title(), unreadable), MsgBoxStyle::OKOnly);
     });
 }
 

@@ -186,14 +186,25 @@ void ObjectiveBrowse_Form::loadChildren70(const QString& key)
     Objective::Library* library = LibraryOf(m_version);
     if (!library) return;
     // Every child, however many siblings it has: the name check of "Create Folder" reads the tree.
+    int unread = 0;
+    QString firstMessage; // the library's words on the first child it did not give
     const bool listed = ObjectiveFolders::ForEachChild(*library, key, [&](const QString& id) {
         if (!isFolderOrFile(id)) return true;
         const std::optional<QString> name = ObjectName(*library, id);
-        if (name) addChild(key, id, *name);
+        if (name)
+            addChild(key, id, *name);
+        else if (unread++ == 0)
+            firstMessage = LibraryMessage(*library);
         return true;
     });
-    if (!listed)
+    if (!listed) {
         Debug_Code::LogMessage(QStringLiteral("Search Parent Folder For Children Objects Failed"), Debug_Code::Info);
+        TellRefused(QStringLiteral("The Objective library did not list the children of ") + key +
+                    QStringLiteral(": ") + LibraryMessage(*library));
+    } else if (unread > 0) {
+        TellRefused(QStringLiteral("The Objective library did not give ") + QString::number(unread) +
+                    QStringLiteral(" of the children of ") + key + QStringLiteral(": ") + firstMessage);
+    }
 }
 
 void ObjectiveBrowse_Form::loadChildren63(const QString& key)
@@ -201,12 +212,16 @@ void ObjectiveBrowse_Form::loadChildren63(const QString& key)
     Objective::Library* library = LibraryOf(m_version);
     if (!library) return;
     QList<Hit> hits;
-    if (!SearchHits(*library, QStringLiteral("any object"), ParentFolderQuery(key), isFolderOrFile, &hits)) {
+    QString refused;
+    if (!SearchHits(*library, QStringLiteral("any object"), ParentFolderQuery(key), isFolderOrFile, &hits,
+                    &refused)) {
         Debug_Code::LogMessage(QStringLiteral("Search Parent Folder For Children Objects Failed"), Debug_Code::Info);
+        TellRefused(refused);
         return;
     }
     for (const Hit& hit : hits)
         addChild(key, hit.id, hit.name);
+    TellRefused(refused);
 }
 
 void ObjectiveBrowse_Form::addChild(const QString& parentKey, const QString& id, const QString& name)

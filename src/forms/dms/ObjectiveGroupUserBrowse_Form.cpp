@@ -127,18 +127,20 @@ void ObjectiveGroupUserBrowse_Form::LoadGroupUserNodes(const QString& key, const
     if (!parent) return;
     ScreenPointer::Scope busy;
     QList<Hit> hits;
+    QString refused;
     TrapQuietly([&] {
         if (firstSiblingText == kTopText) {
             SearchHits(*library, QStringLiteral("group"), AllGroupsQuery(),
-                       [](const QString& id) { return IdBeginsWith(id, u'g'); }, &hits);
+                       [](const QString& id) { return IdBeginsWith(id, u'g'); }, &hits, &refused);
         } else if (!ChoosingGroups) {
             SearchHits(*library, QStringLiteral("user"), GroupMembersQuery(key),
-                       [](const QString& id) { return IdBeginsWith(id, u'u'); }, &hits);
+                       [](const QString& id) { return IdBeginsWith(id, u'u'); }, &hits, &refused);
         }
     });
     for (const Hit& hit : hits)
         AddChildNode(*tvwObjective, *parent, hit.id, hit.name,
                      IdBeginsWith(hit.id, u'g') ? kPictureFolder : kPictureOther);
+    TellRefused(refused);
 }
 
 void ObjectiveGroupUserBrowse_Form::tvwObjective_Click()

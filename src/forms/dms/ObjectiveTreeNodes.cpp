@@ -5,6 +5,7 @@
 #include "connectors/objective/ObjectiveValues.h"
 #include "forms/FormControls_Code.h"
 #include "foundation/Common_Functions_Text.h"
+#include "foundation/MsgBox.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -118,25 +119,56 @@ std::optional<QString> ObjectName(Objective::Library& library, const QString& id
     return Cut(name);
 }
 
-bool SearchHits(Objective::Library& library, const QString& objectType, const QString& query,
-                const std::function<bool(const QString& id)>& accept, QList<Hit>* hits)
+QString LibraryMessage(Objective::Library& library)
 {
+    QString message;
+    library.ObjPBGetErrorMsg(&message, kAttributeSize);
+    return Cut(message);
+}
+
+bool SearchHits(Objective::Library& library, const QString& objectType, const QString& query,
+                const std::function<bool(const QString& id)>& accept, QList<Hit>* hits, QString* refused)
+{
+    if (refused) refused->clear();
     Objective::Handle search = 0;
     int32_t count = 0;
-    if (library.ObjPBSearchObject2(objectType, query, kMostObjects, &search, &count) != 0) return false;
+    if (library.ObjPBSearchObject2(objectType, query, kMostObjects, &search, &count) != 0) {
+        if (refused)
+            *refused = QStringLiteral("The Objective search (") + objectType + QStringLiteral(") failed: ") +
+                       LibraryMessage(library);
+        return false;
+    }
+    int unread = 0;
+    QString firstMessage; // the library's words on the first hit it did not give
+    const auto notRead = [&] {
+        if (unread++ == 0) firstMessage = LibraryMessage(library);
+    };
     for (int32_t n = 1; n <= count; ++n) {
         Objective::Handle object = 0;
-        if (library.ObjPBGetSearchResult(search, n, &object) != 0 || object == 0) continue;
+        if (library.ObjPBGetSearchResult(search, n, &object) != 0 || object == 0) {
+            notRead();
+            continue;
+        }
         QString id, name;
-        const bool read =
-            library.ObjPBGetObjectAttr(object, QStringLiteral("id_object"), &id, kAttributeSize) == 0 &&
-            !Cut(id).isEmpty() && accept(Cut(id)) &&
-            library.ObjPBGetObjectAttr(object, QStringLiteral("name"), &name, kAttributeSize) == 0;
+        bool read = library.ObjPBGetObjectAttr(object, QStringLiteral("id_object"), &id, kAttributeSize) == 0 &&
+                    !Cut(id).isEmpty();
+        const bool wanted = read && accept(Cut(id));
+        if (wanted) read = library.ObjPBGetObjectAttr(object, QStringLiteral("name"), &name, kAttributeSize) == 0;
+        if (!read) notRead();
         library.ObjPBFreeObjectHdl(object);
-        if (read) hits->append(Hit{Cut(id), Cut(name)});
+        if (read && wanted) hits->append(Hit{Cut(id), Cut(name)});
     }
     library.ObjPBFreeSearchResults(search);
+    if (unread > 0 && refused)
+        *refused = QStringLiteral("The Objective library did not give ") + QString::number(unread) +
+                   QStringLiteral(" of the ") + QString::number(count) + QStringLiteral(" hits of its search (") +
+                   objectType + QStringLiteral("): ") + firstMessage;
     return true;
+}
+
+void TellRefused(const QString& refused)
+{
+    if (!refused.isEmpty()) MsgBox(refused, MsgBoxStyle::Critical);
 }
 
 QString ParentFolderQuery(const QString& folderId)

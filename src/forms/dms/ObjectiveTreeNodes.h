@@ -61,16 +61,24 @@ QString Cut(const QString& text);
 // An object's "name" through a handle on its id; nullopt when the handle or the read fails.
 std::optional<QString> ObjectName(Objective::Library& library, const QString& id);
 
+// The library's message of its last failed call.
+QString LibraryMessage(Objective::Library& library);
+
 // One hit of a search: its "id_object" and, when asked and readable, its "name".
 struct Hit
 {
     QString id;
     QString name;
 };
-// The hits of a search of that object type whose id passes accept and whose name reads;
-// hits that cannot be taken or read are passed over. False when the search itself failed.
+// The hits of a search of that object type whose id passes accept and whose name reads.
+// False when the search itself failed. A hit that cannot be taken or read is passed over,
+// and counted: *refused then says how many and the library's message (as it does for a
+// failed search), so that a caller never shows what was read as all there is.
 bool SearchHits(Objective::Library& library, const QString& objectType, const QString& query,
-                const std::function<bool(const QString& id)>& accept, QList<Hit>* hits);
+                const std::function<bool(const QString& id)>& accept, QList<Hit>* hits, QString* refused);
+// Tells the operator what SearchHits (or a listing like it) could not read; nothing when
+// refused is empty.
+void TellRefused(const QString& refused);
 
 // The queries of the choosers. An id placed inside the double quotes of a query goes through
 // the connectors' quoting, so a double quote in it cannot end the quotes early.

@@ -172,10 +172,12 @@ void ObjectiveWorkflowBrowse_Form::LoadSlipOwners()
     Objective::Library* library = LibraryOf(version);
     if (!library) return;
     QList<Hit> owners;
+    QString refused;
     TrapQuietly([&] {
         SearchHits(*library, QStringLiteral("user"), AllUsersQuery(),
-                   [](const QString& id) { return IdBeginsWith(id, u'u'); }, &owners);
+                   [](const QString& id) { return IdBeginsWith(id, u'u'); }, &owners, &refused);
     });
+    TellRefused(refused);
     const QSignalBlocker quiet(SlipOwner_Combobox);
     for (const Hit& owner : owners) {
         SlipOwner_Combobox->addItem(owner.name);
