@@ -264,6 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"DocuShare_Projects", "DocuShare", "NextItem:1", "NextItem"},
         LookupCase{"DocuShare_Alpha", "DocuShare", "NextItem:2", "NextItem"},
         LookupCase{"DocuShare_2024", "DocuShare", "NextItem:3", "NextItem"},
+        // A collection of the path, and the one the new document goes into, the client will not take.
+        LookupCase{"DocuShare_CollectionOfThePath", "DocuShare", "setHandleNum", "server refused setHandleNum"},
+        LookupCase{"DocuShare_ParentOfTheDocument", "DocuShare", "setParent", "server refused setParent"},
         // The lists TRIM looks names up in: record types, locations, caveats, field definitions.
         LookupCase{"Trim_RecordTypes", "TRIM Context", "RecordTypes", "refused the call RecordTypes"},
         LookupCase{"Trim_Locations", "TRIM Context", "Locations", "refused the call Locations"},
