@@ -378,11 +378,17 @@ void Main_Form::ShowPageProperties()
             const std::unique_ptr<HummingbirdDm::Application> client = HummingbirdDm::CreateApplication();
             const std::unique_ptr<HummingbirdDm::Library> library =
                 client ? client->CurrentLibrary() : nullptr;
+            QString error;
             const std::unique_ptr<HummingbirdDm::Document> document =
-                library
-                    ? library->DocumentByNumber(Docs_Code::DocumentNumberFromPath(Startup().EditDocumentPath))
-                    : nullptr;
-            if (document) document->ShowProfile();
+                library ? library->DocumentByNumber(Docs_Code::DocumentNumberFromPath(Startup().EditDocumentPath),
+                                                    &error)
+                        : nullptr;
+            if (document)
+                document->ShowProfile();
+            else if (!error.isEmpty())
+                MsgBox(QStringLiteral("The profile of the edited document could not be read from your DOCS library: ") +
+                           error,
+                       MsgBoxStyle::Critical);
         });
         return;
     }

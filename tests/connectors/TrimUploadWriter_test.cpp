@@ -521,7 +521,8 @@ TEST_F(TrimWriterTest, AFailedDecodeOrAnyRefusedCallAfterAReferenceFailsTheRow)
                           "SetDocument")},
         {"SetProperty", q("TRIM did not take the value of Priority: The TRIM server refused the call SetProperty")},
         {"AttachAction", q("The record action could not be attached: The TRIM server refused the call AttachAction")},
-        {"RecordByNumber", q("Invalid Container Specified ABC/123")},
+        // A refused look-up of the container is TRIM's refusal, not a container that is not there.
+        {"RecordByNumber", q("Container ABC/123 could not be read: The TRIM server refused the call RecordByNumber")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

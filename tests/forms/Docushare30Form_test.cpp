@@ -222,6 +222,44 @@ TEST_F(Docushare30Form, ARefusedUploadEndsTheDialogAsFailedAndStoresNothing)
     EXPECT_TRUE(store.storedFiles().isEmpty());
 }
 
+// A call the client refuses is told with the client's words after the dialog's own message,
+// so that a refusal is not read as a wrong collection or a server that is not there; nothing
+// is stored.
+TEST_F(Docushare30Form, ARefusedCallIsToldWithTheClientsReasonAndStoresNothing)
+{
+    job().setDocushareCollection(invoicesTarget());
+    job().setReuseDocushareCollection(true);
+    const struct
+    {
+        const char* failing;
+        const char* message; // the dialog's own text, kept first
+    } cases[] = {
+        {"NewServer", "Unable to connect to the server: "},
+        {"setParent", "Invalid DocuShare Collection Name! "},
+        {"CreateObject", "Invalid Server Object! "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        Docushare_Code::ResetConnection();
+        const qsizetype before = boxes.requests().size();
+        DocuShareStore::setFailingCall(QString::fromLatin1(c.failing));
+        profile(tiff(), [](Docushare30_Form& f) {
+            if (f.cmdProfile->isEnabled())
+                f.cmdProfile->click();
+            else
+                f.cmdCancel->click();
+        });
+        DocuShareStore::setFailingCall(QString());
+        ASSERT_GT(boxes.requests().size(), before);
+        const QString prompt = boxes.requests().last().prompt;
+        EXPECT_TRUE(prompt.startsWith(QLatin1String(c.message)) && prompt.size() > int(strlen(c.message)))
+            << prompt.toStdString();
+        EXPECT_FALSE(prompt.contains(QStringLiteral("not installed"))) << prompt.toStdString();
+        EXPECT_TRUE(documentsIn(invoices).isEmpty());
+        EXPECT_TRUE(store.storedFiles().isEmpty());
+    }
+}
+
 TEST_F(Docushare30Form, ACollectionTextWithoutAHandleIsAnInvalidCollection)
 {
     job().setDocushareCollection(QStringLiteral("\\Invoices"));

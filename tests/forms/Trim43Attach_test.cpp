@@ -380,3 +380,48 @@ TEST_F(Trim43Attach, ARecordGoneSinceTheSearchIsReportedAndNothingElseIsTouched)
     EXPECT_TRUE(untouched.notes.isEmpty());
     EXPECT_TRUE(Profiling().SavedRecordNumber.isEmpty());
 }
+
+// An attach that adds to what the notes attribute holds reads it first: a refused read is
+// never taken for an empty attribute. Nothing is attached or written, and the operator is
+// told with the server's words; the dialog stays open for another try.
+TEST_F(Trim43Attach, ARefusedReadOfTheNotesAttributeAttachesNothingAndOverwritesNothing)
+{
+    const QString original = picked.file(QStringLiteral("original.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(original, {3}));
+    job().setTRIMNotesAttribute(QStringLiteral("Remarks"));
+    job().setTRIMUseOCRFile(false);
+    job().setOverWriteOCRText(false);
+    job().setTRIMRecordTypeUri(QString::number(documentType));
+    for (const bool electronic : {true, false}) {
+        SCOPED_TRACE(electronic ? "a record with a document" : "a record without one");
+        const int32_t target = addRecord(electronic ? QStringLiteral("Board with") : QStringLiteral("Board without"),
+                                         electronic ? original : QString(), false,
+                                         {{QStringLiteral("Remarks"), QStringLiteral("old value")}});
+        const qsizetype revisions = stored(target).revisions.size();
+        Startup().OCRTextAvailable = true;
+        Profiling().DocumentOCRDone = true;
+        writeOcrText("Scanned words");
+        job().setTRIM43OpenFromEDRMSuri(
+            QStringLiteral("%1|||%2|||%3").arg(target).arg(stored(target).number, stored(target).name));
+        Trim43::Trim43Store::setFailingCall(QStringLiteral("GETATTRIBUTE"));
+        const qsizetype shown = complaints().size();
+        const int32_t outcome = profile([&](TRIM_Form& form) {
+            selectUri(form, target);
+            form.cmdAttach->click();
+            EXPECT_EQ(form.result(), 0);
+            form.btnClose->click();
+        });
+        Trim43::Trim43Store::setFailingCall(QString());
+        EXPECT_EQ(outcome, 2);
+        ASSERT_EQ(complaints().size(), shown + 1);
+        EXPECT_TRUE(complaints().last().contains(QStringLiteral("refused the call GETATTRIBUTE")) &&
+                    complaints().last().contains(QStringLiteral("Remarks")))
+            << complaints().last().toStdString();
+        const Trim43::StoredRecord record = stored(target);
+        EXPECT_EQ(record.attribute(QStringLiteral("Remarks")), QStringLiteral("old value"));
+        EXPECT_EQ(record.revisions.size(), revisions) << "nothing attached";
+        EXPECT_TRUE(record.notes.isEmpty());
+        EXPECT_TRUE(recordsAfter(target).isEmpty());
+        EXPECT_TRUE(fetchFolders().isEmpty()) << fetchFolders().join(u' ').toStdString();
+    }
+}

@@ -200,6 +200,33 @@ TEST_F(TrimContextSdkTest, RecordsAreFoundByUriAndByNumber)
     ASSERT_NE(training, nullptr);
     EXPECT_EQ(training->recordByUri(numbered), nullptr) << "a record belongs to its own database";
     EXPECT_EQ(training->recordByNumber(QStringLiteral("2008/123")), nullptr);
+
+    // A look-up tells a record that is not there from a read the server refused.
+    struct Told
+    {
+        const char* what;
+        const char* failingCall; // "" for none
+        std::function<std::unique_ptr<Record>(QString*)> open;
+        bool refused;
+    };
+    const Told told[] = {
+        {"uri, not there", "", [&](QString* r) { return db->recordByUri(second + 100, r); }, false},
+        {"number, not there", "", [&](QString* r) { return db->recordByNumber(QStringLiteral("2008/124"), r); }, false},
+        {"uri, refused", "RecordByUri", [&](QString* r) { return db->recordByUri(numbered, r); }, true},
+        {"number, refused", "RecordByNumber",
+         [&](QString* r) { return db->recordByNumber(QStringLiteral("2008/123"), r); }, true},
+    };
+    for (const Told& c : told) {
+        TrimContextStore::setFailingCall(QString::fromLatin1(c.failingCall));
+        QString refusal = QStringLiteral("left over");
+        EXPECT_EQ(c.open(&refusal), nullptr) << c.what;
+        TrimContextStore::setFailingCall(QString());
+        if (c.refused)
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.failingCall))) << c.what << ": " << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, QString()) << c.what;
+        EXPECT_FALSE(db->lastError().isEmpty()) << c.what;
+    }
 }
 
 TEST_F(TrimContextSdkTest, ARecordsAttributesAreSavedTogetherAndReadBack)

@@ -237,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"DocuShare_Projects", "DocuShare", "NextItem:1", "NextItem"},
         LookupCase{"DocuShare_Alpha", "DocuShare", "NextItem:2", "NextItem"},
         LookupCase{"DocuShare_2024", "DocuShare", "NextItem:3", "NextItem"},
+        // A collection of the path, and the one the new document goes into, the client will not take.
+        LookupCase{"DocuShare_CollectionOfThePath", "DocuShare", "setHandleNum", "server refused setHandleNum"},
+        LookupCase{"DocuShare_ParentOfTheDocument", "DocuShare", "setParent", "server refused setParent"},
         // The lists TRIM looks names up in: record types, locations, caveats, field definitions.
         LookupCase{"Trim_RecordTypes", "TRIM Context", "RecordTypes", "refused the call RecordTypes"},
         LookupCase{"Trim_Locations", "TRIM Context", "Locations", "refused the call Locations"},
@@ -246,6 +249,81 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"WorkSite_Folder", "WorkSite8X", "FolderById", "Invalid Folder specified F101"},
         LookupCase{"WorkSite_DocumentType", "WorkSite8X", "DocumentTypeForFile", "DocumentTypeForFile"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+// ---- TRIM Context: the container or record a row names, by number or by URI ----------------
+
+struct TrimReferenceCase
+{
+    const char* name;
+    const char* field;      // the mapping row naming it: "Container" or "Record"
+    bool byUri;             // "any text - URI" instead of the record number
+    const char* refusal;    // the stand-in's switch; "" for a reference that names nothing stored
+    const char* reason;     // what the row's log line says
+    const char* notReason;  // what it must not say; "" for nothing
+};
+
+void PrintTo(const TrimReferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TrimReferenceRead : public UploadLookupRefusals, public testing::WithParamInterface<TrimReferenceCase>
+{
+};
+
+// A refused read of the container or record is the store's refusal, told with its words; only
+// a reference the store answers has nothing stored under is "Invalid ... Specified". Either way
+// nothing is made and the named record is left as it was.
+TEST_P(TrimReferenceRead, TheRowFailsWithTheStoresOwnReason)
+{
+    const TrimReferenceCase& c = GetParam();
+    TrimTestStore trim;
+    ASSERT_TRUE(trim.seed());
+    const int32_t box = trim.addRecord(q("File"), q("Annual Report"), q("ABC/123"));
+    const int32_t stored = trim.addRecord(q("Document"), q("Minutes"), q("DOC/7"));
+    ASSERT_NE(box, 0);
+    ASSERT_NE(stored, 0);
+    const int records = trim.records().size();
+    const bool record = QByteArray(c.field) == "Record";
+    const bool missing = QByteArray(c.refusal).isEmpty();
+    const int32_t named = missing ? 999 : record ? stored : box;
+    const QString value = c.byUri ? QStringLiteral("Anything - %1").arg(named)
+                                  : missing ? q("NONE/1") : record ? q("DOC/7") : q("ABC/123");
+    useDestination("TRIM Context", "TRIMDatabase=\"45\"\r\nTRIMObjectType=\"Document\"\r\n"
+                                   "InputFieldNumber0=1\r\nInputFieldNumber1=2\r\n" +
+                                       mapped("TRIM", 2, c.field, "String", 3));
+    const RowRun outcome = runRow({q("a.tif"), q("Invoice 7"), value}, q(c.refusal));
+    EXPECT_FALSE(outcome.uploaded) << outcome.log.toStdString();
+    EXPECT_EQ(trim.records().size(), records) << "no record made";
+    EXPECT_EQ(trim.record(stored).title, q("Minutes")) << "the named record is left as it was";
+    EXPECT_EQ(trim.record(stored).revisions.size(), 0);
+    EXPECT_TRUE(outcome.documentKept);
+    EXPECT_TRUE(outcome.errorRowKept) << outcome.log.toStdString();
+    EXPECT_TRUE(outcome.log.contains(q("a.tif - Could not upload.")) && outcome.log.contains(q(c.reason)))
+        << outcome.log.toStdString();
+    if (*c.notReason) EXPECT_FALSE(outcome.log.contains(q(c.notReason))) << outcome.log.toStdString();
+    TrimTestStore::forgetConnection();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trim, TrimReferenceRead,
+    testing::Values(
+        TrimReferenceCase{"ContainerByNumberRefused", "Container", false, "RecordByNumber",
+                          "refused the call RecordByNumber", "Invalid Container Specified"},
+        TrimReferenceCase{"ContainerByUriRefused", "Container", true, "RecordByUri", "refused the call RecordByUri",
+                          "Invalid Container Specified"},
+        TrimReferenceCase{"RecordByNumberRefused", "Record", false, "RecordByNumber",
+                          "refused the call RecordByNumber", "Invalid Record Specified"},
+        TrimReferenceCase{"RecordByUriRefused", "Record", true, "RecordByUri", "refused the call RecordByUri",
+                          "Invalid Record Specified"},
+        // The control rows: what the store has nothing under is still said to be invalid.
+        TrimReferenceCase{"ContainerByNumberMissing", "Container", false, "", "Invalid Container Specified NONE/1",
+                          "refused"},
+        TrimReferenceCase{"ContainerByUriMissing", "Container", true, "", "Invalid Container Specified 999",
+                          "refused"},
+        TrimReferenceCase{"RecordByNumberMissing", "Record", false, "", "Invalid Record Specified NONE/1", "refused"},
+        TrimReferenceCase{"RecordByUriMissing", "Record", true, "", "Invalid Record Specified 999", "refused"}),
+    [](const testing::TestParamInfo<TrimReferenceCase>& info) { return std::string(info.param.name); });
 
 // ---- The control rows: an unreadable sibling does not hide a readable child of the name ----
 

@@ -318,11 +318,25 @@ void GetDocsLibraryName(const QString& editPath)
     if (!editPath.isEmpty()) {
         const int32_t number = Docs_Code::DocumentNumberFromPath(editPath);
         std::unique_ptr<HummingbirdDm::Document> document;
-        TrapQuietly([&] {
-            if (const std::unique_ptr<HummingbirdDm::Application> app = HummingbirdDm::CreateApplication())
-                if (const std::unique_ptr<HummingbirdDm::Library> library = app->CurrentLibrary())
-                    document = library->DocumentByNumber(number);
-        });
+        QString error;
+        if (!TrapQuietly([&] {
+                if (const std::unique_ptr<HummingbirdDm::Application> app = HummingbirdDm::CreateApplication())
+                    if (const std::unique_ptr<HummingbirdDm::Library> library = app->CurrentLibrary())
+                        document = library->DocumentByNumber(number, &error);
+            }) &&
+            error.isEmpty())
+            error = Err::current().description;
+        // A document the library would not give is never edited as an empty one: its edits
+        // would have no version to go to.
+        if (!document && !error.isEmpty()) {
+            const QString text = QStringLiteral("The edited document %1 could not be opened from your DOCS library: ")
+                                     .arg(number) +
+                                 error;
+            Debug_Code::LogMessage(QStringLiteral("Globals_Code.GetDocsLibraryName: ") + text, Debug_Code::Error);
+            MsgBox(text, MsgBoxStyle::Critical);
+            EndProcess(0);
+            return;
+        }
         if (!document) {
             Debug_Code::LogMessage(
                 QStringLiteral("Globals_Code.GetDocsLibraryName: the library has no document %1").arg(number),

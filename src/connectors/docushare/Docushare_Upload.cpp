@@ -48,6 +48,13 @@ void logUpload(const QString& text)
     Debug_Code::LogMessage(text, Debug_Code::Info);
 }
 
+// A collection the client refused to take: the client's words follow, so that a refusal is not
+// read as a collection name that is wrong.
+QString invalidCollection(const DocuShare::Item& item)
+{
+    return item.lastCallRefused() ? kInvalidCollection + u' ' + item.lastError() : kInvalidCollection;
+}
+
 bool failWithoutBox(const QString& reason)
 {
     UploadState().UploadErrorText = reason;
@@ -162,7 +169,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
         const QString& title = path[i];
         std::unique_ptr<DocuShare::Item> parent = server.CreateObject(QStringLiteral("Collection"));
         if (!parent || !parent->setHandleNum(current)) {
-            FailUpload(kInvalidCollection);
+            FailUpload(parent ? invalidCollection(*parent) : kInvalidCollection + u' ' + server.lastError());
             return 0;
         }
         std::vector<std::unique_ptr<DocuShare::Item>> children;
@@ -253,7 +260,7 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
     }
     if (!item->setParent(parent)) {
         Debug_Code::LogError(kUploadModule, kUploadProcedure, item->lastError());
-        return FailUpload(kInvalidCollection);
+        return FailUpload(invalidCollection(*item));
     }
 
     if (!ApplyProperties(*item, rows, PropertyMode::NewDocument)) return false;

@@ -91,6 +91,12 @@ NotesText RenditionNotes(const OcrSwitches& job, const QString& ocrText)
             kTwoCrLf + ocrText);
 }
 
+bool AttachAddsToAttribute(const OcrSwitches& job)
+{
+    return attributeSet(job) && job.ocrTextAvailable && !job.useOcrFile && !NamesTheNotes(job.notesAttribute) &&
+           !job.overwriteOcrText;
+}
+
 NotesText AttachNotes(const OcrSwitches& job, bool electronic, const QString& ocrText,
                       const QString& currentValue)
 {

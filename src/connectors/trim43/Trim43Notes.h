@@ -56,6 +56,8 @@ NotesText RenditionNotes(const OcrSwitches& job, const QString& ocrText);
 // already (electronic) or not; currentValue is the attribute's value before the attach.
 NotesText AttachNotes(const OcrSwitches& job, bool electronic, const QString& ocrText,
                       const QString& currentValue);
+// Whether the attach adds to what the notes attribute holds (AttachNotes then needs its value).
+bool AttachAddsToAttribute(const OcrSwitches& job);
 
 // Writes a composed text where it goes: the notes (flags True and False) or the attribute;
 // nothing for a text that only goes with the document call.

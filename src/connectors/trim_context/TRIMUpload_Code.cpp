@@ -100,13 +100,24 @@ void readBarcodeReference(Reference& reference, const QString& value, const QStr
     reference.byUri = true;
 }
 
-std::unique_ptr<TrimContext::Record> openReference(TrimContext::Database& database, const Reference& reference)
+// The record the reference names; null when the database has none. A read TRIM refuses fails
+// the row with TRIM's words (what names the reference: "Container", "Record"): it is never taken
+// for a record that is not there.
+std::unique_ptr<TrimContext::Record> openReference(TrimContext::Database& database, const Reference& reference,
+                                                   const QString& what)
 {
+    QString refusal;
+    std::unique_ptr<TrimContext::Record> record;
     if (reference.byUri) {
         const int32_t uri = UriOf(reference.text);
-        return uri > 0 ? database.recordByUri(uri) : nullptr;
+        if (uri <= 0) return nullptr;
+        record = database.recordByUri(uri, &refusal);
+    } else {
+        record = database.recordByNumber(reference.text, &refusal);
     }
-    return database.recordByNumber(reference.text);
+    if (!record && !refusal.isEmpty())
+        sdkFails(what + u' ' + reference.text + QStringLiteral(" could not be read"), refusal);
+    return record;
 }
 
 // What the first pass over rows 2 to 11 reads: the record, the container and the record type.
@@ -255,7 +266,7 @@ ContainerPlan planContainer(TrimContext::Database& database, const References& r
     const Reference& container = references.container;
     if (!container.given()) return plan;
     if (container.text.trimmed().isEmpty()) failRow(QStringLiteral("Invalid Container Specified ") + container.raw);
-    plan.existing = openReference(database, container);
+    plan.existing = openReference(database, container, QStringLiteral("Container"));
     if (!plan.existing) failRow(QStringLiteral("Invalid Container Specified ") + container.text);
     return plan;
 }
@@ -310,7 +321,7 @@ bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings, M
     if (existing) {
         if (references.record.text.trimmed().isEmpty())
             failRow(QStringLiteral("Invalid TRIM Record Type Format, missing URI!"));
-        record = openReference(*database, references.record);
+        record = openReference(*database, references.record, QStringLiteral("Record"));
         if (!record) failRow(QStringLiteral("Invalid Record Specified ") + references.record.text);
     } else {
         record = database->newRecord(type);

@@ -271,8 +271,11 @@ void Docushare30_Form::Form_Load()
     if (connection != Docushare_Code::Connection::Ready) {
         if (connection == Docushare_Code::Connection::NotInstalled)
             MsgBox(Docushare30_FormDetail::kNotInstalled, MsgBoxStyle::Critical);
-        else
+        else if (Docushare_Code::ConnectionRefusal().isEmpty())
             MsgBox(Docushare30_FormDetail::kNoConnection, MsgBoxStyle::OKOnly);
+        else // what the client said
+            MsgBox(Docushare30_FormDetail::kNoConnection + QStringLiteral(": ") + Docushare_Code::ConnectionRefusal(),
+                   MsgBoxStyle::OKOnly);
         fraNewRecord->setEnabled(false);
         cmdProfile->setEnabled(false);
         ScreenPointer::set(ScreenPointer::Default);

@@ -62,11 +62,13 @@ void Docushare30_Form::cmdProfile_Click()
         stage = QStringLiteral("Invalid Server Object!");
         std::unique_ptr<DocuShare::Item> root =
             server ? server->CreateObject(QStringLiteral("Server")) : nullptr;
+        if (!root && server && !server->lastError().isEmpty()) stage += u' ' + server->lastError();
         if (!root) failDocushare30Stage(stage);
         logUploadStep(QStringLiteral("New file, created DS server object"));
 
         stage = QStringLiteral("Invalid Item Object!");
         std::unique_ptr<DocuShare::Item> item = server->CreateObject(QStringLiteral("File"));
+        if (!item && !server->lastError().isEmpty()) stage += u' ' + server->lastError();
         if (!item) failDocushare30Stage(stage);
         logUploadStep(QStringLiteral("New file, created DS item object"));
 
@@ -102,9 +104,13 @@ void Docushare30_Form::cmdProfile_Click()
         bool isNumber = false;
         const int32_t parent = target.handle.trimmed().toInt(&isNumber);
         // Only a collection chosen by Browse (title, " -cf ", handle) names a parent.
-        if (target.kind != Docushare_Code::TargetKind::NewInCollection || !isNumber ||
-            !item->setParent(parent))
+        if (target.kind != Docushare_Code::TargetKind::NewInCollection || !isNumber)
             failDocushare30Stage(stage);
+        // The client's words follow a collection it would not take: a refusal is no wrong name.
+        if (!item->setParent(parent)) {
+            if (item->lastCallRefused()) stage += u' ' + item->lastError();
+            failDocushare30Stage(stage);
+        }
         logUploadStep(QStringLiteral("New file, checking for custom properties"));
 
         stage = QStringLiteral("Invalid Custom Property!");

@@ -174,7 +174,11 @@ void Open_TRIM50_Form::Import_Button_Click()
     Trap(kOpenModule, QStringLiteral("Import_Button_Click"), [&] {
         const int32_t recordUri =
             selected.front()->data(0, FormControls_Code::TreeNodeKeyRole).toString().mid(3).toInt();
-        std::unique_ptr<Record> record = openDatabase().recordByUri(recordUri);
+        QString refusal;
+        std::unique_ptr<Record> record = openDatabase().recordByUri(recordUri, &refusal);
+        if (!record && !refusal.isEmpty())
+            openFail(QStringLiteral("The TRIM record of URI ") + QString::number(recordUri) +
+                     QStringLiteral(" could not be read: ") + refusal);
         if (!record) openFail(QStringLiteral("There is no record of URI ") + QString::number(recordUri));
         if (!record->checkedOutTo().trimmed().isEmpty()) {
             MsgBox(QStringLiteral("Warning: This file is currently checked out!"), MsgBoxStyle::Exclamation);

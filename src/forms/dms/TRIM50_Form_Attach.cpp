@@ -54,8 +54,12 @@ void TRIM50_Form::cmdSearch_Click()
         Database& db = database();
         const QString number = Record_textbox->text().trimmed();
         if (!number.isEmpty()) {
-            std::unique_ptr<Record> record = db.recordByNumber(number);
-            if (!record)
+            QString refusal;
+            std::unique_ptr<Record> record = db.recordByNumber(number, &refusal);
+            if (!record && !refusal.isEmpty())
+                MsgBox(QStringLiteral("The TRIM record ") + number + QStringLiteral(" could not be read: ") + refusal,
+                       MsgBoxStyle::Critical);
+            else if (!record)
                 MsgBox(QStringLiteral("No TRIM Record found that mathces the Record Number!"), MsgBoxStyle::Critical);
             else
                 listRecord(record->uri(), record->number(), record->title());
@@ -95,8 +99,7 @@ void TRIM50_Form::EnableButtonsForSelectedRecord()
     std::unique_ptr<Record> record;
     Trap(kModule, procedure, [&] {
         uri = selectedUri();
-        record = database().recordByUri(uri);
-        if (!record) fail(QStringLiteral("There is no record of URI ") + QString::number(uri));
+        record = openRecord(uri);
     });
     bool revision = true;
     Trap(kModule, procedure, [&] {
@@ -111,8 +114,7 @@ void TRIM50_Form::EnableButtonsForSelectedRecord()
 std::unique_ptr<Record> TRIM50_Form::attachTarget()
 {
     uri = selectedUri();
-    std::unique_ptr<Record> record = database().recordByUri(uri);
-    if (!record) fail(QStringLiteral("There is no record of URI ") + QString::number(uri));
+    std::unique_ptr<Record> record = openRecord(uri);
     if (!record->checkedOutTo().trimmed().isEmpty()) {
         MsgBox(QStringLiteral("This is currently checked out!"), MsgBoxStyle::Exclamation);
         return nullptr;

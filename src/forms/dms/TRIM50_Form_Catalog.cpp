@@ -82,9 +82,14 @@ void TRIM50_Form::CatalogOneFile(const QString& fullFileName, const QString& cur
                                                               container, type->name);
         if (!record->setTitle(title)) fail(reasonOf(*record));
         if (!container.isEmpty()) {
-            std::unique_ptr<Record> box = db->recordByNumber(container);
+            QString refusal;
+            std::unique_ptr<Record> box = db->recordByNumber(container, &refusal);
             if (!box) {
-                MsgBox(QStringLiteral("'Failed to set the default container"), MsgBoxStyle::Critical);
+                // A container TRIM would not let us read is said so, with TRIM's words.
+                MsgBox(refusal.isEmpty() ? QStringLiteral("'Failed to set the default container")
+                                         : QStringLiteral("'Failed to set the default container: the container ") +
+                                               container + QStringLiteral(" could not be read: ") + refusal,
+                       MsgBoxStyle::Critical);
                 return;
             }
             if (!record->setContainer(*box, true)) fail(reasonOf(*record));

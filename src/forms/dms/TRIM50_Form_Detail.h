@@ -38,6 +38,19 @@ inline TrimContext::Database& database()
     return *db;
 }
 
+// The record of that URI; fails with TRIM's words when it could not be read, and says there
+// is none only when TRIM answered so.
+inline std::unique_ptr<TrimContext::Record> openRecord(int32_t uri)
+{
+    QString refusal;
+    std::unique_ptr<TrimContext::Record> record = database().recordByUri(uri, &refusal);
+    if (!record && !refusal.isEmpty())
+        fail(QStringLiteral("The TRIM record of URI ") + QString::number(uri) + QStringLiteral(" could not be read: ") +
+             refusal);
+    if (!record) fail(QStringLiteral("There is no record of URI ") + QString::number(uri));
+    return record;
+}
+
 // The SDK's reason for the record's last failure, else the database's.
 inline QString reasonOf(const TrimContext::Record& record)
 {

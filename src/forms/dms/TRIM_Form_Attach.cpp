@@ -92,10 +92,19 @@ void TRIM_Form::attachTo(const QString& path)
     const Trim43Notes::OcrSwitches switches = Trim43Notes::JobSwitches(*job);
     const QString ocrText = TRIM_Code::ReadOcrText(path, job->RemoveCRLF());
     const bool electronic = rec->IsElectronic();
-    const QString current =
-        Trim43Notes::NamesTheNotes(switches.notesAttribute) || switches.notesAttribute.trimmed().isEmpty()
-            ? QString()
-            : rec->GETATTRIBUTE(switches.notesAttribute.trimmed());
+    // The attach adds to what the attribute holds: an attribute that cannot be read is never
+    // taken for an empty one (its text would be written over), and nothing is attached.
+    QString current;
+    if (Trim43Notes::AttachAddsToAttribute(switches) &&
+        !rec->GETATTRIBUTE(switches.notesAttribute.trimmed(), &current)) {
+        const QString reason = QStringLiteral("The ") + switches.notesAttribute.trimmed() +
+                               QStringLiteral(" of TRIM record ") + rec->numberShown() +
+                               QStringLiteral(" could not be read, so the document was not attached: ") +
+                               rec->ErrorMessage();
+        Debug_Code::LogMessage(reason, Debug_Code::Warning);
+        MsgBox(reason, MsgBoxStyle::Critical);
+        return;
+    }
     const Trim43Notes::NotesText notes = Trim43Notes::AttachNotes(switches, electronic, ocrText, current);
 
     if (electronic) {

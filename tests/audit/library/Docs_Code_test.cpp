@@ -676,6 +676,31 @@ TEST_F(DocsLibraryTest, EditedDocumentIsFoundByTheNumberInItsPath)
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
 
+// A document the library refuses to give is no empty document to edit: the start ends with
+// the library's words on the screen and in the log, and nothing is taken for the document.
+TEST_F(DocsLibraryTest, AnEditedDocumentTheLibraryRefusesEndsTheStartWithTheReason)
+{
+    useLibrary(QStringLiteral("PRODLIB"));
+    QString localPath;
+    const int32_t number = addDocument(QStringLiteral("PRODLIB"), &localPath);
+    ASSERT_GT(number, 0);
+    Docs().DocsLibrary.reset();
+    HummingbirdDm::HummingbirdDmStore::setFailingCall(QStringLiteral("DocumentByNumber"));
+    Globals_Code::GetDocsLibraryName(localPath);
+    HummingbirdDm::HummingbirdDmStore::setFailingCall(QString());
+    EXPECT_FALSE(Docs().DocsLibrary) << "no empty document stands in for it";
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Critical);
+    EXPECT_TRUE(boxes.requests()[0].prompt.contains(QString::number(number)) &&
+                boxes.requests()[0].prompt.contains(QStringLiteral("refused the call DocumentByNumber")))
+        << boxes.requests()[0].prompt.toStdString();
+    EXPECT_TRUE(loggedLine(1, QStringLiteral("Globals_Code.GetDocsLibraryName: ") + boxes.requests()[0].prompt))
+        << logged().join(u'\n').toStdString();
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 TEST_F(DocsLibraryTest, DocumentIsEditableUnlessItsLibraryStatusIsZero)
 {
     RelayTestServer relay;

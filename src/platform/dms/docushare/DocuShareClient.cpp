@@ -337,6 +337,7 @@ public:
     std::unique_ptr<Enumerator> EnumObjects(int32_t what) override;
 
     QString lastError() const override { return m_lastError; }
+    bool lastCallRefused() const override { return m_refused; }
 
 private:
     Link* link() const { return m_link ? m_link.get() : lastLink().get(); }
@@ -345,6 +346,7 @@ private:
     bool refuse(const QString& reason)
     {
         m_lastError = reason;
+        m_refused = false;
         return false;
     }
     int32_t status(int32_t code, const QString& reason)
@@ -355,7 +357,9 @@ private:
     bool setterWorks(const char* call)
     {
         if (!callFails(call)) return true;
-        return refuse(refusedText(call));
+        refuse(refusedText(call));
+        m_refused = true;
+        return false;
     }
     // The link for a status call, null (kRefused given) when the call fails or no server is
     // logged on.
@@ -468,6 +472,7 @@ private:
     QList<StoredProperty> m_savedProps;
     std::optional<QList<int32_t>> m_children;
     QString m_lastError;
+    bool m_refused = false;
 
     friend class StoreEnumerator;
 };

@@ -127,6 +127,9 @@ public:
     virtual std::unique_ptr<Enumerator> EnumObjects(int32_t what) = 0;
 
     virtual QString lastError() const = 0;
+    // Whether the last call that failed was refused by the client (lastError() its words),
+    // rather than answered: a handle or a collection the server has none of.
+    virtual bool lastCallRefused() const = 0;
 };
 
 // Walks a list of items: Reset, then NextItem while NextPos is not 0. NextItem answers null

@@ -524,8 +524,13 @@ public:
         if (callFails("NewProfile") || applicationId.trimmed().isEmpty()) return nullptr;
         return std::make_unique<StoreProfile>(m_session, m_name, applicationId.trimmed());
     }
-    std::unique_ptr<Document> DocumentByNumber(int32_t number) override
+    std::unique_ptr<Document> DocumentByNumber(int32_t number, QString* error = nullptr) override
     {
+        if (error) error->clear();
+        if (callFails("DocumentByNumber")) {
+            if (error) *error = refusal("DocumentByNumber");
+            return nullptr;
+        }
         DocumentRow row;
         if (!documentRow(*m_session, number, &row) || row.library.compare(m_name, Qt::CaseInsensitive) != 0)
             return nullptr;
@@ -535,8 +540,10 @@ public:
         if (version == 0) return nullptr;
         const QString local = localPathOf(*m_session, row, version);
         if (!QFileInfo(local).isFile() &&
-            !copyFile(m_session->storedPath(row.library, number, version, row.extension), local))
+            !copyFile(m_session->storedPath(row.library, number, version, row.extension), local)) {
+            if (error) *error = QStringLiteral("The current version could not be copied to ") + local;
             return nullptr;
+        }
         return std::make_unique<StoreDocument>(m_session, row);
     }
     std::unique_ptr<Profile> ProfileByNumber(int32_t number, QString* error) override

@@ -99,8 +99,9 @@ public:
     virtual QString Name() const = 0;
     // A new profile for an application id; null when the library cannot make one.
     virtual std::unique_ptr<Profile> NewProfile(int32_t flags, const QString& applicationId) = 0;
-    // The document of that number; null when there is none.
-    virtual std::unique_ptr<Document> DocumentByNumber(int32_t number) = 0;
+    // The document of that number; null when there is none (*error then empty) or when it
+    // could not be read or opened (*error then says why).
+    virtual std::unique_ptr<Document> DocumentByNumber(int32_t number, QString* error = nullptr) = 0;
     // The stored profile of that number, whether or not a version of it holds a file: null
     // with *error empty when the library has no such document, with the reason when it could
     // not be read.

@@ -113,7 +113,12 @@ public:
         m_record.attributes.append({name, value});
         return succeed();
     }
-    QString GETATTRIBUTE(const QString& name) const override { return m_record.attribute(name); }
+    bool GETATTRIBUTE(const QString& name, QString* value) override
+    {
+        if (callFails("GETATTRIBUTE")) return fail(refusedText("GETATTRIBUTE"));
+        *value = m_record.attribute(name);
+        return succeed();
+    }
     bool SetNotes(const QString& text, bool replace, bool) override
     {
         m_record.notes = replace ? text : m_record.notes + text;

@@ -47,7 +47,9 @@ public:
     virtual bool SetContainer(int32_t containerUri, bool inheritSecurity) = 0;
     virtual void SetDate(const QString& dateText) = 0;
     virtual bool SETATTRIBUTE(const QString& name, const QString& value) = 0;
-    virtual QString GETATTRIBUTE(const QString& name) const = 0;
+    // The attribute's value into value; false when it could not be read (ErrorMessage()), value
+    // then left as it was.
+    virtual bool GETATTRIBUTE(const QString& name, QString* value) = 0;
     virtual bool SetNotes(const QString& text, bool replace, bool addStamp) = 0;
     // Saves a new record with the file as its electronic document (after the server's
     // confirmation window when confirm is set); true when the record exists with it.

@@ -734,16 +734,21 @@ public:
     }
     QString lastError() const override { return m_link->lastError; }
 
-    std::unique_ptr<Record> recordByUri(int32_t uri) override
+    std::unique_ptr<Record> recordByUri(int32_t uri, QString* refusal = nullptr) override
     {
-        if (!begin("RecordByUri")) return nullptr;
-        return open(uri, QStringLiteral("No record has the URI ") + QString::number(uri));
+        if (!begin("RecordByUri")) return refused(refusal);
+        return open(uri, QStringLiteral("No record has the URI ") + QString::number(uri), refusal);
     }
-    std::unique_ptr<Record> recordByNumber(const QString& number) override
+    std::unique_ptr<Record> recordByNumber(const QString& number, QString* refusal = nullptr) override
     {
-        if (!begin("RecordByNumber")) return nullptr;
-        return open(recordUriByNumber(*m_link->session, m_link->id, number.trimmed()),
-                    QStringLiteral("No record has the number ") + number);
+        if (!begin("RecordByNumber")) return refused(refusal);
+        QString error;
+        const int32_t uri = recordUriByNumber(*m_link->session, m_link->id, number.trimmed(), &error);
+        if (!error.isEmpty()) {
+            m_link->lastError = error;
+            return refused(refusal);
+        }
+        return open(uri, QStringLiteral("No record has the number ") + number, refusal);
     }
     std::unique_ptr<Record> newRecord(const RecordType& type) override
     {
@@ -857,8 +862,15 @@ private:
         m_link->lastError.clear();
         return true;
     }
-    std::unique_ptr<Record> open(int32_t uri, const QString& missing)
+    // A look-up that could not be made: the caller is given lastError() as the refusal.
+    std::unique_ptr<Record> refused(QString* refusal) const
     {
+        if (refusal) *refusal = m_link->lastError;
+        return nullptr;
+    }
+    std::unique_ptr<Record> open(int32_t uri, const QString& missing, QString* refusal)
+    {
+        if (refusal) refusal->clear();
         StoredRecord data;
         if (uri == 0 || !loadRecord(*m_link->session, m_link->id, uri, &data)) {
             m_link->lastError = missing;

@@ -241,9 +241,11 @@ public:
     virtual bool isConnected() const = 0;
     virtual QString lastError() const = 0;
 
-    // Records; null when there is none (or the call failed: lastError()).
-    virtual std::unique_ptr<Record> recordByUri(int32_t uri) = 0;
-    virtual std::unique_ptr<Record> recordByNumber(const QString& number) = 0;
+    // Records; null when there is none or the read failed (lastError() says which). refusal,
+    // when given, tells the two apart: it gets the store's words when the read was refused or
+    // failed, and is cleared when the database simply has no such record.
+    virtual std::unique_ptr<Record> recordByUri(int32_t uri, QString* refusal = nullptr) = 0;
+    virtual std::unique_ptr<Record> recordByNumber(const QString& number, QString* refusal = nullptr) = 0;
     // A new unsaved record of that type; null when the type is not known.
     virtual std::unique_ptr<Record> newRecord(const RecordType& type) = 0;
     // Removes a saved record with its documents and renditions (a container made for a row

@@ -300,11 +300,12 @@ QList<PendingRendition> renditionRows(Session& session, int32_t uri)
     return list;
 }
 
-int32_t recordUriByNumber(Session& session, const QString& db, const QString& number)
+int32_t recordUriByNumber(Session& session, const QString& db, const QString& number, QString* error)
 {
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT uri FROM records WHERE db = ? AND number = ? ORDER BY uri LIMIT 1"),
         {db, number});
+    if (error) *error = r.isNull() ? session.db.lastError() : QString();
     return r.isNull() || r.rowCount() == 0 ? 0 : r.row(0).at(0).toInt();
 }
 

@@ -52,8 +52,9 @@ bool loadRecord(Session& session, const QString& db, int32_t uri, StoredRecord* 
 // uris the database has no record of are left out. At most kPageSize uris at once.
 inline constexpr int kPageSize = 500;
 QHash<int32_t, StoredRecord> loadRecords(Session& session, const QString& db, const QList<int32_t>& uris);
-// The uri of the record with that number in db (ignoring case), 0 when none.
-int32_t recordUriByNumber(Session& session, const QString& db, const QString& number);
+// The uri of the record with that number in db (ignoring case), 0 when none; error, when
+// given, says why the records could not be read ("" when they were).
+int32_t recordUriByNumber(Session& session, const QString& db, const QString& number, QString* error = nullptr);
 // The next free record number of db ("2026/00001" style: the year, "/", a sequence of at
 // least 5 digits); counts the database's sequence on.
 QString nextRecordNumber(Session& session, const QString& db);
