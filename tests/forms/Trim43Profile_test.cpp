@@ -537,6 +537,8 @@ TEST_F(Trim43Profile, ARefusedContainerPickSaysWhyAndKeepsTheChosenContainer)
         EXPECT_EQ(shown, c.picked ? stored(board).number + QStringLiteral(": Board minutes") : oldText);
         EXPECT_EQ(chosen, c.picked ? board : old);
         EXPECT_EQ(complaints().mid(before), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+        // The server's words come as an error.
+        if (!c.said.isEmpty()) EXPECT_EQ(boxes.requests().last().style & 0x70, MsgBoxStyle::Critical);
     }
 }
 

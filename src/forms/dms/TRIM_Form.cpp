@@ -277,7 +277,7 @@ void TRIM_Form::btnSelectContainer_Click()
     // container that is not there empties the box.
     std::unique_ptr<Trim43::Search> search = TRIMapp->NewSearch();
     const int32_t picked = search->Edit(this) ? search->PickOne(this) : 0;
-    if (picked <= 0 && Trim43RecordList::ShowSearchFailure(*search)) return;
+    if (picked <= 0 && Trim43RecordList::ShowSearchFailure(*search, MsgBoxStyle::Critical)) return;
     if (picked > 0) {
         std::unique_ptr<Trim43::Record> container = TRIMapp->RecordByUri(0);
         bool missing = false;
@@ -287,7 +287,7 @@ void TRIM_Form::btnSelectContainer_Click()
             return;
         }
         if (!missing) {
-            MsgBox(container->ErrorMessage(), MsgBoxStyle::Exclamation);
+            MsgBox(container->ErrorMessage(), MsgBoxStyle::Critical);
             return;
         }
         MsgBox(QStringLiteral("Could not find the container"), MsgBoxStyle::Exclamation);

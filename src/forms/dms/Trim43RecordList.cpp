@@ -30,11 +30,11 @@ int32_t SelectedUri(const QTreeWidget& list)
     return selected.isEmpty() ? 0 : UriOf(selected.front());
 }
 
-bool ShowSearchFailure(const Trim43::Search& search)
+bool ShowSearchFailure(const Trim43::Search& search, int style)
 {
     const QString reason = search.ErrorMessage();
     if (reason.isEmpty()) return false;
-    MsgBox(reason, MsgBoxStyle::Exclamation);
+    MsgBox(reason, style);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // Open_TRIM43_Form): rows keyed "uri" + the record's uri in decimal, the record's name in
 // the first column and its title in the second.
 
+#include "foundation/MsgBox.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -28,9 +30,9 @@ int32_t UriOf(const QTreeWidgetItem* row);
 // The uri of the selected row, 0 when no row is selected.
 int32_t SelectedUri(const QTreeWidget& list);
 
-// Shows why the search's last call failed (warning icon); nothing when the operator
-// cancelled it. True when it showed a reason.
-bool ShowSearchFailure(const Trim43::Search& search);
+// Shows why the search's last call failed (the icon of style, a warning by default);
+// nothing when the operator cancelled it. True when it showed a reason.
+bool ShowSearchFailure(const Trim43::Search& search, int style = MsgBoxStyle::Exclamation);
 // Runs the search the operator set up: Edit, then start. True when both did; a refused call
 // is shown (ShowSearchFailure).
 bool EditAndStart(Trim43::Search& search, QWidget* owner);
