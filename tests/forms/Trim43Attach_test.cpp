@@ -94,6 +94,53 @@ TEST_F(Trim43Attach, TheSearchListsOnlyRecordsWithoutADocumentAfterTheOpenedOne)
     EXPECT_TRUE(attachEnabled);
 }
 
+// The attach search runs through the same list: a record the server would not look up is
+// named in a warning with the server's words, the others stay listed to attach to; refused
+// results list nothing and leave Attach disabled.
+TEST_F(Trim43Attach, RecordsTheServerWouldNotLookUpAreNamedAndTheOthersListed)
+{
+    const int32_t first = addRecord(QStringLiteral("Board first"));
+    const int32_t second = addRecord(QStringLiteral("Board second"));
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+        int succeedFirst;
+        QList<int32_t> listed;
+        bool attachEnabled;
+        QString said; // "": no box
+    };
+    const Case cases[] = {
+        {"Control", "", 0, {first, second}, true, QString()},
+        {"SecondLookupRefused", "Lookup", 1, {first}, true,
+         QStringLiteral("Records found by the search are not listed (uri %1): The TRIM API server refused "
+                        "the call Lookup")
+             .arg(second)},
+        {"FillRefused", "Fill", 0, {}, false, QStringLiteral("The TRIM API server refused the call Fill")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = complaints().size();
+        QStringList after;
+        bool attachEnabled = !c.attachEnabled;
+        profile([&](TRIM_Form& form) {
+            answers->search(QStringLiteral("board"));
+            Trim43::Trim43Store::setFailingCall(QString::fromLatin1(c.failing), c.succeedFirst);
+            form.cmdSearch->click();
+            Trim43::Trim43Store::setFailingCall(QString());
+            after = rows(form);
+            attachEnabled = form.cmdAttach->isEnabled();
+            form.btnClose->click();
+        });
+        QStringList expected;
+        for (const int32_t uri : c.listed)
+            expected << row(stored(uri));
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(attachEnabled, c.attachEnabled);
+        EXPECT_EQ(complaints().mid(before), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+    }
+}
+
 TEST_F(Trim43Attach, AnOpenedRecordValueWithAnEmptyPartListsNothing)
 {
     for (const QString& value : {QStringLiteral("7|||2026/0007|||"), QStringLiteral("|||2026/0007|||n"),

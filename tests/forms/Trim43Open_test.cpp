@@ -3,8 +3,8 @@
 // private folder under the cache and remembers the record in the job, and the refusals
 // (no row, a checked-out record, a failed fetch, no connection) leave nothing to import.
 
-#include "forms/Trim43FormTest.h"
 #include "connectors/common/ImportedDocument.h"
+#include "forms/Trim43FormTest.h"
 #include "forms/dms/Open_TRIM43_Form.h"
 #include "settings/JobSettings_Class.h"
 
@@ -146,8 +146,61 @@ TEST_F(Trim43Open, AFailedSearchOrConnectionDisablesImport)
     });
     EXPECT_FALSE(searchEnabled);
     EXPECT_FALSE(importEnabled);
-    ASSERT_EQ(complaints().size(), 1);
-    EXPECT_TRUE(complaints()[0].contains(QStringLiteral("the login or the password is wrong")));
+    // The refused search is named, not taken for a search that found nothing.
+    ASSERT_EQ(complaints().size(), 2) << complaints().join(u'|').toStdString();
+    EXPECT_EQ(complaints()[0], QStringLiteral("The TRIM API server refused the call start"));
+    EXPECT_TRUE(complaints()[1].contains(QStringLiteral("the login or the password is wrong")));
     EXPECT_FALSE(complaints()[0].contains(QStringLiteral("not it")));
     EXPECT_TRUE(Startup().ImportedDMSDocument.isEmpty());
+}
+
+// The server refuses to look up some of the records found, or to fill the results: the list
+// holds the records it did look up and the warning names the others with the server's words,
+// so a short list is not taken for all the search found.
+TEST_F(Trim43Open, RecordsTheServerWouldNotLookUpAreNamedNotLeftOut)
+{
+    const int32_t one = addRecord(QStringLiteral("Board one"), document);
+    const int32_t two = addRecord(QStringLiteral("Board two"), document);
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+        int succeedFirst;
+        QStringList listed;
+        QString said; // "": no box
+    };
+    const Case cases[] = {
+        {"Control", "", 0, {QStringLiteral("Board one"), QStringLiteral("Board two")}, QString()},
+        {"SecondLookupRefused",
+         "Lookup",
+         1,
+         {QStringLiteral("Board one")},
+         QStringLiteral("Records found by the search are not listed (uri %1): The TRIM API server refused "
+                        "the call Lookup")
+             .arg(two)},
+        {"EveryLookupRefused",
+         "Lookup",
+         0,
+         {},
+         QStringLiteral("Records found by the search are not listed (uri %1, %2): The TRIM API server "
+                        "refused the call Lookup")
+             .arg(one)
+             .arg(two)},
+        {"FillRefused", "Fill", 0, {}, QStringLiteral("The TRIM API server refused the call Fill")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = complaints().size();
+        QStringList names;
+        open([&](Open_TRIM43_Form& form) {
+            answers->search(QStringLiteral("board"));
+            Trim43::Trim43Store::setFailingCall(QString::fromLatin1(c.failing), c.succeedFirst);
+            form.Search_Button->click();
+            Trim43::Trim43Store::setFailingCall(QString());
+            names = listed(form);
+            form.Cancel_Button->click();
+        });
+        EXPECT_EQ(names, c.listed);
+        EXPECT_EQ(complaints().mid(before), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+    }
 }

@@ -493,6 +493,55 @@ TEST_F(Trim43Profile, PickersCancelledOrNotFoundEmptyTheirBoxes)
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
 }
 
+// Picking a container through a search the server refuses (its dialog, the search behind
+// the pick-one list, or the look-up of the record picked) says what the server said and
+// keeps the container chosen before, so the record is not filed without one.
+TEST_F(Trim43Profile, ARefusedContainerPickSaysWhyAndKeepsTheChosenContainer)
+{
+    const int32_t old = addRecord(QStringLiteral("Old file"));
+    const int32_t board = addRecord(QStringLiteral("Board minutes"));
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+        bool picked;  // the pick goes through to the board's file
+        QString said; // "": no box
+    };
+    const Case cases[] = {
+        {"Control", "", true, QString()},
+        {"LookupRefused", "Lookup", false, QStringLiteral("The TRIM API server refused the call Lookup")},
+        {"SearchDialogRefused", "Edit", false, QStringLiteral("The TRIM API server refused the call Edit")},
+        {"SearchRefused", "start", false, QStringLiteral("The TRIM API server refused the call start")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString oldText = stored(old).number + QStringLiteral(": Old file");
+        job().setTRIMContainer(oldText);
+        job().setTRIMContainerUri(QString::number(old));
+        const qsizetype before = complaints().size();
+        QString shown;
+        int32_t chosen = -1;
+        profile([&](TRIM_Form& form) {
+            answers->search(QStringLiteral("board"));
+            answers->pick(stored(board).number);
+            Trim43::Trim43Store::setFailingCall(QString::fromLatin1(c.failing));
+            form.btnSelectContainer->click();
+            Trim43::Trim43Store::setFailingCall(QString());
+            shown = form.Container_Textbox->text();
+            chosen = form.selectedContainerUri();
+            form.btnClose->click();
+        });
+        // A refused call leaves the queued answers unused: the next case starts afresh.
+        answers.reset();
+        answers = std::make_unique<Trim43WindowAnswers>();
+        EXPECT_EQ(shown, c.picked ? stored(board).number + QStringLiteral(": Board minutes") : oldText);
+        EXPECT_EQ(chosen, c.picked ? board : old);
+        EXPECT_EQ(complaints().mid(before), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+        // The server's words come as an error.
+        if (!c.said.isEmpty()) EXPECT_EQ(boxes.requests().last().style & 0x70, MsgBoxStyle::Critical);
+    }
+}
+
 TEST_F(Trim43Profile, CancelReturnsTwoAndKeepsTheTypedTextsInTheJob)
 {
     const int32_t outcome = profile([&](TRIM_Form& form) {

@@ -464,6 +464,40 @@ TEST_F(Trim43ApiTest, LookupLoadsARecordAndTellsItsState)
     EXPECT_FALSE(app->lastErrorText().isEmpty());
 }
 
+// A look-up tells a record that is not there (or not this user's) from a call the server
+// refused, so a caller never takes a refusal for a record that is gone.
+TEST_F(Trim43ApiTest, ALookupTellsARecordNotThereFromARefusedCall)
+{
+    connect();
+    const int32_t there = addRecord(QStringLiteral("There"));
+    struct Case
+    {
+        const char* name;
+        int32_t uri;
+        const char* failing;
+        bool found;
+        bool missing;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"Found", there, "", true, false, QString()},
+        {"NotThere", there + 100, "", false, true,
+         QStringLiteral("There is no record of uri %1").arg(there + 100)},
+        {"Refused", there, "Lookup", false, false,
+         QStringLiteral("The TRIM API server refused the call Lookup")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Record> record = app->RecordByUri(0);
+        Trim43Store::setFailingCall(QString::fromLatin1(c.failing));
+        bool missing = !c.missing;
+        EXPECT_EQ(record->Lookup(c.uri, &missing), c.found);
+        Trim43Store::setFailingCall(QString());
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(record->ErrorMessage(), c.reason);
+    }
+}
+
 TEST_F(Trim43ApiTest, ARecordHiddenFromTheUserIsCountedWithTheUriZero)
 {
     connect();

@@ -5,6 +5,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_Lists.h"
 #include "forms/dms/Trim43ClientWindows.h"
+#include "forms/dms/Trim43RecordList.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -272,20 +273,26 @@ void TRIM_Form::btnSelectRecordType_Click()
 void TRIM_Form::btnSelectContainer_Click()
 {
     if (!TRIMapp) return;
-    m_selectedContainerUri = 0;
+    // A call the server refused keeps the container chosen before; a cancelled pick or a
+    // container that is not there empties the box.
     std::unique_ptr<Trim43::Search> search = TRIMapp->NewSearch();
-    if (search->Edit(this)) {
-        const int32_t picked = search->PickOne(this);
-        if (picked > 0) {
-            std::unique_ptr<Trim43::Record> container = TRIMapp->RecordByUri(0);
-            if (container->Lookup(picked)) {
-                m_selectedContainerUri = picked;
-                Container_Textbox->setText(container->number() + QStringLiteral(": ") + container->Title());
-                return;
-            }
-            MsgBox(QStringLiteral("Could not find the container"), MsgBoxStyle::Exclamation);
+    const int32_t picked = search->Edit(this) ? search->PickOne(this) : 0;
+    if (picked <= 0 && Trim43RecordList::ShowSearchFailure(*search, MsgBoxStyle::Critical)) return;
+    if (picked > 0) {
+        std::unique_ptr<Trim43::Record> container = TRIMapp->RecordByUri(0);
+        bool missing = false;
+        if (container->Lookup(picked, &missing)) {
+            m_selectedContainerUri = picked;
+            Container_Textbox->setText(container->number() + QStringLiteral(": ") + container->Title());
+            return;
         }
+        if (!missing) {
+            MsgBox(container->ErrorMessage(), MsgBoxStyle::Critical);
+            return;
+        }
+        MsgBox(QStringLiteral("Could not find the container"), MsgBoxStyle::Exclamation);
     }
+    m_selectedContainerUri = 0;
     Container_Textbox->clear();
 }
 

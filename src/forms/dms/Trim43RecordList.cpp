@@ -3,6 +3,7 @@
 #include "foundation/MsgBox.h"
 #include "platform/dms/trim43/Trim43Api.h"
 
+#include <QStringList>
 #include <QTreeWidget>
 
 namespace Trim43RecordList {
@@ -29,30 +30,61 @@ int32_t SelectedUri(const QTreeWidget& list)
     return selected.isEmpty() ? 0 : UriOf(selected.front());
 }
 
+bool ShowSearchFailure(const Trim43::Search& search, int style)
+{
+    const QString reason = search.ErrorMessage();
+    if (reason.isEmpty()) return false;
+    MsgBox(reason, style);
+    return true;
+}
+
 bool EditAndStart(Trim43::Search& search, QWidget* owner)
 {
-    return search.Edit(owner) && search.start();
+    if (search.Edit(owner) && search.start()) return true;
+    ShowSearchFailure(search);
+    return false;
 }
 
 bool ListResults(Trim43::Search& search, Trim43::SearchResults& results, Trim43::Record& record,
                  QTreeWidget& list, bool electronic, const QString& overflowMessage, int32_t* lastUri)
 {
-    const bool filled = search.Fill(results);
+    if (!search.Fill(results)) {
+        ShowSearchFailure(search);
+        return false;
+    }
     const int32_t count = results.Count();
+    QStringList unread;
+    QString reason;
     for (int32_t index = 0; index < count; ++index) {
         const int32_t uri = results.ItemUri(index);
         if (uri <= 0) break;
         if (lastUri) *lastUri = uri;
         // A record that cannot be looked up is left out rather than shown with the values of
-        // the record looked up before it.
-        if (!record.Lookup(uri) || record.IsElectronic() != electronic) continue;
+        // the record looked up before it; one the server would not look up is named below,
+        // so the list is not taken for all the search found.
+        bool missing = false;
+        if (!record.Lookup(uri, &missing)) {
+            if (!missing) {
+                unread << QString::number(uri);
+                if (reason.isEmpty()) reason = record.ErrorMessage();
+            }
+            continue;
+        }
+        if (record.IsElectronic() != electronic) continue;
         AddRow(list, QStringLiteral("uri") + QString::number(uri), record.name(), record.Title());
         if (list.topLevelItemCount() >= kMaxRows) {
             MsgBox(overflowMessage, MsgBoxStyle::Exclamation);
             break;
         }
     }
-    return filled;
+    if (!unread.isEmpty()) {
+        constexpr qsizetype kNamed = 10;
+        QString uris = unread.mid(0, kNamed).join(QStringLiteral(", "));
+        if (unread.size() > kNamed) uris += QStringLiteral(" and %1 more").arg(unread.size() - kNamed);
+        MsgBox(QStringLiteral("Records found by the search are not listed (uri %1): %2").arg(uris, reason),
+               MsgBoxStyle::Exclamation);
+    }
+    return true;
 }
 
 } // namespace Trim43RecordList

@@ -167,13 +167,16 @@ public:
         if (!m_record.related.contains(otherUri)) m_record.related.append(otherUri);
         return succeed();
     }
-    bool Lookup(int32_t uri) override
+    bool Lookup(int32_t uri, bool* missing = nullptr) override
     {
+        if (missing) *missing = false;
         if (callFails("Lookup")) return fail(refusedText("Lookup"));
         StoredRecord found;
         if (!Internal::readRecord(session(), uri, &found) || found.restricted ||
-            found.database.compare(m_connection->database, Qt::CaseInsensitive) != 0)
+            found.database.compare(m_connection->database, Qt::CaseInsensitive) != 0) {
+            if (missing) *missing = true;
             return fail(QStringLiteral("There is no record of uri %1").arg(uri));
+        }
         m_record = found;
         return succeed();
     }
@@ -267,7 +270,8 @@ public:
 
     bool Edit(QWidget* owner) override
     {
-        if (callFails("Edit")) return false;
+        m_error.clear();
+        if (callFails("Edit")) return fail(refusedText("Edit"));
         ClientWindows* windows = clientWindows();
         QString text = m_text;
         if (!windows || !windows->EditSearch(owner, text)) return false;
@@ -278,13 +282,17 @@ public:
     }
     bool start() override
     {
-        if (callFails("start") || !m_edited) return false;
+        m_error.clear();
+        if (callFails("start")) return fail(refusedText("start"));
+        if (!m_edited) return fail(QStringLiteral("The search has not been set up"));
         const Db::Recordset r = m_connection->session->db.query(
             QStringLiteral("SELECT uri, restricted FROM records WHERE database = ? AND (number LIKE ? ESCAPE "
                            "'!' OR name LIKE ? "
                            "ESCAPE '!' OR title LIKE ? ESCAPE '!') ORDER BY uri"),
             {m_connection->database, pattern(), pattern(), pattern()});
-        if (r.isNull()) return false;
+        if (r.isNull())
+            return fail(QStringLiteral("The search could not be run: ") +
+                        m_connection->session->db.lastError());
         m_found.clear();
         // A record the user may not see is counted, with the uri 0.
         for (int i = 0; i < r.rowCount(); ++i)
@@ -294,14 +302,17 @@ public:
     }
     bool Fill(SearchResults& results) override
     {
-        if (callFails("Fill") || !m_ran) return false;
+        m_error.clear();
+        if (callFails("Fill")) return fail(refusedText("Fill"));
+        if (!m_ran) return fail(QStringLiteral("The search has not been run"));
         auto* filled = dynamic_cast<ApiSearchResults*>(&results);
-        if (!filled) return false;
+        if (!filled) return fail(QStringLiteral("The results are not of this server"));
         filled->uris = m_found;
         return true;
     }
     int32_t PickOne(QWidget* owner) override
     {
+        m_error.clear();
         ClientWindows* windows = clientWindows();
         if (!windows || (!m_ran && !start())) return 0;
         QList<RecordChoice> choices;
@@ -317,14 +328,22 @@ public:
                    : 0;
     }
 
+    QString ErrorMessage() const override { return m_error; }
+
 private:
     QString pattern() const { return QStringLiteral("%") + Db::likeLiteral(m_text.trimmed()) + u'%'; }
+    bool fail(const QString& error)
+    {
+        m_error = error;
+        return false;
+    }
 
     std::shared_ptr<Connection> m_connection;
     QString m_text;
     bool m_edited = false;
     bool m_ran = false;
     QList<int32_t> m_found;
+    QString m_error;
 };
 
 class ApiApplication final : public Application

@@ -57,8 +57,10 @@ public:
     virtual bool Save() = 0;
     // Relates this record to the record of that uri (kept at the next save).
     virtual bool Relate(int32_t otherUri, int32_t relationKind) = 0;
-    // Loads the record of that uri into this object; false when there is none.
-    virtual bool Lookup(int32_t uri) = 0;
+    // Loads the record of that uri into this object; false when there is none (*missing
+    // set) or when the server refused the call (*missing cleared), the reason in
+    // ErrorMessage().
+    virtual bool Lookup(int32_t uri, bool* missing = nullptr) = 0;
     virtual QString ErrorMessage() const = 0;
 
     virtual QString numberShown() const = 0;
@@ -101,6 +103,9 @@ public:
     // Runs the search and shows the found records in the server's pick-one list: the uri of
     // the record picked, 0 when none.
     virtual int32_t PickOne(QWidget* owner) = 0;
+    // Why the last Edit, start, Fill or PickOne failed; "" after a success and when the
+    // operator cancelled a window.
+    virtual QString ErrorMessage() const { return QString(); }
 };
 
 class Application
