@@ -72,6 +72,9 @@ struct Destination
     int filed = 1;
     // After the upload type is current (a password set in it).
     std::function<void(Upload_Class&)> afterUse = [](Upload_Class&) {};
+    // What else the log line names as left when the clean-up is refused (the folders the row
+    // made on its way).
+    QStringList alsoLeft;
 };
 
 class UploadLeftInStore : public UploadRunTest
@@ -125,6 +128,8 @@ protected:
         if (name == q("HummingbirdDM")) return dm();
         if (name == q("TRIMContext")) return trim();
         if (name == q("Objective70") || name == q("Objective63")) return objective(GetParam());
+        if (name == q("Objective70Folders")) return objectiveFolders("Objective70");
+        if (name == q("Objective63Folders")) return objectiveFolders("Objective63");
         if (name == q("WorkSite8X")) return worksite();
         if (name == q("DocuShare")) return docushare();
         if (name == q("Meridio44")) return meridio();
@@ -338,6 +343,25 @@ protected:
         return d;
     }
 
+    // The Objective row filed under a folder path it makes ("\Accounts\2021"): a failed row's
+    // folders go with its document, or are named as left beside it.
+    Destination objectiveFolders(const char* prefix)
+    {
+        Destination d = objective(prefix);
+        d.keys += mapping(prefix, 3, "Parent Folder", "String", 4);
+        d.row << q("\\Accounts\\2021");
+        d.alsoLeft = {q("Left in the store: the Objective folder ")};
+        ObjectiveTestStore* o = objectiveStore.get();
+        d.objects = [o] {
+            int folders = 0;
+            for (const char* path : {"\\Accounts", "\\Accounts\\2021"})
+                if (!o->store.folderAt(q(path)).isEmpty()) ++folders;
+            return int(o->store.documents().size()) + folders;
+        };
+        d.filed = 3;
+        return d;
+    }
+
     Destination worksite()
     {
         wsFolder = std::make_unique<TempFolder>();
@@ -425,6 +449,8 @@ TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
     EXPECT_FALSE(number.isEmpty());
     EXPECT_TRUE(said.section(q("(it could not be taken out: "), 1).contains(d.cleanUpSaid))
         << "the clean-up's reason: " << said.toStdString();
+    for (const QString& also : d.alsoLeft)
+        EXPECT_TRUE(said.contains(also)) << said.toStdString();
     EXPECT_TRUE(said.section(q("a.tif - Could not upload. "), 1).section(q("Left in the store"), 0, 0).contains(d.callSaid))
         << "the call's reason: " << said.toStdString();
     // The _error line is the row with the note of what it left as its last column.
@@ -477,7 +503,8 @@ TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
 
 INSTANTIATE_TEST_SUITE_P(Writers, LeftInStoreTable,
                          testing::Values("HummingbirdDM", "TRIMContext", "Objective70", "Objective63",
-                                         "WorkSite8X", "DocuShare", "Meridio44"),
+                                         "Objective70Folders", "Objective63Folders", "WorkSite8X", "DocuShare",
+                                         "Meridio44"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A row a writer fails without giving any reason still says why in its log line.
