@@ -522,15 +522,29 @@ TEST_F(UploadLeftInStore, AFailedRowNeverLogsAnEmptyReason)
     useUpload("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
               "InputFieldNumber1=2\r\n");
     host.destination = q("HummingbirdDM");
-    for (const char* call : {"RegisterFile", "Save", "NewProfile"}) {
+    // Each refused call, and the DM client's words the row's reason carries.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"RegisterFile", "The DM server refused the call RegisterFile"},
+        {"Save", "The DM server refused the call Save"},
+        {"NewProfile", "The DM server refused the call NewProfile"},
+        {"BeginWrite", "The DM server refused the call BeginWrite"},
+        {"SetAttribute", "the library refused the value of DOCNAME"}};
+    for (const auto& [call, words] : refusals) {
         SCOPED_TRACE(call);
         runRow(d, q(call));
         const QString said = log();
         const qsizetype at = said.indexOf(q("a.tif - Could not upload. "));
         ASSERT_GE(at, 0) << said.toStdString();
-        EXPECT_FALSE(said.mid(at + 26).section(u'\r', 0, 0).trimmed().isEmpty()) << said.toStdString();
+        const QString reason = said.mid(at + 26).section(u'\r', 0, 0).trimmed();
+        EXPECT_FALSE(reason.isEmpty()) << said.toStdString();
+        // In the DM client's own words.
+        EXPECT_TRUE(reason.contains(q(words))) << said.toStdString();
         EXPECT_TRUE(store.documents().isEmpty());
     }
+    // Control: nothing refused, the row is filed.
+    runRow(d, QString());
+    EXPECT_TRUE(log().contains(q("a.tif - upload completed"))) << log().toStdString();
+    EXPECT_EQ(store.documents().size(), 1);
 }
 
 } // namespace leftinstore
