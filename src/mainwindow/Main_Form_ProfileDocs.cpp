@@ -174,8 +174,12 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
             failure = QStringLiteral("the new document has no version");
             return false;
         }
+        // What the DM client said, after the step it refused.
+        const auto dmSaid = [&] {
+            return version->LastError().isEmpty() ? QString() : QStringLiteral(" (") + version->LastError() + u')';
+        };
         if (!version->BeginWrite(0)) {
-            failure = QStringLiteral("the new version cannot be written");
+            failure = QStringLiteral("the new version cannot be written") + dmSaid();
             version->Release(0);
             return false;
         }
@@ -188,19 +192,27 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
         }
         const bool registered = version->RegisterFile();
         version->Release(0);
-        if (!registered) failure = QStringLiteral("the library did not take the document's file");
+        if (!registered) failure = QStringLiteral("the library did not take the document's file") + dmSaid();
         return registered;
     });
     if (!filed) {
         logError(proc, failure);
+        // A profile left in the library is named, with why it could not be taken out.
+        const QString number = QString::number(profile->DocumentNumber());
         bool removed = false;
-        TrapQuietly([&] { removed = profile->Remove(); });
+        QString notRemoved;
+        TrapQuietly([&] {
+            removed = profile->Remove();
+            if (!removed) notRemoved = profile->LastError();
+        });
+        if (!removed) logError(proc, QStringLiteral("DM document ") + number + QStringLiteral(" left in the library: ") + notRemoved);
         TrapQuietly([&] { profile->Close(); });
         MsgBox(QStringLiteral("The document could not be filed in the library: ") + failure +
                    (removed
                         ? QStringLiteral(".\r\nIts profile was removed again; the pages stay in the batch.")
-                        : QStringLiteral(".\r\nIts profile could not be removed from the library; the pages "
-                                         "stay in the batch.")),
+                        : QStringLiteral(".\r\nIts profile, DM document ") + number +
+                              QStringLiteral(", could not be removed from the library: ") + notRemoved +
+                              QStringLiteral("; the pages stay in the batch.")),
                MsgBoxStyle::Critical);
         return false;
     }

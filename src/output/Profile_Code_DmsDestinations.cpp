@@ -153,12 +153,16 @@ bool writeDmDocument(HummingbirdDm::Profile& profile, const QString& file, QStri
         return false;
     }
     bool written = false;
+    // What the DM client said, after the step it refused.
+    const auto dmSaid = [&] {
+        return version->LastError().isEmpty() ? QString() : QStringLiteral(" (") + version->LastError() + u')';
+    };
     if (!version->BeginWrite(0)) {
-        *failure = QStringLiteral("the new version cannot be written");
+        *failure = QStringLiteral("the new version cannot be written") + dmSaid();
     } else if (!Common_Functions::CopyFileOver(file, version->FilePath())) {
         *failure = QStringLiteral("cannot write ") + version->FilePath();
     } else if (!version->RegisterFile()) {
-        *failure = QStringLiteral("the library did not take the document's file");
+        *failure = QStringLiteral("the library did not take the document's file") + dmSaid();
     } else {
         written = true;
     }
@@ -300,11 +304,15 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
                 QString failure;
                 filed = writeDmDocument(*profile, target, &failure);
                 if (!filed) {
+                    // A profile left in the library is named, with why it could not be taken out.
+                    const QString number = QString::number(profile->DocumentNumber());
                     const bool removed = profile->Remove();
-                    reportNotFiled(proc,
-                                   failure + (removed ? QStringLiteral("; its profile was removed again")
-                                                      : QStringLiteral("; its profile could not be "
-                                                                       "removed from the library")));
+                    reportNotFiled(proc, failure + (removed ? QStringLiteral("; its profile was removed again")
+                                                            : QStringLiteral("; its profile, DM document ") +
+                                                                  number +
+                                                                  QStringLiteral(", could not be removed from "
+                                                                                 "the library: ") +
+                                                                  profile->LastError()));
                 }
             }
         }

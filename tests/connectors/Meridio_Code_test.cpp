@@ -76,19 +76,33 @@ TEST(MeridioKeywordIds, EntriesAndPlainIdsGiveTheSameList)
     {
         const char* value;
         QList<int32_t> ids;
+        const char* bad; // the part that makes the list unreadable, nullptr when it reads
     } cases[] = {
-        {"Alpha:$:12|Beta:$:7", {12, 7}},
-        {"12 | 7", {12, 7}},
-        {"12||x|7", {12, 7}},
-        {"Alpha:$:12|Broken:$:x|:$:30", {12, 30}},
-        {"Odd:name:$:5", {5}},
-        {"", {}},
-        // An id beyond 32 bits names no keyword: left out, never an error of the row.
-        {"3333333333|12", {12}},
-        {"Alpha:$:3333333333|Beta:$:7", {7}},
+        {"Alpha:$:12|Beta:$:7", {12, 7}, nullptr},
+        {"12 | 7", {12, 7}, nullptr},
+        {"12||7", {12, 7}, nullptr},
+        {"Alpha:$:12|:$:30", {12, 30}, nullptr},
+        {"Odd:name:$:5", {5}, nullptr},
+        {"", {}, nullptr},
+        // A part that names no keyword is no keyword left out: the row would lose it.
+        {"12||x|7", {}, "x"},
+        {"Alpha:$:12|Broken:$:x|:$:30", {}, "x"},
+        // An id beyond 32 bits names no keyword either.
+        {"3333333333|12", {}, "3333333333"},
+        {"Alpha:$:3333333333|Beta:$:7", {}, "3333333333"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Meridio_Code::KeywordIdList(QString::fromUtf8(c.value)), c.ids) << c.value;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        QString bad;
+        const std::optional<QList<int32_t>> ids = Meridio_Code::KeywordIdList(QString::fromUtf8(c.value), &bad);
+        if (c.bad) {
+            EXPECT_FALSE(ids.has_value());
+            EXPECT_EQ(bad, QString::fromUtf8(c.bad));
+        } else {
+            ASSERT_TRUE(ids.has_value()) << bad.toStdString();
+            EXPECT_EQ(*ids, c.ids);
+        }
+    }
 }
 
 TEST(MeridioPropertyKinds, ByTheRowsType)
@@ -188,6 +202,9 @@ TEST_F(MeridioWriterTest, AnIdThatIsNoWholeNumberFailsTheRowBeforeAnythingIsSent
         {"Category ID", "Integer", "1.5", "CATEGORY ID value '1.5' is not an integer"},
         // Beyond 32 bits: once sent as folder 0.
         {"Folder ID", "Integer", "3333333333", "FOLDER ID value '3333333333' is not an integer"},
+        // A keyword the row carries is never dropped from the document.
+        {"Keyword IDs", "String", "12|x7|30", "KEYWORD IDS value 'x7' is not an integer"},
+        {"Keyword IDs", "String", "12|3333333333|30", "KEYWORD IDS value '3333333333' is not an integer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -204,6 +221,11 @@ TEST_F(MeridioWriterTest, AnIdThatIsNoWholeNumberFailsTheRowBeforeAnythingIsSent
     EXPECT_TRUE(send({QString()}));
     ASSERT_EQ(stored().size(), 1);
     EXPECT_FALSE(stored()[0].categorySet);
+    // Every keyword id a whole number: all of them are filed.
+    useMeridio(meridioRow(2, "Keyword IDs", "String", 3));
+    EXPECT_TRUE(send({QStringLiteral("12|7|30")})) << UploadState().UploadErrorText.toStdString();
+    ASSERT_EQ(stored().size(), 2);
+    EXPECT_EQ(stored()[1].keywordIds, (QList<int32_t>{12, 7, 30}));
 }
 
 TEST_F(MeridioWriterTest, MissingSettingsAndModuleShowTheirBoxes)

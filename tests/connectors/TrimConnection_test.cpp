@@ -11,6 +11,8 @@
 
 #include "connectors/TrimTestStore.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using TrimContext::TrimContextStore;
@@ -91,8 +93,57 @@ TEST_F(TrimConnection, AnSdkThatIsNotSetUpFindsNoDatabase)
 {
     ASSERT_TRUE(TrimContextStore::unconfigure());
     EXPECT_FALSE(TRIM_Code::ConnectToTRIMDatabase(q("45"), false));
-    EXPECT_EQ(boxes.prompts(), QStringList{q("TRIM Database 45 could not be found!")});
+    ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(boxes.prompts()[0].startsWith(
+        q("The TRIM databases could not be listed: The TRIM Context SDK is not set up on this workstation")))
+        << "a list that cannot be read is no list without the database: " << boxes.prompts()[0].toStdString();
     EXPECT_FALSE(linesAt(Debug_Code::Error).isEmpty()) << "the SDK's reason is logged";
+}
+
+// Each way a connect fails: the box the connection shows and what a caller tells after it
+// (the upload row's reason, the browse's box). A refusal is told in the SDK's words; only a
+// database the readable list does not hold keeps the words for a client not started.
+TEST_F(TrimConnection, AFailedConnectIsToldInTheSdksWords)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(bool on)> fault;
+        const char* id;
+        const char* box;        // how the connection's box starts
+        const char* callerSays; // how NotConnectedText starts
+    } cases[] = {
+        {"UnknownId", [](bool) {}, "99", "TRIM Database 99 could not be found!",
+         "Could not connect to TRIM Context, try starting TRIM Context first"},
+        {"ConnectRefused", [](bool on) { TrimContextStore::setFailingCall(on ? q("Connect") : QString()); }, "45",
+         "Could not connect to the database. Ending session now.\r\nCould not connect to TRIM database 45: The "
+         "TRIM server refused the call Connect",
+         "Could not connect to TRIM database 45: The TRIM server refused the call Connect"},
+        {"DatabaseRefusesConnections", [this](bool on) { ASSERT_TRUE(trim.store.setConnectRefused(q("45"), on)); },
+         "45",
+         "Could not connect to the database. Ending session now.\r\nCould not connect to TRIM database 45: The "
+         "TRIM server refused the connection to database 45",
+         "Could not connect to TRIM database 45: The TRIM server refused the connection to database 45"},
+        // Last: the SDK stays without its store.
+        {"ListUnreadable", [](bool on) { if (on) ASSERT_TRUE(TrimContextStore::unconfigure()); }, "45",
+         "The TRIM databases could not be listed: The TRIM Context SDK is not set up",
+         "The TRIM databases could not be listed: The TRIM Context SDK is not set up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Control: connected, a caller has nothing to tell.
+        ASSERT_TRUE(TRIM_Code::ConnectToTRIMDatabase(q("45"), true));
+        EXPECT_TRUE(TRIM_Code::ConnectionRefusal().isEmpty());
+        const qsizetype before = boxes.prompts().size();
+        c.fault(true);
+        EXPECT_FALSE(TRIM_Code::ConnectToTRIMDatabase(q(c.id), true));
+        c.fault(false);
+        const QStringList shown = boxes.prompts().mid(before);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(q(c.box))) << shown[0].toStdString();
+        EXPECT_TRUE(TRIM_Code::NotConnectedText().startsWith(q(c.callerSays)))
+            << TRIM_Code::NotConnectedText().toStdString();
+    }
 }
 
 // A database that refuses every connect: three retries, then the failure and its box.
@@ -106,7 +157,9 @@ TEST_F(TrimConnection, ARefusedConnectIsRetriedThreeTimesThenShown)
                            q("Connection to TRIM database 45 failed - retrying"),
                            q("Connection to TRIM database 45 failed - retrying"),
                            q("Failed to connect to Database")}));
-    EXPECT_EQ(boxes.prompts(), QStringList{q("Could not connect to the database. Ending session now.")});
+    EXPECT_EQ(boxes.prompts(), QStringList{q("Could not connect to the database. Ending session now.\r\nCould not "
+                                             "connect to TRIM database 45: The TRIM server refused the connection "
+                                             "to database 45")});
     EXPECT_EQ(Startup().ConnectedTRIMDatabase, QString());
     EXPECT_FALSE(TRIM_Code::TRIMIsConnected());
 
@@ -178,5 +231,7 @@ TEST_F(TrimConnection, ACallOnALostConnectionReconnectsOnceAndRunsAgain)
         return TRIM_Code::TRIMDatabase()->recordByUri(uri) != nullptr;
     }));
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(boxes.prompts(), QStringList{q("Could not connect to the database. Ending session now.")});
+    EXPECT_EQ(boxes.prompts(), QStringList{q("Could not connect to the database. Ending session now.\r\nCould not "
+                                             "connect to TRIM database 45: The TRIM server refused the connection "
+                                             "to database 45")});
 }

@@ -395,6 +395,15 @@ TEST_F(TrimWriterTest, AMissingDocumentOrAnUnknownDatabaseFailsTheRow)
     EXPECT_EQ(UploadState().UploadErrorText, q("Could not connect to TRIM Context, try starting TRIM Context first"));
     EXPECT_EQ(boxes.prompts(), QStringList{q("TRIM Database 99 could not be found!")})
         << "the connect shows its own box even while the window is on screen";
+
+    // The SDK refuses the connect: the row's reason is what it said, not a client not started.
+    useTrim();
+    TrimContext::TrimContextStore::setFailingCall(q("Connect"));
+    EXPECT_FALSE(upload(q("Invoice"), {}));
+    TrimContext::TrimContextStore::setFailingCall(QString());
+    EXPECT_EQ(UploadState().UploadErrorText,
+              q("Could not connect to TRIM database 45: The TRIM server refused the call Connect"));
+    EXPECT_EQ(trim.records().size(), 2);
 }
 
 // Without a record type row or one of the upload type, "Document" is looked up: a database

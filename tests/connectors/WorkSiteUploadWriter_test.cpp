@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                    wsMapped(2, "Folder", 3),
                    {q("F999")},
                    "a.tif",
-                   "Invalid Folder specified F999",
+                   "Invalid Folder specified F999 :There is no object F999",
                    {}},
         WriterCase{"AFolderWithoutWriteAccessLeavesNothing",
                    wsMapped(2, "Folder", 3),
@@ -344,7 +344,7 @@ TEST_F(WorkSiteWriterTest, AHiddenUploadWindowShowsTheReasonInABox)
     useRow({q("a.tif"), q("Invoice 42"), q("F999")});
     EXPECT_FALSE(WorkSite8X_Code::UploadWorkSite());
     ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].prompt, q("Invalid Folder specified F999"));
+    EXPECT_EQ(boxes.requests()[0].prompt, q("Invalid Folder specified F999 :There is no object F999"));
 }
 
 TEST_F(WorkSiteWriterTest, TheListsOfTheUploadAdminGrid)

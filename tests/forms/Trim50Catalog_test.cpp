@@ -267,8 +267,9 @@ TEST_F(Trim50Catalog, ADatabaseThatCannotBeReachedClosesTheDialogUnfiled)
     ASSERT_TRUE(store.setConnectRefused(kDb, true, &error)) << error.toStdString();
     EXPECT_EQ(profileNewRecord(document()), TRIM50_Form::NotFiled);
     EXPECT_EQ(shown, 0) << "the dialog is not shown";
-    EXPECT_TRUE(boxes.prompts().contains(
-        QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first")))
+    EXPECT_TRUE(boxes.prompts().contains(QStringLiteral("Could not connect to TRIM database ") + kDb +
+                                         QStringLiteral(": The TRIM server refused the connection to database ") +
+                                         kDb))
         << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(records().isEmpty());
 }

@@ -190,8 +190,12 @@ TEST_P(RoadDmRefusal, NothingIsCountedFiledAndEveryPageStays)
     ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document could not be filed in the DM library: ")))
         << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].endsWith(QString::fromLatin1(refusal.messageEnd))) << shown[0].toStdString();
     const QList<HummingbirdDm::StoredDocument> documents = store.documents();
+    // A profile left in the library is named by its number.
+    const QString messageEnd = QString::fromLatin1(refusal.messageEnd)
+                                   .replace(QStringLiteral("<number>"),
+                                            QString::number(documents.isEmpty() ? 0 : documents[0].number));
+    EXPECT_TRUE(shown[0].endsWith(messageEnd)) << shown[0].toStdString();
     if (refusal.profileStays) {
         ASSERT_EQ(documents.size(), 1);
         ASSERT_EQ(documents[0].versions.size(), 1);
@@ -219,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         DmRoadRefusal{"RefusedVersionFile", "RegisterFile", false, 1, false,
                       "; its profile was removed again"},
         DmRoadRefusal{"RefusedVersionFileAndRemoval", "Remove", true, 1, true,
-                      "; its profile could not be removed from the library"}),
+                      "; its profile, DM document <number>, could not be removed from the library: The DM server "
+                      "refused the call Remove"}),
     [](const ::testing::TestParamInfo<DmRoadRefusal>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -236,8 +236,9 @@ TEST_F(RoadTrim50Import, ADatabaseThatCannotBeReachedLeavesOnlyCancel)
 
     EXPECT_FALSE(searchEnabled);
     EXPECT_FALSE(importEnabled);
-    EXPECT_TRUE(boxes.prompts().contains(
-        QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first")))
+    EXPECT_TRUE(boxes.prompts().contains(QStringLiteral("Could not connect to TRIM database ") + kImportDb +
+                                         QStringLiteral(": The TRIM server refused the connection to database ") +
+                                         kImportDb))
         << boxes.prompts().join(u'|').toStdString();
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
 }

@@ -228,6 +228,9 @@ TEST_F(RoadTrimBrowse, LostUnreachableAndFailingLookUps)
     const qsizetype before = prompts().size();
     browse(1);
     EXPECT_EQ(form->FieldValue(1), q("kept"));
-    EXPECT_EQ(prompts().mid(before), (QStringList{q("Could not connect to the database. Ending session now."),
-                                                  q("Could not connect to TRIM Context, try starting TRIM Context first")}));
+    // The refusal in the SDK's words, not as a client not started.
+    const QString refused = q("Could not connect to TRIM database 45: The TRIM server refused the connection to "
+                              "database 45");
+    EXPECT_EQ(prompts().mid(before),
+              (QStringList{q("Could not connect to the database. Ending session now.\r\n") + refused, refused}));
 }

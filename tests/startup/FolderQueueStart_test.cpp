@@ -387,7 +387,9 @@ TEST_P(UnattendedDmQueueTest, ADocumentTheLibraryHoldsNoContentForIsNotCountedFi
     const QString errorsText = QString::fromUtf8(TempFolder::read(errorsFile));
     EXPECT_TRUE(errorsText.contains(QStringLiteral("The document could not be filed in the DM library: ")))
         << errorsText.toStdString();
-    EXPECT_TRUE(errorsText.contains(QStringLiteral("its profile could not be removed from the library")))
+    // The profile left in the library is named, with why it could not be taken out.
+    EXPECT_TRUE(errorsText.contains(QStringLiteral("its profile, DM document ")) &&
+                errorsText.contains(QStringLiteral(", could not be removed from the library: ")))
         << errorsText.toStdString();
     for (const QString& box : boxes.prompts())
         EXPECT_FALSE(box.startsWith(QStringLiteral("The document could not be filed"))) << box.toStdString();

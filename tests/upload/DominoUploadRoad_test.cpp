@@ -73,7 +73,7 @@ protected:
             w.New_Button->click();
             pick(w.cmbEDRMSType, QStringLiteral("Domino"));
             w.txtDominoServer->setText(kServer);
-            w.txtDominoDatabase->setText(kDatabase);
+            w.txtDominoDatabase->setText(database);
             w.txtDominoFormName->setText(QStringLiteral("ScannedDoc"));
             w.chkDominoComputeWithForm->setChecked(computeWithForm);
             w.chkHaltOnError->setChecked(false);
@@ -116,6 +116,7 @@ protected:
 
     TempFolder notes;
     Notes::DominoStore store{notes.file(QStringLiteral("store"))};
+    QString database = kDatabase; // the upload type's database
     QString status;
 };
 
@@ -177,6 +178,7 @@ struct FailingRow
     QStringList row;
     const char* failingCall; // the Notes call made to fail, "" none
     const char* logged;      // the row's line in the upload log
+    const char* database = nullptr; // the upload type's database when not the store's
 };
 
 void PrintTo(const FailingRow& c, std::ostream* os)
@@ -193,6 +195,7 @@ TEST_P(RoadDominoUploadFailures, TheRowFailsAndLeavesNothingInTheDatabase)
     const FailingRow& c = GetParam();
     const QString indexFile = indexOf({c.row});
     Notes::DominoStore::setFailingCall(QString::fromLatin1(c.failingCall));
+    if (c.database) database = QString::fromLatin1(c.database);
     Main_Form* main = start();
     ASSERT_NE(main, nullptr);
 
@@ -236,19 +239,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "ReplaceItemValue",
                    "a.tif - Could not upload. Unable to set the Domino item Title: Notes refused the call "
                    "ReplaceItemValue"},
-        FailingRow{"NoDatabase",
+        FailingRow{"DatabaseRefused",
                    {QStringLiteral("a.tif"), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("2"),
                     QStringLiteral("R")},
                    "GetDatabase",
-                   "a.tif - Could not upload. Unable to connect to Domino database!"},
+                   "a.tif - Could not upload. Unable to connect to Domino database! Notes refused the call "
+                   "GetDatabase\r\n"},
+        FailingRow{"NoDatabase",
+                   {QStringLiteral("a.tif"), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("2"),
+                    QStringLiteral("R")},
+                   "",
+                   "a.tif - Could not upload. Unable to connect to Domino database! Database Mail01/Acme!!archive/"
+                   "gone.nsf has not been opened yet\r\n",
+                   "archive/gone.nsf"},
         FailingRow{"AttachmentRefused",
                    {QStringLiteral("a.tif"), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("2"),
                     QStringLiteral("R")},
                    "EmbedObject",
-                   "a.tif - Could not upload. Unable to create document to upload to Domino database!"},
+                   "a.tif - Could not upload. Unable to create document to upload to Domino database! Notes "
+                   "refused the call EmbedObject\r\n"},
         FailingRow{"SaveRefused",
                    {QStringLiteral("a.tif"), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("2"),
                     QStringLiteral("R")},
                    "Save",
-                   "a.tif - Could not upload. Upload failed to Domino database!"}),
+                   "a.tif - Could not upload. Upload failed to Domino database! Notes refused the call Save\r\n"}),
     [](const testing::TestParamInfo<FailingRow>& info) { return std::string(info.param.name); });

@@ -104,8 +104,8 @@ TEST_P(HummingbirdWriterCases, TheRowIsStoredWithItsAttributesOrFailsWithItsReas
         EXPECT_EQ(UploadState().UploadErrorText, QString::fromUtf8(c.reason));
         EXPECT_TRUE(documents.isEmpty()) << "nothing of the row is in the library";
         EXPECT_TRUE(store.localFiles().isEmpty());
-        if (!*c.reason) {
-            // The reason the operator is not told is in the log, under the writer's name.
+        if (QString::fromUtf8(c.reason).startsWith(q("Type mismatch"))) {
+            // A value the writer could not convert is in the log too, under the writer's name.
             ASSERT_EQ(errorLines().size(), 1) << errorLines().join(u'\n').toStdString();
             EXPECT_TRUE(errorLines()[0].startsWith(q("PowerDOCS5X_Code.Upload_PowerDOCS5X: ")))
                 << errorLines()[0].toStdString();
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    dmMapped(2, "Approved", "Boolean", "", false, 3),
                    {q("No")},
                    "t",
-                   "",
+                   "Type mismatch: \"No\" is not a Boolean",
                    {}},
         WriterCase{"DatesByTheirLength",
                    dmMapped(2, "Invoice_Date", "Date", "10", false, 3) +
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    dmMapped(2, "Invoice_Date", "Date", "10", false, 3),
                    {q("31.02.2024")},
                    "t",
-                   "",
+                   "Type mismatch: \"31.02.2024\" is not a date",
                    {}},
         WriterCase{"ABlankMandatoryRowFails",
                    dmMapped(2, "Reference", "String", "20", true, 3) +
@@ -228,21 +228,28 @@ TEST_F(HummingbirdWriterTest, WhileTheWindowIsHiddenAFailureShowsOneBox)
     EXPECT_EQ(boxes.requests()[0].style & 0x70, MsgBoxStyle::Critical);
 }
 
-// A DM call that fails ends the row with an empty reason and an ERROR line under the
-// writer's name; a profile stored before its file could be written is taken out again, so
-// the library holds nothing of the row and sending it again stores it once.
+// A DM call that fails ends the row with its reason in the DM client's words and an ERROR
+// line under the writer's name; a profile stored before its file could be written is taken
+// out again, so the library holds nothing of the row and sending it again stores it once.
 TEST_F(HummingbirdWriterTest, AFailedDmCallLeavesNothingAndARetryStoresOnce)
 {
     useDm();
     document(q("a.tif"), "content");
-    for (const char* call : {"NewProfile", "SetAttribute", "Save", "RegisterFile"}) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {"NewProfile", "The DM server refused the call NewProfile"},
+        {"SetAttribute", "the library refused the value of DOCNAME"},
+        {"Save", "The DM server refused the call Save"},
+        {"BeginWrite", "The DM server refused the call BeginWrite"},
+        {"RegisterFile", "The DM server refused the call RegisterFile"}};
+    for (const auto& [call, words] : refusals) {
         SCOPED_TRACE(call);
         clearLog();
         HummingbirdDmStore::setFailingCall(QString::fromLatin1(call));
         useRow({q("a.tif"), q("Title")});
         UploadState().UploadErrorText.clear();
         EXPECT_FALSE(PowerDOCS5X_Code::Upload_PowerDOCS5X());
-        EXPECT_EQ(UploadState().UploadErrorText, QString());
+        EXPECT_TRUE(UploadState().UploadErrorText.endsWith(q(": ") + q(words)))
+            << UploadState().UploadErrorText.toStdString();
         EXPECT_TRUE(store.documents().isEmpty()) << store.documents().size() << " documents left";
         EXPECT_TRUE(store.localFiles().isEmpty()) << store.localFiles().join(u' ').toStdString();
         ASSERT_EQ(errorLines().size(), 1) << errorLines().join(u'\n').toStdString();
@@ -263,7 +270,8 @@ TEST_F(HummingbirdWriterTest, WithoutTheClientTheRowFailsAndTheLogSaysWhy)
     document(q("a.tif"));
     useRow({q("a.tif"), q("Title")});
     EXPECT_FALSE(PowerDOCS5X_Code::Upload_PowerDOCS5X());
-    EXPECT_EQ(UploadState().UploadErrorText, QString());
+    EXPECT_TRUE(UploadState().UploadErrorText.contains(q("Library Store")))
+        << UploadState().UploadErrorText.toStdString();
     ASSERT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines()[0].contains(q("Library Store"))) << errorLines()[0].toStdString();
 }

@@ -64,6 +64,9 @@ struct Destination
     int filed = 1;
     // After the upload type is current (a password set in it).
     std::function<void(Upload_Class&)> afterUse = [](Upload_Class&) {};
+    // What else the log line names as left when the clean-up is refused (the folders the row
+    // made on its way).
+    QStringList alsoLeft;
 };
 
 class UploadLeftInStore : public UploadRunTest
@@ -127,6 +130,8 @@ protected:
         if (name == q("HummingbirdDM")) return dm();
         if (name == q("TRIMContext")) return trim();
         if (name == q("Objective70") || name == q("Objective63")) return objective(GetParam());
+        if (name == q("Objective70Folders")) return objectiveFolders("Objective70");
+        if (name == q("Objective63Folders")) return objectiveFolders("Objective63");
         if (name == q("WorkSite8X")) return worksite();
         if (name == q("DocuShare")) return docushare();
         if (name == q("Meridio44")) return meridio();
@@ -329,6 +334,25 @@ protected:
         return d;
     }
 
+    // The Objective row filed under a folder path it makes ("\Accounts\2021"): a failed row's
+    // folders go with its document, or are named as left beside it.
+    Destination objectiveFolders(const char* prefix)
+    {
+        Destination d = objective(prefix);
+        d.keys += mapping(prefix, 3, "Parent Folder", "String", 4);
+        d.row << q("\\Accounts\\2021");
+        d.alsoLeft = {q("Left in the store: the Objective folder ")};
+        ObjectiveTestStore* o = objectiveStore.get();
+        d.objects = [o] {
+            int folders = 0;
+            for (const char* path : {"\\Accounts", "\\Accounts\\2021"})
+                if (!o->store.folderAt(q(path)).isEmpty()) ++folders;
+            return int(o->store.documents().size()) + folders;
+        };
+        d.filed = 3;
+        return d;
+    }
+
     Destination worksite()
     {
         wsFolder = std::make_unique<TempFolder>();
@@ -413,6 +437,8 @@ TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
     EXPECT_FALSE(number.isEmpty());
     EXPECT_TRUE(said.section(q("(it could not be taken out: "), 1).contains(d.cleanUpSaid))
         << "the clean-up's reason: " << said.toStdString();
+    for (const QString& also : d.alsoLeft)
+        EXPECT_TRUE(said.contains(also)) << said.toStdString();
     EXPECT_TRUE(said.section(q("a.tif - Could not upload. "), 1).section(q("Left in the store"), 0, 0).contains(d.callSaid))
         << "the call's reason: " << said.toStdString();
     // The _error line is the row with the note of what it left as its last column.
@@ -465,7 +491,8 @@ TEST_P(LeftInStoreTable, WhatTheRowLeftIsNamedAndTakenUpWhenItIsSentAgain)
 
 INSTANTIATE_TEST_SUITE_P(Writers, LeftInStoreTable,
                          testing::Values("HummingbirdDM", "TRIMContext", "Objective70", "Objective63",
-                                         "WorkSite8X", "DocuShare", "Meridio44"),
+                                         "Objective70Folders", "Objective63Folders", "WorkSite8X", "DocuShare",
+                                         "Meridio44"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A row a writer fails without giving any reason still says why in its log line.
@@ -477,15 +504,29 @@ TEST_F(UploadLeftInStore, AFailedRowNeverLogsAnEmptyReason)
     Destination d;
     d.name = "HummingbirdDM";
     d.row = {q("a.tif"), q("Invoice 7")};
-    for (const char* call : {"RegisterFile", "Save", "NewProfile"}) {
+    // Each refused call, and the DM client's words the row's reason carries.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"RegisterFile", "The DM server refused the call RegisterFile"},
+        {"Save", "The DM server refused the call Save"},
+        {"NewProfile", "The DM server refused the call NewProfile"},
+        {"BeginWrite", "The DM server refused the call BeginWrite"},
+        {"SetAttribute", "the library refused the value of DOCNAME"}};
+    for (const auto& [call, words] : refusals) {
         SCOPED_TRACE(call);
         runRow(d, q(call));
         const QString said = log();
         const qsizetype at = said.indexOf(q("a.tif - Could not upload. "));
         ASSERT_GE(at, 0) << said.toStdString();
-        EXPECT_FALSE(said.mid(at + 26).section(u'\r', 0, 0).trimmed().isEmpty()) << said.toStdString();
+        const QString reason = said.mid(at + 26).section(u'\r', 0, 0).trimmed();
+        EXPECT_FALSE(reason.isEmpty()) << said.toStdString();
+        // In the DM client's own words.
+        EXPECT_TRUE(reason.contains(q(words))) << said.toStdString();
         EXPECT_TRUE(store.documents().isEmpty());
     }
+    // Control: nothing refused, the row is filed.
+    runRow(d, QString());
+    EXPECT_TRUE(log().contains(q("a.tif - upload completed"))) << log().toStdString();
+    EXPECT_EQ(store.documents().size(), 1);
 }
 
 } // namespace leftinstore

@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Trim_Caveats", "TRIM Context", "Caveats", "refused the call Caveats"},
         LookupCase{"Trim_FieldDefinitions", "TRIM Context", "FieldDefinitions", "refused the call FieldDefinitions"},
         // The folder by its id, and the document type the database gives the file's ending.
-        LookupCase{"WorkSite_Folder", "WorkSite8X", "FolderById", "Invalid Folder specified F101"},
+        LookupCase{"WorkSite_Folder", "WorkSite8X", "FolderById",
+                   "Invalid Folder specified F101 :The server refused the folder F101"},
         LookupCase{"WorkSite_DocumentType", "WorkSite8X", "DocumentTypeForFile", "DocumentTypeForFile"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 

@@ -154,7 +154,8 @@ QString LeftInStoreText()
     return UploadState().LeftInStoreText;
 }
 
-bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove)
+bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove,
+                     const std::function<bool(const QString& name)>& takenUpLater)
 {
     UploadGlobals& upload = UploadState();
     if (upload.TakeUp.isEmpty()) return true;
@@ -168,6 +169,7 @@ bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString
     QStringList still;
     QString firstReason;
     for (const QString& name : upload.TakeUp) {
+        if (takenUpLater && takenUpLater(name)) continue;
         QString reason;
         if (remove(name, &reason)) {
             Debug_Code::LogMessage(QStringLiteral("Took out ") + what.arg(name) +

@@ -92,8 +92,10 @@ QString LeftInStoreText();
 // name is taken out through remove(name, &reason), true when it is out or no longer there.
 // Taken out, the row is filed afresh and the store holds it once. False when one of them
 // could not be taken out: the row fails, and the names still there stay noted as left (what:
-// "the DM document %1").
-bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove);
+// "the DM document %1"). Names takenUpLater answers true for are passed over: the writer
+// takes them up on its way (IsLeftover), as Objective does the folders of its path.
+bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove,
+                     const std::function<bool(const QString& name)>& takenUpLater = {});
 
 // Whether name is one of the store's names of what an earlier run of the row in hand left in
 // this destination (UploadState().TakeUp): for a writer that takes up what it finds again

@@ -92,20 +92,22 @@ bool upload()
     std::unique_ptr<Notes::Session> session = Notes::CreateSession(&error);
     if (!session) Err::raise(429, kModule, error);
     std::unique_ptr<Notes::Database> database = session->GetDatabase(type->DominoServer(), type->DominoDataBase());
-    if (!database) {
-        Debug_Code::LogError(kModule, kProcedure, session->lastError());
-        return Connector_Code::FailUpload(QStringLiteral("Unable to connect to Domino database!"));
-    }
+    // Each failure keeps its text and adds what Notes said: a database that is not there and
+    // one Notes refused to open read apart.
+    const auto failWith = [](const QString& text, const QString& notesSaid) {
+        if (!notesSaid.isEmpty()) Debug_Code::LogError(kModule, kProcedure, notesSaid);
+        return Connector_Code::FailUpload(notesSaid.isEmpty() ? text : text + u' ' + notesSaid);
+    };
+    if (!database) return failWith(QStringLiteral("Unable to connect to Domino database!"), session->lastError());
     std::unique_ptr<Notes::Document> doc = database->CreateDocument();
     Notes::RichTextItem* attachment = nullptr;
     const bool made = doc && doc->setForm(type->DominoFormName()) && doc->setSaveMessageOnSend(true) &&
                       (attachment = doc->CreateRichTextItem(QStringLiteral("Attachment"))) &&
                       attachment->EmbedObject(Notes::kEmbedAttachment, QString(), document,
                                               QStringLiteral("Attachment"));
-    if (!made) {
-        if (doc) Debug_Code::LogError(kModule, kProcedure, attachment ? attachment->lastError() : doc->lastError());
-        return Connector_Code::FailUpload(QStringLiteral("Unable to create document to upload to Domino database!"));
-    }
+    if (!made)
+        return failWith(QStringLiteral("Unable to create document to upload to Domino database!"),
+                        !doc ? QString() : attachment ? attachment->lastError() : doc->lastError());
     // An item Domino refuses fails the row: the document is not saved without it.
     for (const auto& [name, value] : items)
         if (!doc->ReplaceItemValue(name, value))
@@ -117,10 +119,7 @@ bool upload()
     const bool saved = doc->setPostedDate(QDateTime::currentDateTime()) &&
                        (!type->DominoComputeWithForm() || doc->ComputeWithForm(false, false)) &&
                        doc->Save(false, false);
-    if (!saved) {
-        Debug_Code::LogError(kModule, kProcedure, doc->lastError());
-        return Connector_Code::FailUpload(QStringLiteral("Upload failed to Domino database!"));
-    }
+    if (!saved) return failWith(QStringLiteral("Upload failed to Domino database!"), doc->lastError());
     Connector_Code::Progress().SetValue(1);
     QCoreApplication::processEvents();
     return true;

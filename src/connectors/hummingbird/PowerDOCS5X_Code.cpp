@@ -40,11 +40,17 @@ void logInfo(const QString& text)
     Debug_Code::LogMessage(text, Debug_Code::Info);
 }
 
-// A failure whose reason the operator is not told (the row fails with an empty reason): it
-// ends the procedure through the trap, which logs it.
+// A failure: it ends the procedure through the trap, which logs it; the row's reason is its
+// description.
 [[noreturn]] void raise(const QString& description, int32_t number = kDmCallFailed)
 {
     Err::raise(number, kModule, description);
+}
+
+// A description with what the DM client said, when it said something.
+QString withDmWords(const QString& description, const QString& dmSaid)
+{
+    return dmSaid.trimmed().isEmpty() ? description : description + QStringLiteral(": ") + dmSaid;
 }
 
 // The profile attributes the library itself defines: set under their upper-case names with
@@ -80,9 +86,10 @@ QDate dateOf(const QString& value, const QString& mask)
 void setAttribute(HummingbirdDm::Profile& profile, const QString& name, const QVariant& value)
 {
     if (!profile.SetAttribute(name, value))
-        raise(QStringLiteral("The DM profile did not take the attribute ") + name + QStringLiteral(" = ") +
-              (value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                         : value.toString()));
+        raise(withDmWords(QStringLiteral("The DM profile did not take the attribute ") + name + QStringLiteral(" = ") +
+                              (value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                                         : value.toString()),
+                          profile.LastError()));
 }
 
 // A profile stored before its file could be written is taken out of the library again, so
@@ -163,8 +170,9 @@ bool upload()
         return false;
     std::unique_ptr<HummingbirdDm::Profile> profile = library->NewProfile(0, type->PowerDOCSAPPID());
     if (!profile)
-        raise(QStringLiteral("The library ") + library->Name() +
-              QStringLiteral(" gave no new profile for the application ") + type->PowerDOCSAPPID());
+        raise(withDmWords(QStringLiteral("The library ") + library->Name() +
+                              QStringLiteral(" gave no new profile for the application ") + type->PowerDOCSAPPID(),
+                          library->LastError()));
     const auto closeProfile = qScopeGuard([&] { profile->Close(); });
 
     logInfo(QStringLiteral("Setting system and user defined attributes"));
@@ -209,14 +217,19 @@ bool upload()
         if (!version)
             raise(QStringLiteral("The DM document ") + QString::number(profile->DocumentNumber()) +
                   QStringLiteral(" has no version"));
-        version->BeginWrite(0);
+        if (!version->BeginWrite(0))
+            raise(withDmWords(QStringLiteral("The version of DM document ") +
+                                  QString::number(profile->DocumentNumber()) +
+                                  QStringLiteral(" could not be opened for writing"),
+                              version->LastError()));
         const QString target = version->FilePath();
         if (const int code = FileOps::copyOver(document, target))
             raise(QStringLiteral("The document ") + document + QStringLiteral(" could not be copied to ") +
                   target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)));
         if (!version->RegisterFile())
-            raise(QStringLiteral("The DM client did not take the file of document ") +
-                  QString::number(profile->DocumentNumber()));
+            raise(withDmWords(QStringLiteral("The DM client did not take the file of document ") +
+                                  QString::number(profile->DocumentNumber()),
+                              version->LastError()));
         version->Release(0);
     } else {
         const QString why = profile->LastError();
@@ -273,7 +286,11 @@ void openFile()
 
 bool Upload_PowerDOCS5X()
 {
-    return TrapOr(kModule, kUploadProcedure, false, [] { return upload(); });
+    if (TrapOr(kModule, kUploadProcedure, false, [] { return upload(); })) return true;
+    // A call the writer trapped gives the row its reason, with the DM client's words.
+    QString& reason = UploadState().UploadErrorText;
+    if (reason.trimmed().isEmpty()) reason = Err::current().description;
+    return false;
 }
 
 void Open_Hummingbird_DM_File()

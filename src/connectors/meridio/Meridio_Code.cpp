@@ -85,7 +85,14 @@ bool readRowValues(const QList<Connector_Code::UploadMappingRow>& rows, int32_t 
             if (!wholeNumber(name, value, &d.categoryId)) return false;
             d.categorySet = true;
         } else if (name == QLatin1String("KEYWORD IDS")) {
-            if (!value.isEmpty()) d.keywordIds = KeywordIdList(value);
+            if (value.isEmpty()) continue;
+            QString bad;
+            const std::optional<QList<int32_t>> ids = KeywordIdList(value, &bad);
+            if (!ids) {
+                UploadState().UploadErrorText = name + QStringLiteral(" value '") + bad + QStringLiteral("' is not an integer");
+                return false;
+            }
+            d.keywordIds = *ids;
         } else if (!value.isEmpty()) {
             d.propertyNames.append(rows[i].FieldName);
             d.propertyKinds.append(PropertyKind(rows[i].FieldType));
@@ -168,17 +175,24 @@ QStringList GetMeridioFieldTypes()
     return ConnectorFieldLists::FieldTypes(QStringLiteral("Meridio44"));
 }
 
-QList<int32_t> KeywordIdList(const QString& value)
+std::optional<QList<int32_t>> KeywordIdList(const QString& value, QString* badPart)
 {
-    // Plain ids and entries alike: a part that is no 32-bit whole number is left out (an id
-    // beyond 32 bits names no keyword).
+    // Plain ids and entries alike; an empty part names nothing. A part that is no 32-bit whole
+    // number (an id beyond 32 bits names no keyword) makes the list unreadable: the row would
+    // otherwise be filed without that keyword.
     const bool entries = value.contains(QLatin1Char(':'));
     QList<int32_t> ids;
     for (const QString& part : value.split(QLatin1Char('|'))) {
         QString last = entries ? part.split(QStringLiteral(":$:")).constLast() : part;
         if (!entries) last.remove(QLatin1Char(' '));
+        last = last.trimmed();
+        if (last.isEmpty()) continue;
         int32_t id = 0;
-        if (Common_Functions::WholeNumberValue(last.trimmed(), &id)) ids.append(id);
+        if (!Common_Functions::WholeNumberValue(last, &id)) {
+            if (badPart) *badPart = last;
+            return std::nullopt;
+        }
+        ids.append(id);
     }
     return ids;
 }

@@ -30,8 +30,9 @@ QStringList GetMeridioFieldNames();
 QStringList GetMeridioFieldTypes();
 
 // The keyword ids of a KEYWORD IDS value: entries "name:$:id" joined by "|", or ids joined
-// by "|" (blanks allowed); parts that are not whole numbers are left out.
-QList<int32_t> KeywordIdList(const QString& value);
+// by "|" (blanks allowed; empty parts name nothing). None at the first part that is no 32-bit
+// whole number, that part in *badPart.
+std::optional<QList<int32_t>> KeywordIdList(const QString& value, QString* badPart = nullptr);
 
 // The property kind of a mapping row's type: "numValue", "dateValue" or "textValue".
 QString PropertyKind(const QString& fieldType);

@@ -130,12 +130,19 @@ bool upload63()
         return FailUpload(Objective63ErrorText());
     LoggedOn loggedOn;
     upload63Log(QStringLiteral("Connected to Objective Database ") + server);
-    // What an earlier run of the row left in Objective goes before the row is filed again.
+    // The folders of the row's path made (or left by an earlier run of the row) go again
+    // unless the document is stored in them.
+    ObjectiveFolders::MadeFolders madeFolders(Library());
+    // What an earlier run of the row left in Objective goes before the row is filed again; a
+    // folder it left is the row's own again instead.
     if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the Objective document %1"),
                                          [](const QString& name, QString* reason) {
                                              if (deleteDocument63(name)) return true;
                                              *reason = Objective63ErrorText();
                                              return false;
+                                         },
+                                         [&madeFolders](const QString& name) {
+                                             return ObjectiveFolders::TakeUpFolder(madeFolders, name);
                                          }))
         return false;
     upload63Log(QStringLiteral("New file, working out the name"));
@@ -157,10 +164,8 @@ bool upload63()
         return FailUpload(Objective63ErrorText());
 
     Objective70_Code::CatalogueFields fields;
-    // A folder path is walked (its missing folders made) only once every row has been read,
-    // and the folders made go again unless the document is stored in them.
+    // A folder path is walked (its missing folders made) only once every row has been read.
     QString folderPath;
-    ObjectiveFolders::MadeFolders madeFolders(Library());
     for (int i = 2; i < rows.size(); ++i) {
         const UploadMappingRow& row = rows[i];
         upload63Log(QStringLiteral("New file, working on Objective index field ") + row.FieldName);

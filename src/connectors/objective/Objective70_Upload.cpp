@@ -137,12 +137,19 @@ bool upload70()
     QString password = type->Objective70Password();
     if (!ConnectObjective70(server, type->Objective70Port(), user, password)) return FailUpload(ObjectiveErrorText());
     upload70Log(QStringLiteral("Connected to Objective Database ") + server);
-    // What an earlier run of the row left in Objective goes before the row is filed again.
+    // The folders of the row's path made (or left by an earlier run of the row) go again
+    // unless the document is stored in them.
+    ObjectiveFolders::MadeFolders madeFolders(Library());
+    // What an earlier run of the row left in Objective goes before the row is filed again; a
+    // folder it left is the row's own again instead.
     if (!Connector_Code::TakeUpLeftovers(QStringLiteral("the Objective document %1"),
                                          [](const QString& name, QString* reason) {
                                              if (DeleteObjective70Object(name)) return true;
                                              *reason = ObjectiveErrorText();
                                              return false;
+                                         },
+                                         [&madeFolders](const QString& name) {
+                                             return ObjectiveFolders::TakeUpFolder(madeFolders, name);
                                          }))
         return false;
     upload70Log(QStringLiteral("New file, working out the name"));
@@ -166,10 +173,8 @@ bool upload70()
     CatalogueFields fields;
     QString catalogueIdRow;
     QString workflow;
-    // A folder path is walked (its missing folders made) only once every row has been read,
-    // and the folders made go again unless the document is stored in them.
+    // A folder path is walked (its missing folders made) only once every row has been read.
     QString folderPath;
-    ObjectiveFolders::MadeFolders madeFolders(Library());
     for (int i = 2; i < rows.size(); ++i) {
         const UploadMappingRow& row = rows[i];
         upload70Log(QStringLiteral("New file, working on Objective index field ") + row.FieldName);

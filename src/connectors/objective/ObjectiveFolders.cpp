@@ -1,5 +1,6 @@
 #include "connectors/objective/ObjectiveFolders.h"
 
+#include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/objective/ObjectiveValues.h"
 #include "foundation/Common_Functions_Text.h"
@@ -160,14 +161,37 @@ void MadeFolders::removeNow()
 {
     for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
         const QString& id = *it;
-        if (m_library && m_library->ObjPBDeleteObject(id) == 0)
+        if (m_library && m_library->ObjPBDeleteObject(id) == 0) {
             logInfo(QStringLiteral("Removed folder made for a failed row (object_id = ") + id + u')');
-        else
-            Debug_Code::LogError(QStringLiteral("ObjectiveFolders"), QStringLiteral("ResolveFolderPath"),
-                                 QStringLiteral("The folder ") + id +
-                                     QStringLiteral(" made for a failed row could not be removed"));
+            continue;
+        }
+        // Objective refused: the row says what it left there and why, and a run of its
+        // _error line takes the folder up again.
+        QString why = QStringLiteral("not connected to Objective");
+        if (m_library) {
+            QString message;
+            m_library->ObjPBGetErrorMsg(&message, 255);
+            why = cut(message);
+        }
+        Debug_Code::LogError(QStringLiteral("ObjectiveFolders"), QStringLiteral("ResolveFolderPath"),
+                             QStringLiteral("The folder ") + id +
+                                 QStringLiteral(" made for a failed row could not be removed: ") + why);
+        Connector_Code::NoteLeftInStore(QStringLiteral("the Objective folder ") + id, id, why);
     }
     m_made.clear();
+}
+
+bool IsFolderId(const QString& id)
+{
+    return id.startsWith(u'f', Qt::CaseInsensitive);
+}
+
+bool TakeUpFolder(MadeFolders& made, const QString& id)
+{
+    if (!IsFolderId(id)) return false;
+    logInfo(QStringLiteral("Taking up folder left by an earlier run of the row (object_id = ") + id + u')');
+    made.takeUp(id);
+    return true;
 }
 
 QString ResolveFolderPath(const Side& side, const QString& path, QStringList* made)

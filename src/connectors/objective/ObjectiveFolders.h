@@ -33,7 +33,8 @@ bool ForEachChild(Objective::Library& library, const QString& parentId,
 
 // The folders an upload row made on its way to its document's folder. Unless the row's
 // document was stored (keep()), they are removed again, the deepest first, when this goes
-// (or at once by removeNow, before the connection that made them closes).
+// (or at once by removeNow, before the connection that made them closes). One Objective
+// refuses to remove is noted as left in the store (Connector_Code::NoteLeftInStore).
 class MadeFolders
 {
 public:
@@ -42,6 +43,9 @@ public:
     MadeFolders& operator=(const MadeFolders&) = delete;
     ~MadeFolders() { removeNow(); }
     void add(const QStringList& ids) { m_made << ids; }
+    // A folder an earlier run of the row made and left (noted the deepest first): the row's
+    // own once more, kept with its document or removed again with the row's other folders.
+    void takeUp(const QString& id) { m_made.prepend(id); }
     void keep() { m_made.clear(); }
     void removeNow();
 
@@ -49,6 +53,12 @@ private:
     Objective::Library* m_library;
     QStringList m_made;
 };
+
+// Whether an Objective object id names a folder (a row's leftovers are documents and folders).
+bool IsFolderId(const QString& id);
+// The routine a writer hands to Connector_Code::TakeUpLeftovers: a folder an earlier run of
+// the row left goes into made (true) instead of being taken out before the row is filed.
+bool TakeUpFolder(MadeFolders& made, const QString& id);
 
 QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings);
 // The folder at the path below the root ("\a\b"), each missing folder made. "" after a

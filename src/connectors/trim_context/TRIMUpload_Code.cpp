@@ -409,7 +409,8 @@ bool upload()
 
     logUpload(QStringLiteral("Connecting to TRIM Database ") + settings.databaseId);
     if (!TRIM_Code::ConnectToTRIMDatabase(settings.databaseId, false)) {
-        const QString reason = QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first");
+        // A refusal is told in the SDK's words, not as a client that is not running.
+        const QString reason = TRIM_Code::NotConnectedText();
         logUpload(reason, Debug_Code::Error);
         return Connector_Code::FailUpload(reason);
     }

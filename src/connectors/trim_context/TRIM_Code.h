@@ -28,6 +28,12 @@ TrimContext::Database* TRIMDatabase();
 // already connected (ignoring case) answers at once unless forceReconnect; not found and
 // not connected show their error boxes.
 bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect);
+// Why the last ConnectToTRIMDatabase failed, with what the SDK said (a list of databases it
+// could not read, a connect it refused); empty when it worked or the id is not in the list.
+QString ConnectionRefusal();
+// What a caller tells when ConnectToTRIMDatabase failed: the refusal when there is one, else
+// "Could not connect to TRIM Context, try starting TRIM Context first".
+QString NotConnectedText();
 // Disconnects and drops TRIMDatabase; ConnectedTRIMDatabase stays. True unless a step failed.
 bool DisconnectFromTRIM();
 bool TRIMIsConnected();

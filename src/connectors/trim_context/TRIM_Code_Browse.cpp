@@ -203,8 +203,7 @@ std::optional<QString> BrowseTRIM(int32_t fieldIndex, QWidget* owner)
     if (kind < 1 || kind > 10 || (kind == 6 && lookupSet.isEmpty())) return std::nullopt;
 
     if (!ConnectToTRIMDatabase(databaseId, false)) {
-        MsgBox(QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first"),
-               MsgBoxStyle::Exclamation);
+        MsgBox(NotConnectedText(), MsgBoxStyle::Exclamation);
         return std::nullopt;
     }
     std::optional<QString> value;

@@ -29,6 +29,14 @@ std::shared_ptr<TrimContext::Database>& connection()
     return database;
 }
 
+// What the SDK said when the last connect failed; empty after one that worked or found no
+// database of the id in a list it could read.
+QString& refusal()
+{
+    static QString text;
+    return text;
+}
+
 void logConnection(const QString& text, int32_t level = Debug_Code::Info)
 {
     Debug_Code::LogMessage(text, level);
@@ -66,6 +74,7 @@ TrimContext::Database* TRIMDatabase()
 bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect)
 {
     QString& connected = Startup().ConnectedTRIMDatabase;
+    refusal().clear();
     // The cached answer needs the database object too: after a disconnect the id stays.
     if (!forceReconnect && connection() && connected.compare(databaseId, Qt::CaseInsensitive) == 0) {
         connected = databaseId;
@@ -74,9 +83,15 @@ bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect)
 
     QString listError;
     const QList<std::shared_ptr<TrimContext::Database>> databases = TrimContext::DatabaseList(&listError);
-    if (databases.isEmpty() && !listError.isEmpty())
-        Debug_Code::LogError(kConnectionModule, QStringLiteral("ConnectToTRIMDatabase"), listError);
     DisconnectFromTRIM();
+    // A list that cannot be read is no list without the database: the SDK's words are told.
+    if (databases.isEmpty() && !listError.isEmpty()) {
+        Debug_Code::LogError(kConnectionModule, QStringLiteral("ConnectToTRIMDatabase"), listError);
+        connected.clear();
+        refusal() = QStringLiteral("The TRIM databases could not be listed: ") + listError;
+        MsgBox(refusal(), MsgBoxStyle::Critical);
+        return false;
+    }
     logConnection(QStringLiteral("Searching For TRIM Database ID = ") + databaseId);
 
     std::shared_ptr<TrimContext::Database> match;
@@ -98,13 +113,19 @@ bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect)
     connection() = match;
     int retriesLeft = kConnectRetries;
     logConnection(QStringLiteral("Attempting connection to Database ..."));
-    connectStep(databaseId, retriesLeft, [&] { return match->connect(); });
+    QString sdkSaid;
+    connectStep(databaseId, retriesLeft, [&] {
+        if (match->connect()) return true;
+        sdkSaid = match->lastError();
+        return false;
+    });
     pauseForSdk();
     logConnection(QStringLiteral("Verifying connection to Database ..."));
     // Not connected is an answer; a failing question (with its reason) is a step to retry.
     bool isConnected = false;
     connectStep(databaseId, retriesLeft, [&] {
         isConnected = match->isConnected();
+        if (!isConnected && !match->lastError().isEmpty()) sdkSaid = match->lastError();
         return isConnected || match->lastError().isEmpty();
     });
     if (isConnected) {
@@ -115,8 +136,23 @@ bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect)
     logConnection(QStringLiteral("Failed to connect to Database"), Debug_Code::SevereWarning);
     connection().reset();
     connected.clear();
-    MsgBox(QStringLiteral("Could not connect to the database. Ending session now."), MsgBoxStyle::Critical);
+    refusal() = QStringLiteral("Could not connect to TRIM database ") + databaseId + QStringLiteral(": ") +
+                (sdkSaid.isEmpty() ? QStringLiteral("the SDK did not connect") : sdkSaid);
+    MsgBox(QStringLiteral("Could not connect to the database. Ending session now.") + QStringLiteral("\r\n") +
+               refusal(),
+           MsgBoxStyle::Critical);
     return false;
+}
+
+QString ConnectionRefusal()
+{
+    return refusal();
+}
+
+QString NotConnectedText()
+{
+    return refusal().isEmpty() ? QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first")
+                               : refusal();
 }
 
 bool DisconnectFromTRIM()

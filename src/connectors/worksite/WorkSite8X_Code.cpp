@@ -213,7 +213,9 @@ bool upload()
 
         // 2. and 3. The folder and the database.
         values = rowValues(rows);
-        failText = [&](const QString&) { return QStringLiteral("Invalid Folder specified ") + values.folder; };
+        // A folder or database the client could not give fails with what the client said: a
+        // folder that is not there and one the server refused read apart.
+        failText = [&](const QString& d) { return QStringLiteral("Invalid Folder specified ") + values.folder + QStringLiteral(" :") + d; };
         std::unique_ptr<WorkSite::Folder> folder;
         if (!values.folder.isEmpty()) {
             logInfo(QStringLiteral("GetObjectByID for folder: ") + values.folder);

@@ -108,8 +108,7 @@ void Open_TRIM50_Form::Form_Load()
         if (TrimContextConnect::ConnectAlive(job->TRIMDatabaseName())) {
             ScreenPointer::set(ScreenPointer::Default);
         } else {
-            MsgBox(QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first"),
-                   MsgBoxStyle::Exclamation);
+            MsgBox(TRIM_Code::NotConnectedText(), MsgBoxStyle::Exclamation);
             Startup().ImportedDMSDocument.clear();
             Import_Button->setEnabled(false);
             Search_Button->setEnabled(false);

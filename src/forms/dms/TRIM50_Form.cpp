@@ -35,7 +35,6 @@ using namespace TRIM50_FormDetail;
 namespace {
 
 const QString kTrim50PositionKey = QStringLiteral("Trim50");
-const QString kTrim50NoConnection = QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first");
 
 QLineEdit* trim50TextBox(QWidget* owner, const char* name)
 {
@@ -188,7 +187,7 @@ void TRIM50_Form::Form_Load()
         JobSettings_Class& job = currentJob();
         if (job.ForceNewRecordInTRIM()) setWindowState(windowState() | Qt::WindowMinimized);
         if (!TrimContextConnect::ConnectAlive(job.TRIMDatabaseName())) {
-            MsgBox(kTrim50NoConnection, MsgBoxStyle::Exclamation);
+            MsgBox(TRIM_Code::NotConnectedText(), MsgBoxStyle::Exclamation);
             m_closeAtOnce = true;
             return;
         }

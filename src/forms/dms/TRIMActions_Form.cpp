@@ -139,9 +139,11 @@ void TRIMActions_Form::Form_Load()
         JobSettings_Class* job = root.CurrentJob();
         ZDX_Class* zdx = root.CurrentZDX();
         if (job && zdx) job->setTRIMDatabaseName(zdx->TRIMDatabaseName());
-        if (!job || !TrimContextConnect::ConnectAlive(job->TRIMDatabaseName()))
+        if (!job)
             MsgBox(QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first"),
                    MsgBoxStyle::Exclamation);
+        else if (!TrimContextConnect::ConnectAlive(job->TRIMDatabaseName()))
+            MsgBox(TRIM_Code::NotConnectedText(), MsgBoxStyle::Exclamation);
     });
 }
 

@@ -243,28 +243,39 @@ public:
 
     bool BeginWrite(int32_t) override
     {
-        if (callFails("BeginWrite")) return false;
-        return QDir().mkpath(QFileInfo(FilePath()).absolutePath());
+        m_lastError.clear();
+        if (callFails("BeginWrite")) return fail(refusal("BeginWrite"));
+        const QString folder = QFileInfo(FilePath()).absolutePath();
+        if (!QDir().mkpath(folder)) return fail(QStringLiteral("The DM client could not make the folder ") + folder);
+        return true;
     }
     QString FilePath() override { return localPath(); }
     bool RegisterFile() override
     {
-        if (callFails("RegisterFile")) return false;
+        m_lastError.clear();
+        if (callFails("RegisterFile")) return fail(refusal("RegisterFile"));
         const QString local = localPath();
-        if (!QFileInfo(local).isFile()) return false;
-        if (!copyFile(local, storedPath())) return false;
-        return m_session->db.execute(
-            QStringLiteral("UPDATE versions SET registered = 1 WHERE number = ? AND version = ?"),
-            {m_document.number, m_version});
+        if (!QFileInfo(local).isFile()) return fail(QStringLiteral("The version's file is not there: ") + local);
+        if (!copyFile(local, storedPath()))
+            return fail(QStringLiteral("The library could not store the file ") + storedPath());
+        if (!m_session->db.execute(
+                QStringLiteral("UPDATE versions SET registered = 1 WHERE number = ? AND version = ?"),
+                {m_document.number, m_version}))
+            return fail(m_session->db.lastError());
+        return true;
     }
     bool Fetch() override
     {
-        if (callFails("Fetch")) return false;
+        m_lastError.clear();
+        if (callFails("Fetch")) return fail(refusal("Fetch"));
         const QString stored = storedPath();
-        return QFileInfo(stored).isFile() && copyFile(stored, localPath());
+        if (!QFileInfo(stored).isFile() || !copyFile(stored, localPath()))
+            return fail(QStringLiteral("The library's file could not be fetched: ") + stored);
+        return true;
     }
     bool Release(int32_t) override { return true; }
     int32_t VersionNumber() const override { return m_version; }
+    QString LastError() const override { return m_lastError; }
 
 private:
     QString localPath() const { return localPathOf(*m_session, m_document, m_version); }
@@ -273,9 +284,16 @@ private:
         return m_session->storedPath(m_document.library, m_document.number, m_version, m_document.extension);
     }
 
+    bool fail(const QString& reason)
+    {
+        m_lastError = reason;
+        return false;
+    }
+
     std::shared_ptr<Session> m_session;
     DocumentRow m_document;
     int32_t m_version;
+    QString m_lastError;
 };
 
 // Removes a document's rows and files; true when nothing of it is left.
@@ -521,9 +539,18 @@ public:
     QString Name() const override { return m_name; }
     std::unique_ptr<Profile> NewProfile(int32_t, const QString& applicationId) override
     {
-        if (callFails("NewProfile") || applicationId.trimmed().isEmpty()) return nullptr;
+        m_lastError.clear();
+        if (callFails("NewProfile")) {
+            m_lastError = refusal("NewProfile");
+            return nullptr;
+        }
+        if (applicationId.trimmed().isEmpty()) {
+            m_lastError = QStringLiteral("No application is named for the new profile");
+            return nullptr;
+        }
         return std::make_unique<StoreProfile>(m_session, m_name, applicationId.trimmed());
     }
+    QString LastError() const override { return m_lastError; }
     std::unique_ptr<Document> DocumentByNumber(int32_t number, QString* error = nullptr) override
     {
         if (error) error->clear();
@@ -570,6 +597,7 @@ public:
 private:
     std::shared_ptr<Session> m_session;
     QString m_name;
+    QString m_lastError;
 };
 
 class StoreApplication final : public Application

@@ -37,6 +37,8 @@ public:
     // The closing call.
     virtual bool Release(int32_t flags) = 0;
     virtual int32_t VersionNumber() const = 0;
+    // Why the last BeginWrite, RegisterFile or Fetch failed; empty after a success.
+    virtual QString LastError() const = 0;
 };
 
 // A document profile: new (attributes set, then stored as a new document) or chosen in the
@@ -97,8 +99,11 @@ class Library
 public:
     virtual ~Library() = default;
     virtual QString Name() const = 0;
-    // A new profile for an application id; null when the library cannot make one.
+    // A new profile for an application id; null (LastError says why) when the library cannot
+    // make one.
     virtual std::unique_ptr<Profile> NewProfile(int32_t flags, const QString& applicationId) = 0;
+    // Why the last NewProfile failed; empty after a success.
+    virtual QString LastError() const = 0;
     // The document of that number; null when there is none (*error then empty) or when it
     // could not be read or opened (*error then says why).
     virtual std::unique_ptr<Document> DocumentByNumber(int32_t number, QString* error = nullptr) = 0;
