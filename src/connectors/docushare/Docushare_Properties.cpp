@@ -63,10 +63,9 @@ int32_t PropertyCode(const QString& type)
 QDate PropertyDate(const QString& value, const QString& length)
 {
     Q_UNUSED(length);
-    // As every writer reads a date whose writer is unknown, whatever the row's length:
-    // "yyyy-mm-dd", else day first, a four-digit year kept in a field of 8 too ("05/02/1941"
-    // is 1941).
-    return Common_Functions::ReadDateByMask(value, QString());
+    // Day first whatever the row's length; a four-digit year is kept in a field of 8 too
+    // ("05/02/1941" is 1941).
+    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
 }
 
 QString MenuNumber(const QString& value, bool* valid)
@@ -121,8 +120,9 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
     }
     case DocuShare::kPropDate: {
         const QString len = length.trimmed();
-        const QDate date =
-            dateMask.isEmpty() ? PropertyDate(value, length) : Common_Functions::ReadDateByMask(value, dateMask);
+        // By the mask of the field that wrote the value; when none is known, as every writer
+        // reads such a date: "yyyy-mm-dd", else day first.
+        const QDate date = Common_Functions::ReadDateByMask(value, dateMask);
         if (!date.isValid() && !dateMask.isEmpty())
             return refuse(QStringLiteral("not a date of the form ") + dateMask.toLower());
         if (!date.isValid()) return refuse(QStringLiteral("not a date of the form dd/mm/") +

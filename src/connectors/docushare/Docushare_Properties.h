@@ -31,8 +31,8 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
                           QVariant* converted, QString* error, bool* menuInvalid = nullptr,
                           const QString& dateMask = QString());
 
-// Dates of a "Date" row of any length, read as "yyyy-mm-dd" or day first
-// (Common_Functions::ReadDateByMask with no mask): a
+// Dates typed as the profile dialog takes them, for a "Date" row of any length: read day
+// first (Common_Functions::ReadDate): a
 // two-digit year by the window (00 to 29 in this century, 30 to 99 in the last), a four-digit
 // one kept whatever the length. Null when the value is no date.
 QDate PropertyDate(const QString& value, const QString& length);
