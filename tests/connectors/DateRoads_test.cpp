@@ -71,6 +71,7 @@ const DateCase kCases[] = {
     {"MonthByNameWithoutSeparators", "DDMMMYYYY", "05Feb1941", QDate(1941, 2, 5)},
     {"MonthByNameWithoutSeparatorsTwoDigitYear", "DDMMMYY", "05FEB41", QDate(1941, 2, 5)},
     {"MonthByNameWithoutSeparatorsThisCentury", "DDMMMYYYY", "5Feb2041", QDate(2041, 2, 5)},
+    {"MonthByNameWithoutSeparatorsReadWithBlanks", "DDMMMYYYY", "5 FEB 2041", QDate(2041, 2, 5)},
     {"NoSuchDayInTheWritersOrder", "MM/DD/YYYY", "25/02/1941", QDate()},
     {"NoWriterKnownDayFirst", "", "05/02/1941", QDate(1941, 2, 5)},
     {"NoWriterKnownTwoDigitYear", "", "5/2/41", QDate(1941, 2, 5)},
