@@ -318,81 +318,107 @@ QDate dateInOrder(const QStringList& parts, DateOrder order)
     return QDate();
 }
 
-// The runs of letters and digits of a text, in order; any other character ends a run.
-QStringList runsOf(const QString& text)
+// The month names a text may use: the workstation's language and English, short and long,
+// without a closing point (the point is passed over as a separator).
+QStringList monthNames(int month)
 {
-    QStringList runs;
-    QString run;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber()) {
-            run += c;
-        } else if (!run.isEmpty()) {
-            runs << run;
-            run.clear();
-        }
-    }
-    if (!run.isEmpty()) runs << run;
-    return runs;
-}
-
-// The month a name stands for in the workstation's language or in English, short or long;
-// 0 when none.
-int monthOfName(const QString& name)
-{
+    QStringList names;
     const QLocale locales[] = {QLocale::system(), QLocale(), QLocale::c()};
     for (const QLocale& locale : locales)
-        for (int m = 1; m <= 12; ++m)
-            for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-                QString known = locale.monthName(m, type);
-                if (known.endsWith(u'.')) known.chop(1);
-                if (!known.isEmpty() && known.compare(name, Qt::CaseInsensitive) == 0) return m;
-            }
-    return 0;
+        for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+            QString known = locale.monthName(month, type);
+            if (known.endsWith(u'.')) known.chop(1);
+            if (!known.isEmpty() && !names.contains(known, Qt::CaseInsensitive)) names << known;
+        }
+    return names;
 }
 
-// The parts of a date by the letter runs of its mask: each run of d, m or y in the mask takes
-// the text's run at the same place; a run of three or more d's is the day's name and is passed
-// over, three or more m's the month's name. Invalid when the text's runs do not line up.
-QDate dateByMaskRuns(const QString& text, const QString& mask)
+// One run of the same letter in the date part of a mask ("dd", "mmm", "yyyy"), and whether
+// the mask writes a separator before it.
+struct MaskRun
+{
+    QChar letter;
+    qsizetype length = 0;
+    bool separated = false;
+};
+
+QList<MaskRun> maskRunsOf(const QString& mask)
 {
     // Only the date part of the mask counts: "m" after an hour code is a minute.
     QString datePart = mask.toLower();
     if (const qsizetype hour = datePart.indexOf(u'h'); hour >= 0) datePart.truncate(hour);
-    QStringList maskRuns;
-    {
-        QString run;
-        for (const QChar c : datePart) {
-            if (!run.isEmpty() && run.back() != c) {
-                maskRuns << run;
-                run.clear();
-            }
-            if (c == u'd' || c == u'm' || c == u'y') run += c;
-            else if (!run.isEmpty()) {
-                maskRuns << run;
-                run.clear();
-            }
+    QList<MaskRun> runs;
+    bool separated = false;
+    for (const QChar c : datePart) {
+        if (c != u'd' && c != u'm' && c != u'y') {
+            separated = true;
+            continue;
         }
-        if (!run.isEmpty()) maskRuns << run;
+        if (!runs.isEmpty() && !separated && runs.back().letter == c) {
+            ++runs.back().length;
+            continue;
+        }
+        runs.append(MaskRun{c, 1, separated && !runs.isEmpty()});
+        separated = false;
     }
-    const QStringList textRuns = runsOf(text);
-    if (maskRuns.size() != textRuns.size()) return QDate();
+    return runs;
+}
+
+// Reads the text from `at` against the mask runs from `run` on, filling day, month and year;
+// tries the shorter readings of a run when the longer leave the rest unread. A separator
+// (any character other than a letter or digit) may stand between any two parts; where the
+// mask writes one, the text has one or changes there between digits and letters.
+bool readRuns(const QString& text, qsizetype at, const QList<MaskRun>& runs, qsizetype run, QString& day,
+              QString& month, QString& year)
+{
+    const qsizetype before = at;
+    while (at < text.size() && !text[at].isLetterOrNumber())
+        ++at;
+    if (run == runs.size()) return at == text.size();
+    const MaskRun& r = runs[run];
+    if (r.separated && at == before && at > 0 && at < text.size() &&
+        isAsciiDigit(text[at - 1]) == isAsciiDigit(text[at]))
+        return false;
+    if (r.letter == u'd' && r.length >= 3) {
+        // The day's name: its letters are passed over.
+        qsizetype end = at;
+        while (end < text.size() && text[end].isLetter())
+            ++end;
+        return end > at && readRuns(text, end, runs, run + 1, day, month, year);
+    }
+    if (r.letter == u'm' && r.length >= 3) {
+        for (int m = 1; m <= 12; ++m)
+            for (const QString& name : monthNames(m))
+                if (QStringView(text).mid(at).startsWith(name, Qt::CaseInsensitive) &&
+                    readRuns(text, at + name.size(), runs, run + 1, day, month, year)) {
+                    month = QString::number(m);
+                    return true;
+                }
+        return false;
+    }
+    qsizetype digits = 0;
+    while (at + digits < text.size() && isAsciiDigit(text[at + digits]))
+        ++digits;
+    const qsizetype most = std::min<qsizetype>(digits, r.letter == u'y' ? 4 : 2);
+    for (qsizetype n = most; n >= 1; --n) {
+        if (!readRuns(text, at + n, runs, run + 1, day, month, year)) continue;
+        (r.letter == u'd' ? day : r.letter == u'm' ? month : year) = text.mid(at, n);
+        return true;
+    }
+    return false;
+}
+
+// The parts of a date by the letter runs of its mask: each run of d, m or y in the mask takes
+// the text's part at the same place, with or without the separators the mask writes
+// ("05Feb1973" and "5-FEB-1973" in "DDMMMYYYY"); a run of three or more d's is the day's name
+// and is passed over, three or more m's the month's name. Invalid when the text's parts do not
+// line up.
+QDate dateByMaskRuns(const QString& text, const QString& mask)
+{
+    const QList<MaskRun> runs = maskRunsOf(mask);
+    if (runs.isEmpty()) return QDate();
     QString day, month, year;
-    for (qsizetype i = 0; i < maskRuns.size(); ++i) {
-        const QString& m = maskRuns[i];
-        const QString& t = textRuns[i];
-        if (m.startsWith(u'd')) {
-            if (m.size() >= 3) continue;
-            day = t;
-        } else if (m.startsWith(u'y')) {
-            year = t;
-        } else if (m.size() >= 3) {
-            const int n = monthOfName(t);
-            if (n == 0) return QDate();
-            month = QString::number(n);
-        } else {
-            month = t;
-        }
-    }
+    if (!readRuns(text, 0, runs, 0, day, month, year)) return QDate();
     return dateOfParts(day, month, year);
 }
 
@@ -422,7 +448,11 @@ QDate ReadDateByMask(const QString& text, const QString& mask)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return QDate();
-    if (mask.trimmed().isEmpty()) return ReadDate(t, DateOrder::DayMonthYear);
+    if (mask.trimmed().isEmpty()) {
+        // No writer known: the one form the stores take, else day first.
+        const QDate iso = QDate::fromString(t, Qt::ISODate);
+        return iso.isValid() ? iso : ReadDate(t, DateOrder::DayMonthYear);
+    }
     QDateTime byMask;
     if (ParseDateByFormat(t, mask, byMask) && byMask.isValid()) return byMask.date();
     // Digits alone: the mask without its separators, then the mask's order.

@@ -66,7 +66,7 @@ QDate ReadDate(const QString& text, DateOrder order);
 // by part in the mask's order of day, month and year when the day or month has lost or gained
 // a leading zero, the separators differ, or the month is written by name ("5-Feb-1973" in a
 // "DD-MMM-YYYY" field; names of the workstation's language or English). Invalid when it is no
-// date in the mask's order. An empty mask reads day first.
+// date in the mask's order. An empty mask (no writer known) reads "yyyy-mm-dd", else day first.
 QDate ReadDateByMask(const QString& text, const QString& mask);
 // A date as it crosses into a store that takes a date as text: "yyyy-MM-dd", the same on
 // every workstation and with its century.

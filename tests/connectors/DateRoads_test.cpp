@@ -21,6 +21,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "support/DefaultLocale.h"
 #include "support/HummingbirdDmTestStore.h"
+#include "support/MeridioTestServer.h"
 #include "support/NoWindowRunHost.h"
 #include "support/ObjectiveTestStore.h"
 #include "support/Text.h"
@@ -33,6 +34,8 @@
 
 #include "connectors/DocushareTestStore.h"
 #include "connectors/TrimTestStore.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +70,15 @@ const DateCase kCases[] = {
     {"YearFirstWithoutZeros", "YYYY/MM/DD", "1941/2/5", QDate(1941, 2, 5)},
     {"MonthByName", "DD-MMM-YYYY", "05-Feb-1941", QDate(1941, 2, 5)},
     {"MonthByNameWithoutZero", "DD-MMM-YYYY", "5-Feb-2041", QDate(2041, 2, 5)},
+    {"MonthByNameWithoutSeparators", "DDMMMYYYY", "05Feb1941", QDate(1941, 2, 5)},
+    {"MonthByNameWithoutSeparatorsTwoDigitYear", "DDMMMYY", "05FEB41", QDate(1941, 2, 5)},
+    {"MonthByNameWithoutSeparatorsThisCentury", "DDMMMYYYY", "5Feb2041", QDate(2041, 2, 5)},
+    {"MonthByNameWithoutSeparatorsReadWithBlanks", "DDMMMYYYY", "5 FEB 2041", QDate(2041, 2, 5)},
     {"NoSuchDayInTheWritersOrder", "MM/DD/YYYY", "25/02/1941", QDate()},
     {"NoWriterKnownDayFirst", "", "05/02/1941", QDate(1941, 2, 5)},
     {"NoWriterKnownTwoDigitYear", "", "5/2/41", QDate(1941, 2, 5)},
     {"NoWriterKnownThisCentury", "", "05.02.2041", QDate(2041, 2, 5)},
+    {"NoWriterKnownInTheStoresForm", "", "2041-02-05", QDate(2041, 2, 5)},
 };
 
 // The workstation locales: month first, day first with "/", with "." and with "/" in French,
@@ -159,7 +167,62 @@ public:
     std::unique_ptr<WorkSite::WorkSiteStore> worksite;
     std::unique_ptr<TempFolder> dmFolder;
     std::unique_ptr<HummingbirdDm::HummingbirdDmStore> dm;
+    std::unique_ptr<MeridioTestServer> meridio;
+    std::unique_ptr<TempFolder> meridioShare;
 };
+
+// The Hummingbird DM road with a "Date" row of the given length.
+Road hummingbirdRoad(const char* name, const char* length)
+{
+    return {name, false,
+            [length](DateRoadTable& t) {
+                t.dmFolder = std::make_unique<TempFolder>();
+                t.dm = std::make_unique<HummingbirdDm::HummingbirdDmStore>(t.dmFolder->file(q("store")));
+                QString error;
+                ASSERT_TRUE(MakeDmTestLibrary(*t.dm, &error)) << error.toStdString();
+                t.useKeys("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
+                          "InputFieldNumber1=2\r\nPowerDOCSFieldName2=\"Invoice_Date\"\r\nPowerDOCSFieldType2=\"Date\"\r\n"
+                          "PowerDOCSFieldLength2=\"" +
+                          QByteArray(length) + "\"\r\nPowerDOCSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");
+            },
+            [](DateRoadTable& t, const DateCase& c) -> std::optional<QDate> {
+                const qsizetype before = t.dm->documents().size();
+                if (!t.runRow(c, q("HummingbirdDM"))) return std::nullopt;
+                const QList<HummingbirdDm::StoredDocument> documents = t.dm->documents();
+                if (documents.size() != before + 1) return std::nullopt;
+                const QString sent = documents.back().attribute(q("Invoice_Date"));
+                const QDate date = QDate::fromString(sent, Qt::ISODate);
+                EXPECT_TRUE(date.isValid()) << "the store got " << sent.toStdString();
+                return date;
+            }};
+}
+
+// The DocuShare road with a "Date" row of the given length.
+Road docushareRoad(const char* name, const char* length)
+{
+    return {name, false,
+            [length](DateRoadTable& t) {
+                t.docushare = std::make_unique<DocushareTestStore>();
+                ASSERT_TRUE(t.docushare->seed());
+                t.useKeys("EDRMSTab=\"DocuShare\"\r\nDocuShareServerURL=\"http://ds.example/\"\r\n"
+                          "DocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Document\"\r\nInputFieldNumber0=1\r\n"
+                          "InputFieldNumber1=2\r\nDSFieldName2=\"Received\"\r\nDSFieldType2=\"Date\"\r\n"
+                          "DSFieldLength2=\"" +
+                          QByteArray(length) + "\"\r\nDSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");
+                RequireSettings().CurrentUpload()->setDocuSharePassword(q("secret"));
+            },
+            [](DateRoadTable& t, const DateCase& c) -> std::optional<QDate> {
+                // Column 2 names the collection the document goes to.
+                const qsizetype before = t.docushare->documentsIn(t.docushare->alpha).size();
+                if (!t.runRow(c, q("DocuShare"), "a.tif,Alpha -cf " + QByteArray::number(t.docushare->alpha) + ','))
+                    return std::nullopt;
+                const QList<DocuShare::StoredItem> documents = t.docushare->documentsIn(t.docushare->alpha);
+                if (documents.size() != before + 1) return std::nullopt;
+                const QVariant sent = documents.back().property(q("Received"));
+                EXPECT_TRUE(sent.toDate().isValid()) << "the store got " << sent.toString().toStdString();
+                return sent.toDate();
+            }};
+}
 
 const QList<Road>& roads()
 {
@@ -230,41 +293,35 @@ const QList<Road>& roads()
              // The 6.3 library takes dd/mm/yyyy.
              return t.objectiveDate(c, q("Objective63"), q("dd/MM/yyyy"));
          }},
-        {"HummingbirdDm", false,
+        hummingbirdRoad("HummingbirdDm", "8"),
+        hummingbirdRoad("HummingbirdDmWithoutLength", ""),
+        hummingbirdRoad("HummingbirdDmOfLength12", "12"),
+        docushareRoad("DocuShare", "8"),
+        docushareRoad("DocuShareOfLength12", "12"),
+        {"Meridio", false,
          [](DateRoadTable& t) {
-             t.dmFolder = std::make_unique<TempFolder>();
-             t.dm = std::make_unique<HummingbirdDm::HummingbirdDmStore>(t.dmFolder->file(q("store")));
-             QString error;
-             ASSERT_TRUE(MakeDmTestLibrary(*t.dm, &error)) << error.toStdString();
-             t.useKeys("EDRMSTab=\"HummingbirdDM\"\r\nPowerDOCSAPP_ID=\"IMAGING\"\r\nInputFieldNumber0=1\r\n"
-                       "InputFieldNumber1=2\r\nPowerDOCSFieldName2=\"Invoice_Date\"\r\nPowerDOCSFieldType2=\"Date\"\r\n"
-                       "PowerDOCSFieldLength2=\"8\"\r\nPowerDOCSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");
+             t.meridio = std::make_unique<MeridioTestServer>();
+             ASSERT_TRUE(t.meridio->start());
+             t.meridioShare = std::make_unique<TempFolder>();
+             QDir().mkpath(t.meridioShare->path());
+             t.useKeys("EDRMSTab=\"Meridio44\"\r\nMeridioServer=\"" + t.meridio->serverName().toUtf8() +
+                       "\"\r\nMeridioUser=\"" + MeridioTestServer::user().toUtf8() + "\"\r\nMeridioUploadShare=\"" +
+                       t.meridioShare->path().toUtf8() +
+                       "\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\nMeridioFieldName2=\"Received\"\r\n"
+                       "MeridioFieldType2=\"Date\"\r\nInputFieldNumber2=3\r\n");
+             RequireSettings().CurrentUpload()->setMeridioPassword(MeridioTestServer::password());
          },
          [](DateRoadTable& t, const DateCase& c) -> std::optional<QDate> {
-             const qsizetype before = t.dm->documents().size();
-             if (!t.runRow(c, q("HummingbirdDM"))) return std::nullopt;
-             const QList<HummingbirdDm::StoredDocument> documents = t.dm->documents();
-             if (documents.size() != before + 1) return std::nullopt;
-             return QDate::fromString(documents.back().attribute(q("Invoice_Date")), Qt::ISODate);
-         }},
-        {"DocuShare", false,
-         [](DateRoadTable& t) {
-             t.docushare = std::make_unique<DocushareTestStore>();
-             ASSERT_TRUE(t.docushare->seed());
-             t.useKeys("EDRMSTab=\"DocuShare\"\r\nDocuShareServerURL=\"http://ds.example/\"\r\n"
-                       "DocuShareUserid=\"alice\"\r\nDocuShareObjectType=\"Document\"\r\nInputFieldNumber0=1\r\n"
-                       "InputFieldNumber1=2\r\nDSFieldName2=\"Received\"\r\nDSFieldType2=\"Date\"\r\n"
-                       "DSFieldLength2=\"8\"\r\nDSFieldMandatory2=False\r\nInputFieldNumber2=3\r\n");
-             RequireSettings().CurrentUpload()->setDocuSharePassword(q("secret"));
-         },
-         [](DateRoadTable& t, const DateCase& c) -> std::optional<QDate> {
-             // Column 2 names the collection the document goes to.
-             const qsizetype before = t.docushare->documentsIn(t.docushare->alpha).size();
-             if (!t.runRow(c, q("DocuShare"), "a.tif,Alpha -cf " + QByteArray::number(t.docushare->alpha) + ','))
-                 return std::nullopt;
-             const QList<DocuShare::StoredItem> documents = t.docushare->documentsIn(t.docushare->alpha);
-             if (documents.size() != before + 1) return std::nullopt;
-             return documents.back().property(q("Received")).toDate();
+             const qsizetype before = t.meridio->services.store().documents().size();
+             if (!t.runRow(c, q("Meridio44"))) return std::nullopt;
+             const QList<Meridio::StoredDocument> documents = t.meridio->services.store().documents();
+             if (documents.size() != before + 1 || documents.back().properties.size() != 1) return std::nullopt;
+             const auto& sent = documents.back().properties[0];
+             EXPECT_EQ(sent.kind, q("dateValue"));
+             // One form, with its century, whatever the workstation writes.
+             const QDate date = QDate::fromString(sent.value, q("yyyy-MM-dd"));
+             EXPECT_TRUE(date.isValid()) << "the store got " << sent.value.toStdString();
+             return date;
          }},
     };
     return all;

@@ -1,5 +1,6 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Dates.h"
+#include "foundation/Public_Variables.h"
 #include "platform/text/FormatText.h"
 
 #include <QLocale>
@@ -262,10 +263,20 @@ TEST(DateInAnOrder, ReadsByTheFieldsMask)
         {"5-Feb-1973", "DD-MMM-YYYY", QDate(1973, 2, 5)},
         {"05-FEB-2041", "dd-mmm-yyyy", QDate(2041, 2, 5)},
         {"5 February 1973", "D MMMM YYYY", QDate(1973, 2, 5)},
+        {"05Feb1973", "DDMMMYYYY", QDate(1973, 2, 5)},
+        {"05FEB73", "DDMMMYY", QDate(1973, 2, 5)},
+        {"5FEB1973", "DDMMMYYYY", QDate(1973, 2, 5)},
+        {"05 Feb. 2041", "DDMMMYYYY", QDate(2041, 2, 5)},
+        {"05June1973", "DDMMMYYYY", QDate(1973, 6, 5)},
+        {"05Fbr1973", "DDMMMYYYY", QDate()},
+        {"05Feb19731", "DDMMMYYYY", QDate()},
+        {"0502/1973", "DD/MM/YYYY", QDate()},
         {"1941-02-05", "YYYY-MM-DD", QDate(1941, 2, 5)},
         {"19410205", "yyyymmdd", QDate(1941, 2, 5)},
         {"02/05/1941 10:30", "MM/DD/YYYY hh:mm", QDate(1941, 2, 5)},
         {"05/02/1941", "", QDate(1941, 2, 5)},
+        {"1941-02-05", "", QDate(1941, 2, 5)},
+        {"1941-02-30", "", QDate()},
         {"25/02/1941", "MM/DD/YYYY", QDate()},
         {"5-Fbr-1973", "DD-MMM-YYYY", QDate()},
         {"2/1941", "MM/DD/YYYY", QDate()},
@@ -276,6 +287,21 @@ TEST(DateInAnOrder, ReadsByTheFieldsMask)
     // The field's own check takes a month's name where its mask writes one.
     EXPECT_TRUE(IsDateInFormat(QStringLiteral("05-Feb-1973"), QStringLiteral("DD-MMM-YYYY")));
     EXPECT_FALSE(IsDateInFormat(QStringLiteral("5-Feb-1973"), QStringLiteral("DD-MMM-YYYY")));
+    EXPECT_TRUE(IsDateInFormat(QStringLiteral("05Feb1973"), QStringLiteral("DDMMMYYYY")));
+    EXPECT_FALSE(IsDateInFormat(QStringLiteral("5Feb1973"), QStringLiteral("DDMMMYYYY")));
+}
+
+// Every date mask a field editor offers reads back what it writes, month names in the
+// workstation's language included ("05Feb.1973", "05févr.1973", "052月1973" in "DDMMMYYYY"). Also
+// run under a German, French and Japanese system locale.
+TEST(DateInAnOrder, EveryOfferedMaskReadsWhatItWritesUnderAnyLocale)
+{
+    for (const QDate& date : {QDate(1941, 2, 5), QDate(2024, 11, 7)})
+        for (const QString& mask : Public_Variables::GetDateFormatList()) {
+            const QString written = FormatText::formatDate(QDateTime(date, QTime(0, 0)), mask);
+            EXPECT_EQ(ReadDateByMask(written, mask), date) << written.toStdString() << " by " << mask.toStdString();
+            EXPECT_TRUE(IsDateInFormat(written, mask)) << written.toStdString() << " by " << mask.toStdString();
+        }
 }
 
 TEST(DateInAnOrder, MasksGiveTheirOrderAndStoresGetOneForm)

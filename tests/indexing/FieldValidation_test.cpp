@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false, true, {}},
         RuleCase{"date not in its format", [](ValidationField& f) { f.isDate = true; f.format = "dd/mm/yyyy"; }, "2026-12-14",
                  false, false, QStringLiteral("Invalid Date Format, requires dd/mm/yyyy!")},
+        RuleCase{"date with a month name and no separators", [](ValidationField& f) { f.isDate = true; f.format = "DDMMMYYYY"; },
+                 "05Feb1973", false, true, {}},
+        RuleCase{"date with a month name not as its mask writes it",
+                 [](ValidationField& f) { f.isDate = true; f.format = "DDMMMYYYY"; }, "5-Feb-1973", false, false,
+                 QStringLiteral("Invalid Date Format, requires DDMMMYYYY!")},
         RuleCase{"optional empty date", [](ValidationField& f) { f.isDate = true; f.format = "dd/mm/yyyy"; }, "", false, true,
                  {}}),
     [](const ::testing::TestParamInfo<RuleCase>& info) {

@@ -167,18 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "t",
                    "Type mismatch: \"No\" is not a Boolean",
                    {}},
-        WriterCase{"DatesByTheirLength",
+        WriterCase{"DatesWhateverTheirLength",
                    dmMapped(2, "Invoice_Date", "Date", "10", false, 3) +
                        dmMapped(3, "Due", "Date", "8", false, 4) +
                        dmMapped(4, "Noted", "Date", "", false, 5) +
-                       dmMapped(5, "Amount", "Currency", "10", false, 6),
-                   {q("05.11.2024"), q("06/12/29"), q("07.11.2024"), q("12.50")},
+                       dmMapped(5, "Amount", "Currency", "10", false, 6) +
+                       dmMapped(6, "Filed", "Date", "12", false, 7),
+                   {q("05.11.2024"), q("06/12/29"), q("07.11.24"), q("12.50"), q("5/3/41")},
                    "t",
                    nullptr,
                    {{"Invoice_Date", "2024-11-05"},
                     {"Due", "2029-12-06"},
-                    {"Noted", "07.11.2024"},
-                    {"Amount", "12.50"}}},
+                    {"Noted", "2024-11-07"},
+                    {"Amount", "12.50"},
+                    {"Filed", "1941-03-05"}}},
         WriterCase{"ADateThatIsNoneFails",
                    dmMapped(2, "Invoice_Date", "Date", "10", false, 3),
                    {q("31.02.2024")},

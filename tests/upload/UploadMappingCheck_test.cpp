@@ -186,6 +186,8 @@ TEST(ValueConvertsToType, TakesWhatEachTypeReads)
         {"4.2", "Integer", false}, {"5/3/2024", "Date", true},     {"someday", "Date", false},
         {"7", "Menu", true},       {"x.7", "Menu", false},         {"anything", "String", true},
         {"a@b", "Email", true},    {"whatever", "Location", true},
+        // A date of unknown writer in the stores' own form passes as the writers take it.
+        {"2024-03-05", "Date", true}, {"2024-02-30", "Date", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Upload_Code::ValueConvertsToType(QString::fromLatin1(c.value), QString::fromLatin1(c.type)),

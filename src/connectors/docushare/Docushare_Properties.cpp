@@ -62,9 +62,9 @@ int32_t PropertyCode(const QString& type)
 
 QDate PropertyDate(const QString& value, const QString& length)
 {
-    const QString len = length.trimmed();
-    if (len != QLatin1String("10") && len != QLatin1String("8")) return {};
-    // Day first; a four-digit year is kept in a field of 8 too ("05/02/1941" is 1941).
+    Q_UNUSED(length);
+    // Day first whatever the row's length; a four-digit year is kept in a field of 8 too
+    // ("05/02/1941" is 1941).
     return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
 }
 
@@ -120,13 +120,13 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
     }
     case DocuShare::kPropDate: {
         const QString len = length.trimmed();
-        if (len != QLatin1String("10") && len != QLatin1String("8")) return true; // no date format: nothing set
-        const QDate date =
-            dateMask.isEmpty() ? PropertyDate(value, length) : Common_Functions::ReadDateByMask(value, dateMask);
+        // By the mask of the field that wrote the value; when none is known, as every writer
+        // reads such a date: "yyyy-mm-dd", else day first.
+        const QDate date = Common_Functions::ReadDateByMask(value, dateMask);
         if (!date.isValid() && !dateMask.isEmpty())
             return refuse(QStringLiteral("not a date of the form ") + dateMask.toLower());
         if (!date.isValid()) return refuse(QStringLiteral("not a date of the form dd/mm/") +
-                                           (len == QLatin1String("10") ? QStringLiteral("yyyy") : QStringLiteral("yy")));
+                                           (len == QLatin1String("8") ? QStringLiteral("yy") : QStringLiteral("yyyy")));
         *converted = date;
         return true;
     }

@@ -31,9 +31,10 @@ bool ConvertPropertyValue(const QString& type, const QString& length, const QStr
                           QVariant* converted, QString* error, bool* menuInvalid = nullptr,
                           const QString& dateMask = QString());
 
-// Dates of a row of length "10" or "8", read day first (Common_Functions::ReadDate): a
+// Dates typed as the profile dialog takes them, for a "Date" row of any length: read day
+// first (Common_Functions::ReadDate): a
 // two-digit year by the window (00 to 29 in this century, 30 to 99 in the last), a four-digit
-// one kept whatever the length. Null for any other length, or when the value is no date.
+// one kept whatever the length. Null when the value is no date.
 QDate PropertyDate(const QString& value, const QString& length);
 
 // A Menu value "n.Option": n as a decimal text ("02" gives "2"), "-1" when n is no whole

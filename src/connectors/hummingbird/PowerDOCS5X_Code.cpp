@@ -73,8 +73,8 @@ bool booleanOf(const QString& value)
     return result;
 }
 
-// The date of a "Date" row (of length 10 or 8): read by the date mask of the field that wrote
-// the value, day first when none is known (a four-digit year kept whatever the length).
+// The date of a "Date" row, whatever its length: read by the date mask of the field that wrote
+// the value, day first when none is known, with its century.
 QDate dateOf(const QString& value, const QString& mask)
 {
     const QDate date = Common_Functions::ReadDateByMask(value, mask);
@@ -196,11 +196,10 @@ bool upload()
         }
         setAttribute(*profile, row.FieldName, value);
         const QString kind = row.FieldType.trimmed();
-        const int32_t length = row.FieldLength.trimmed().toInt();
         if (kind == QLatin1String("Boolean"))
             setAttribute(*profile, row.FieldName,
                          booleanOf(value) ? QStringLiteral("1") : QStringLiteral("0"));
-        else if (kind == QLatin1String("Date") && (length == 10 || length == 8))
+        else if (kind == QLatin1String("Date"))
             setAttribute(*profile, row.FieldName, dateOf(value, Connector_Code::MappingDateMask(row)));
     }
 

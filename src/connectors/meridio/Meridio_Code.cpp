@@ -5,6 +5,7 @@
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/AppError.h"
+#include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
@@ -94,9 +95,20 @@ bool readRowValues(const QList<Connector_Code::UploadMappingRow>& rows, int32_t 
             }
             d.keywordIds = *ids;
         } else if (!value.isEmpty()) {
+            const QString kind = PropertyKind(rows[i].FieldType);
+            QString sent = value;
+            if (kind == QLatin1String("dateValue")) {
+                // In the order of the field that wrote it (day first when none is known), sent
+                // in the one form the store reads with its century.
+                sent = Common_Functions::DateForStore(Connector_Code::MappingDate(rows[i], value));
+                if (sent.isEmpty()) {
+                    UploadState().UploadErrorText = name + QStringLiteral(" value '") + value + QStringLiteral("' is not a date");
+                    return false;
+                }
+            }
             d.propertyNames.append(rows[i].FieldName);
-            d.propertyKinds.append(PropertyKind(rows[i].FieldType));
-            d.propertyValues.append(value);
+            d.propertyKinds.append(kind);
+            d.propertyValues.append(sent);
         }
     }
     return true;

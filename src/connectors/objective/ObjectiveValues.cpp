@@ -60,8 +60,9 @@ std::optional<QDate> Objective70Date(const QString& value, const QString& length
     const bool separated = value.contains(u'/') || value.contains(u'-');
     if (!separated && l != 8 && l != 6) return std::nullopt;
     if (separated && l != 10 && l != 8) return std::nullopt;
-    // Day first, a four-digit year kept even in a field of 8 ("05/02/1941" is 1941).
-    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
+    // As every writer reads a date whose writer is unknown: "yyyy-mm-dd", else day first, a
+    // four-digit year kept even in a field of 8 ("05/02/1941" is 1941).
+    return Common_Functions::ReadDateByMask(value, QString());
 }
 
 QDate Objective63Date(const QString& value, const QString&, const QString& writerMask)

@@ -77,9 +77,7 @@ bool isDateAttribute(int32_t attribute)
 // is known, "yyyy-mm-dd" or a date written day first.
 QDate dateOf(const Connector_Code::UploadMappingRow& row, const QString& value)
 {
-    QDate date;
-    if (Connector_Code::MappingDateMask(row).isEmpty()) date = QDate::fromString(value.trimmed(), Qt::ISODate);
-    if (!date.isValid()) date = Connector_Code::MappingDate(row, value);
+    const QDate date = Connector_Code::MappingDate(row, value);
     if (!date.isValid()) clientFails(QStringLiteral("Type mismatch"));
     return date;
 }

@@ -173,12 +173,11 @@ QDate ParseDate(const QString& text)
     const QString value = text.trimmed();
     QDate date = QDate::fromString(value, Qt::ISODate);
     if (date.isValid()) return date;
-    // In the order of the system's short date, a two-digit year widened by the two-digit-year
-    // window; then day first.
+    // In the order of the system's short date only (day first when it writes no order), a
+    // two-digit year widened by the two-digit-year window: a text that is no date in that order
+    // is none, never read in a second order.
     const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    date = Common_Functions::ReadDate(value, Common_Functions::DateOrderOfMask(format));
-    if (date.isValid()) return date;
-    return Common_Functions::ReadDate(value, Common_Functions::DateOrder::DayMonthYear);
+    return Common_Functions::ReadDate(value, Common_Functions::DateOrderOfMask(format));
 }
 
 QStringList ValidateCriteria(const QList<Criterion>& criteria)

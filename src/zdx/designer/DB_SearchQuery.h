@@ -45,8 +45,8 @@ struct Criterion
 // are not checked); empty when every row passes.
 QStringList ValidateCriteria(const QList<Criterion>& criteria);
 
-// A date as the operator types it: ISO (2005-01-31), then the system's short date, then
-// day/month/year. Invalid when none reads it.
+// A date as the operator types it: ISO (2005-01-31), else in the order of the system's short
+// date. Invalid when neither reads it.
 QDate ParseDate(const QString& text);
 
 // The result columns: the display columns, with each return column that is not among them

@@ -140,14 +140,22 @@ TEST(DbSearchQueryTest, DateCriteriaKeepTheirOrderAndCentury)
     EXPECT_EQ(ParseDate(q("2041-02-05")), QDate(2041, 2, 5));
     if (shortFormat.indexOf(u'y') < shortFormat.indexOf(u'm')) {
         EXPECT_EQ(ParseDate(q("1941/2/5")), QDate(1941, 2, 5));
-        EXPECT_EQ(ParseDate(q("5/2/41")), QDate(1941, 2, 5)) << "day first where the workstation's order does not read";
+        EXPECT_FALSE(ParseDate(q("5/2/41")).isValid()) << "never read in a second order";
         return;
     }
     EXPECT_EQ(ParseDate(q("2/5/41")), monthFirst ? QDate(1941, 2, 5) : QDate(1941, 5, 2));
     EXPECT_EQ(ParseDate(q("2/5/2041")), monthFirst ? QDate(2041, 2, 5) : QDate(2041, 5, 2));
     EXPECT_EQ(ParseDate(q("2/5/24")), monthFirst ? QDate(2024, 2, 5) : QDate(2024, 5, 2));
-    EXPECT_EQ(ParseDate(q("25/2/41")), QDate(1941, 2, 25));
+    EXPECT_EQ(ParseDate(monthFirst ? q("2/25/41") : q("25/2/41")), QDate(1941, 2, 25));
     EXPECT_FALSE(ParseDate(q("2/5")).isValid());
+    // A date that is none in the workstation's order is flagged, never read in a second order:
+    // one range is never bound in two orders.
+    const QString noDate = monthFirst ? q("13/02/2024") : q("02/13/2024");
+    EXPECT_FALSE(ParseDate(noDate).isValid()) << "never read in a second order";
+    Criterion range{q("Due"), kSearchDate, q("Between"), (monthFirst ? q("12/02/2024") : q("02/12/2024")) + q(" and ") + noDate};
+    EXPECT_EQ(ValidateCriteria({range}),
+              QStringList{q("The search value '") + noDate +
+                          q("' is invalid for the field Due which requires a type of Date")});
 }
 
 TEST(DbSearchQueryTest, ReturnOnlyColumnsComeFirstAndHidden)
