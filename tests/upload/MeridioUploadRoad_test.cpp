@@ -291,3 +291,24 @@ TEST_F(RoadMeridioUpload, APlainHttpServerIsRefusedWhileTheAllowBoxIsClear)
     EXPECT_TRUE(documentLeft(1));
     EXPECT_EQ(shareLeft(), QStringList());
 }
+
+// A date property reaches the store in the one form it reads, with its century, read day
+// first where no field of this workstation wrote it; a value that is no date fails its row,
+// which says why.
+TEST_F(RoadMeridioUpload, ADatePropertyReachesTheStoreInOneFormWithItsCentury)
+{
+    const QString status = run(QStringLiteral("Dated"),
+                               {{QStringLiteral("Received"), QStringLiteral("Date"), 3},
+                                {QStringLiteral("Folder ID"), QStringLiteral("Integer"), 4}},
+                               {{QStringLiteral("5/3/41"), QStringLiteral("101")},
+                                {QStringLiteral("31/02/2024"), QStringLiteral("101")}});
+    Q_UNUSED(status);
+    ASSERT_EQ(stored(1).properties.size(), 1);
+    EXPECT_EQ(stored(1).properties[0].kind, QStringLiteral("dateValue"));
+    EXPECT_EQ(stored(1).properties[0].value, QStringLiteral("1941-03-05"));
+    EXPECT_TRUE(stored(2).title.isEmpty()) << "no date: the row is not stored";
+    EXPECT_TRUE(log(QStringLiteral("Dated")).contains(QStringLiteral("'31/02/2024' is not a date")))
+        << log(QStringLiteral("Dated")).toStdString();
+    EXPECT_TRUE(documentLeft(2));
+    EXPECT_EQ(shareLeft(), QStringList());
+}
