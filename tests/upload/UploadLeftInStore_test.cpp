@@ -339,7 +339,7 @@ protected:
     Destination objectiveFolders(const char* prefix)
     {
         Destination d = objective(prefix);
-        d.keys += mapping(prefix, 3, "Parent Folder", "String", 4);
+        d.keys += mapped(prefix, 3, "Parent Folder", "String", 4);
         d.row << q("\\Accounts\\2021");
         d.alsoLeft = {q("Left in the store: the Objective folder ")};
         ObjectiveTestStore* o = objectiveStore.get();
