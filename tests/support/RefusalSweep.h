@@ -279,8 +279,12 @@ inline bool NamesWhatItLeft(const Outcome& outcome, const QStringList& leftover)
         const QStringList values = line.split(u'|');
         for (qsizetype i = 1; i < values.size(); ++i) {
             const QString& v = values[i];
+            // A store's own name of a thing: a number, a path, or an id of a few letters and
+            // digits ("A0000001", "fA2").
             static const QRegularExpression number(QStringLiteral("^[1-9]\\d*$"));
-            const bool named = number.match(v).hasMatch() || v.contains(u'\\') || v.contains(u'/');
+            static const QRegularExpression id(QStringLiteral("^[A-Za-z]{1,3}\\d+$"));
+            const bool named = number.match(v).hasMatch() || id.match(v).hasMatch() || v.contains(u'\\') ||
+                               v.contains(u'/');
             if (!named) continue;
             const QRegularExpression word(QStringLiteral("(^|[^\\w\\\\/])") + QRegularExpression::escape(v) +
                                           QStringLiteral("($|[^\\w\\\\/])"));
