@@ -122,11 +122,12 @@ TEST_P(ArchiverSecondStation, EachStationsDocumentIsArchivedAndRecorded)
     const QString index = files.write(QStringLiteral("in/batch.txt"), "ours.tif,Smith\r\n");
     shipSettings(shippedSettings() + uploadSection(index, archive()));
 
+    // The hook runs inside the start-up below, so what it marks lives as long as the test.
+    bool ran = false;
     if (!c.otherBetweenOpenAndRow) {
         runOther();
         if (HasFatalFailure()) return;
     } else {
-        bool ran = false;
         Upload_Code::SetRunStepHook([&](const QString& step) {
             if (step != QLatin1String("row sending") || ran) return;
             ran = true;
