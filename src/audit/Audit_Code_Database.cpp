@@ -119,8 +119,8 @@ QString createStatement(const Db::Connection& connection, const Table& table)
         .arg(QString::fromLatin1(table.name), columns.join(QStringLiteral(", ")));
 }
 
-bool createTable(const Table& table, const QString& procedure, const QString& path, bool useOdbc,
-                 const QString& dsn, const QString& user, const QString& password)
+[[nodiscard]] bool createTable(const Table& table, const QString& procedure, const QString& path,
+                               bool useOdbc, const QString& dsn, const QString& user, const QString& password)
 {
     // The SQLite file is made by InitialiseMissingDatabase; a missing one is left alone.
     // The check does not apply to an ODBC data source, whose tables are made here.
@@ -151,7 +151,7 @@ bool createTable(const Table& table, const QString& procedure, const QString& pa
 }
 
 // A new SQLite database holding the four tables, made beside path and renamed into place.
-bool createDatabaseFile(const QString& path)
+[[nodiscard]] bool createDatabaseFile(const QString& path)
 {
     TempBeside temp(path);
     QString error;

@@ -16,8 +16,8 @@ enum EnhancementSourceBit : int32_t {
 
 // source: a CaptureSourceType as its number. flags: EnhancementSourceBit values. Any
 // other source gives false.
-bool EnhancementEnabledForSource(int32_t source, int32_t flags);
-inline bool EnhancementEnabledForSource(CaptureSourceType source, int32_t flags)
+[[nodiscard]] bool EnhancementEnabledForSource(int32_t source, int32_t flags);
+[[nodiscard]] inline bool EnhancementEnabledForSource(CaptureSourceType source, int32_t flags)
 {
     return EnhancementEnabledForSource(static_cast<int32_t>(source), flags);
 }

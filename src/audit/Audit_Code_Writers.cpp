@@ -99,8 +99,8 @@ private:
 };
 
 // Runs one statement on a connection of its own; the failure lines are collected.
-bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVariantList& values,
-                  QStringList* failures)
+[[nodiscard]] bool runStatement(const QString& procedure, const QString& sqlWithNow,
+                                const QVariantList& values, QStringList* failures)
 {
     const AuditDatabase db = CurrentAuditDatabase();
     QString error;
@@ -124,7 +124,7 @@ bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVa
 }
 
 // Shows (or, in an unattended run, logs and counts) a failed write.
-bool reportFailure(const QString& prefix, const QStringList& failures)
+[[nodiscard]] bool reportFailure(const QString& prefix, const QStringList& failures)
 {
     const QString text = prefix + failures.join(QStringLiteral("\r\n"));
     Debug_Code::LogMessage(text, Debug_Code::Info);
@@ -148,10 +148,10 @@ QString outputFormat(const AuditEventData& row, JobSettings_Class* job)
     return format;
 }
 
-bool addWorkRow(const QString& procedure, const QString& table, const QString& prefix, const QString& jobName,
-                const QString& moduleType, const QString& workstation, const QString& operatorName,
-                const QString& filePath, const QString& fileDate,
-                const QList<std::pair<QString, QString>>& extraColumns = {})
+[[nodiscard]] bool addWorkRow(const QString& procedure, const QString& table, const QString& prefix,
+                              const QString& jobName, const QString& moduleType, const QString& workstation,
+                              const QString& operatorName, const QString& filePath, const QString& fileDate,
+                              const QList<std::pair<QString, QString>>& extraColumns = {})
 {
     InsertRow row(table);
     row.set(QStringLiteral("Job_Type"), jobName)

@@ -42,29 +42,32 @@ struct AuditEventData
     int32_t zoneErrors = 0;
 };
 
-bool AuditEvent(const AuditEventData& row);
+[[nodiscard]] bool AuditEvent(const AuditEventData& row);
 // The row as "Name=value" lines, for a record kept in a file until the row is written,
 // and back (names it does not know are passed over).
 QStringList EventLines(const AuditEventData& row);
 AuditEventData EventFromLines(const QStringList& lines);
 // Whether Completed_Work holds a row of the row's job for its output file (name and folder);
 // false when the database could not be read (the reason is logged).
-bool CompletedWorkHolds(const AuditEventData& row, bool* holds);
-bool AuditCurrentWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
-                              const QString& operatorName, const QString& filePath, const QString& timeText,
-                              const QString& fileDate);
-bool AuditDeletedWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
-                              const QString& operatorName, const QString& filePath, const QString& timeText,
-                              const QString& fileDate);
-bool AuditRoutedWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
-                             const QString& operatorName, const QString& filePath, const QString& timeText,
-                             const QString& fileDate, const QString& routedToJob,
-                             const QString& routedToPath);
+[[nodiscard]] bool CompletedWorkHolds(const AuditEventData& row, bool* holds);
+[[nodiscard]] bool AuditCurrentWorkAddEvent(const QString& jobName, const QString& moduleType,
+                                            const QString& workstation, const QString& operatorName,
+                                            const QString& filePath, const QString& timeText,
+                                            const QString& fileDate);
+[[nodiscard]] bool AuditDeletedWorkAddEvent(const QString& jobName, const QString& moduleType,
+                                            const QString& workstation, const QString& operatorName,
+                                            const QString& filePath, const QString& timeText,
+                                            const QString& fileDate);
+[[nodiscard]] bool AuditRoutedWorkAddEvent(const QString& jobName, const QString& moduleType,
+                                           const QString& workstation, const QString& operatorName,
+                                           const QString& filePath, const QString& timeText,
+                                           const QString& fileDate, const QString& routedToJob,
+                                           const QString& routedToPath);
 // Removes the current-work rows of the file ("*": every file of that job, module,
 // workstation and operator). True when the statement ran.
-bool RemoveFileFromCurrentWorkAudit(const QString& jobName, const QString& moduleType,
-                                    const QString& workstation, const QString& operatorName,
-                                    const QString& filePath);
+[[nodiscard]] bool RemoveFileFromCurrentWorkAudit(const QString& jobName, const QString& moduleType,
+                                                  const QString& workstation, const QString& operatorName,
+                                                  const QString& filePath);
 
 // While one exists, audit failures are logged and counted instead of shown.
 class UnattendedAuditRun

@@ -14,14 +14,15 @@
 
 namespace Database_Code {
 // Runs a statement that returns no rows; true when it ran.
-bool ExecuteSQLUpdate(Db::Connection& connection, const QString& sql, const QVariantList& values = {});
+[[nodiscard]] bool ExecuteSQLUpdate(Db::Connection& connection, const QString& sql,
+                                    const QVariantList& values = {});
 // Adds the column when the table lacks it (names compared without regard to case).
 // True unless a step failed; also true when the column was already there.
-bool AddDatabaseColumn(Db::Connection& connection, const QString& table, const QString& column,
-                       const QString& type);
+[[nodiscard]] bool AddDatabaseColumn(Db::Connection& connection, const QString& table, const QString& column,
+                                     const QString& type);
 // A read-only result; a null recordset when the statement fails (not logged).
 Db::Recordset OpenRecordset(Db::Connection& connection, const QString& sql, const QVariantList& values = {});
-bool FieldExists(const Db::Recordset& recordset, const QString& field);
+[[nodiscard]] bool FieldExists(const Db::Recordset& recordset, const QString& field);
 QStringList GetFieldNames(const Db::Recordset& recordset);
 // The fields' types as the classic database type codes (3 integer, 5 double, 7 date,
 // 11 boolean, 20 big integer, 202 text, 204 binary, 12 anything else).

@@ -164,7 +164,7 @@ QString filterClauses(const Criteria& criteria, Db::Dialect dialect, QVariantLis
     return clauses.join(QLatin1Char(' '));
 }
 
-bool isDatabaseReport(WorkType type)
+[[nodiscard]] bool isDatabaseReport(WorkType type)
 {
     return type == InProgress || type == Completed || type == Deleted || type == Routed;
 }
@@ -374,7 +374,7 @@ constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
 
 // The columns the report statements fill with a date and time. SQLite gives them as its
 // text, the ODBC servers as date values.
-bool isDateColumn(const QString& name)
+[[nodiscard]] bool isDateColumn(const QString& name)
 {
     static const QStringList names{QStringLiteral("Date Processed"), QStringLiteral("First Processed"),
                                    QStringLiteral("Last Processed"), QStringLiteral("File Date Created"),
@@ -497,7 +497,7 @@ QStringList csvTableLines(const Db::Recordset& table, bool withTitles, const QSt
 
 // Writes bytes to path through a file beside it that replaces path only when all was
 // written, so a failure leaves no half file.
-bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)
+[[nodiscard]] bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)
 {
     QString why;
     if (FileOps::writeWhole(path, bytes, &why)) return true;
@@ -506,8 +506,8 @@ bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error
 }
 
 // The template's bytes; false when it is missing (the message shown) or unreadable.
-bool readTemplate(const QString& templatePath, const QString& module, const QString& procedure,
-                  QByteArray* bytes, QString* error)
+[[nodiscard]] bool readTemplate(const QString& templatePath, const QString& module, const QString& procedure,
+                                QByteArray* bytes, QString* error)
 {
     if (!FileSystem::FileExists(templatePath)) {
         const QString message = QStringLiteral("Missing Report Template file, make sure you have completely "
@@ -608,7 +608,7 @@ QByteArray csvBytes(const QStringList& lines)
     return lines.isEmpty() ? QByteArray() : (lines.join(kCrLf) + kCrLf).toUtf8();
 }
 
-bool logged(bool ok, const QString& module, const QString& procedure, const QString& error)
+[[nodiscard]] bool logged(bool ok, const QString& module, const QString& procedure, const QString& error)
 {
     if (!ok) Debug_Code::LogError(module, procedure, error);
     return ok;

@@ -97,7 +97,8 @@ enum class RunFailure { None, Open, Query };
 // with *error (the connection's or the statement's error) and *failure telling which step
 // failed (a SQLite file that is not there fails to open: it is not made); nothing is
 // logged or shown here, that is the caller's part.
-bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error, RunFailure* failure);
+[[nodiscard]] bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error,
+                                     RunFailure* failure);
 
 // The file a run writes: ".html" for Html, ".csv" for both CSV formats, after
 //   DisplayOnly:  tempFolder / "report" (the same file every time);
@@ -130,16 +131,18 @@ QString TemplatePath();
 // installed the latest version of Velmora" (error) and writes nothing. The template is
 // kept byte for byte: the report goes before its last "</body>" (at the end when it has
 // none). Written beside its place and renamed into it. False with *error (also logged).
-bool ProduceHTMLReport(const QString& path, const QString& templatePath, const Db::Recordset& summary,
-                       const Db::Recordset& detail, const Headings& headings, QString* error);
+[[nodiscard]] bool ProduceHTMLReport(const QString& path, const QString& templatePath,
+                                     const Db::Recordset& summary, const Db::Recordset& detail,
+                                     const Headings& headings, QString* error);
 // Writes the CSV report (CR LF lines, a final line break): with titles the headings, the
 // summary and the detail table each with a line of column names (or, when it has no rows,
 // the empty-result text alone); without titles the rows alone: the detail's when there is
 // a detail table, else the summary's (an empty file when there are none). A value holding
 // a comma, a quote or a line break is quoted. The file is written beside its place and
 // renamed into it, so a failure leaves no half file. False with *error (also logged).
-bool ProduceCSVReport(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
-                      bool withTitles, const Headings& headings, QString* error);
+[[nodiscard]] bool ProduceCSVReport(const QString& path, const Db::Recordset& summary,
+                                    const Db::Recordset& detail, bool withTitles, const Headings& headings,
+                                    QString* error);
 
 } // namespace WorkReports
 
@@ -151,14 +154,16 @@ namespace Audit_Code {
 // counts, and the report says "The input folder F of job J could not be read: " and why
 // (below the summary, and in place of "No outstanding work found"; each also logged).
 // False with *error when it could not be written.
-bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, int32_t format,
-                                  QString* error = nullptr);
+[[nodiscard]] bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, int32_t format,
+                                                QString* error = nullptr);
 // The writers; unreadFolders are the texts said of the input folders that could not be
 // read (none: every folder was read).
-bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath,
-                                const Db::Recordset& summary, const Db::Recordset& detail,
-                                const QString& title, const QStringList& unreadFolders, QString* error);
-bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
-                               bool withTitles, const QString& title, const QStringList& unreadFolders,
-                               QString* error);
+[[nodiscard]] bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath,
+                                              const Db::Recordset& summary, const Db::Recordset& detail,
+                                              const QString& title, const QStringList& unreadFolders,
+                                              QString* error);
+[[nodiscard]] bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary,
+                                             const Db::Recordset& detail, bool withTitles,
+                                             const QString& title, const QStringList& unreadFolders,
+                                             QString* error);
 } // namespace Audit_Code

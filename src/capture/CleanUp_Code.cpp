@@ -67,14 +67,14 @@ qint64 whitePixels(const PixImage& bits)
 
 // Whether the part of the page inside rect is blank (white share above the threshold) or
 // black (black share above 95 %).
-bool partIsBlank(const PixImage& page, const QRect& rect, int32_t blankPageWhitePercent)
+[[nodiscard]] bool partIsBlank(const PixImage& page, const QRect& rect, int32_t blankPageWhitePercent)
 {
     PixImage part = page;
     if (!ImageOps::crop(part, rect)) return false;
     return IsBlankPage(part, blankPageWhitePercent);
 }
 
-bool partIsBlack(const PixImage& page, const QRect& rect)
+[[nodiscard]] bool partIsBlack(const PixImage& page, const QRect& rect)
 {
     PixImage part = page;
     if (!ImageOps::crop(part, rect)) return false;
@@ -108,8 +108,8 @@ template <typename Found> bool cropBesideHalf(PixImage& page, int margin, Found&
 }
 
 // CropBorder, with origin always given.
-bool cropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin,
-                const QRect& marked)
+[[nodiscard]] bool cropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin,
+                              const QRect& marked)
 {
     if (page.isNull()) return false;
     if (mode == -3) {

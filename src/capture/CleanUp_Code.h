@@ -61,7 +61,7 @@ struct CleanUpSettings
 
     // Whether any page step of the chain is switched on. A scan also counts resizing and
     // the duplex rear-page turn; an import does not.
-    bool anyPageStep(bool scan) const;
+    [[nodiscard]] bool anyPageStep(bool scan) const;
 };
 
 // State across the pages of one scan or import.
@@ -107,10 +107,10 @@ enum class ChainKind { Scan, Import };
 // marks, when given, is the text of the page's annotation tag as the page came: the
 // orientation step reads the page as the operator sees it, its black-outs hiding the words
 // they cover (the page itself is what is turned; its marks go with it through geometry).
-bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure,
-               QTransform* geometry = nullptr, const QRect& marked = QRect(),
-               const QString& marks = QString());
+[[nodiscard]] bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings,
+                             CleanUpState& state, ChainKind kind, const QString& module,
+                             const QString& procedure, QTransform* geometry = nullptr,
+                             const QRect& marked = QRect(), const QString& marks = QString());
 
 // Cleans every page of a TIFF file in place (file import, folder import and polling):
 // the split pass when the job splits pages (each page becomes its two parts), the page
@@ -121,9 +121,9 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settin
 // the page pass). False when the file could not be read or written (logged under module
 // and "Cleanup_Image"; the file is then as before the failed pass). pagesLeft, when
 // given, gets the number of pages the file holds afterwards.
-bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpSettings& settings,
-                   CleanUpState& state, const QString& module, int32_t pageOrder = 0,
-                   int* pagesLeft = nullptr);
+[[nodiscard]] bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile,
+                                 const CleanUpSettings& settings, CleanUpState& state, const QString& module,
+                                 int32_t pageOrder = 0, int* pagesLeft = nullptr);
 
 // ---- The steps, each on its own
 
@@ -136,20 +136,21 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
 // given, receives where the kept part's top-left corner lay on the page. marked, when
 // given, is the part of the page its marks take (AnnotationGeometry::MarkedArea): the
 // automatic removal (0 and -3) counts it as content, so the marks stay on the page.
-bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin = nullptr,
-                const QRect& marked = QRect());
+[[nodiscard]] bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent,
+                              QPoint* origin = nullptr, const QRect& marked = QRect());
 
 // Paints a white band of `pixels` along every edge (nothing for pixels < 1).
-bool EraseBorder(PixImage& page, int32_t pixels);
+[[nodiscard]] bool EraseBorder(PixImage& page, int32_t pixels);
 
 // Whether the fixed rotations apply to page pageNumber: rule 0 all pages, 1 pages up to
 // firstPageCount, 2 pages after it.
-bool FixedRotationApplies(int32_t rule, int32_t firstPageCount, int32_t pageNumber);
+[[nodiscard]] bool FixedRotationApplies(int32_t rule, int32_t firstPageCount, int32_t pageNumber);
 
 // The fixed rotations in order: left 90 (not with right 90), right 90 (not with left 90),
 // 180, each when the page rule selects the page.
 // degrees, when given, receives the turn made (anticlockwise positive).
-bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, double* degrees = nullptr);
+[[nodiscard]] bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings,
+                               double* degrees = nullptr);
 
 // Automatic orientation of a bitonal page while the state is undecided (JudgeTrialTurn); a
 // page after one that was found upside down is turned without a test. Pages deeper than 1
@@ -157,22 +158,23 @@ bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& sett
 // degrees, when given, receives the turn the page ends with (0 or 180). seen, when given, is
 // the page as the operator sees it (its black-outs burnt in), of the page's size: the reader
 // reads it, turned with the page for the trial, while the page itself is what is turned.
-bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader,
-                 double* degrees = nullptr, const PixImage* seen = nullptr);
+[[nodiscard]] bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind,
+                               const RejectShareReader& reader, double* degrees = nullptr,
+                               const PixImage* seen = nullptr);
 
 // Deskews a bitonal page that is neither almost all white nor almost all black; the
 // fax type (turnFirst) turns by -90 degrees before and +90 after. A page whose skew cannot
 // be told with confidence is left as it is. *angle gets the degrees turned (0 when none).
-bool DeskewPage(PixImage& page, int32_t typeIndex, bool turnFirst, double* angle = nullptr);
+[[nodiscard]] bool DeskewPage(PixImage& page, int32_t typeIndex, bool turnFirst, double* angle = nullptr);
 
 // Despeckle 1 x 1 and 3 x 3 on a bitonal page (deeper pages are left as they are).
-bool DespecklePage(PixImage& page, bool oneByOne, bool threeByThree);
+[[nodiscard]] bool DespecklePage(PixImage& page, bool oneByOne, bool threeByThree);
 
 // The duplicate dark-separator test: True for a dark page on page 1 and for a dark page
 // after a dark page; updates PreviousPageWasSeparator. A page of zero size gives False
 // and leaves the flag.
-bool IsDuplicateSeparatorPage(const PixImage& page, int32_t pageNumber, int32_t seperatorPageWhitePercent,
-                              CleanUpState& state);
+[[nodiscard]] bool IsDuplicateSeparatorPage(const PixImage& page, int32_t pageNumber,
+                                            int32_t seperatorPageWhitePercent, CleanUpState& state);
 
 // Splits the page at percentage of its height (horizontal) or width: part A above or
 // left of the line, part B below or right of it. Returned in the order the chain stores
@@ -188,9 +190,9 @@ double WhitePercent(const PixImage& page);
 
 // Whether the page is blank: its white share is above blankPageWhitePercent hundredths of
 // a percent (the job's BlankPageWhitePercent, default 9990 = 99.9 %).
-bool IsBlankPage(const PixImage& page, int32_t blankPageWhitePercent);
+[[nodiscard]] bool IsBlankPage(const PixImage& page, int32_t blankPageWhitePercent);
 
 // True when white / total is at least 0.99 or at most 0.02 (almost all white or black).
-bool IsBlankByWhiteRatio(qint64 white, qint64 total);
+[[nodiscard]] bool IsBlankByWhiteRatio(qint64 white, qint64 total);
 
 } // namespace CleanUp_Code

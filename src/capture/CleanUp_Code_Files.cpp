@@ -56,7 +56,7 @@ ImageFiles::PageTags carried(ImageFiles::PageTags tags, const QTransform& moved,
     return tags;
 }
 
-bool rewrite(
+[[nodiscard]] bool rewrite(
     const QString& imagePath, const QString& module,
     const std::function<bool(int number, PixImage& page, const ImageFiles::PageTags& tags,
                              const std::function<bool(const PixImage&, const ImageFiles::PageTags&)>& store)>&

@@ -36,28 +36,28 @@ public:
     void AddFolder(const QString& folder, int32_t depth);
 
     // Moves to the next folder and reads its files; true while a folder remains.
-    bool NextFolder();
+    [[nodiscard]] bool NextFolder();
     // Drops the current file's row and moves to the next file that still exists; true
     // while a file remains in the folder. The file itself is never touched.
-    bool NextFile();
+    [[nodiscard]] bool NextFile();
     // NextFile, going on through the following folders until one with a file is reached;
     // true while folders remain.
-    bool PopNextFile();
+    [[nodiscard]] bool PopNextFile();
     // Drops the rows of files that no longer exist, up to the first one that does.
     void SkipMissingFiles();
     // Moves a folder of the walk to the front and stands on it; the other folders keep
     // their order behind it. False, and the walk unchanged, when the folder does not
     // exist or is not part of the walk. The path is compared exactly, or, when no folder
     // of the walk has that exact path, without regard to case.
-    bool SetLastFolder(const QString& folder);
+    [[nodiscard]] bool SetLastFolder(const QString& folder);
 
     // The current folder's path; empty outside the walk.
     QString CurrentFolder() const;
     // The current file's full path and "created" date; empty and null past the end.
     QString CurrentFile() const;
     QDateTime CurrentFileCreated() const;
-    bool EndOfFolders() const;
-    bool EndOfFiles() const;
+    [[nodiscard]] bool EndOfFolders() const;
+    [[nodiscard]] bool EndOfFiles() const;
     // The current folder's path without RootFolder: empty for the root and past the end,
     // "/A/B" for the folder B inside A inside the root.
     QString PathDifference() const;

@@ -9,7 +9,7 @@
 namespace Image_Code {
 inline const QString kModule = QStringLiteral("Image_Code");
 
-inline bool failed(const QString& procedure, const QString& text)
+[[nodiscard]] inline bool failed(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kModule, procedure, text);
     return false;

@@ -16,12 +16,13 @@ void setSwitch(AnnotationLayer& layer, Switch which, bool on)
         layer.setVisible(on);
 }
 
-bool getSwitch(const AnnotationLayer& layer, Switch which)
+[[nodiscard]] bool getSwitch(const AnnotationLayer& layer, Switch which)
 {
     return which == Switch::Active ? layer.active() : layer.visible();
 }
 
-bool setAll(AnnotationModel& control, Switch which, bool value, bool exceptCurrent, const QString& procedure)
+[[nodiscard]] bool setAll(AnnotationModel& control, Switch which, bool value, bool exceptCurrent,
+                          const QString& procedure)
 {
     bool ok = true;
     const int32_t current = control.currentLayerId();
@@ -36,7 +37,8 @@ bool setAll(AnnotationModel& control, Switch which, bool value, bool exceptCurre
     return ok;
 }
 
-bool setSame(const AnnotationModel& source, AnnotationModel& target, Switch which, const QString& procedure)
+[[nodiscard]] bool setSame(const AnnotationModel& source, AnnotationModel& target, Switch which,
+                           const QString& procedure)
 {
     bool ok = true;
     int32_t s = source.firstLayerId(), t = target.firstLayerId();

@@ -17,16 +17,16 @@
 namespace Image_Code {
 // Every layer's active (visible) switch := value; with exceptCurrent the current layer
 // gets the opposite.
-bool SetAllLayersActive(AnnotationModel& control, bool active, bool exceptCurrent);
-bool SetAllLayersVisible(AnnotationModel& control, bool visible, bool exceptCurrent);
+[[nodiscard]] bool SetAllLayersActive(AnnotationModel& control, bool active, bool exceptCurrent);
+[[nodiscard]] bool SetAllLayersVisible(AnnotationModel& control, bool visible, bool exceptCurrent);
 // Both of the above; true when both worked.
-bool SetAllLayersActiveAndVisible(AnnotationModel& control, bool value, bool exceptCurrent);
+[[nodiscard]] bool SetAllLayersActiveAndVisible(AnnotationModel& control, bool value, bool exceptCurrent);
 // The two layer chains walked in step: each target layer takes the source layer's switch;
 // the walk stops at the end of the shorter chain.
-bool SetSameLayersActive(const AnnotationModel& source, AnnotationModel& target);
-bool SetSameLayersVisible(const AnnotationModel& source, AnnotationModel& target);
+[[nodiscard]] bool SetSameLayersActive(const AnnotationModel& source, AnnotationModel& target);
+[[nodiscard]] bool SetSameLayersVisible(const AnnotationModel& source, AnnotationModel& target);
 // Deletes the first layer until none is left.
-bool DeleteAllLayers(AnnotationModel& control);
+[[nodiscard]] bool DeleteAllLayers(AnnotationModel& control);
 // The first visible layer in the chain, or 0.
 int32_t FindExistingLayer(const AnnotationModel& control);
 // The id of the last item of the layer (0 = the current layer); 0 when there is no such
@@ -34,7 +34,7 @@ int32_t FindExistingLayer(const AnnotationModel& control);
 int32_t GetLastAnnotationID(const AnnotationModel& control, int32_t layer = 0);
 // Unselects the selected items of the layer (0 = the current layer), only while the
 // control's tool is the pointer tool (4096). False when that failed.
-bool DeselectAnnotations(AnnotationModel& control, int32_t currentTool, int32_t layer = 0);
+[[nodiscard]] bool DeselectAnnotations(AnnotationModel& control, int32_t currentTool, int32_t layer = 0);
 // The item's bounds as a zone rectangle (image pixels); an empty rectangle, logged, when
 // the layer does not hold the item.
 ZoneRect GetAnnotationRect(const AnnotationModel& control, int32_t layer, int32_t annotationId);

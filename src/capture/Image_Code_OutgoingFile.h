@@ -27,7 +27,7 @@ public:
 
     // False with the reason when a TIFF's pages could not be made as they are seen: the file
     // must not leave then. A file that is no TIFF (or is missing) is left to the road.
-    bool make(QString* error = nullptr)
+    [[nodiscard]] bool make(QString* error = nullptr)
     {
         m_path = m_source;
         m_folder.reset();
@@ -59,7 +59,7 @@ public:
     // The file to send: the source itself, or its copy under the source's file name.
     const QString& path() const { return m_path; }
     // True when path() is that copy rather than the source.
-    bool isCopy() const { return m_path != m_source; }
+    [[nodiscard]] bool isCopy() const { return m_path != m_source; }
 
 private:
     QString m_source;

@@ -23,17 +23,19 @@ using AnnotationBurn::OutgoingMarks;
 // The page with the marks of its tags that go out burnt in, at the page's own depth (or in
 // colour); its resolution is kept. False with the reason when the page's annotation tag
 // cannot be read or the burn failed; the page is then as it was.
-bool PageAsSeen(PixImage& page, const ImageFiles::PageTags& tags, OutgoingMarks marks, QString* error = nullptr,
-                AnnotationPainter::BurnDepth depth = AnnotationPainter::BurnDepth::PageDepth);
+[[nodiscard]] bool PageAsSeen(PixImage& page, const ImageFiles::PageTags& tags, OutgoingMarks marks,
+                              QString* error = nullptr,
+                              AnnotationPainter::BurnDepth depth = AnnotationPainter::BurnDepth::PageDepth);
 
 // Page n of a file, as it is seen. False with the reason.
-bool ReadPageAsSeen(const QString& file, int page, OutgoingMarks marks, PixImage* image, QString* error = nullptr);
+[[nodiscard]] bool ReadPageAsSeen(const QString& file, int page, OutgoingMarks marks, PixImage* image,
+                                  QString* error = nullptr);
 
 // Page n of a file loaded into the control as it is seen, the marks burnt in taking the
 // place of its annotation tag: for work that reads the page's pixels for words (OCR).
 // False with the reason; the control then holds what it could load, or nothing.
-bool LoadPageAsSeen(ImageControl& control, const QString& file, int page, OutgoingMarks marks,
-                    QString* error = nullptr);
+[[nodiscard]] bool LoadPageAsSeen(ImageControl& control, const QString& file, int page, OutgoingMarks marks,
+                                  QString* error = nullptr);
 
 // A TIFF as it leaves the program (a mail's attachment, a profiled or routed document, a file
 // sent to a server or filed in a library): when a page of source carries marks that go out,
@@ -52,7 +54,7 @@ public:
     TiffAsSeen& operator=(const TiffAsSeen&) = delete;
 
     // False with the reason when a page could not be read, burnt or written.
-    bool make(QString* error = nullptr);
+    [[nodiscard]] bool make(QString* error = nullptr);
     const QString& path() const { return m_path; }
 
 private:

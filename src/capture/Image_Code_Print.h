@@ -40,6 +40,6 @@ QImage SquarePixels(const QImage& page, double xResolution, double yResolution);
 // black-outs it carries burnt in. True when
 // no step failed; a failed page is logged ("Image_Code", "PrintDocument") and the rest
 // still print.
-bool PrintDocument(const QString& file);
+[[nodiscard]] bool PrintDocument(const QString& file);
 
 } // namespace Image_Code

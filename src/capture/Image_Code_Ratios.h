@@ -6,7 +6,7 @@
 
 namespace Image_Code {
 // a / b (real division) is 0.99 or more.
-bool IsRatioAtLeast99Pct(int32_t a, int32_t b);
+[[nodiscard]] bool IsRatioAtLeast99Pct(int32_t a, int32_t b);
 // a / b (real division) is 0.02 or less.
-bool IsRatioAtMost2Pct(int32_t a, int32_t b);
+[[nodiscard]] bool IsRatioAtMost2Pct(int32_t a, int32_t b);
 } // namespace Image_Code

@@ -24,7 +24,7 @@ constexpr qint64 kMarkerSize = sizeof(kMarkerText) - 1 + 1; // the text and the 
 static_assert(kMarkerSize == 58);
 constexpr qint64 kCopyChunk = qint64(1) << 20;
 
-bool logFailure(const QString& procedure, const QString& why)
+[[nodiscard]] bool logFailure(const QString& procedure, const QString& why)
 {
     Debug_Code::LogError(kImageCodeSecureTiffModule, procedure, why);
     return false;
@@ -36,7 +36,7 @@ QString quoted(const QString& path)
 }
 
 // Opens a regular file for reading; false, logged under procedure, when it cannot.
-bool openForReading(QFile& file, const QString& procedure)
+[[nodiscard]] bool openForReading(QFile& file, const QString& procedure)
 {
     const QFileInfo info(file.fileName());
     if (!info.exists())
@@ -50,14 +50,14 @@ bool openForReading(QFile& file, const QString& procedure)
 }
 
 // Reads the first bytes of an open file and compares them with the marker.
-bool startsWithMarker(QFile& file)
+[[nodiscard]] bool startsWithMarker(QFile& file)
 {
     const QByteArray head = file.read(kMarkerSize);
     return head.size() == kMarkerSize && head.compare(SecureTiffMarker(), Qt::CaseInsensitive) == 0;
 }
 
 // Copies what is left of from to the end of to; false with the reason on failure.
-bool copyRest(QFile& from, QFile& to, QString* why)
+[[nodiscard]] bool copyRest(QFile& from, QFile& to, QString* why)
 {
     for (;;) {
         const QByteArray chunk = from.read(kCopyChunk);
@@ -76,7 +76,7 @@ bool copyRest(QFile& from, QFile& to, QString* why)
 }
 
 // Writes everything to disk and closes the file; false with the reason on failure.
-bool finish(QFile& file, QString* why)
+[[nodiscard]] bool finish(QFile& file, QString* why)
 {
     const bool ok = file.flush() && ::fsync(file.handle()) == 0;
     file.close();

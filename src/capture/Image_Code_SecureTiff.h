@@ -24,17 +24,17 @@ QByteArray SecureTiffMarker();
 // new file is written beside destination and renamed into place, so destination is
 // either the old file or the whole new one. source is not changed; a destination that
 // is the source itself is refused (logged, nothing changed). True on success.
-bool SaveSecureTiff(const QString& source, const QString& destination);
+[[nodiscard]] bool SaveSecureTiff(const QString& source, const QString& destination);
 
 // The file starts with the marker (letters in any case). False for a shorter file, any
 // other start, or a file that cannot be read.
-bool IsSecureTiff(const QString& path);
+[[nodiscard]] bool IsSecureTiff(const QString& path);
 
 // Turns a secure TIFF file back into the plain TIFF file in its place. The plain bytes
 // go to a new work file of its own (a fresh unique name in the user's cache folder, or
 // the system temporary folder when there is none), which is then moved over path. A
 // file that is not a secure TIFF is left as it is (logged at level 2). True when path
 // was turned into a plain file; false when nothing was changed.
-bool LoadSecureTiff(const QString& path);
+[[nodiscard]] bool LoadSecureTiff(const QString& path);
 
 } // namespace Image_Code

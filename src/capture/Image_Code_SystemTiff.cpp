@@ -32,7 +32,7 @@ constexpr int32_t kProgressCloseDelay = 10;
 
 // A tag 306 text that is a date: the system's own form, or the TIFF standard form
 // "yyyy:mm:dd hh:nn" (with or without seconds).
-bool readDateTag(const QString& text, QDateTime* date)
+[[nodiscard]] bool readDateTag(const QString& text, QDateTime* date)
 {
     static const char* const masks[] = {"yyyy/mm/dd hh:nn:ss", "yyyy/mm/dd hh:nn",    "yyyy/mm/dd",
                                         "yyyy-mm-dd hh:nn:ss", "yyyy:mm:dd hh:nn:ss", "yyyy:mm:dd hh:nn"};
@@ -54,7 +54,7 @@ QString tagText(const ImageControl& control, uint32_t tag)
 
 // Moves a file that could not be read into the errors folder; a file of that name
 // already there is kept (the new one gets a numbered name).
-bool moveToErrors(const QString& file, const QString& folder)
+[[nodiscard]] bool moveToErrors(const QString& file, const QString& folder)
 {
     if (!QDir().mkpath(folder)) return false;
     const QFileInfo info(file);
@@ -84,7 +84,7 @@ void moveCorruptFile(const QString& source, const QString& shownName, const QStr
 
 // One page of a TIFF conversion: compression, resolution, the two tags, then saved
 // (appended after page 1) to the control's save file name.
-bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool append)
+[[nodiscard]] bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool append)
 {
     SetTiffSaveCompressionForJob(control);
     NormaliseResolution(control);

@@ -37,8 +37,9 @@ QString DateTagText(const QDateTime& date);
 // Sets a text tag of the page in the control. An existing tag 306 holding a date and an
 // existing tag 305 equal to text (ignoring case) are kept. With saveNow the page is then
 // saved to the control's save file name.
-bool AddCustomTIFF_Tag(ImageControl& control, bool saveNow, uint32_t tag, int32_t type, const QString& text);
-bool AddSoftwareTiffTag(ImageControl& control, bool saveNow);
+[[nodiscard]] bool AddCustomTIFF_Tag(ImageControl& control, bool saveNow, uint32_t tag, int32_t type,
+                                     const QString& text);
+[[nodiscard]] bool AddSoftwareTiffTag(ImageControl& control, bool saveNow);
 
 // The page's date: tag 306 of page 1 of a TIFF when it holds one, else the file's
 // creation date; now when neither can be had. An empty or missing path reads the
@@ -71,20 +72,22 @@ private:
 };
 
 // True for a file in the system's form; false for one whose pages cannot be read.
-bool isVelmoraTIFF(const QString& file, ImageControl& control);
+[[nodiscard]] bool isVelmoraTIFF(const QString& file, ImageControl& control);
 
 // Any input file into a TIFF in the system's form, by its type (0: from the extension).
 // A PDF's or a TIFF's conversion shows its pages in the progress window when one is given.
 // notes (when given) receives what the conversion found out about the input.
 // firstPageReady is passed on to a TIFF's conversion (ConvertTIFFtoVelmoraTIFF).
-bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
-                  ImageControl& control, int32_t fileType = 0, const QString& errorsFolder = QString(),
-                  const QString& displayName = QString(), ProgressReport* progress = nullptr,
-                  ConversionNotes* notes = nullptr, const FirstPageReady& firstPageReady = {});
+[[nodiscard]] bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
+                                ImageControl& control, int32_t fileType = 0,
+                                const QString& errorsFolder = QString(),
+                                const QString& displayName = QString(), ProgressReport* progress = nullptr,
+                                ConversionNotes* notes = nullptr, const FirstPageReady& firstPageReady = {});
 // Page 1 of a JPEG, BMP, GIF or PNG into a one-page TIFF. A file cut short is converted
 // with what it holds, logged as a severe warning and noted in notes.
-bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
-                        int32_t importResolution, ConversionNotes* notes = nullptr);
+[[nodiscard]] bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile,
+                                      ImageControl& control, int32_t importResolution,
+                                      ConversionNotes* notes = nullptr);
 // A TIFF into the system's form; forced resolutions (both above 0) resample every page.
 // Pages whose compression and depth already suit the job are carried over as they are
 // (tags 305 and 306 added); the others are encoded anew, on all cores. A file with a page
@@ -93,10 +96,12 @@ bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, Image
 // firstPageReady, when given, gets page 1 of a file of several pages that is converted
 // as soon as that page is done (not for a file copied as it is, nor one that takes the
 // second method after a damaged page).
-bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
-                              int32_t forcedX = 0, int32_t forcedY = 0,
-                              const QString& errorsFolder = QString(), const QString& displayName = QString(),
-                              ProgressReport* progress = nullptr, const FirstPageReady& firstPageReady = {});
+[[nodiscard]] bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
+                                            ImageControl& control, int32_t forcedX = 0, int32_t forcedY = 0,
+                                            const QString& errorsFolder = QString(),
+                                            const QString& displayName = QString(),
+                                            ProgressReport* progress = nullptr,
+                                            const FirstPageReady& firstPageReady = {});
 // Converts every file and appends it to outputFolder/outputName (empty: the first file's
 // name with the extension "tif"), oldest file first. An existing output is appended to.
 // With a progress window it shows "Combining Files" with a step per file ("Processing "
@@ -106,8 +111,10 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
 // report, such a file is left out and listed in report->refused with its reason (the
 // files that went in and those cut short are listed too); the combination then fails
 // only when no file could be added or the output cannot be written.
-bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
-                       ImageControl& control, bool uncompressedColour, bool lossless,
-                       const QString& outputName = QString(), ProgressReport* progress = nullptr,
-                       int32_t defaultFileType = 1, CombineReport* report = nullptr);
+[[nodiscard]] bool CombineImageFiles(const QStringList& files, int32_t importResolution,
+                                     const QString& outputFolder, ImageControl& control,
+                                     bool uncompressedColour, bool lossless,
+                                     const QString& outputName = QString(),
+                                     ProgressReport* progress = nullptr, int32_t defaultFileType = 1,
+                                     CombineReport* report = nullptr);
 } // namespace Image_Code

@@ -30,7 +30,7 @@ constexpr uint16_t kMinIsWhite = 0, kMinIsBlack = 1, kRgb = 2, kYCbCr = 6;
 // How far the encoding threads may run ahead of the page being written.
 constexpr int kLeadPerWorker = 4;
 
-bool isGrey(uint16_t photometric)
+[[nodiscard]] bool isGrey(uint16_t photometric)
 {
     return photometric == kMinIsWhite || photometric == kMinIsBlack;
 }
@@ -110,7 +110,7 @@ public:
     PageQueue(const PageQueue&) = delete;
     PageQueue& operator=(const PageQueue&) = delete;
 
-    bool ready() const
+    [[nodiscard]] bool ready() const
     {
         return std::all_of(m_files.begin(), m_files.end(), [](const auto& f) { return !f || f->ok(); });
     }

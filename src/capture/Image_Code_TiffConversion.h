@@ -34,7 +34,7 @@ CompressionRule JobCompressionRule();
 // written with its present compression and depth: a bilevel G4 page, or an 8-bit grey or
 // 24-bit colour page stored uncompressed, LZW or JPEG as the rule asks. The page must be
 // upright, with its samples together and without extra (alpha) samples.
-bool CarriesOverUnchanged(const TiffFile::PageInfo& page, const CompressionRule& rule);
+[[nodiscard]] bool CarriesOverUnchanged(const TiffFile::PageInfo& page, const CompressionRule& rule);
 
 // The resolution a page gets from NormaliseResolution: a unit outside 1 to 3 becomes
 // inches, a missing horizontal or vertical resolution 200.

@@ -39,7 +39,7 @@ JobCompression jobCompression()
     return c;
 }
 
-bool isTiff(const QString& path)
+[[nodiscard]] bool isTiff(const QString& path)
 {
     return ImageFiles::kindOf(path) == ImageFiles::Kind::Tiff;
 }

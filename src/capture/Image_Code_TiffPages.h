@@ -30,44 +30,45 @@ void SetTiffSaveCompressionByDepth(ImageControl& control);
 
 // Saves page n of source as destination in the destination's format (fileType 0: by
 // its extension; 1 TIFF, 2 JPEG, 4 BMP, 5 GIF, 6 PNG).
-bool SavePage(ImageControl& control, const QString& source, int32_t page, const QString& destination,
-              int32_t fileType = 0);
+[[nodiscard]] bool SavePage(ImageControl& control, const QString& source, int32_t page,
+                            const QString& destination, int32_t fileType = 0);
 // Writes pages first..last of source as destination (replacing it).
-bool SavePages(ImageControl& control, const QString& source, int32_t first, int32_t last,
-               const QString& destination);
+[[nodiscard]] bool SavePages(ImageControl& control, const QString& source, int32_t first, int32_t last,
+                             const QString& destination);
 // Adds the pages of source after those of destination; a missing or empty destination
 // becomes a copy of source.
-bool AppendTiffToTiff(const QString& destination, const QString& source, ImageControl& control,
-                      bool uncompressedColour, bool lossless);
+[[nodiscard]] bool AppendTiffToTiff(const QString& destination, const QString& source, ImageControl& control,
+                                    bool uncompressedColour, bool lossless);
 // Appends (or prepends) the pages of source to destination. The destination changes
 // only when the whole combined file was written; otherwise the failure is shown.
-bool AppendToTIF(const QString& source, const QString& destination, bool prepend, ImageControl& control);
+[[nodiscard]] bool AppendToTIF(const QString& source, const QString& destination, bool prepend,
+                               ImageControl& control);
 // Writes file anew without anything but its pages.
-bool RemoveDeletedPages(ImageControl& control, const QString& file);
+[[nodiscard]] bool RemoveDeletedPages(ImageControl& control, const QString& file);
 // Re-orders pages first..last (last -1: the last page) of source by the page order type
 // (0 normal, 1 reverse, 2 booklet, 3 first page last) into destination; destination is
 // touched only when every page was written.
-bool ReOrderPages(ImageControl& control, const QString& source, const QString& destination, int32_t pageOrder,
-                  int32_t first = 1, int32_t last = -1);
+[[nodiscard]] bool ReOrderPages(ImageControl& control, const QString& source, const QString& destination,
+                                int32_t pageOrder, int32_t first = 1, int32_t last = -1);
 
 // Turns pages 1..pageCount (0 or less: all) of source by degrees (anticlockwise), each saved
 // with the compression rule above (lossless off); later pages are copied as they are.
 // destination (empty: source) is replaced only when every page was written.
-bool RotateWholeDocument(ImageControl& control, const QString& source, bool uncompressedColour,
-                         const QString& destination, int32_t pageCount, double degrees);
+[[nodiscard]] bool RotateWholeDocument(ImageControl& control, const QString& source, bool uncompressedColour,
+                                       const QString& destination, int32_t pageCount, double degrees);
 
 // True when the page in the control has one bit per pixel.
-bool IsBitonalImage(const ImageControl& control);
+[[nodiscard]] bool IsBitonalImage(const ImageControl& control);
 
 // Resolution checks of the page in the control.
-bool ForceResolutionToInches(ImageControl& control);
-bool FixInvalidHorizontalDensity(ImageControl& control);
-bool NormaliseResolution(ImageControl& control);
+[[nodiscard]] bool ForceResolutionToInches(ImageControl& control);
+[[nodiscard]] bool FixInvalidHorizontalDensity(ImageControl& control);
+[[nodiscard]] bool NormaliseResolution(ImageControl& control);
 // Resamples the page to the resolution x by y keeping its physical size (a side whose
 // resolution already matches keeps its pixels), then sets both resolutions. The marks of
 // the page's annotation tag are scaled with the pixels, so that each keeps covering what it
 // covered. False with the reason; the page is then as it was.
-bool ResampleToResolution(ImageControl& control, double x, double y, QString* error = nullptr);
+[[nodiscard]] bool ResampleToResolution(ImageControl& control, double x, double y, QString* error = nullptr);
 // Brings the page to the current job's output density (OutputDensityH and OutputDensityV,
 // nothing when either is 0 or the page already has it).
 void ApplyOutputDensity(ImageControl& control);
@@ -75,5 +76,5 @@ void ApplyOutputDensity(ImageControl& control);
 
 namespace OCR_Code {
 // Writes every page of source again into destination with the current job's compression.
-bool CompactFile(ImageControl& control, const QString& source, const QString& destination);
+[[nodiscard]] bool CompactFile(ImageControl& control, const QString& source, const QString& destination);
 } // namespace OCR_Code

@@ -19,7 +19,7 @@ public:
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;
     const QString& path() const { return m_path; }
-    bool ok() const { return !m_path.isEmpty(); }
+    [[nodiscard]] bool ok() const { return !m_path.isEmpty(); }
 
 private:
     QString m_path;

@@ -45,12 +45,12 @@ public:
     void setZoneCount(int32_t count) { m_zoneCount = count; }
     QString FilePath() const { return m_filePath; }
     // Sets the path and loads the file; Load's result (false: the file is damaged).
-    bool setFilePath(const QString& path);
+    [[nodiscard]] bool setFilePath(const QString& path);
 
     // Reads FilePath by FileType. A missing file leaves the object as it was: true. A
     // file that cannot be read (too large, not well-formed, a scan template that gives no
     // document) is logged ("IndexFile_Class.Load") and gives false with nothing loaded.
-    bool Load();
+    [[nodiscard]] bool Load();
 
     // One value, empty when nothing is loaded or nothing matches:
     // - delimited: a whole number is a column counted from 1, or, with ZoneCount n >= 0

@@ -34,7 +34,7 @@ QString Table::value(int r, int c) const
 
 namespace {
 // Splits one line; false when a quote opened in it is never closed.
-bool splitLine(QStringView line, QStringList* fields)
+[[nodiscard]] bool splitLine(QStringView line, QStringList* fields)
 {
     QString field;
     bool inQuotes = false;

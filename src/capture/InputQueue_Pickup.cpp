@@ -30,7 +30,7 @@ void logAt(const QString& text, int32_t level)
     Debug_Code::LogMessage(text, level);
 }
 
-bool sameFolder(const QString& a, const QString& b)
+[[nodiscard]] bool sameFolder(const QString& a, const QString& b)
 {
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
@@ -47,7 +47,7 @@ QString withExtension(const QString& path, const QString& extension)
 }
 
 // Temporary files of an interrupted copy or conversion: hidden, ending ".tmp".
-bool isTemporary(const QString& name)
+[[nodiscard]] bool isTemporary(const QString& name)
 {
     return name.startsWith(u'.') && name.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive);
 }
@@ -97,12 +97,12 @@ QStringList journalLines(const QString& path, QStringList* delivery = nullptr)
 }
 
 // The journal replaced in whole (a kill leaves the old one or the new one, never half).
-bool replaceJournal(const QString& path, const QStringList& lines)
+[[nodiscard]] bool replaceJournal(const QString& path, const QStringList& lines)
 {
     return FileOps::writeWhole(path, lines.join(kCrLf).toUtf8(), nullptr);
 }
 
-bool readJournal(const QString& path, Journal* journal)
+[[nodiscard]] bool readJournal(const QString& path, Journal* journal)
 {
     const QStringList lines = journalLines(path);
     if (lines.size() < 4) return false;
@@ -119,7 +119,7 @@ bool readJournal(const QString& path, Journal* journal)
     return !journal->workName.isEmpty() && !journal->sources.isEmpty();
 }
 
-bool writeJournal(const QString& path, const QString& workName, const QStringList& sources)
+[[nodiscard]] bool writeJournal(const QString& path, const QString& workName, const QStringList& sources)
 {
     QString text = journalField(workName);
     for (const QString& source : sources) {
@@ -132,7 +132,7 @@ bool writeJournal(const QString& path, const QString& workName, const QStringLis
 }
 
 // The input file is still the one the journal names (not a new file of that name).
-bool sameAsJournal(const Journal::Source& source)
+[[nodiscard]] bool sameAsJournal(const Journal::Source& source)
 {
     const auto st = FileTimes::status(source.path);
     return st && st->size == source.size && st->modifiedNs == source.modifiedNs;

@@ -112,7 +112,7 @@ public:
     // The next pickup starts a fresh walk.
     void StopFolderWalk() { m_walker.setMaxDepth(-99); }
     // Set when the operator cancelled a choice of folder: polling is to stop.
-    bool stopRequested() const { return m_stopRequested; }
+    [[nodiscard]] bool stopRequested() const { return m_stopRequested; }
     // Files that went to "Errors" (with a line in Errors.txt) since the object was made or
     // resetErrorCount.
     int32_t errorCount() const { return m_errorCount; }
@@ -133,9 +133,10 @@ public:
     static QString JournalPath(const QString& jobFolder);
     // The delivery of the work file workName in jobFolder, recorded in its journal (an
     // earlier recorded delivery is replaced); false when it could not be written.
-    static bool RecordDelivery(const QString& jobFolder, const QString& workName, const QStringList& details);
+    [[nodiscard]] static bool RecordDelivery(const QString& jobFolder, const QString& workName,
+                                             const QStringList& details);
     // The delivery the journal records; false when there is none.
-    static bool RecordedDelivery(const QString& jobFolder, InputQueueDelivery* delivery);
+    [[nodiscard]] static bool RecordedDelivery(const QString& jobFolder, InputQueueDelivery* delivery);
     // The journal forgets its recorded delivery.
     static void ClearDelivery(const QString& jobFolder);
     // Sets a work file of jobFolder aside as a file the queue cannot take is: moved to the
@@ -145,38 +146,38 @@ public:
     static QString SetAside(const QString& jobFolder, const QString& path, const QString& reason);
     // Files of the job folder that are not work: the list of errors, the original copy,
     // temporary files.
-    static bool IsHousekeepingFile(const QString& name);
+    [[nodiscard]] static bool IsHousekeepingFile(const QString& name);
 
 private:
     struct Run;
     QString pickOnce(Run& run, bool resuming);
     void recover(Run& run);
-    bool holdsWork(const QString& jobFolder) const;
-    bool considerInputFile(Run& run, const QString& path);
-    bool takeFromWorkFolder(Run& run, const QString& path);
-    bool takeIntoWorkFolder(Run& run, const QString& path, int32_t type);
-    bool moveIn(Run& run, const QString& source, const QString& work);
+    [[nodiscard]] bool holdsWork(const QString& jobFolder) const;
+    [[nodiscard]] bool considerInputFile(Run& run, const QString& path);
+    [[nodiscard]] bool takeFromWorkFolder(Run& run, const QString& path);
+    [[nodiscard]] bool takeIntoWorkFolder(Run& run, const QString& path, int32_t type);
+    [[nodiscard]] bool moveIn(Run& run, const QString& source, const QString& work);
     // The operator's choice of files: one is taken as the walk takes it, several are
     // combined into one work TIFF. False when nothing was taken.
-    bool takeChosenFiles(Run& run);
-    bool combineChosenFiles(Run& run, const QStringList& files);
+    [[nodiscard]] bool takeChosenFiles(Run& run);
+    [[nodiscard]] bool combineChosenFiles(Run& run, const QStringList& files);
     // Converts work into target (through a temporary file) and removes work when it is
     // another file; a file that cannot be converted goes to Errors. True when target is
     // in place.
-    bool convertInWorkFolder(Run& run, const QString& work, const QString& target, int32_t type,
-                             const QString& displayName);
+    [[nodiscard]] bool convertInWorkFolder(Run& run, const QString& work, const QString& target, int32_t type,
+                                           const QString& displayName);
     // The job's copy of the original document: source copied to the place the hook gives
     // for the input file's name, dated with the image's date.
     void copyOriginal(Run& run, const QString& source, const QString& input, const QString& imageDate);
     // The last steps of a pickup once the work TIFF is whole: the work audited as in
     // progress, the input's sidecar files copied beside sidecarTarget and deleted, and the
     // input file noted as taken.
-    bool finishTaking(Run& run, const QString& input, const QString& sidecarTarget, const QString& tiff,
-                      const QString& imageDate);
+    [[nodiscard]] bool finishTaking(Run& run, const QString& input, const QString& sidecarTarget,
+                                    const QString& tiff, const QString& imageDate);
     void copySidecars(Run& run, const QString& source, const QString& work);
     void deleteSidecars(Run& run, const QString& source);
     void finishFolder(Run& run, bool resuming);
-    bool chooseFolder(Run& run);
+    [[nodiscard]] bool chooseFolder(Run& run);
     void rememberFolder(Run& run, const QString& folder);
     void recordError(Run& run, const QString& file, const QString& reason);
     // The line for a file (already shown as one line) unless Errors.txt holds it already.

@@ -61,7 +61,7 @@ void refusedPastLimits(const QString& reason, const QString& file, const QString
     moveToErrors(file, shownName, errorsFolder);
 }
 
-bool hasArea(const QSizeF& points)
+[[nodiscard]] bool hasArea(const QSizeF& points)
 {
     return points.width() >= 1 && points.height() >= 1;
 }

@@ -24,7 +24,8 @@ namespace PDF_Code {
 // window's events going while pages are rendered, and ends with "PDF Loaded" or "PDF Load
 // Failed"; Cancel stops the helpers and leaves the TIFF as it was (logged, no message).
 // The display name names the file in messages (empty: the path).
-bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution,
-                      ProgressReport* progress = nullptr, const QString& errorsFolder = QString(),
-                      const QString& displayName = QString());
+[[nodiscard]] bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution,
+                                    ProgressReport* progress = nullptr,
+                                    const QString& errorsFolder = QString(),
+                                    const QString& displayName = QString());
 } // namespace PDF_Code

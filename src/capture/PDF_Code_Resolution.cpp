@@ -39,7 +39,7 @@ double roundHalfEven(double x)
 }
 
 // The pixel count lies within the side's bounds at the resolution, both inclusive.
-bool fits(int32_t pixels, double inches, int32_t dpi)
+[[nodiscard]] bool fits(int32_t pixels, double inches, int32_t dpi)
 {
     const double exact = inches * dpi;
     return pixels >= roundHalfEven(exact * kLowFactor) && pixels <= roundHalfEven(exact * kHighFactor);

@@ -23,7 +23,7 @@ EmptyQueueStep AfterEmptyQueue(bool keepPolling, bool useAutoProfiling, bool sto
 
 // A work file ProcessFile loads: the extensions "tif", "pdf", "jpg", "bmp", "gif" and "png"
 // in any case.
-bool IsLoadableWorkFile(const QString& name);
+[[nodiscard]] bool IsLoadableWorkFile(const QString& name);
 
 // The cascaded job an empty queue switches to; empty for none ("(None)" or blank).
 QString CascadeTarget(const QString& cascadedJobName);
@@ -35,7 +35,7 @@ InputQueueJob QueueJobFor(JobSettings_Class& job, const QString& jobFolder, bool
 
 // Whether a queue run fetches the files of the job's FTP server into its input folder: the
 // job imports FTP files and names a server (not the editor's "<Enter_Servername>").
-bool FetchesFtpFiles(bool importFtpFiles, const QString& server);
+[[nodiscard]] bool FetchesFtpFiles(bool importFtpFiles, const QString& server);
 
 // Why a queue run of the current job cannot start, as the operator is told; empty when it
 // can. pollingEnabled: the job's EnableInputQueuePolling.

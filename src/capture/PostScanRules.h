@@ -56,10 +56,10 @@ void StampScannedPage(ImageControl& control);
 
 // A working file that holds no page yet: missing or empty. An unreadable file with
 // content is not such a file; it is never written over.
-bool HoldsNoPageYet(const QString& file);
+[[nodiscard]] bool HoldsNoPageYet(const QString& file);
 
 // The page (one-page file) after the last page of file, or as the file when it has none.
-bool AppendScannedPage(const QString& onePage, const QString& file, QString* error);
+[[nodiscard]] bool AppendScannedPage(const QString& onePage, const QString& file, QString* error);
 
 // The high-speed QA display's thumbnail box for page n of the batch (from 1): boxes
 // 0..3 with duplex (front and back stay in pairs), else 0..4. clearAll: every box is

@@ -23,7 +23,7 @@ public:
     // The final status text, with the bar full.
     virtual void Complete(const QString& text) = 0;
     // Cancel was pressed; a procedure that offers Cancel polls this between its steps.
-    virtual bool UserCancelled() const { return false; }
+    [[nodiscard]] virtual bool UserCancelled() const { return false; }
 
 protected:
     ProgressReport() = default;

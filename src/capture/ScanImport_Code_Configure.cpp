@@ -42,7 +42,7 @@ QString trueFalse(bool on)
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
 // Every capability of the configuration is tested first and logged.
-bool setCap(TwainControl& twain, int cap, double value, const QString& description)
+[[nodiscard]] bool setCap(TwainControl& twain, int cap, double value, const QString& description)
 {
     return SetScannerCapability(twain, cap, true, value, description, false);
 }
@@ -65,7 +65,7 @@ void setAutoSizeAndBorders(TwainControl& twain, const QString& name)
 }
 
 // A load prompt; Cancel closes the session and gives false, OK shows the hourglass.
-bool loadPrompt(TwainControl& twain, const QString& text)
+[[nodiscard]] bool loadPrompt(TwainControl& twain, const QString& text)
 {
     const QString title =
         QCoreApplication::applicationName() + QStringLiteral(" - ") + GetCurrentScannerName();
@@ -79,7 +79,7 @@ bool loadPrompt(TwainControl& twain, const QString& text)
 }
 
 // Feeder on, and the operator asked to load it; false when a prompt was cancelled.
-bool configureFeeder(TwainControl& twain, JobSettings_Class& job, CurrentDocumentState& doc)
+[[nodiscard]] bool configureFeeder(TwainControl& twain, JobSettings_Class& job, CurrentDocumentState& doc)
 {
     setCap(twain, CAP_FEEDERENABLED, 1, QStringLiteral("Feeder Enabled"));
     const bool loaded = readIfSupported(twain, CAP_FEEDERLOADED, 0) >= 1;
@@ -214,8 +214,8 @@ void configureResolution(TwainControl& twain, int32_t density)
 
 // The job's own settings, from the alarms to scan ahead; false when a load prompt was
 // cancelled.
-bool configureFromJob(TwainControl& twain, int32_t pagesToScan, CurrentDocumentState& doc,
-                      JobSettings_Class& job)
+[[nodiscard]] bool configureFromJob(TwainControl& twain, int32_t pagesToScan, CurrentDocumentState& doc,
+                                    JobSettings_Class& job)
 {
     const QString name = GetCurrentScannerName();
     const auto step = [](const auto& fn) { Trap(kScanImportCodeConfigureModule, kConfigure, fn); };

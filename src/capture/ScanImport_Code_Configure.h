@@ -22,11 +22,11 @@ QString SourceText();
 // Sends the job's scanner settings to the open session and asks the operator to load
 // paper; false only when the operator cancelled a load prompt (the session is then
 // closed). pagesToScan 0: the book-scanning restart.
-bool ConfigureScanner(TwainControl& twain, int32_t pagesToScan, CurrentDocumentState& doc);
+[[nodiscard]] bool ConfigureScanner(TwainControl& twain, int32_t pagesToScan, CurrentDocumentState& doc);
 
 // The halftone of a black-and-white job on the scanners that offer halftones by name;
 // false only after a run-time failure (logged).
-bool SetHalftones(TwainControl& twain);
+[[nodiscard]] bool SetHalftones(TwainControl& twain);
 
 // A job's brightness, threshold or contrast (0 ... 255, 128 the middle) on the scanner's
 // scale, whose half span detection found; the models' factors applied.
@@ -34,7 +34,7 @@ double ScaleToScannerRange(double value, long halfSpan);
 double ScaleToScannerRange(double value, long halfSpan, const QString& scannerName);
 
 // The current job scans in black and white.
-bool IsBlackAndWhiteJob();
+[[nodiscard]] bool IsBlackAndWhiteJob();
 
 // Writes the section of the scanner driver's settings file for the source (only for the
 // models with DriverSettingsFile), in the program's own settings folder.

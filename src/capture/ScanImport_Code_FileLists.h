@@ -9,5 +9,5 @@ namespace ScanImport_Code {
 // without regard to case: "?" stands for one character, "*" for any run, every other
 // character (the "." too) for itself. Blank entries of the list match nothing, so an
 // empty list matches no file.
-bool MatchesFileList(const QString& path, const QString& patterns);
+[[nodiscard]] bool MatchesFileList(const QString& path, const QString& patterns);
 } // namespace ScanImport_Code

@@ -18,7 +18,7 @@ QStringList words(std::initializer_list<const char*> list)
     return out;
 }
 
-bool matches(const ScannerModelRow& row, const QString& scannerName, const QString& sourceText)
+[[nodiscard]] bool matches(const ScannerModelRow& row, const QString& scannerName, const QString& sourceText)
 {
     const QString& text = row.text == T::Name ? scannerName : sourceText;
     const auto hit = [&](const QString& w) {
@@ -116,7 +116,7 @@ QList<ScannerModelRule> ModelRulesFor(const QString& scannerName, const QString&
 }
 
 namespace {
-bool byName(ScannerModelRule rule, const QString& scannerName)
+[[nodiscard]] bool byName(ScannerModelRule rule, const QString& scannerName)
 {
     return ModelRuleApplies(rule, scannerName, QString());
 }

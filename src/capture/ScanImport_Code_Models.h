@@ -54,17 +54,18 @@ struct ScannerModelRow
 // The whole table, in the order the rows are tried.
 const QList<ScannerModelRow>& ScannerModelTable();
 
-bool ModelRuleApplies(ScannerModelRule rule, const QString& scannerName, const QString& sourceText);
+[[nodiscard]] bool ModelRuleApplies(ScannerModelRule rule, const QString& scannerName,
+                                    const QString& sourceText);
 // Every rule that applies to the scanner, in table order (a rule once).
 QList<ScannerModelRule> ModelRulesFor(const QString& scannerName, const QString& sourceText);
 
 // The configuration's questions, by the scanner's name.
-bool AllowsUndefinedImageSize(const QString& scannerName);
-bool AllowsBorderDetection(const QString& scannerName);
-bool NeedsVanillaPixelFlavor(const QString& scannerName, bool memoryTransfer);
-bool SuppressWidthOffset(const QString& scannerName);
-bool IsCanonDR5020Or5080C(const QString& scannerName);
-bool IsAvisionScanner(const QString& scannerName);
-bool IsFujitsu5650Or5750(const QString& scannerName);
+[[nodiscard]] bool AllowsUndefinedImageSize(const QString& scannerName);
+[[nodiscard]] bool AllowsBorderDetection(const QString& scannerName);
+[[nodiscard]] bool NeedsVanillaPixelFlavor(const QString& scannerName, bool memoryTransfer);
+[[nodiscard]] bool SuppressWidthOffset(const QString& scannerName);
+[[nodiscard]] bool IsCanonDR5020Or5080C(const QString& scannerName);
+[[nodiscard]] bool IsAvisionScanner(const QString& scannerName);
+[[nodiscard]] bool IsFujitsu5650Or5750(const QString& scannerName);
 
 } // namespace ScanImport_Code

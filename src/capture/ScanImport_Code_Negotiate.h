@@ -28,26 +28,26 @@ inline constexpr double ImpossibleCapabilityValue = -2000;
 // ---- Source selection
 QString GetCurrentScannerName();
 void ResetCurrentScannerName();
-bool IsScannerSelected();
+[[nodiscard]] bool IsScannerSelected();
 // Makes the named source current (letter case ignored); True when it was found.
-bool SelectTwainSource(TwainControl& twain, const QString& name);
+[[nodiscard]] bool SelectTwainSource(TwainControl& twain, const QString& name);
 // Takes the source the control has as current into the current scanner and the job.
 void SetScannerName(TwainControl& twain);
 // The source-selection dialog; True when a source was chosen.
-bool SelectScanner(TwainControl& twain);
+[[nodiscard]] bool SelectScanner(TwainControl& twain);
 // Fills the job's scanner-has flags and the half spans; False when the scanner could not
 // be read.
-bool DetectScannerCapabilities(TwainControl& twain);
+[[nodiscard]] bool DetectScannerCapabilities(TwainControl& twain);
 
 // ---- Capability operations
-bool SetScannerCapability(TwainControl& twain, int capability, bool testFirst, double value,
-                          const QString& description, bool quiet);
-bool SupportsCapability(TwainControl& twain, int capability);
+[[nodiscard]] bool SetScannerCapability(TwainControl& twain, int capability, bool testFirst, double value,
+                                        const QString& description, bool quiet);
+[[nodiscard]] bool SupportsCapability(TwainControl& twain, int capability);
 double ReadCapabilityValue(TwainControl& twain, int capability, double fallback);
 double GetCapabilityDefault(TwainControl& twain, int capability, double fallback);
 // Whether the scanner really negotiates the capability (it refuses the test value and
 // offers a span of values); the half span is written to halfSpan when one is found.
-bool HasAdvancedCapability(TwainControl& twain, int capability, long& halfSpan, const QString& description,
-                           double testValue);
+[[nodiscard]] bool HasAdvancedCapability(TwainControl& twain, int capability, long& halfSpan,
+                                         const QString& description, double testValue);
 
 } // namespace ScanImport_Code

@@ -18,7 +18,7 @@ namespace ScanSessionRules {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool insertsOrReplaces(const QString& actionName)
+[[nodiscard]] bool insertsOrReplaces(const QString& actionName)
 {
     return actionName == QLatin1String("INSERT") || actionName == QLatin1String("REPLACE");
 }

@@ -18,18 +18,18 @@ namespace ScanSessionRules {
 // The job's scanner is made the current source: the control's own current source is
 // read first, and the job's is chosen when it is another. The job keeps its scanner
 // whatever the control had. False when no source is selected afterwards.
-bool SelectJobScanner(TwainControl& twain, JobSettings_Class& job);
+[[nodiscard]] bool SelectJobScanner(TwainControl& twain, JobSettings_Class& job);
 
 // Pages an earlier batch could not store stay in the session page file. A new session
 // starts that file afresh, so they are moved aside first, under a name of their own in
 // its folder ("Unstored scan pages " and the time, then "-2", "-3" ... while the name is
 // taken). keptAs: where they went, empty when there was nothing to keep. False when the
 // file could not be moved (the session must not start).
-bool MoveUnstoredPagesAside(const QString& sessionFile, const QDateTime& now, QString* keptAs);
+[[nodiscard]] bool MoveUnstoredPagesAside(const QString& sessionFile, const QDateTime& now, QString* keptAs);
 
 // A job scans in manual duplex (fronts, then the turned stack) when the scanner has
 // it, the job uses it and the job does not scan on a multi-function device.
-bool IsManualDuplex(bool scannerHasManualDuplex, bool useManualDuplex, bool useNMFD);
+[[nodiscard]] bool IsManualDuplex(bool scannerHasManualDuplex, bool useManualDuplex, bool useNMFD);
 
 // The position of the first front page of a manual-duplex session: S is a page count
 // for APPEND or a new document (the fronts follow it), and the first page itself for
@@ -43,11 +43,12 @@ QList<int> InterleavedPageOrder(int32_t pageCount, int32_t firstFront, int32_t f
 
 // Rewrites file in that order in one pass, copying the pages as they are. False, with the
 // reason, when the file does not hold both passes there or could not be rewritten.
-bool InterleaveManualDuplexPages(const QString& file, int32_t firstFront, int32_t fronts, QString* error);
+[[nodiscard]] bool InterleaveManualDuplexPages(const QString& file, int32_t firstFront, int32_t fronts,
+                                               QString* error);
 
 // Takes pages first .. first + count - 1 out of file, copying the others as they are; a
 // file left without pages is removed. Nothing to do (count below 1, no pages) is success.
-bool RemovePageRange(const QString& file, int32_t first, int32_t count, QString* error);
+[[nodiscard]] bool RemovePageRange(const QString& file, int32_t first, int32_t count, QString* error);
 
 // The start position of the first pass: the first page when it is not 0, else the page
 // count the status bar's "Count" panel shows (the number after its last blank; 0 when

@@ -37,7 +37,7 @@ public:
     // The barcode of a routing type ("Document Barcode Settings").
     static void ShowForRouting(Route_Class& route, QWidget* parent = nullptr);
 
-    bool UserCancelled() const { return m_cancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_cancelled; }
     // Value #1's mask, columns and file name, and the page count always; the argument for
     // value #1's sub folder, value #2 and the CSV controls.
     void EnableControls(bool enable);
@@ -75,7 +75,8 @@ private:
     // The controls bound to the owner's keys, in the order of the rows (those without a key
     // left out).
     QList<SettingsControlBinding> bindings(const KeyRow& keys);
-    bool load(SettingsObject& owner, const KeyRow& keys, bool jobOwner, const QString& procedure);
+    [[nodiscard]] bool load(SettingsObject& owner, const KeyRow& keys, bool jobOwner,
+                            const QString& procedure);
     void save(SettingsObject& owner, const KeyRow& keys, const QString& procedure);
 
     bool m_cancelled = true;

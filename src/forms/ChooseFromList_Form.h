@@ -21,11 +21,12 @@ public:
     ~ChooseFromList_Form() override;
 
     // Shows the list modally; true unless the operator cancelled.
-    bool ShowDialog(const QString& caption, const QString& listTooltip, const QStringList& items,
-                    const QStringList& preselectedNames, const QList<int32_t>& preselectedIndexes,
-                    bool allowMultiSelect, const QString& frameCaption = QString());
+    [[nodiscard]] bool ShowDialog(const QString& caption, const QString& listTooltip,
+                                  const QStringList& items, const QStringList& preselectedNames,
+                                  const QList<int32_t>& preselectedIndexes, bool allowMultiSelect,
+                                  const QString& frameCaption = QString());
 
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     // The text of the current item of the list in use ("" when there is none).
     QString SelectedValue() const;
     QStringList SelectedNames() const;
@@ -41,7 +42,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void finish(bool ok);

@@ -73,12 +73,12 @@ public:
     }
 
     // The file-open dialog; true unless cancelled.
-    bool OpenFile(QWidget* owner, int32_t flags);
+    [[nodiscard]] bool OpenFile(QWidget* owner, int32_t flags);
     // OpenFile with multi-selection.
-    bool OpenFiles(QWidget* owner, int32_t flags);
+    [[nodiscard]] bool OpenFiles(QWidget* owner, int32_t flags);
     // The file-save dialog (asking before a file is overwritten when overwritePrompt is
     // set); records the filter chosen. True unless cancelled.
-    bool SaveFile(QWidget* owner, bool overwritePrompt);
+    [[nodiscard]] bool SaveFile(QWidget* owner, bool overwritePrompt);
     // The folder chooser started at startFolder; the chosen folder, or "" when cancelled.
     // (The chooser has no tree to expand; autoExpand is accepted for the callers.)
     QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder,
@@ -94,7 +94,7 @@ public:
     void setDefaultExtension(const QString& v) { m_defaultExtension = v; }
     const QString& FileTitle() const { return m_fileTitle; }
     void setFileTitle(const QString& v) { m_fileTitle = v; }
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     void setUserCancelled(bool v) { m_userCancelled = v; }
 
     // The name filters the Qt dialog shows, one per filter ("Description (*.tif *.tiff)").
@@ -107,7 +107,7 @@ private:
         QString mask;
     };
     void ensureFilter();
-    bool runFileDialog(QWidget* owner, int32_t flags, bool save);
+    [[nodiscard]] bool runFileDialog(QWidget* owner, int32_t flags, bool save);
 
     QList<Filter> m_filters;
     QString m_filePath;

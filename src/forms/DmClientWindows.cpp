@@ -128,7 +128,7 @@ namespace {
 class DmClientWindows final : public HummingbirdDm::ClientWindows
 {
 public:
-    bool EditProfile(HummingbirdDm::ProfileFormData& data, bool readOnly) override
+    [[nodiscard]] bool EditProfile(HummingbirdDm::ProfileFormData& data, bool readOnly) override
     {
         DmProfile_Form form(data, readOnly, QApplication::activeWindow());
         if (ShowModal(form) != QDialog::Accepted) return false;

@@ -48,7 +48,7 @@ public:
                   QWidget* parent = nullptr);
 
     // Selects the row of that document number; false when the list has none.
-    bool selectDocument(int32_t number);
+    [[nodiscard]] bool selectDocument(int32_t number);
     // The number of the selected document, 0 when none is selected.
     int32_t selectedDocument() const;
 

@@ -43,7 +43,7 @@ int portNumber(const QString& text)
     return ok && port > 0 && port <= 65535 ? port : 0;
 }
 
-bool isTextFile(const QString& name)
+[[nodiscard]] bool isTextFile(const QString& name)
 {
     return name.endsWith(QLatin1String(".TXT"), Qt::CaseInsensitive);
 }

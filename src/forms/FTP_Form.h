@@ -42,8 +42,8 @@ public:
     explicit FTPStatus_Window(const QString& text, QWidget* parent = nullptr);
 
     // Bar to value of maximum (0: a busy bar); events processed. False once Cancel was pressed.
-    bool Progress(int64_t value, int64_t maximum);
-    bool Cancelled() const { return m_cancelled; }
+    [[nodiscard]] bool Progress(int64_t value, int64_t maximum);
+    [[nodiscard]] bool Cancelled() const { return m_cancelled; }
 
     QLabel* lblStatus = nullptr;
     QProgressBar* prgProgress = nullptr;
@@ -68,12 +68,12 @@ public:
     // Put (fileToPut given) or get (fileToPut empty); see the top of this file. A put is
     // true when the file is stored on the server. A get is true when at least one file
     // was fetched.
-    static bool TransferFiles(const QString& server, const QString& port, const QString& user,
-                              const QString& password, const QString& remoteFolder,
-                              const QString& localFolder, const QString& fileToPut,
-                              const Ftp::Security& security = Ftp::Security(),
-                              const QByteArray& temporaryName = QByteArray(),
-                              const Ftp::PutNaming& naming = Ftp::PutNaming());
+    [[nodiscard]] static bool TransferFiles(const QString& server, const QString& port, const QString& user,
+                                            const QString& password, const QString& remoteFolder,
+                                            const QString& localFolder, const QString& fileToPut,
+                                            const Ftp::Security& security = Ftp::Security(),
+                                            const QByteArray& temporaryName = QByteArray(),
+                                            const Ftp::PutNaming& naming = Ftp::PutNaming());
 
     // Keeps the values the Transfer button uses.
     void SetupForm(const QString& server, const QString& port, const QString& user, const QString& password,

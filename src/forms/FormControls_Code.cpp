@@ -29,7 +29,7 @@ QString keyFor(const QWidget& window, const QString& key)
 }
 
 // The rectangle of the grid's current cell in the coordinates of the editor's parent.
-bool currentCellRect(const QTableWidget& grid, const QWidget& editor, QRect* rect)
+[[nodiscard]] bool currentCellRect(const QTableWidget& grid, const QWidget& editor, QRect* rect)
 {
     const int row = grid.currentRow();
     const int column = grid.currentColumn();
@@ -48,7 +48,7 @@ QString cellText(const QTableWidget& grid)
     return item ? item->text() : QString();
 }
 
-bool showsHorizontalScrollBar(const QTreeWidget& view)
+[[nodiscard]] bool showsHorizontalScrollBar(const QTreeWidget& view)
 {
     if (view.horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) return false;
     return view.header()->length() > view.viewport()->width();

@@ -44,8 +44,9 @@ void MSHFlexGridComboEdit(QTableWidget& grid, QComboBox& box, int32_t keyCode);
 // the heading included when firstRow is 0; with skipHidden, columns of width 0 stay
 // out; with spreadExtra the free width is shared among those columns. False when an
 // error was logged.
-bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t firstRow, int32_t firstColumn,
-                                   int32_t lastColumn, int32_t rowLimit, bool skipHidden, bool spreadExtra);
+[[nodiscard]] bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t firstRow,
+                                                 int32_t firstColumn, int32_t lastColumn, int32_t rowLimit,
+                                                 bool skipHidden, bool spreadExtra);
 
 // The list view's column (from 1) takes the width the other columns leave, less
 // extraWidth (twips), but not less than minimumWidth (twips), and no wider than lets
@@ -55,11 +56,11 @@ void ListView_SetFullColumnWidth(QTreeWidget& listView, int32_t column, int32_t 
 
 // The button's enabled state when (x, y), in the coordinates of the button's parent,
 // lies on it (edges included); false otherwise.
-bool CursorOverEnabledButton(const QWidget& button, int32_t x, int32_t y);
+[[nodiscard]] bool CursorOverEnabledButton(const QWidget& button, int32_t x, int32_t y);
 // The role of a tree item's column 0 that holds its key.
 constexpr int TreeNodeKeyRole = Qt::UserRole;
 // True when an item of the tree holds that key (exact match).
-bool TreeNodeExists(const QTreeWidget& tree, const QString& key);
+[[nodiscard]] bool TreeNodeExists(const QTreeWidget& tree, const QString& key);
 // The number of top-level items whose column 0 is checked.
 int32_t CountCheckedListItems(const QTreeWidget& listView);
 

@@ -30,7 +30,7 @@ int TwipsToPixels(int32_t twips);
 
 // ---- Placing windows -----------------------------------------------------------------
 
-bool IsSizeableWindow(const QWidget& window);
+[[nodiscard]] bool IsSizeableWindow(const QWidget& window);
 
 // The position a window takes on one axis: centred (but not below 0) when saved is -1,
 // or when saved lies beyond screenExtent and there is exactly one screen; otherwise
@@ -49,9 +49,9 @@ void CentreFormOverForm(QWidget& window, QWidget& mainWindow);
 // when none exists.
 QWidget* LoadedForm(const QString& name);
 // True when a top-level window with that objectName exists (compared without regard to case).
-bool IsFormLoaded(const QString& name);
+[[nodiscard]] bool IsFormLoaded(const QString& name);
 // Whether the first top-level window of that name is visible; false when none exists.
-bool IsFormVisible(const QString& name);
+[[nodiscard]] bool IsFormVisible(const QString& name);
 // Lets pending window events run n times.
 void DoEventsTimes(int n);
 
@@ -59,8 +59,8 @@ void DoEventsTimes(int n);
 
 // Whether a scroll area (item view, text edit, ...) shows its vertical or horizontal
 // scroll bar; false for any other widget.
-bool HasVerticalScrollBar(const QWidget& control);
-bool HasHorizontalScrollBar(const QWidget& control);
+[[nodiscard]] bool HasVerticalScrollBar(const QWidget& control);
+[[nodiscard]] bool HasHorizontalScrollBar(const QWidget& control);
 // Width of a vertical scroll bar, and the height of a window caption, in twips.
 int32_t GetScrollBarWidth();
 int32_t GetCaptionHeight();
@@ -85,6 +85,6 @@ void SurroundWithShape(const QWidget& control, QFrame& shape);
 // Screen position (twips) of the top-left corner of frame, a control inside window.
 QPoint GetFrameScreenOrigin(const QWidget& window, const QWidget& frame);
 // True when the screen point (x, y), in twips, lies in frame (edges included).
-bool IsPointInFrame(const QWidget& window, const QWidget& frame, int32_t x, int32_t y);
+[[nodiscard]] bool IsPointInFrame(const QWidget& window, const QWidget& frame, int32_t x, int32_t y);
 
 } // namespace Form_Code

@@ -8,7 +8,7 @@
 
 namespace Form_Code {
 namespace {
-bool isDigit(int32_t key)
+[[nodiscard]] bool isDigit(int32_t key)
 {
     return key >= '0' && key <= '9';
 }
@@ -19,7 +19,7 @@ int32_t swallow(bool beep)
     return 0;
 }
 
-bool signAllowedAt(int32_t key, const EntryState& entry)
+[[nodiscard]] bool signAllowedAt(int32_t key, const EntryState& entry)
 {
     return key == KeyCode::Minus && entry.caret == 0 && !entry.text.startsWith(u'-');
 }

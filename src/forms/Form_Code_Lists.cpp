@@ -18,7 +18,7 @@ namespace Form_Code {
 namespace {
 const QString kFormCodeListsModule = QStringLiteral("Form_Code");
 
-bool isBlank(const QString& text)
+[[nodiscard]] bool isBlank(const QString& text)
 {
     return Common_Functions::TrimBlanks(text).isEmpty();
 }
@@ -226,7 +226,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) apply();
         return QObject::eventFilter(watched, event);

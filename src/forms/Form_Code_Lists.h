@@ -32,12 +32,12 @@ QStringList GetSelectedListItems(const QListWidget& box);
 QList<int32_t> GetSelectedListIndexes(const QListWidget& box);
 
 // Selects the first item equal to text; true when found.
-bool SelectListItem(QListWidget& box, const QString& text, CompareMode mode);
+[[nodiscard]] bool SelectListItem(QListWidget& box, const QString& text, CompareMode mode);
 // SelectListItem for each text, from the last to the first; true when every text was found.
-bool SelectListItems(QListWidget& box, const QStringList& texts, CompareMode mode);
+[[nodiscard]] bool SelectListItems(QListWidget& box, const QStringList& texts, CompareMode mode);
 // Selects the items at the positions, from the last position in the list to the first;
 // stops with false at the first position that is not an item's. Errors are logged.
-bool ListBox_CheckIndexes(QListWidget& box, const QList<int32_t>& positions);
+[[nodiscard]] bool ListBox_CheckIndexes(QListWidget& box, const QList<int32_t>& positions);
 // Removes the current item, if there is one.
 void ListBox_RemoveSelected(QListWidget& box);
 
@@ -50,8 +50,8 @@ void SelectOrAddListItem(QListWidget& box, const QString& text, CompareMode mode
 // case when altText is given; else, for defaultIndex 0 on an editable box, no item and
 // the box shows text; else the item at defaultIndex (-1: none). False unless text was
 // found. A defaultIndex that is no item's selects the first item.
-bool SelectComboItem(QComboBox& box, const QString& text, const QString& altText, int32_t defaultIndex,
-                     CompareMode mode);
+[[nodiscard]] bool SelectComboItem(QComboBox& box, const QString& text, const QString& altText,
+                                   int32_t defaultIndex, CompareMode mode);
 
 // Control arrays.
 void SetAllChecked(const QList<QAction*>& items, bool checked);

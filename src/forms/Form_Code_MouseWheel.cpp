@@ -13,7 +13,7 @@ public:
     QPointer<QWidget> window;
     MouseWheelTarget* target = nullptr;
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Wheel || !event->spontaneous() || !window || !target) return false;
         auto* widget = qobject_cast<QWidget*>(watched);

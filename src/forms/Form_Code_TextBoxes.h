@@ -21,7 +21,7 @@ void TextBox_InsertText(QLineEdit& box, const QString& text, bool setFocus);
 // decimal places and rounded to the nearest whole number (halves to even).
 // False when the text is not a plain number (Common_Functions::IsPlainNumber) or the
 // percentage lies outside 32 bits.
-bool PercentageOfText(const QString& text, int32_t* percentage);
+[[nodiscard]] bool PercentageOfText(const QString& text, int32_t* percentage);
 
 // A percentage stored in hundredths as its percent box shows it: 9000 as "90", 1250 as
 // "12.5" (under the program's locale).
@@ -36,14 +36,14 @@ void CheckPercentageMatches(QLineEdit& percentBox, QSpinBox& upDown);
 // As CheckPercentageMatches, but a text that is not a number and a percentage outside
 // the spin box's range are reported to the operator and the focus goes back to the
 // box. True when the box is empty or its percentage was accepted.
-bool CheckValidPercentage(QLineEdit& percentBox, QSpinBox& upDown);
+[[nodiscard]] bool CheckValidPercentage(QLineEdit& percentBox, QSpinBox& upDown);
 
 // The folder chooser started at path, or at firstDefault when path is empty, or at
 // secondDefault when both are; a chosen folder replaces path. True unless cancelled.
-bool FolderDialogForString(QString& path, const QString& firstDefault, const QString& secondDefault,
-                           const QString& title, QWidget* owner);
+[[nodiscard]] bool FolderDialogForString(QString& path, const QString& firstDefault,
+                                         const QString& secondDefault, const QString& title, QWidget* owner);
 // FolderDialogForString on the box's text; the text is written back in every case.
-bool FolderDialogForTextBox(QLineEdit& box, const QString& firstDefault, const QString& secondDefault,
-                            const QString& title, QWidget* owner);
+[[nodiscard]] bool FolderDialogForTextBox(QLineEdit& box, const QString& firstDefault,
+                                          const QString& secondDefault, const QString& title, QWidget* owner);
 
 } // namespace Form_Code

@@ -67,7 +67,7 @@ QList<QWidget*> childWindows(const QWidget* parent)
 }
 
 // One window's title against the pattern; a title seen is logged.
-bool titleMatches(const QString& windowTitle, const QString& pattern, QString& title)
+[[nodiscard]] bool titleMatches(const QString& windowTitle, const QString& pattern, QString& title)
 {
     const QString text = windowTitle.left(255);
     if (text.isEmpty()) return false;
@@ -77,7 +77,7 @@ bool titleMatches(const QString& windowTitle, const QString& pattern, QString& t
     return true;
 }
 
-bool searchBelow(const QString& pattern, QString& title, const QWidget* parent)
+[[nodiscard]] bool searchBelow(const QString& pattern, QString& title, const QWidget* parent)
 {
     for (QWidget* w : childWindows(parent)) {
         if (searchBelow(pattern, title, w)) return true;
@@ -87,7 +87,7 @@ bool searchBelow(const QString& pattern, QString& title, const QWidget* parent)
 }
 
 // Other programs' windows, as the display lists them; nothing without an X display.
-bool searchDisplay(const QString& pattern, QString& title)
+[[nodiscard]] bool searchDisplay(const QString& pattern, QString& title)
 {
     QStringList titles;
     if (!WindowList::topLevelTitles(&titles, nullptr)) return false;

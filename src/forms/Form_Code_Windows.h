@@ -18,12 +18,13 @@ namespace Form_Code {
 
 // True when the whole text matches the like-pattern (letter case ignored); a pattern
 // with an unclosed "[" matches nothing.
-bool TextIsLike(const QString& text, const QString& pattern);
+[[nodiscard]] bool TextIsLike(const QString& text, const QString& pattern);
 
 // Searches the windows below parent (null: all of the program's windows); true and the
 // title of the first window whose title matches the pattern. Each non-empty title seen
 // is logged at level 16.
-bool FindWindowTextLike(const QString& pattern, QString& title, const QWidget* parent = nullptr);
+[[nodiscard]] bool FindWindowTextLike(const QString& pattern, QString& title,
+                                      const QWidget* parent = nullptr);
 // FindWindowTextLike with every "%" of the pattern read as "*"; the title found, or "".
 QString FindWindowTitleLike(const QString& pattern);
 // Sleeps 2 seconds, then, while a window whose title matches is open, lets pending

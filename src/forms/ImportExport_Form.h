@@ -41,12 +41,12 @@ public:
     void SetExportMode(const QString& defaultPath);
     void SetImportMode(const QString& defaultPath);
 
-    bool ExportMode() const { return m_exportMode; }
+    [[nodiscard]] bool ExportMode() const { return m_exportMode; }
     // The chosen folder (export) or file (import).
     const QString& ChosenPath() const { return m_chosenPath; }
     // The export file name in force ("" until applied).
     const QString& AppliedExportFileName() const { return m_exportFileName; }
-    bool ClearExistingFile() const { return m_clearExistingFile; }
+    [[nodiscard]] bool ClearExistingFile() const { return m_clearExistingFile; }
     // What the action button would do (kind-list entry, marked items, "also" boxes).
     SettingsTransfer& Transfer() { return *m_transfer; }
 
@@ -88,13 +88,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setMode(bool exportMode, const QString& defaultPath);
-    bool chosenPathExists() const;
+    [[nodiscard]] bool chosenPathExists() const;
     void enableSelectionControls(bool on);
-    bool loadFromFile();
+    [[nodiscard]] bool loadFromFile();
     void fillTree(QTreeWidget* tree, bool fromFile);
     void selectItem(const QString& key, const QString& groupKey, const QString& text);
     void selectSourceNode(QTreeWidgetItem* node);
@@ -107,7 +107,7 @@ private:
     void makeProgress();
     void exportToFolder();
     void importSettings();
-    bool mainFileName(QString* name) const;
+    [[nodiscard]] bool mainFileName(QString* name) const;
     QString exportFilePath() const;
 
     std::unique_ptr<SettingsTransfer> m_transfer;

@@ -27,7 +27,8 @@ public:
 
     // Fills both lists and the combo (unsupportedAs: an image-type code, -1 for "(Don't
     // Import)") and shows the window modally; true unless cancelled.
-    bool ShowDialog(const QStringList& importFiles, const QStringList& deleteFiles, int32_t unsupportedAs);
+    [[nodiscard]] bool ShowDialog(const QStringList& importFiles, const QStringList& deleteFiles,
+                                  int32_t unsupportedAs);
 
     QStringList ImportFiles() const;
     QStringList DeleteFiles() const;

@@ -56,7 +56,7 @@ template <typename F> bool step(F&& f)
 }
 
 // The job's import window opens its document through ODMA.
-bool importsThroughOdma()
+[[nodiscard]] bool importsThroughOdma()
 {
     JobSettings_Class* job = RequireSettings().CurrentJob();
     return job && job->ImportFromEDRMS() && job->IntegrationType() == QLatin1String("ODMA");

@@ -62,11 +62,11 @@ public:
     void ShowDialog(int32_t insertBeforePage, bool insertAllowed);
 
     // True until a file was chosen.
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     // True while an import runs.
-    bool StillProcessing() const { return m_stillProcessing; }
+    [[nodiscard]] bool StillProcessing() const { return m_stillProcessing; }
     // Pages were imported into the working document.
-    bool Imported() const { return m_imported; }
+    [[nodiscard]] bool Imported() const { return m_imported; }
 
     void Import_Button_Click();
     void Cancel_Button_Click();
@@ -86,7 +86,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The page to insert before, or 0 to append; -1 when the page box was refused (the
@@ -102,7 +102,7 @@ private:
     // that can be read go in, the others are left out and listed in the request with
     // their reason. False when cancelled or when nothing could be combined (the operator
     // was told).
-    bool combineFiles(const QStringList& files, ImportRequest* request);
+    [[nodiscard]] bool combineFiles(const QStringList& files, ImportRequest* request);
     // Tells the operator in one message which chosen files were left out and why, and
     // which were cut short.
     void reportBatch(const ImportRequest& request, qsizetype chosen);

@@ -16,7 +16,7 @@
 namespace InputZoomRules {
 
 namespace {
-bool readNumber(const QString& text, double* value)
+[[nodiscard]] bool readNumber(const QString& text, double* value)
 {
     bool ok = false;
     const double v = QLocale::c().toDouble(text, &ok);
@@ -24,7 +24,7 @@ bool readNumber(const QString& text, double* value)
     return ok;
 }
 
-bool isDigit(int32_t key)
+[[nodiscard]] bool isDigit(int32_t key)
 {
     return key >= '0' && key <= '9';
 }

@@ -85,7 +85,7 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();

@@ -31,12 +31,12 @@ public:
     void Show();
 
     // True while the window is loaded.
-    static bool OCRFormOpen();
+    [[nodiscard]] static bool OCRFormOpen();
     // The accepted text's file: "ocroutput.txt" in the cache folder.
     static QString AdHocOCRTextPath();
 
     int32_t PageCount() const { return m_pageCount; }
-    bool Running() const { return m_running; }
+    [[nodiscard]] bool Running() const { return m_running; }
 
     QLineEdit* FilePath_TextBox = nullptr;
     QLineEdit* StartPage_TextBox = nullptr;

@@ -10,14 +10,14 @@ namespace ItemDelete {
 // True when the item may go: not "_Default" (without regard to case; the refusal is shown)
 // and the operator answered Yes to "Are you sure you want to delete " + kind + " " + name + "?"
 // (asked with the question icon unless questionIcon is false).
-bool ConfirmItemDelete(const QString& kind, const QString& name, bool questionIcon = true);
+[[nodiscard]] bool ConfirmItemDelete(const QString& kind, const QString& name, bool questionIcon = true);
 
 // True when name is the built-in entry (compared as cs says): "You are not allowed to delete
 // the default entry from the list" is shown.
-bool RefusedAsBuiltIn(const QString& name, const QString& builtInName,
-                      Qt::CaseSensitivity cs = Qt::CaseSensitive);
+[[nodiscard]] bool RefusedAsBuiltIn(const QString& name, const QString& builtInName,
+                                    Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // The question with OK and Cancel and the exclamation icon; true on OK.
-bool ConfirmedWithOk(const QString& question, bool cancelIsDefault);
+[[nodiscard]] bool ConfirmedWithOk(const QString& question, bool cancelIsDefault);
 
 } // namespace ItemDelete

@@ -22,7 +22,8 @@ public:
     // Shows the values modally; true when OK was pressed (the values below then hold
     // what the operator confirmed), false when cancelled. The values stay as given
     // until OK takes the boxes.
-    bool Prompt(const QString& outputFolder, const QString& baseFileName, const QString& nextNumber);
+    [[nodiscard]] bool Prompt(const QString& outputFolder, const QString& baseFileName,
+                              const QString& nextNumber);
 
     QString DefaultOutputFolder() const;
     QString ImageBaseFilename() const;
@@ -47,7 +48,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDefaults();

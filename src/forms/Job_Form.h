@@ -87,12 +87,12 @@ public:
 
     // Shows the window modally for an action ("", "INSERT", "APPEND" or "REPLACE") with the
     // boxes filled; true when a scan or an import ran from it.
-    bool ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan);
+    [[nodiscard]] bool ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan);
     // Shows the window modally for a new document. Mode 0 locks the job list; 1 hides New,
     // Copy and Delete, locks the job list and every settings frame but Scan and Output; 2
     // as 1 with the job list usable; any other no restriction. pagesToScan 0: the current
     // job's own count.
-    bool ShowRestricted(int32_t restrictionType, int32_t pagesToScan);
+    [[nodiscard]] bool ShowRestricted(int32_t restrictionType, int32_t pagesToScan);
     static constexpr int32_t NoRestriction = -1;
 
     // The pages a scan of this job asks for: its PagesToScan (at least 1) when it feeds
@@ -115,9 +115,9 @@ public:
     void LoadSettings();
     // Validates and writes every tab into the current job and stores it; true when saved.
     // The Save button checks the folders; the actions do not.
-    bool SaveSettings_Click(bool checkFolders);
+    [[nodiscard]] bool SaveSettings_Click(bool checkFolders);
     // Creates a job named by the operator, empty or as a copy of another; true when made.
-    bool AddJob(const QString& copyFromName);
+    [[nodiscard]] bool AddJob(const QString& copyFromName);
     void New_Button_Click();
     void Copy_Button_Click();
     void Delete_Button_Click();
@@ -399,7 +399,7 @@ public:
 
     // A document-management start mode (a library document edited, or batch mode): the
     // editor withdraws the destinations, imports and profiling choices the library takes.
-    static bool InDocumentManagementMode();
+    [[nodiscard]] static bool InDocumentManagementMode();
 
     // The key the window keeps its position under.
     static constexpr const char* PositionKey = "Actions";
@@ -419,20 +419,20 @@ public:
 protected:
     // The window keeps its position under "Actions" whichever way it closes.
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
+    [[nodiscard]] bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
     void applyRestriction(int32_t restrictionType);
     // The job a SCAN or IMPORT start named becomes the current job; true when it did.
-    bool takeStartModeJob();
+    [[nodiscard]] bool takeStartModeJob();
     void fillJobList();
     // The window shows the current job: its name, its tabs, its import buttons and, with
     // countFromJob and unless the action is an insert or a replace, its pages to scan.
     void showCurrentJob(bool countFromJob);
     void makeCurrentJob(const QString& name);
     void showImportButtons();
-    bool runImport(const ImportCall& call, const QString& procedure);
+    [[nodiscard]] bool runImport(const ImportCall& call, const QString& procedure);
 
     // Tab building (one grid per tab frame) and the rules of the tabs.
     QGroupBox* addTab(int index, const QString& caption, const QString& frameCaption);
@@ -452,7 +452,7 @@ private:
     void saveDestinations(JobSettings_Class& job);
     // Reads the current source's capabilities into the edited job (the stored job keeps
     // its flags until Save); false, with the message shown once, when they could not be read.
-    bool detectCapabilities(const QString& failureMessage);
+    [[nodiscard]] bool detectCapabilities(const QString& failureMessage);
     // The scanner box and the current source for the job being shown: the job's scanner
     // becomes the current source and, when that marks it changed, its capabilities are read
     // into the edited job; a job without a scanner (or not scanning) shows the current one.
@@ -473,7 +473,7 @@ private:
     void auditStampTypeClicked();
     void cmdAdvancedOptions_Click();
     // The save's validations; false (with the message shown) when the save must stop.
-    bool validateBeforeSave();
+    [[nodiscard]] bool validateBeforeSave();
 
     TwainControl* m_twain = nullptr;
     ScanCall m_scan;

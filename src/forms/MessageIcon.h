@@ -12,7 +12,7 @@ class QWidget;
 namespace MessageIcon {
 // Puts the icon into label and shows it, or hides the label for a value without an icon.
 // True when an icon is shown.
-bool Apply(QLabel& label, int32_t style);
+[[nodiscard]] bool Apply(QLabel& label, int32_t style);
 // Makes the icon and message labels of a message window (objectNames "Icon_Image" and
 // "Message_Label"); the message wraps and is at least minimumWidth pixels wide.
 void CreateLabels(QWidget& window, QLabel*& icon, QLabel*& message, int minimumWidth);

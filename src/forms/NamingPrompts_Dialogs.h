@@ -12,7 +12,7 @@ public:
     explicit NamingPrompts_Dialogs(QWidget* owner = nullptr) : m_owner(owner) {}
 
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
-    bool SaveFile(const SaveFileRequest& request, QString* chosenPath) override;
+    [[nodiscard]] bool SaveFile(const SaveFileRequest& request, QString* chosenPath) override;
 
 private:
     QWidget* m_owner;

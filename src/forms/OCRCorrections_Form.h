@@ -62,7 +62,7 @@ private:
     void setBackButtons(bool enabled);
     void setForwardButtons(bool enabled);
     int32_t storedCount() const;
-    bool questionable(int32_t entry) const;
+    [[nodiscard]] bool questionable(int32_t entry) const;
 
     void Accept_Button_Click(bool acceptAll);
     void Erase_Button_Click();

@@ -12,7 +12,7 @@ class QString;
 namespace OcrPageRange {
 // True when the boxes hold a range of pages 1..pageCount with start <= end; otherwise the
 // message is shown and the box at fault gets the focus.
-bool Check(QLineEdit& startBox, QLineEdit& endBox, qlonglong pageCount);
+[[nodiscard]] bool Check(QLineEdit& startBox, QLineEdit& endBox, qlonglong pageCount);
 // The pages a run can read: under a batch-scanning job the selected pages (none selected
 // shows "There are no pages selected for OCR" and sets *noneSelected), else the file's pages.
 int32_t PagesToRead(const QString& file, bool* noneSelected);

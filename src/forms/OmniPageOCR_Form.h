@@ -29,7 +29,7 @@ public:
     // Loads the window and shows it modally until Accept, Reject or its close box.
     void Show();
     // True while the window is loaded.
-    static bool OCRFormOpen();
+    [[nodiscard]] static bool OCRFormOpen();
     // The working copy the engine reads: "omnipageocr.tif" in the cache folder.
     static QString WorkCopyPath();
 

@@ -8,6 +8,6 @@
 namespace Form_Code {
 
 // True when the desktop took it.
-bool OpenOnDesktop(const QString& path);
+[[nodiscard]] bool OpenOnDesktop(const QString& path);
 
 } // namespace Form_Code

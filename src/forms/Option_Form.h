@@ -115,7 +115,7 @@ public:
     void InitialiseAuditDatabase_Button_Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildViewerTab();
@@ -133,8 +133,8 @@ private:
     void applySMTPHint();
     void Browse_Config_Button_Click();
     void Browse_Kodak_Button_Click();
-    bool askAdminPassword();
-    bool reinitialiseAuditDatabase(const QString& database, const QString& backupName);
+    [[nodiscard]] bool askAdminPassword();
+    [[nodiscard]] bool reinitialiseAuditDatabase(const QString& database, const QString& backupName);
 
     MainWindowLink m_link;
     QList<SettingsControlBinding> m_rootBindings;

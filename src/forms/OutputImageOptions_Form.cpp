@@ -54,7 +54,7 @@ SettingsBinding::Guard outputStep(const QString& proc)
 {
     return [proc](const std::function<void()>& step) { Trap(kOutputOptionsModule, proc, step); };
 }
-bool isOcrTextType(const QString& type)
+[[nodiscard]] bool isOcrTextType(const QString& type)
 {
     return type == u"RTF" || type == u"TXT" || type == u"XLS";
 }

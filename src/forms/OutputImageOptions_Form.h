@@ -36,7 +36,7 @@ public:
     // Checks the two folder groups and writes every control to the job; false (nothing
     // written, the window stays open) when a checked folder is blank, a folder question was
     // cancelled or a folder could not be made.
-    bool SaveSettings();
+    [[nodiscard]] bool SaveSettings();
 
     // Pages
     QRadioButton* optMultiPage = nullptr;
@@ -95,7 +95,7 @@ private:
     void applyTextSearchableRule();
     void copyBoxClicked(QCheckBox* clicked, QCheckBox* other);
     // The checks of one folder group; false refuses the save.
-    bool checkFolder(QLineEdit* box, const QString& name);
+    [[nodiscard]] bool checkFolder(QLineEdit* box, const QString& name);
 
     // Every control and the job property it shows, loaded and saved in this order; the
     // rules between them run when the controls before them are loaded.

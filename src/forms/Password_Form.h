@@ -38,23 +38,23 @@ public:
     // With LoginModeMarker as the first expected password the operator types a login
     // (User_Textbox) and a password (Password_TextBox) instead, read by the caller after
     // a True result; a blank login warns and asks again within the same limit.
-    bool EnterPasswords(const QStringList& users, const QStringList& expected, const QString& caption,
-                        int32_t maxAttempts);
+    [[nodiscard]] bool EnterPasswords(const QStringList& users, const QStringList& expected,
+                                      const QString& caption, int32_t maxAttempts);
     // EnterPasswords with one user.
-    bool EnterPassword(const QString& user, const QString& expected, const QString& caption,
-                       int32_t maxAttempts);
+    [[nodiscard]] bool EnterPassword(const QString& user, const QString& expected, const QString& caption,
+                                     int32_t maxAttempts);
     // Asks for the user's current password (currentCaption, 3 tries; nothing is asked
     // when it is blank), then for a new one typed twice (newCaption) until both agree or
     // the operator cancels. True with the new password in NewPassword().
-    bool ChangePassword(const QString& user, const QString& currentPassword, const QString& currentCaption,
-                        const QString& newCaption);
+    [[nodiscard]] bool ChangePassword(const QString& user, const QString& currentPassword,
+                                      const QString& currentCaption, const QString& newCaption);
     // True when the last entry was cancelled or failed.
-    bool UserCancelled() const { return m_cancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_cancelled; }
     // The password typed by the last successful ChangePassword.
     const QString& NewPassword() const { return m_newPassword; }
 
     // Equal texts, compared in a time that depends only on their lengths.
-    static bool PasswordsMatch(const QString& typed, const QString& expected);
+    [[nodiscard]] static bool PasswordsMatch(const QString& typed, const QString& expected);
 
     // The warning of a wrong password: the user, then "Please try again." or, on the last
     // attempt, "Access Denied!", and the Caps Lock warning when it is on.
@@ -80,7 +80,7 @@ private:
     // Every entry starts here: marks it cancelled, sets the caption, fills the user list,
     // clears the boxes and shows the login box or the confirmation row as asked.
     void setUp(const QStringList& users, const QString& caption, bool loginMode, bool confirmRow);
-    bool enterLogin(int32_t maxAttempts);
+    [[nodiscard]] bool enterLogin(int32_t maxAttempts);
 
     bool m_cancelled = true;
     QString m_newPassword;

@@ -41,7 +41,7 @@ public:
 
     // Builds the preview; false (with the message shown) when the value is blank or the
     // generator refused it.
-    bool PreviewBarcode();
+    [[nodiscard]] bool PreviewBarcode();
     // Prints the sheets (the "&Print Barcode" button).
     void PrintBarcode();
     // Stores the window into the current definition (the "&Save Barcode" button).
@@ -84,7 +84,7 @@ public:
     static constexpr const char* PositionKey = "PrintBarcode";
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Saves the settings, makes the selection the current definition and loads it.
@@ -99,7 +99,7 @@ private:
     // Writes the window into the definition (with its automatic saving on for the writes).
     void storeInto(Barcode_Class& barcode);
     // True when a setting the print run compares differs from the definition.
-    bool printSettingsDiffer(Barcode_Class& barcode);
+    [[nodiscard]] bool printSettingsDiffer(Barcode_Class& barcode);
     void printSheets();
     // Disables the buttons and shows the hourglass while a command runs.
     template <typename Fn> void runCommand(Fn&& fn);

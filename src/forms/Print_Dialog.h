@@ -48,9 +48,9 @@ public:
     void SelectRange(int option);
 
     // The page printers of the three annotation options.
-    bool PrintPagePlain(int32_t page, PagePrinter& printer);
-    bool lxPrintAllAnnotations(int32_t page, PagePrinter& printer);
-    bool PrintPageAsDisplayed(int32_t page, PagePrinter& printer);
+    [[nodiscard]] bool PrintPagePlain(int32_t page, PagePrinter& printer);
+    [[nodiscard]] bool lxPrintAllAnnotations(int32_t page, PagePrinter& printer);
+    [[nodiscard]] bool PrintPageAsDisplayed(int32_t page, PagePrinter& printer);
 
     QGroupBox* fraPrintRange = nullptr;
     QList<QRadioButton*> optRange;
@@ -68,16 +68,16 @@ public:
     static constexpr const char* PositionKey = "PrintDialog";
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Print_Button_Click();
     void Cancel_Button_Click();
     // The range to print; false (a message shown) when the boxes hold no valid range.
-    bool takeRange(int32_t* start, int32_t* end);
+    [[nodiscard]] bool takeRange(int32_t* start, int32_t* end);
     // annotations: NoAnnotations, or the annotations burnt in at 24 bits.
-    bool printPage(int32_t page, PagePrinter& printer, bool turnLandscape,
-                   Annotations annotations = NoAnnotations);
+    [[nodiscard]] bool printPage(int32_t page, PagePrinter& printer, bool turnLandscape,
+                                 Annotations annotations = NoAnnotations);
 
     PrintDialogLink m_link;
     int32_t m_pageCount = 0;

@@ -40,8 +40,8 @@ public:
     // UpdateStatus with the bar's maximum.
     void Complete(const QString& text) override;
     // Cancel was pressed while the bar was not full.
-    bool UserCancelled() const override { return m_cancelled; }
-    bool AutomaticallyClose() const;
+    [[nodiscard]] bool UserCancelled() const override { return m_cancelled; }
+    [[nodiscard]] bool AutomaticallyClose() const;
     // A demonstration run: "Testing", five steps 300 ms apart, "Test Successful".
     void Test();
 
@@ -51,7 +51,7 @@ public:
     QCheckBox* AutoClose_CheckBox = nullptr;
 
 private:
-    bool barIsFull() const;
+    [[nodiscard]] bool barIsFull() const;
     void cancelClicked();
 
     bool m_pessimistic = false;

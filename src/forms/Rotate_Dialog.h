@@ -20,7 +20,7 @@ inline constexpr double kMaxAngle = 5.0;
 
 // The typed text as a fixed-point angle (four decimal places), when it is a plain number
 // (no exponent) within -5 to 5 inclusive; false otherwise.
-bool AcceptedAngle(const QString& text, double* angle);
+[[nodiscard]] bool AcceptedAngle(const QString& text, double* angle);
 
 // A number rounded to four decimal places, halves to the even neighbour.
 double FixedPoint4(double value);
@@ -39,7 +39,7 @@ public:
 
     // The accepted angle with its sign reversed (0 until one was accepted).
     double Rotation() const { return -m_angle; }
-    bool UserCancelled() const { return m_cancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_cancelled; }
 
     // Escape and the window's close box act as "&Cancel".
     void reject() override;
@@ -53,7 +53,7 @@ public:
     static constexpr const char* PositionKey = "Rotate";
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();

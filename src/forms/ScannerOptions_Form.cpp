@@ -24,7 +24,7 @@
 namespace {
 const QString kScannerOptionsPositionKey = QStringLiteral("ScannerOptions_Form");
 
-bool isNumber(const ScanOption& o)
+[[nodiscard]] bool isNumber(const ScanOption& o)
 {
     return o.type == ScanOption::Type::Int || o.type == ScanOption::Type::Fixed;
 }
@@ -45,7 +45,7 @@ QString numberText(double v, const ScanOption& o)
     return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
+[[nodiscard]] bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
         return std::abs(a.toDouble() - b.toDouble()) < 1e-9;

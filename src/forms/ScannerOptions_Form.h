@@ -37,14 +37,14 @@ public:
 
     // Reads the options, shows the dialog modally; True when the operator chose OK and
     // every change was taken.
-    bool ShowDialog();
+    [[nodiscard]] bool ShowDialog();
 
     // The editor of an option (its object name is the option's name), or null.
     QWidget* Editor(const QString& name) const;
     // The box of an option group by its title ("" for options before the first group).
     QGroupBox* GroupBox(const QString& title) const;
     // Sets the changed options; False (with the changes put back) when one is refused.
-    bool ApplyChanges();
+    [[nodiscard]] bool ApplyChanges();
 
     // The unit's text as shown beside a value ("dpi", "mm", "%", ...; "" for none).
     static QString UnitText(ScanOption::Unit unit);

@@ -20,7 +20,7 @@ enum Column { Import, Subject, Sender, Date, Attachments, Size, ColumnCount };
 class SelectEmailsChooser : public Email_Code::EmailSelector
 {
 public:
-    bool ChooseEmails(Mail::Pop3Client& mailbox, QStringList* uidls) override
+    [[nodiscard]] bool ChooseEmails(Mail::Pop3Client& mailbox, QStringList* uidls) override
     {
         SelectEmails_Form form;
         form.SetMailman(&mailbox);

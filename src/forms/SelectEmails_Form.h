@@ -32,7 +32,7 @@ public:
     void FillEmail_ListView();
     // The ids of the ticked messages, in list order (empty when none).
     QStringList GetUIDLs() const;
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     // Sets the column widths, shows the dialog modally (filling the list first) and drops
     // the mailbox afterwards.
     void ShowForm();

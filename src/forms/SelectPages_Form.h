@@ -65,7 +65,7 @@ public:
 
     int32_t FirstPageSelected() const;
     int32_t LastPageSelected() const;
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     Mode mode() const { return m_mode; }
 
     // The status line for a range: "3 pages will be deleted.", "1 page will be replaced.".
@@ -85,7 +85,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FirstPage_UpDown_Change();
@@ -96,7 +96,7 @@ private:
     // Leaving the box: its up-down takes the typed number when it is valid, else the
     // other up-down's value.
     void TextBox_LostFocus(QLineEdit* box, PageUpDown* upDown, PageUpDown* other);
-    bool textIsValid(const QLineEdit* box, const PageUpDown* upDown) const;
+    [[nodiscard]] bool textIsValid(const QLineEdit* box, const PageUpDown* upDown) const;
     void showStatus();
     void OK_Button_Click();
     void Cancel_Button_Click();

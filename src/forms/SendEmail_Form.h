@@ -29,18 +29,19 @@ public:
     static void Install();
     // Globals_Code.SendEmails: true when the files (";"-joined) were sent; *recipients then
     // names the addresses they went to.
-    static bool SendEmails(const QString& attachments, QString* recipients);
+    [[nodiscard]] static bool SendEmails(const QString& attachments, QString* recipients);
     // A new message with the files (";"-joined) attached, addressed by the operator: the
     // dialog is shown whatever the current job sends by itself, with To, CC, Subject and
     // Message empty (the job's recipients are not offered), and without Save Settings (the
     // texts are not the job's). True when it was sent from the dialog; *recipients then
     // names the addresses it went to.
-    static bool SendToChosenRecipients(const QString& attachments, QString* recipients = nullptr);
+    [[nodiscard]] static bool SendToChosenRecipients(const QString& attachments,
+                                                     QString* recipients = nullptr);
 
     // Fills the dialog from the current job and the attachment list and shows it modally.
     // Returns UserCancelled (true unless an e-mail was sent from it).
-    bool ShowForm(const QString& attachments);
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool ShowForm(const QString& attachments);
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     // The addresses of the e-mail sent from the dialog (Globals_Code.RecipientsText).
     QString SentTo() const { return m_sentTo; }
 
@@ -63,13 +64,13 @@ public:
     static constexpr const char* PositionKey = "SendEmail";
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     // Fills the dialog (the texts from the job when one is given, else empty) and shows it
     // modally; returns UserCancelled.
-    bool showFilled(const QString& attachments, JobSettings_Class* texts);
+    [[nodiscard]] bool showFilled(const QString& attachments, JobSettings_Class* texts);
 
     bool m_userCancelled = true;
     QString m_sentTo;

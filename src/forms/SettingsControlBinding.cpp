@@ -1,11 +1,17 @@
 #include "forms/SettingsControlBinding.h"
 
+#include "foundation/MsgBox.h"
+#include "platform/ini/ProfileFile.h"
 #include "settings/SettingsObject.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 namespace SettingsBinding {
 namespace {
@@ -247,6 +253,76 @@ void SaveAll(const QList<SettingsControlBinding>& bindings, SettingsObject& obje
         else
             b.save(object);
     }
+}
+
+namespace {
+// How a message names a box: the caption of the label that is its buddy (without its
+// accelerator mark and closing colon), else its accessible name, else its object name.
+QString boxName(QWidget* window, QWidget* box)
+{
+    QWidget* shown = box;
+    if (auto* list = qobject_cast<QComboBox*>(box->parentWidget()); list && list->lineEdit() == box)
+        shown = list;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == shown) {
+            QString caption = label->text();
+            caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            caption = caption.trimmed();
+            while (caption.endsWith(u':'))
+                caption.chop(1);
+            if (!caption.isEmpty()) return caption;
+        }
+    if (!shown->accessibleName().isEmpty()) return shown->accessibleName();
+    return shown->objectName();
+}
+
+QString unstorableMessage(const QString& name, const QString& problem)
+{
+    QString why = problem;
+    if (!why.isEmpty()) why[0] = why[0].toLower();
+    return QStringLiteral("The text in %1 cannot be saved: %2. Nothing was saved; correct it and save again.")
+        .arg(name, why);
+}
+} // namespace
+
+QWidget* FirstUnstorableBox(QWidget* window, QString* reason, const QList<QAbstractItemView*>& grids)
+{
+    if (!window) return nullptr;
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        const QString problem = ProfileFile::SettingProblem(QStringLiteral("Setting"), box->text());
+        if (problem.isEmpty()) continue;
+        if (reason) *reason = unstorableMessage(boxName(window, box), problem);
+        return box;
+    }
+    for (QAbstractItemView* grid : grids) {
+        const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+        if (!model) continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(row, column);
+                const QString problem = ProfileFile::SettingProblem(
+                    QStringLiteral("Setting"), model->data(cell, Qt::EditRole).toString());
+                if (problem.isEmpty()) continue;
+                const QString heading = model->headerData(column, Qt::Horizontal).toString().trimmed();
+                const QString name =
+                    (heading.isEmpty() ? QStringLiteral("column %1").arg(column + 1) : heading) +
+                    QStringLiteral(" of row %1").arg(row + 1);
+                if (reason) *reason = unstorableMessage(name, problem);
+                grid->setCurrentIndex(cell);
+                return grid;
+            }
+    }
+    return nullptr;
+}
+
+void TellNotSaved(const QString& what, const QString& reason, bool deleting)
+{
+    QString text = deleting ? what + QStringLiteral(" could not be deleted")
+                            : what + QStringLiteral(" could not be saved");
+    if (!reason.trimmed().isEmpty()) text += QStringLiteral(": ") + reason.trimmed();
+    text += deleting ? QStringLiteral(".\r\nIt is still in the list and in the settings file.")
+                     : QStringLiteral(".\r\nYour changes are still on screen; nothing of them was stored.");
+    MsgBox(text, MsgBoxStyle::Exclamation);
 }
 
 } // namespace SettingsBinding

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -94,12 +95,27 @@ SettingsControlBinding SaveOnlyWhenEnabled(SettingsControlBinding binding);
 // stored value (a check box by truth, a number box, index list or option array by number,
 // a text box or text list by text). A control bound through its own calls, without get or
 // shown, counts as showing it.
-bool ShowsStored(const SettingsControlBinding& binding, SettingsObject& object);
+[[nodiscard]] bool ShowsStored(const SettingsControlBinding& binding, SettingsObject& object);
 
 // Loads or saves every binding of a table in its order. guard, when given, runs each
 // binding's step (a window traps and logs a failing one there and goes on with the next).
 using Guard = std::function<void(const std::function<void()>&)>;
 void LoadAll(const QList<SettingsControlBinding>& bindings, SettingsObject& object, const Guard& guard = {});
 void SaveAll(const QList<SettingsControlBinding>& bindings, SettingsObject& object, const Guard& guard = {});
+
+// A settings window's check before its save writes anything: the first text box (a line
+// box, an editable list's text, or a cell of one of the given grids) among the window's
+// controls whose text the settings file cannot hold as a setting (a line break, a control
+// character other than the tab, a line past the longest), or null when every one can.
+// *reason (when given) is the message that names the box: its label's caption, or for a
+// grid cell the column's heading and the row's number. A window shows it, puts the focus
+// there and saves nothing, so the operator's other edits stay on screen.
+QWidget* FirstUnstorableBox(QWidget* window, QString* reason = nullptr,
+                            const QList<QAbstractItemView*>& grids = {});
+
+// Tells the operator, in the one message every settings window gives, that what (the
+// window's words: "ZDX Invoices", "Upload Archive") was not saved or not deleted, with the
+// reason when one is known, and that the edits are still on screen.
+void TellNotSaved(const QString& what, const QString& reason, bool deleting = false);
 
 } // namespace SettingsBinding

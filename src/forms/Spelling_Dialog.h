@@ -26,8 +26,8 @@ public:
     // Puts the word in both text boxes, fills the suggestions and shows the dialog modally.
     void ShowDialog(SpellingDict_Class* dictionary, const QString& misspeltWord);
 
-    bool UserCancelled() const { return m_userCancelled; }
-    bool IgnoringWord() const { return m_ignoringWord; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool IgnoringWord() const { return m_ignoringWord; }
     // The replacement: the Change To text.
     QString ChangeTo() const;
 
@@ -49,12 +49,12 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillSuggestions(const QString& text);
     void finish(bool cancelled, bool ignoring);
-    bool dictionaryContains(const QString& text) const;
+    [[nodiscard]] bool dictionaryContains(const QString& text) const;
     void NotFoundWord_TextBox_Change();
     void ChangeTo_TextBox_Change();
     void IgnoreAll_Button_Click();

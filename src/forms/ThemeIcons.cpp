@@ -20,7 +20,7 @@ namespace {
 // build/tests/test_x, a preset's build folder one deeper).
 constexpr int kSourceTreeDepth = 4;
 
-bool holdsTheme(const QString& folder)
+[[nodiscard]] bool holdsTheme(const QString& folder)
 {
     return QFileInfo::exists(folder + QLatin1Char('/') + kThemeName + QStringLiteral("/index.theme"));
 }
@@ -82,7 +82,7 @@ public:
     QIconEngine* clone() const override { return new BadgedIconEngine(m_name, m_base, m_badge); }
     QString key() const override { return QStringLiteral("ThemeIcons::Badged"); }
     QString iconName() override { return m_name; }
-    bool isNull() override { return m_base.isNull() || m_badge.isNull(); }
+    [[nodiscard]] bool isNull() override { return m_base.isNull() || m_badge.isNull(); }
 
 private:
     QString m_name;
@@ -120,7 +120,7 @@ public:
     QIconEngine* clone() const override { return new ThemeFileIconEngine(m_name, m_files); }
     QString key() const override { return QStringLiteral("ThemeIcons::File"); }
     QString iconName() override { return m_name; }
-    bool isNull() override { return m_files.isNull(); }
+    [[nodiscard]] bool isNull() override { return m_files.isNull(); }
 
 private:
     QString m_name;

@@ -25,7 +25,7 @@ public:
     ZDX_RouteTo_Form(ZDX_Class* zdx, int32_t routeReason, const QStringList& jobs, QWidget* parent = nullptr);
     ~ZDX_RouteTo_Form() override;
 
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     const QString& RouteToJob() const { return m_routeToJob; }
 
     QLabel* lblRouteTo = nullptr;

@@ -24,14 +24,14 @@ void logError(const QString& procedure, int32_t number, const QString& descripti
     Debug_Code::LogError(kArrayCodeModule, procedure, QString());
 }
 
-bool fitsLong(int64_t v)
+[[nodiscard]] bool fitsLong(int64_t v)
 {
     return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
 }
 
 // The 32-bit value of a whole-number text (rounded half to even, as a conversion to
 // Long does); false when it does not read or lies outside 32 bits.
-bool wholeNumberValue(const QString& text, int32_t* value)
+[[nodiscard]] bool wholeNumberValue(const QString& text, int32_t* value)
 {
     double v = 0;
     if (!Common_Functions::ToLocaleNumber(text, &v)) return false;

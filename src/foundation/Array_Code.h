@@ -97,8 +97,8 @@ QStringList AppendToArrayCopy(const QStringList& a, const QString& text);
 // ---- Changing lists --------------------------------------------------------------
 
 // Appends in place; true.
-bool AppendToArray(QStringList& a, const QString& text);
-bool AppendToLongArray(QList<int32_t>& a, int32_t value);
+[[nodiscard]] bool AppendToArray(QStringList& a, const QString& text);
+[[nodiscard]] bool AppendToLongArray(QList<int32_t>& a, int32_t value);
 // Inserts in place at index (-1, or an index not below the count, appends) and
 // returns a copy of the changed list. An index below -1 raises error 9.
 QStringList InsertIntoArray(QStringList& a, const QString& text, int32_t index);
@@ -133,8 +133,9 @@ QList<int32_t> InvertIndexArray(const QList<int32_t>& a);
 
 int32_t FindInArray(const QStringList& a, const QString& text, CompareMode mode, int32_t notFound);
 int32_t FindInLongArray(const QList<int32_t>& a, int32_t value, int32_t notFound);
-bool ArrayContains(const QStringList& a, const QString& text, CompareMode mode, int32_t notFound = -1);
-bool LongArrayContains(const QList<int32_t>& a, int32_t value, int32_t notFound = -1);
+[[nodiscard]] bool ArrayContains(const QStringList& a, const QString& text, CompareMode mode,
+                                 int32_t notFound = -1);
+[[nodiscard]] bool LongArrayContains(const QList<int32_t>& a, int32_t value, int32_t notFound = -1);
 // The first position of the smallest (largest) value; an empty list gives the default.
 int32_t IndexOfMinimum(const QList<int32_t>& a, int32_t defaultIndex);
 int32_t IndexOfMaximum(const QList<int32_t>& a, int32_t defaultIndex);

@@ -27,8 +27,8 @@ public:
     QVariant Item(int32_t position) const;
     QVariant Item(const QString& key) const;
 
-    bool HasKey(const QString& key) const { return indexOfKey(key) >= 0; }
-    bool HasPosition(int32_t position) const { return position >= 1 && position <= Count(); }
+    [[nodiscard]] bool HasKey(const QString& key) const { return indexOfKey(key) >= 0; }
+    [[nodiscard]] bool HasPosition(int32_t position) const { return position >= 1 && position <= Count(); }
 
     void Remove(int32_t position);
     void Remove(const QString& key);

@@ -28,12 +28,12 @@ constexpr int kTwoDigitYearPivot = 30;
 // would otherwise never end.
 constexpr int kMaxTokenRounds = 10000;
 
-bool isAsciiDigit(QChar c)
+[[nodiscard]] bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-bool isWholeNumber(QStringView text)
+[[nodiscard]] bool isWholeNumber(QStringView text)
 {
     if (text.isEmpty()) return false;
     for (const QChar c : text)
@@ -58,7 +58,7 @@ std::optional<int> yearOf(const QString& yearText)
     return v;
 }
 
-bool startsWithCi(const QString& s, qsizetype at, QLatin1StringView what)
+[[nodiscard]] bool startsWithCi(const QString& s, qsizetype at, QLatin1StringView what)
 {
     return at >= 0 && QStringView(s).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
@@ -81,7 +81,7 @@ enum Component { Year, Month, Day, Hour, Minute, Second };
 
 QDate dateByMaskRuns(const QString& text, const QString& mask);
 
-bool parseDate(const QString& text, const QString& mask, QDateTime& date)
+[[nodiscard]] bool parseDate(const QString& text, const QString& mask, QDateTime& date)
 {
     // "m"/"mm" after an hour code are minutes; "\/" is an ordinary slash here.
     QString prepared = RegExp::replace(mask, QStringLiteral("(h:?)mm"), QStringLiteral("$1nn"), true, true);
@@ -368,8 +368,8 @@ QList<MaskRun> maskRunsOf(const QString& mask)
 // tries the shorter readings of a run when the longer leave the rest unread. A separator
 // (any character other than a letter or digit) may stand between any two parts; where the
 // mask writes one, the text has one or changes there between digits and letters.
-bool readRuns(const QString& text, qsizetype at, const QList<MaskRun>& runs, qsizetype run, QString& day,
-              QString& month, QString& year)
+[[nodiscard]] bool readRuns(const QString& text, qsizetype at, const QList<MaskRun>& runs, qsizetype run,
+                            QString& day, QString& month, QString& year)
 {
     const qsizetype before = at;
     while (at < text.size() && !text[at].isLetterOrNumber())

@@ -19,9 +19,9 @@ namespace Common_Functions {
 // "mmm") is read by the mask's parts ("05-Feb-1973" in "dd-mmm-yyyy"), names of the
 // workstation's language or English, and checked the same way. The date read is stored in `date` as
 // soon as it is a valid date, even when the final comparison then fails. Never throws.
-bool ParseDateByFormat(const QString& text, const QString& mask, QDateTime& date);
+[[nodiscard]] bool ParseDateByFormat(const QString& text, const QString& mask, QDateTime& date);
 // ParseDateByFormat with the date discarded.
-bool IsDateInFormat(const QString& text, const QString& mask);
+[[nodiscard]] bool IsDateInFormat(const QString& text, const QString& mask);
 
 // The year of the date "01/01/" + yearText: one or two digits are widened by the two-digit-year
 // window 1930-2029 ("29" -> 2029, "30" -> 1930); three or four digits are taken as they are.

@@ -86,7 +86,7 @@ QString moveTarget(const QString& source, const QString& target)
 // The end both moves share: wait for the target to show, then delete the source.
 // A source that stays behind makes the move a failure, so that nobody takes the
 // file up a second time.
-bool finishMove(const QString& source, const QString& target, bool ok, const QString& procedure)
+[[nodiscard]] bool finishMove(const QString& source, const QString& target, bool ok, const QString& procedure)
 {
     if (ok) {
         QElapsedTimer waited;

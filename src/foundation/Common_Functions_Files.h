@@ -20,16 +20,16 @@ void DeleteFilesQuietly(const QString& path);
 // DeleteFileIfExists for each path, first to last.
 void DeleteFileList(const QStringList& paths);
 // Deletes the file and insists: up to attempts more tries, pauseMs apart. True when it is gone.
-bool DeleteUntilGone(const QString& path, int32_t attempts, int32_t pauseMs);
+[[nodiscard]] bool DeleteUntilGone(const QString& path, int32_t attempts, int32_t pauseMs);
 
 // --- Copying and moving. Copies replace the target in one step and keep the
 // source's modification time.
 // True when both name the same file (FileSystem::IsSameFile: letter case counts, links
 // are followed) or the copy succeeded; false for a missing source or a failed copy (logged).
-bool CopyFileOver(const QString& source, const QString& target);
+[[nodiscard]] bool CopyFileOver(const QString& source, const QString& target);
 // True when source is missing (nothing copied) or the copy succeeded. On failure logs,
 // shows the "File Copy Failed" message when showMessage, and returns false.
-bool CopyExistingFile(const QString& source, const QString& target, bool showMessage);
+[[nodiscard]] bool CopyExistingFile(const QString& source, const QString& target, bool showMessage);
 // Copies source over target and makes the copy writable; raises AppError on failure.
 void CopyFileClearAttributes(const QString& source, const QString& target);
 // Makes a read-only file writable by its owner; silent.
@@ -38,17 +38,17 @@ void ClearFileAttributes(const QString& path);
 // deletes source. False when a step failed, including a source that could not be
 // deleted after the copy (both files then exist). Source and target that are one file
 // (FileSystem::IsSameFile) give true and nothing moves.
-bool MoveFileOver(const QString& source, const QString& target);
+[[nodiscard]] bool MoveFileOver(const QString& source, const QString& target);
 // The same, with why it failed in *reason ("Disk full", "Permission denied", ... or that the
 // source stayed behind).
-bool MoveFileOver(const QString& source, const QString& target, QString* reason);
+[[nodiscard]] bool MoveFileOver(const QString& source, const QString& target, QString* reason);
 // Like MoveFileOver, but renames instead of copying (copying only across file systems)
 // and refuses a source that is in use: false, source left in place.
-bool MoveFile_Extended(const QString& source, const QString& target);
+[[nodiscard]] bool MoveFile_Extended(const QString& source, const QString& target);
 // Moves the files of a folder, or of a folder and file-name wildcard ("...\*.tif", case
 // ignored), into targetFolder with MoveFileOver; sub-folders stay. True when every move
 // succeeded, or when source and target are the same folder (nothing moved).
-bool MoveFilesOver(const QString& source, const QString& targetFolder);
+[[nodiscard]] bool MoveFilesOver(const QString& source, const QString& targetFolder);
 // Creates folder with its parents and copies file into it under its own name.
 void SendCopyOfDocumentTo(const QString& file, const QString& folder);
 
@@ -70,14 +70,15 @@ QString FindFileInPath(const QString& fileName);
 
 // --- Text files
 // Appends line + CR LF to the file (created when missing); logs and returns false on failure.
-bool AppendToFile(const QString& path, const QString& line);
+[[nodiscard]] bool AppendToFile(const QString& path, const QString& line);
 // Appends bytes as they are, and a CR LF, to the file (created when missing): the whole
 // line or nothing (a line that does not fit is not left in part). A record of what was done
 // (an upload log or error file) passes sync, so that the line is on the disk when it
 // returns. False, logged, with the reason in *error (when given) on failure.
-bool AppendBytesToFile(const QString& path, const QByteArray& line, bool sync = false, QString* error = nullptr);
+[[nodiscard]] bool AppendBytesToFile(const QString& path, const QByteArray& line, bool sync = false,
+                                     QString* error = nullptr);
 // Replaces the file with text (+ CR LF when addLineBreak); logs and returns false on failure.
-bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak);
+[[nodiscard]] bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak);
 // The whole content (line ends as CR LF), or the first line without its line break.
 // Empty, logged, when the file is missing or unreadable.
 QString ReadFromFile(const QString& path, bool wholeFile);
@@ -95,9 +96,9 @@ QStringList ReadFileToArray(const QString& path, const QString& delimiter);
 int32_t CountFileLines(const QString& path, bool skipEmpty);
 // Removes the last line of the file (the empty piece after a final CR LF first, when
 // dropTrailingEmpty) and rewrites it with a final CR LF; the rewrite's result.
-bool RemoveLastLineOfFile(const QString& path, bool dropTrailingEmpty);
+[[nodiscard]] bool RemoveLastLineOfFile(const QString& path, bool dropTrailingEmpty);
 // True when no file exists at path or it has 0 bytes.
-bool FileIsMissingOrEmpty(const QString& path);
+[[nodiscard]] bool FileIsMissingOrEmpty(const QString& path);
 
 // --- File times
 // The earlier of the file's creation time (its stamp or birth time) and its modification

@@ -15,7 +15,7 @@ QChar separatorOf(const QString& path)
     return path.contains(u'\\') && !path.contains(u'/') ? u'\\' : u'/';
 }
 
-bool isDriveOnly(const QString& folder)
+[[nodiscard]] bool isDriveOnly(const QString& folder)
 {
     return folder.size() == 2 && folder[1] == u':' && !FileSystem::GetDriveName(folder).isEmpty();
 }

@@ -28,8 +28,8 @@ QStringList SplitPathParts(const QString& path);
 // path relative to the folder that holds referencePath; a path on another drive is
 // returned unchanged.
 QString GetRelativePath(const QString& path, const QString& referencePath);
-bool HasDriveName(const QString& path);
+[[nodiscard]] bool HasDriveName(const QString& path);
 // The absolute forms of a and b are equal texts under the mode.
-bool IsSamePath(const QString& a, const QString& b, CompareMode mode);
+[[nodiscard]] bool IsSamePath(const QString& a, const QString& b, CompareMode mode);
 
 } // namespace Common_Functions

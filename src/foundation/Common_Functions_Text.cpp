@@ -29,7 +29,7 @@ void logRejectedPattern(const QString& procedure, const QString& why)
 
 // Characters with a meaning in a regular expression outside a character class, other
 // than the three a wildcard gives a meaning of its own ("?", "*", "|").
-bool isRegExpSpecial(QChar c)
+[[nodiscard]] bool isRegExpSpecial(QChar c)
 {
     return QStringView(u"\\^$.+()[]{}").contains(c);
 }
@@ -60,7 +60,8 @@ QString wildcardToPattern(const QString& wildcard, bool anyCharacter)
     return alternatives.join(u'|');
 }
 
-bool matchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase, bool anyCharacter)
+[[nodiscard]] bool matchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase,
+                                   bool anyCharacter)
 {
     QString rejected;
     const QStringList found =
@@ -95,7 +96,7 @@ QString replaceCounted(const QString& text, const QString& find, const QString& 
     return out;
 }
 
-bool isTruncateRunChar(QChar c)
+[[nodiscard]] bool isTruncateRunChar(QChar c)
 {
     const char16_t u = c.unicode();
     if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) return true;

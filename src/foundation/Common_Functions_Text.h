@@ -21,46 +21,46 @@ namespace Common_Functions {
 
 // ---- Text tests --------------------------------------------------------------
 
-bool StringsMatch(const QString& a, const QString& b, CompareMode mode);
+[[nodiscard]] bool StringsMatch(const QString& a, const QString& b, CompareMode mode);
 // An empty prefix (suffix) always matches; a longer one never does.
-bool StartsWith(const QString& text, const QString& prefix, CompareMode mode);
-bool EndsWith(const QString& text, const QString& suffix, CompareMode mode);
+[[nodiscard]] bool StartsWith(const QString& text, const QString& prefix, CompareMode mode);
+[[nodiscard]] bool EndsWith(const QString& text, const QString& suffix, CompareMode mode);
 // True when the regular expression matches anywhere in text; a rejected pattern logs, false.
-bool StringContains(const QString& text, const QString& pattern, bool ignoreCase);
+[[nodiscard]] bool StringContains(const QString& text, const QString& pattern, bool ignoreCase);
 // True when the whole text matches the wildcard: "?" one character, "*" any run (neither
 // across a line break), "|" separates alternatives; every other character stands for itself.
-bool TextMatchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase);
+[[nodiscard]] bool TextMatchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase);
 // TextMatchesWildcard on the file-name part of path, where "?" and "*" stand for line breaks
 // too: a name may hold one.
-bool FileNameMatchesWildcard(const QString& path, const QString& wildcard, bool ignoreCase);
+[[nodiscard]] bool FileNameMatchesWildcard(const QString& path, const QString& wildcard, bool ignoreCase);
 // Converts under the user's locale and holds no "D" or "E" in either case.
-bool IsPlainNumber(const QString& text);
+[[nodiscard]] bool IsPlainNumber(const QString& text);
 // The number conversion IsPlainNumber uses, for what the operator types: true, and the
 // value, when text reads as a finite number under the program's locale (QLocale(), the
 // system's unless set) or, failing that, the C locale.
-bool ToLocaleNumber(const QString& text, double* value);
+[[nodiscard]] bool ToLocaleNumber(const QString& text, double* value);
 // Numbers as settings files hold them, read by the fixed rules they are written with,
 // whatever the locale: the C locale ("." before the decimals), no digit groups, no
 // exponent, finite. Blanks around the number are allowed.
-bool StoredNumberValue(const QString& text, double* value);
+[[nodiscard]] bool StoredNumberValue(const QString& text, double* value);
 // A stored whole number (StoredNumberValue without ".") that fits in 32 bits.
-bool StoredWholeNumberValue(const QString& text, int32_t* value);
-bool IsWholeNumber(const QString& text); // IsPlainNumber and no "."
+[[nodiscard]] bool StoredWholeNumberValue(const QString& text, int32_t* value);
+[[nodiscard]] bool IsWholeNumber(const QString& text); // IsPlainNumber and no "."
 // The 32-bit value of a whole-number text; false when it is not one or lies outside 32 bits.
-bool WholeNumberValue(const QString& text, int32_t* value);
-bool IsUnsignedWholeNumber(const QString& text); // IsWholeNumber and no "-"
-bool IsOdd(int32_t n);                           // n mod 2 is 1 (false for negative odd numbers)
+[[nodiscard]] bool WholeNumberValue(const QString& text, int32_t* value);
+[[nodiscard]] bool IsUnsignedWholeNumber(const QString& text); // IsWholeNumber and no "-"
+[[nodiscard]] bool IsOdd(int32_t n); // n mod 2 is 1 (false for negative odd numbers)
 // A real number to a whole one: the nearest, a half to the even neighbour.
 int32_t RoundHalfEven(double value);
 // First character, upper-cased, is "Y", "T" or "1". The default is kept for callers
 // that pass one; the test itself cannot fail.
-bool TextToBoolean(const QString& text, bool defaultValue = false);
+[[nodiscard]] bool TextToBoolean(const QString& text, bool defaultValue = false);
 // True when Array_Code::ParseNumberList accepts the text.
-bool IsValidNumberList(const QString& text);
+[[nodiscard]] bool IsValidNumberList(const QString& text);
 // Each delimited part of text (no more parts than mask) is empty or an unsigned whole
 // number no longer than the mask part at the same position.
-bool FitsDelimitedNumberMask(const QString& text, const QString& mask, const QString& delimiter,
-                             bool ignoreSign);
+[[nodiscard]] bool FitsDelimitedNumberMask(const QString& text, const QString& mask, const QString& delimiter,
+                                           bool ignoreSign);
 // 1 when a is the later version, -1 when b is, 0 when equal ("7.0" equals "7.0.0").
 int32_t CompareVersions(const QString& a, const QString& b);
 
@@ -139,16 +139,17 @@ void SwapStrings(QString& a, QString& b);
 
 // ---- Collections (a null collection has nothing to find or remove) ------------------
 
-bool CollectionHasKey(const Collection* collection, const QString& key);
-bool CollectionHasIndex(const Collection* collection, int32_t position);
-bool RemoveCollectionKey(Collection* collection, const QString& key);
-bool RemoveCollectionIndex(Collection* collection, int32_t position);
+[[nodiscard]] bool CollectionHasKey(const Collection* collection, const QString& key);
+[[nodiscard]] bool CollectionHasIndex(const Collection* collection, int32_t position);
+[[nodiscard]] bool RemoveCollectionKey(Collection* collection, const QString& key);
+[[nodiscard]] bool RemoveCollectionIndex(Collection* collection, int32_t position);
 void ClearCollection(Collection* collection);
 
 // ---- Zone rectangle ------------------------------------------------------------
 
 ZoneRect MakeZoneRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-bool GetZoneRectSides(const ZoneRect& rect, int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+[[nodiscard]] bool GetZoneRectSides(const ZoneRect& rect, int32_t& left, int32_t& top, int32_t& right,
+                                    int32_t& bottom);
 int32_t GetZoneWidth(const ZoneRect& rect);  // |Left - Right|
 int32_t GetZoneHeight(const ZoneRect& rect); // |Top - Bottom|
 

@@ -17,7 +17,7 @@ constexpr qint64 HashBlockSize = 1048576;
 // The 16-byte digest of the file's contents; empty on failure.
 QByteArray GetMD5Hash(const QString& path);
 // Feeds every block of the file to the hash; false when the file cannot be read.
-bool CalculateFileHash(const QString& path, SystemInfo::Md5& hash);
+[[nodiscard]] bool CalculateFileHash(const QString& path, SystemInfo::Md5& hash);
 // Two upper-case hexadecimal digits per byte; "" for an empty array.
 QString ConvertByteArrayToHexString(const QByteArray& bytes);
 // The digest text (32 characters), or "" when the file does not exist.

@@ -25,7 +25,7 @@ QString quoteOf(const QString& quoteCharacter)
 
 // A value a spreadsheet would read as a formula rather than as the text it is: it begins
 // with "=", "+", "-" or "@" and is not a plain number (a negative count stays a number).
-bool readAsFormula(const QString& value)
+[[nodiscard]] bool readAsFormula(const QString& value)
 {
     if (value.isEmpty()) return false;
     const QChar first = value.front();

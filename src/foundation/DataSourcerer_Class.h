@@ -32,7 +32,7 @@ public:
         adLongVarWChar = 203,
         adInteger = 3,
     };
-    static bool isTextType(int32_t type);
+    [[nodiscard]] static bool isTextType(int32_t type);
 
     struct Field
     {
@@ -49,11 +49,11 @@ public:
         const QList<Field>& fields() const { return m_fields; }
         int fieldCount() const { return int(m_fields.size()); }
         int recordCount() const { return int(m_records.size()); }
-        bool isOpen() const { return m_open; }
+        [[nodiscard]] bool isOpen() const { return m_open; }
         QVariant value(int record, int field) const;
         void moveFirst() { m_position = 0; }
         int position() const { return m_position; }
-        bool atEnd() const { return m_position >= m_records.size(); }
+        [[nodiscard]] bool atEnd() const { return m_position >= m_records.size(); }
 
     private:
         friend class DataSourcerer_Class;
@@ -76,10 +76,11 @@ public:
     static QList<int32_t> GenerateDefaultTypeArray(int32_t count, int32_t type);
 
     // Loads a delimited file; true unless a step failed (each failure logged).
-    bool LoadFromCSV(const QString& path, QStringList* fieldNames, const QList<int32_t>* fieldTypes,
-                     const QString& delimiter, int32_t columnCount, CompareMode mode, int32_t headerRow,
-                     int32_t rowsAfterHeader, int32_t footerRows, bool removeQuotes,
-                     bool onlyStringsAreQuoted, int32_t defaultType);
+    [[nodiscard]] bool LoadFromCSV(const QString& path, QStringList* fieldNames,
+                                   const QList<int32_t>* fieldTypes, const QString& delimiter,
+                                   int32_t columnCount, CompareMode mode, int32_t headerRow,
+                                   int32_t rowsAfterHeader, int32_t footerRows, bool removeQuotes,
+                                   bool onlyStringsAreQuoted, int32_t defaultType);
 
     // One value of a delimited file: quoted (the quote character, " when none is given,
     // doubled inside) when quoteAsked with a quote character, or when it could not be read

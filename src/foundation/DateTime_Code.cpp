@@ -20,7 +20,7 @@ constexpr int64_t kFileTicksPerSecond = 10000000;
 constexpr int kFirstFileTimeYear = 1601;
 constexpr int kLastFileTimeYear = 30827;
 
-bool fileTimeYear(const QDateTime& d)
+[[nodiscard]] bool fileTimeYear(const QDateTime& d)
 {
     return d.isValid() && d.date().year() >= kFirstFileTimeYear && d.date().year() <= kLastFileTimeYear;
 }

@@ -23,23 +23,23 @@ QDateTime FailedDate();
 // True while another process holds a lock on the file, while it cannot be opened
 // for reading, or while its size or modification time changes within
 // kInUseWatchInterval. A missing file is not in use.
-bool isFileInUse(const QString& path);
+[[nodiscard]] bool isFileInUse(const QString& path);
 // True while the file may still be growing: a process of this computer holds it open for
 // writing, or it was modified less than kRecentWriteWindow ago. Unattended pickups leave
 // such a file where it is and take it up on a later pass, once it has been still.
-bool isFileStillBeingWritten(const QString& path);
+[[nodiscard]] bool isFileStillBeingWritten(const QString& path);
 // Tests that write a file and take it up at once shorten the window of stillness
 // (a negative value restores kRecentWriteWindow).
 void setStillWindowForTests(std::chrono::milliseconds window);
 // True as soon as one of the files is in use; the later ones are not tested.
-bool AnyFileInUse(const QStringList& paths);
+[[nodiscard]] bool AnyFileInUse(const QStringList& paths);
 // The paths ordered by Common_Functions::GetFileCreationDate, oldest first when
 // ascending; files of equal date (file times are kept to the second) by file name.
 QStringList SortFilesByDate(const QStringList& paths, bool ascending);
 
 // Stamps date (local time, whole seconds) as the file's creation time, keeping its
 // access and modification times. Logs and returns false on failure.
-bool SetFileCreationDateTime(const QString& path, const QDateTime& date);
+[[nodiscard]] bool SetFileCreationDateTime(const QString& path, const QDateTime& date);
 // The file's creation time (the stamp, else the birth time, else the modification
 // time) as a local date; FailedDate() when the file cannot be read.
 QDateTime GetFileCreationDateTime(const QString& path);

@@ -46,11 +46,11 @@ public:
 void setLogWindowFactory(std::function<LogWindow*()> factory);
 
 // Module state, readable by the log window and by tests.
-bool IsDebugMode();
+[[nodiscard]] bool IsDebugMode();
 void setIsDebugMode(bool on);
 int32_t threshold();
 int32_t lineCountMax();
-bool fileLoggingOn();
+[[nodiscard]] bool fileLoggingOn();
 QString logFilePath();
 const std::deque<LogLine>& lines();
 // The three counters: ERROR lines, level-2 WARN lines, level-4 WARN lines.

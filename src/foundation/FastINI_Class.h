@@ -43,15 +43,15 @@ public:
     // Drops the whole cache and loads the section names of the new file when it exists.
     void setFilePath(const QString& path);
 
-    bool Load();
+    [[nodiscard]] bool Load();
     const QStringList& SectionNames();
-    bool Contains(const QString& section) const;
+    [[nodiscard]] bool Contains(const QString& section) const;
     INISection_Class* INISection(const QString& section) const;
 
     QString GetSetting(const QString& section, const QString& key, const QString& def, bool create);
     int32_t GetLongSetting(const QString& section, const QString& key, int32_t def, bool create);
-    bool GetBooleanSetting(const QString& section, const QString& key, bool def, bool create);
-    bool SettingExists(const QString& section, const QString& key);
+    [[nodiscard]] bool GetBooleanSetting(const QString& section, const QString& key, bool def, bool create);
+    [[nodiscard]] bool SettingExists(const QString& section, const QString& key);
 
     // Raise AppError SettingsFileError::SaveSetting when the file cannot be written.
     void SaveSetting(const QString& section, const QString& key, const QString& value);
@@ -75,13 +75,13 @@ public:
     // The file's values of a section, read from the file past the cache.
     QList<INIEntry> Section(const QString& section) const;
 
-    bool BulkSave() const { return m_bulkSave; }
+    [[nodiscard]] bool BulkSave() const { return m_bulkSave; }
     void setBulkSave(bool on) { m_bulkSave = on; }
 
     // Holds the file writes of many sections back until the outermost batch ends, so
     // saving many items writes the file once.
     void BeginBatch();
-    bool EndBatch();
+    [[nodiscard]] bool EndBatch();
     // Batches begun and not yet ended.
     int OpenBatches() const { return static_cast<int>(m_batches.size()); }
 
@@ -89,7 +89,7 @@ public:
     {
         return value ? QStringLiteral("True") : QStringLiteral("False");
     }
-    static bool TextIsTrue(const QString& text);
+    [[nodiscard]] static bool TextIsTrue(const QString& text);
 
 private:
     void dropCache();
@@ -136,7 +136,7 @@ public:
     FileBatchScope(const FileBatchScope&) = delete;
     FileBatchScope& operator=(const FileBatchScope&) = delete;
     // Ends the batch now; false when the file could not be written.
-    bool commit()
+    [[nodiscard]] bool commit()
     {
         if (!m_open) return true;
         m_open = false;

@@ -13,7 +13,7 @@ namespace Globals_Code {
 // Sends the files (";"-joined paths) as the attachments of one e-mail. True when it was
 // sent; false when sending failed or the operator cancelled. *recipients (when given) then
 // names whom it went to, as RecipientsText gives them.
-bool SendEmails(const QString& files, QString* recipients = nullptr);
+[[nodiscard]] bool SendEmails(const QString& files, QString* recipients = nullptr);
 
 // The recipients of one e-mail as the work audit records them: the To addresses, then the
 // CC addresses after "; ".

@@ -14,9 +14,9 @@ public:
     void setFilePath(const QString& path) { m_filePath = path; }
 
     QString GetSetting(const QString& section, const QString& key, const QString& def) const;
-    bool SettingExists(const QString& section, const QString& key) const;
+    [[nodiscard]] bool SettingExists(const QString& section, const QString& key) const;
     int32_t GetLongSetting(const QString& section, const QString& key, int32_t def) const;
-    bool GetBooleanSetting(const QString& section, const QString& key, bool def) const;
+    [[nodiscard]] bool GetBooleanSetting(const QString& section, const QString& key, bool def) const;
 
     // Write at once; raise AppError -2147221403 when the file cannot be written.
     void SaveSetting(const QString& section, const QString& key, const QString& value);

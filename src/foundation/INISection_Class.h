@@ -25,22 +25,23 @@ public:
     void setName(const QString& name) { m_name = name; }
     const QString& FilePath() const { return m_filePath; }
     void setFilePath(const QString& path) { m_filePath = path; }
-    bool HasChanged() const { return m_changed; }
-    bool isLoaded() const { return m_loaded; }
+    [[nodiscard]] bool HasChanged() const { return m_changed; }
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
 
     // The entries in their order (loads the section first).
     const std::list<INIEntry>& SettingsCollection();
 
     // The cached value; with create a missing key is stored with the default.
     QString StringSetting(const QString& key, const QString& def, bool create);
-    bool HasSetting(const QString& key);
+    [[nodiscard]] bool HasSetting(const QString& key);
     // Sets the entry: an existing one is removed and the new one goes to the end.
     void SaveStringSetting(const QString& key, const QString& value);
     void RemoveSetting(const QString& key);
 
     // Fills the entries from "key=value" lines. A key that occurs again is skipped
     // (the first occurrence wins) and reported in the result's list.
-    bool Load(const QString& sectionName, const QStringList& lines, QStringList* repeatedKeys = nullptr);
+    [[nodiscard]] bool Load(const QString& sectionName, const QStringList& lines,
+                            QStringList* repeatedKeys = nullptr);
     // The section's lines as they stand in the file.
     QStringList GetSection(const QString& sectionName) const;
     // The entries as "key=value" lines for a whole-section write.

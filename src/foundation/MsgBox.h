@@ -63,7 +63,7 @@ public:
     UnattendedMessagesScope(const UnattendedMessagesScope&) = delete;
     UnattendedMessagesScope& operator=(const UnattendedMessagesScope&) = delete;
     // True while a scope lives.
-    static bool active();
+    [[nodiscard]] static bool active();
 
 private:
     Report m_previous;

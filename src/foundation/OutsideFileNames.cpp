@@ -13,7 +13,7 @@ namespace OutsideFileNames {
 
 namespace {
 
-bool isForbidden(QChar c)
+[[nodiscard]] bool isForbidden(QChar c)
 {
     return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"<>:\"|?*/\\").contains(c);
 }
@@ -25,7 +25,7 @@ QString extensionOf(const QString& name)
     return dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
 }
 
-bool takenPath(const QString& path)
+[[nodiscard]] bool takenPath(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();

@@ -12,7 +12,7 @@
 namespace {
 const QString kPopCSVFileClassModule = QStringLiteral("PopCSVFile_Class");
 
-bool isBlank(const QString& line)
+[[nodiscard]] bool isBlank(const QString& line)
 {
     for (const QChar c : line)
         if (c != u' ') return false;

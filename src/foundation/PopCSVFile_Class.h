@@ -22,24 +22,24 @@ public:
     PopCSVFile_Class& operator=(const PopCSVFile_Class&) = delete;
 
     // Clears ReadBuffer, closes an open file and opens path; false (logged) when it cannot.
-    bool OpenFile(const QString& path);
+    [[nodiscard]] bool OpenFile(const QString& path);
     // The next row into ReadBuffer; false when there is none (or no file).
-    bool Read();
+    [[nodiscard]] bool Read();
     // The fields of ReadBuffer, split at FileDelimiter with quotes removed.
     QStringList Data() const;
     // Rewrites the file with the rows not yet read (or deletes it when nothing at all
     // follows the row just read) and closes it; false when no file was open or the
     // rewrite failed.
-    bool Pop();
+    [[nodiscard]] bool Pop();
     void CloseFile();
-    bool EndOfFile() const;
+    [[nodiscard]] bool EndOfFile() const;
 
     const QString& Path() const { return m_path; }
     QString Directory() const;
     QString name() const;
     const QString& FileDelimiter() const { return m_delimiter; }
     void setFileDelimiter(const QString& delimiter) { m_delimiter = delimiter; }
-    bool IgnoreBlankLines() const { return m_ignoreBlankLines; }
+    [[nodiscard]] bool IgnoreBlankLines() const { return m_ignoreBlankLines; }
     void setIgnoreBlankLines(bool on) { m_ignoreBlankLines = on; }
     const QString& ReadBuffer() const { return m_readBuffer; }
     // The row in ReadBuffer as the file holds it (without its line end).

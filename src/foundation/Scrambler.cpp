@@ -26,7 +26,7 @@ int codeOf(QChar c)
     return code < 0 ? '?' : code;
 }
 
-bool readHex(QStringView text, qint64* value)
+[[nodiscard]] bool readHex(QStringView text, qint64* value)
 {
     if (text.isEmpty() || text.size() > 15) return false;
     bool ok = false;

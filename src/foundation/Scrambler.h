@@ -14,4 +14,4 @@ QString DecryptString(const QString& scrambled);
 // Whether the scrambler can hold the text: every character must exist in the Windows
 // code page and its code plus its position must stay below 256, or the stored text
 // would read back empty. When it cannot, why says so in words for the operator.
-bool ScramblerCanHold(const QString& text, QString* why = nullptr);
+[[nodiscard]] bool ScramblerCanHold(const QString& text, QString* why = nullptr);

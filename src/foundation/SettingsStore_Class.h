@@ -23,19 +23,19 @@ public:
     const QString& FileName() const { return m_fileName; }
     void setFileName(const QString& path);
 
-    bool UseRegistry() const { return m_useRegistry; }
+    [[nodiscard]] bool UseRegistry() const { return m_useRegistry; }
     void setUseRegistry(bool on) { m_useRegistry = on; }
-    bool UseMachineSettings() const { return m_useMachineSettings; }
+    [[nodiscard]] bool UseMachineSettings() const { return m_useMachineSettings; }
     void setUseMachineSettings(bool on) { m_useMachineSettings = on; }
     void setUseUserSettings(bool on) { m_useMachineSettings = !on; }
-    bool DefaultOnlyMode() const { return m_defaultOnlyMode; }
+    [[nodiscard]] bool DefaultOnlyMode() const { return m_defaultOnlyMode; }
     void setDefaultOnlyMode(bool on) { m_defaultOnlyMode = on; }
 
     QString StringSetting(const QString& section, const QString& key, const QString& def, bool quoted,
                           bool create);
     int32_t LongSetting(const QString& section, const QString& key, int32_t def, bool create);
     double DoubleSetting(const QString& section, const QString& key, double def, bool create);
-    bool BooleanSetting(const QString& section, const QString& key, bool def, bool create);
+    [[nodiscard]] bool BooleanSetting(const QString& section, const QString& key, bool def, bool create);
     QDateTime DateSetting(const QString& section, const QString& key, const QDateTime& def, bool create);
     QString EncryptedSetting(const QString& section, const QString& key, const QString& def, bool create);
 
@@ -63,7 +63,7 @@ public:
     void SaveChangedEncryptedSetting(const QString& section, const QString& key, const QString& def,
                                      const QString& value);
 
-    bool SettingExists(const QString& section, const QString& key);
+    [[nodiscard]] bool SettingExists(const QString& section, const QString& key);
     void DeleteSection(const QString& section);
     QString GetRegistrySetting(const QString& section, const QString& key, const QString& def);
 

@@ -7,7 +7,7 @@
 namespace {
 const QString kSimpleXMLNodeClassModule = QStringLiteral("SimpleXMLNode_Class");
 
-bool isLayoutWhitespace(const QString& text)
+[[nodiscard]] bool isLayoutWhitespace(const QString& text)
 {
     for (const QChar c : text)
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;

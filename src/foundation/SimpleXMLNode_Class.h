@@ -26,7 +26,7 @@ public:
     SimpleXMLNode_Class(const SimpleXMLNode_Class&) = delete;
     SimpleXMLNode_Class& operator=(const SimpleXMLNode_Class&) = delete;
 
-    bool AddFormattingWhitespace() const { return m_formatting; }
+    [[nodiscard]] bool AddFormattingWhitespace() const { return m_formatting; }
     void setAddFormattingWhitespace(bool on) { m_formatting = on; }
     int32_t IndentLevel() const { return m_indent; }
     void setIndentLevel(int32_t level) { m_indent = level; }
@@ -50,18 +50,18 @@ public:
     // Raises AppError when this object wraps nothing or the name is not an element name.
     std::shared_ptr<SimpleXMLNode_Class> CreateContainerNode(const QString& name);
     // Appends the formatting text and a child element holding value; false on error.
-    bool CreateTextNode(const QString& name, const QString& value);
-    bool AddAttribute(const QString& name, const QString& value);
-    bool AddAttributeToLastTextNode(const QString& name, const QString& value);
+    [[nodiscard]] bool CreateTextNode(const QString& name, const QString& value);
+    [[nodiscard]] bool AddAttribute(const QString& name, const QString& value);
+    [[nodiscard]] bool AddAttributeToLastTextNode(const QString& name, const QString& value);
     // With formatting on, a line break and IndentLevel + extraIndent tabs as a text node.
     void AddNewLine(int32_t extraIndent);
     // With formatting on, removes a last child that is a text node of layout whitespace.
     void RemoveLastNewLine();
     // Adds a final line break to this element (formatting on) and saves the whole document.
-    bool Save(const QString& path);
+    [[nodiscard]] bool Save(const QString& path);
 
     static QString CleanNodeName(const QString& name);
-    bool isDocumentNode() const;
+    [[nodiscard]] bool isDocumentNode() const;
 
 private:
     std::shared_ptr<SimpleXMLNode_Class> childObject(const Xml::NodePtr& element, int32_t indent) const;

@@ -81,5 +81,5 @@ namespace Globals_Code {
 // Ends the program once its event loop runs (the main window's shut-down).
 void EndProcess(int code);
 // True once EndProcess was called.
-bool ProcessEnded();
+[[nodiscard]] bool ProcessEnded();
 } // namespace Globals_Code

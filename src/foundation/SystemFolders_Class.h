@@ -13,13 +13,13 @@ public:
     QString UserMyDocuments() const;
     QString ProgramFilesCommonFiles() const;
 
-    bool ReturnNonExistantPaths() const { return m_returnNonExistantPaths; }
+    [[nodiscard]] bool ReturnNonExistantPaths() const { return m_returnNonExistantPaths; }
     void setReturnNonExistantPaths(bool on) { m_returnNonExistantPaths = on; }
 
     // A file can be created in the folder and deleted again.
-    bool HasWritePermissions(const QString& folder) const;
+    [[nodiscard]] bool HasWritePermissions(const QString& folder) const;
     // Kept for callers of the old interface: always false.
-    bool HasReadPermissions(const QString&) const { return false; }
+    [[nodiscard]] bool HasReadPermissions(const QString&) const { return false; }
 
 private:
     QString specialFolder(int which) const;

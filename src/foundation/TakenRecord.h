@@ -19,9 +19,9 @@ public:
 
     // The state stored with key; empty when key has no entry.
     QByteArray state(const QByteArray& key) const;
-    bool contains(const QByteArray& key) const { return !state(key).isEmpty(); }
+    [[nodiscard]] bool contains(const QByteArray& key) const { return !state(key).isEmpty(); }
     // Stores key with a non-empty state, on the disk before it returns.
-    bool put(const QByteArray& key, const QByteArray& state, QString* error);
+    [[nodiscard]] bool put(const QByteArray& key, const QByteArray& state, QString* error);
     void remove(const QByteArray& key);
     // Every key recorded.
     QList<QByteArray> keys() const;
@@ -30,7 +30,7 @@ public:
 
 private:
     QString fileOf(const QByteArray& key) const;
-    bool read(const QString& file, QByteArray* key, QByteArray* state) const;
+    [[nodiscard]] bool read(const QString& file, QByteArray* key, QByteArray* state) const;
 
     QString m_folder;
 };

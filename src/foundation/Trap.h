@@ -34,8 +34,9 @@ inline void recordCurrent() noexcept
 } // namespace TrapDetail
 
 // Runs fn; true when it completed. When it raised, the error is logged under module and
-// procedure and false is returned.
-template <typename Fn> bool Trap(const QString& module, const QString& procedure, Fn&& fn)
+// procedure and false is returned. The caller acts on a false: around a step of a delivery,
+// a save or a store it is that document's or that window's failure.
+template <typename Fn> [[nodiscard]] bool Trap(const QString& module, const QString& procedure, Fn&& fn)
 {
     try {
         std::forward<Fn>(fn)();
@@ -50,7 +51,7 @@ template <typename Fn> bool Trap(const QString& module, const QString& procedure
 // Runs fn and returns its result; when it raised, the error is logged under module and
 // procedure and fallback is returned.
 template <typename T, typename Fn>
-std::decay_t<T> TrapOr(const QString& module, const QString& procedure, T&& fallback, Fn&& fn)
+[[nodiscard]] std::decay_t<T> TrapOr(const QString& module, const QString& procedure, T&& fallback, Fn&& fn)
 {
     try {
         return std::forward<Fn>(fn)();
@@ -60,6 +61,17 @@ std::decay_t<T> TrapOr(const QString& module, const QString& procedure, T&& fall
         return std::forward<T>(fallback);
     }
 }
+
+// Runs fn for a step whose failure the procedure logs and passes over: showing a state,
+// an optional note, a clean-up that leaves nothing wrong behind. Never for a step of a
+// delivery, a save or a store, whose failure is the document's or the window's (Trap).
+template <typename Fn> void TrapAndGoOn(const QString& module, const QString& procedure, Fn&& fn)
+{
+    static_cast<void>(Trap(module, procedure, std::forward<Fn>(fn))); // logged; the procedure goes on
+}
+
+// Marks a result dropped on purpose; why says to the reader what makes the drop safe.
+template <typename T> constexpr void DropResult(T&& /*result*/, const char* /*why*/) noexcept {}
 
 // Runs fn and passes over an error it raises without logging it (the error still
 // becomes the current error). For steps whose failure the procedure ignores on purpose.

@@ -23,7 +23,7 @@ QString strip(const QString& s)
 }
 
 // Type and name of a property's left side, split at the first blank; false without a name.
-bool typeAndName(const QString& left, QString* type, QString* name)
+[[nodiscard]] bool typeAndName(const QString& left, QString* type, QString* name)
 {
     const QString l = strip(left);
     const qsizetype blank = l.indexOf(u' ');

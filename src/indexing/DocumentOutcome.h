@@ -44,7 +44,7 @@ void CarryValues(ZDX_Class& zdx, const QStringList& values, int32_t savedPageCou
 // Sequence numbers after a document: documentDone (the document was output) also clears
 // the first-document flag for hidden fields and counts the per-batch increment once.
 // Returns whether FirstDocumentOfBatch is to be cleared.
-bool AdvanceSequences(ZDX_Class& zdx, bool documentDone);
+[[nodiscard]] bool AdvanceSequences(ZDX_Class& zdx, bool documentDone);
 
 // The cache file of field number n's zone image: "zone_" n "_image." type in lower case.
 QString ZoneImageFile(const QString& cacheFolder, int32_t fieldNumber, const QString& type);

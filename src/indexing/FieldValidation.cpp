@@ -23,7 +23,7 @@ QString validationWithoutBlanks(const QString& text)
     return QString(text).remove(u' ');
 }
 
-bool validationIsGroupingMask(const QString& format)
+[[nodiscard]] bool validationIsGroupingMask(const QString& format)
 {
     for (const QString& mask : OCR_Code::GetNumberFormatMasks())
         if (mask.compare(format, Qt::CaseInsensitive) == 0) return true;
@@ -31,14 +31,14 @@ bool validationIsGroupingMask(const QString& format)
 }
 
 // Digits with an optional sign: no point, no exponent.
-bool validationIsWholeNumberText(const QString& text)
+[[nodiscard]] bool validationIsWholeNumberText(const QString& text)
 {
     static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     return whole.match(text).hasMatch();
 }
 
 // The value read as a whole number (rounded half to even); false when it does not read.
-bool validationWholeValue(const QString& text, double& value)
+[[nodiscard]] bool validationWholeValue(const QString& text, double& value)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
@@ -49,7 +49,7 @@ bool validationWholeValue(const QString& text, double& value)
 
 // A sub-folder value names folders below the output folder: no part may climb out of it
 // or start from the root.
-bool validationLeavesOutputFolder(const QString& value)
+[[nodiscard]] bool validationLeavesOutputFolder(const QString& value)
 {
     if (value.startsWith(u'\\')) return true;
     for (const QString& part : value.split(u'\\'))

@@ -57,17 +57,17 @@ struct IgnoreSource
 
 // An OMR field's value is blank when it is neither the hit nor the miss value; any other
 // field's when it is empty.
-bool IsFieldValueBlank(const Field& f, const QString& value);
+[[nodiscard]] bool IsFieldValueBlank(const Field& f, const QString& value);
 
 // Whether the field may be passed over: by the field its ignore rule names (blank or not
 // blank as the rule asks), else when it is clean and either moves on by itself with a
 // value other than its blank value, or is the hidden second field of a partner pair.
-bool CanSkipField(const Field& f, const QString& value, const IgnoreSource& source);
+[[nodiscard]] bool CanSkipField(const Field& f, const QString& value, const IgnoreSource& source);
 
 // A value fits a number mask ("999.99") when, with one leading sign dropped from both, it
 // has no more "."-parts than the mask and each part is digits only and no longer than the
 // mask's part at the same place (an empty part fits).
-bool FitsNumberMask(const QString& value, const QString& mask);
+[[nodiscard]] bool FitsNumberMask(const QString& value, const QString& mask);
 
 // The result of the rules before spelling.
 struct Check
@@ -96,7 +96,7 @@ struct GroupMember
 // A pure OMR member counts when its value is its hit value, any other when not empty.
 int32_t GroupHitCount(const QList<GroupMember>& members);
 // Valid with no members, with an allowed count, or when every member is ignored.
-bool GroupHitsValid(const QList<GroupMember>& members, const QList<int32_t>& validHits);
+[[nodiscard]] bool GroupHitsValid(const QList<GroupMember>& members, const QList<int32_t>& validHits);
 QString GroupHitMessage(int32_t count, const QString& groupName, const QString& validHits);
 
 // The OMR group check of group groupIndex of zdx, used wherever a group is checked (the

@@ -51,11 +51,11 @@ struct Document
 
 // A hidden field whose box is visible and that may be skipped takes its derived value
 // and is passed over without being shown.
-bool PassThroughHidden(const Field& f);
+[[nodiscard]] bool PassThroughHidden(const Field& f);
 // A hidden field keeps its controls hidden while it is processed.
-bool HideWhileProcessed(const Field& f, const Document& d);
+[[nodiscard]] bool HideWhileProcessed(const Field& f, const Document& d);
 // The field depends on another field and may be skipped: it takes its blank value.
-bool IgnoreRuleApplies(const Field& f);
+[[nodiscard]] bool IgnoreRuleApplies(const Field& f);
 
 // Routing on exceptions after the field's finish.
 enum class Route {
@@ -80,8 +80,8 @@ struct Move
     bool startSubmitTimer = false; // Submit_Timer is started
     bool addException = false;     // the field's number goes to ExceptionFieldIndexes
 };
-bool MoveAllowed(const Field& f, const Document& d);
-bool IsClean(const Field& f, const Document& d);
+[[nodiscard]] bool MoveAllowed(const Field& f, const Document& d);
+[[nodiscard]] bool IsClean(const Field& f, const Document& d);
 Move AutomaticMove(const Field& f, const Document& d);
 // The same for the first field of a document, started by the first-field timer.
 Move FirstFieldMove(const Field& f, const Document& d);
@@ -102,7 +102,7 @@ int32_t HitValueTarget(const QList<WalkEntry>& fields, int32_t start, bool forwa
 class ProcessingGate
 {
 public:
-    bool request() { return ++m_depth == 1; }
+    [[nodiscard]] bool request() { return ++m_depth == 1; }
     void reset() { m_depth = 0; }
     void release() { --m_depth; }
     int32_t depth() const { return m_depth; }

@@ -32,7 +32,8 @@ struct FoundBarcodeValues
     QString doc1, doc1Mask2, doc2, doc2Mask2, batch, batchMask2;
 };
 // The value of the first flag set (it may be empty); false when the field takes none.
-bool BarcodeDerivedValue(const BarcodeBinding& binding, const FoundBarcodeValues& found, QString* value);
+[[nodiscard]] bool BarcodeDerivedValue(const BarcodeBinding& binding, const FoundBarcodeValues& found,
+                                       QString* value);
 
 // ---- Dates and times -------------------------------------------------------------------
 
@@ -44,7 +45,7 @@ QString FormatWithDateMask(const QString& mask, const QDateTime& now);
 // The time as "HH:MM" (24-hour).
 QString CurrentTimeText(const QTime& now);
 // The number format that asks for the current time.
-inline bool IsTimeFormat(const QString& format)
+[[nodiscard]] inline bool IsTimeFormat(const QString& format)
 {
     return format == QLatin1String("99:99");
 }
@@ -126,6 +127,7 @@ QString TextAfterLast(const QString& text, const QString& delimiter);
 // counts), separators as written ("/" here). "" for a folder outside the output folder (or the output folder
 // itself). False, with the output naming rule's message in reason, when the part below would not stay a clean
 // sub-folder of the output folder (".." levels, a link leading out).
-bool BrowsedSubFolder(const QString& outputFolder, const QString& chosen, QString* value, QString* reason);
+[[nodiscard]] bool BrowsedSubFolder(const QString& outputFolder, const QString& chosen, QString* value,
+                                    QString* reason);
 
 } // namespace ValueCompletion

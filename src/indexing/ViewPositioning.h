@@ -64,7 +64,7 @@ struct Result
 
 // Whether the field's zone is outlined: it has a zone shown to the operator, the view is
 // not kept for rerouting, and a Discover search shows its border.
-bool ShowsOutline(const Field& f, const Context& c);
+[[nodiscard]] bool ShowsOutline(const Field& f, const Context& c);
 // Positions the view for one field.
 Result Position(const Field& f, const Context& c, ViewPort& view);
 // The ZDX's default position (fields without a zone on screen).

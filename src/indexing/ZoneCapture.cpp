@@ -17,7 +17,7 @@ namespace ZoneCapture {
 
 namespace {
 
-bool zoneCaptureFail(QString* error, const QString& text)
+[[nodiscard]] bool zoneCaptureFail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;

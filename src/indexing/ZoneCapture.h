@@ -18,8 +18,9 @@ namespace ZoneCapture {
 // "BMP", "GIF", "JPG", "TIF", "PNG" or "PDF". False, with the reason in *error, when the
 // page cannot be loaded, the zone is not on it, the format is unknown or the file cannot
 // be written; imageFile is then not left behind.
-bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& imageFile, int32_t pageNumber,
-                 const QString& left, const QString& top, const QString& right, const QString& bottom,
-                 const QString& outputFormat, QString* error);
+[[nodiscard]] bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& imageFile,
+                               int32_t pageNumber, const QString& left, const QString& top,
+                               const QString& right, const QString& bottom, const QString& outputFormat,
+                               QString* error);
 
 } // namespace ZoneCapture

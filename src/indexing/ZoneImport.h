@@ -15,8 +15,8 @@ constexpr qint64 kMaxZoneExceptionFileBytes = 64 * 1024;
 
 // The numbers of the file; false with the reason when it cannot be read or is damaged
 // (parts that are no whole numbers, or numbers outside 1 to 32767).
-bool ReadZoneExceptions(const QString& path, QList<int32_t>& numbers, QString* error);
+[[nodiscard]] bool ReadZoneExceptions(const QString& path, QList<int32_t>& numbers, QString* error);
 // The same for the file's bytes (at most kMaxZoneExceptionFileBytes of them).
-bool ParseZoneExceptions(const QByteArray& bytes, QList<int32_t>& numbers, QString* error);
+[[nodiscard]] bool ParseZoneExceptions(const QByteArray& bytes, QList<int32_t>& numbers, QString* error);
 
 } // namespace ZoneImport

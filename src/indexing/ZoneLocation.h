@@ -52,7 +52,7 @@ ZoneRect AlignByPoints(ImagePoint mapped, const FieldZone& zone);
 
 // Whether a zone lies beside a page of W x H pixels: nothing of it, or less than a quarter of
 // its width or height, on the page (a page cut short, a zone pushed off by alignment).
-bool BesidePage(const ZoneRect& r, int32_t W, int32_t H);
+[[nodiscard]] bool BesidePage(const ZoneRect& r, int32_t W, int32_t H);
 
 // An OMR zone of w x h centred on the current one; unchanged when w or h is 0.
 ZoneRect ResizeOMR(const ZoneRect& r, int32_t w, int32_t h);

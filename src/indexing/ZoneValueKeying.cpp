@@ -10,17 +10,17 @@
 namespace ZoneValueKeying {
 namespace {
 
-bool keyingIsDigit(int32_t key)
+[[nodiscard]] bool keyingIsDigit(int32_t key)
 {
     return key >= '0' && key <= '9';
 }
 
-bool keyingIsLetter(int32_t key)
+[[nodiscard]] bool keyingIsLetter(int32_t key)
 {
     return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
 }
 
-bool keyingIsMaskFormat(const QString& format)
+[[nodiscard]] bool keyingIsMaskFormat(const QString& format)
 {
     return OCR_Code::GetNumberFormatMasks().contains(format);
 }

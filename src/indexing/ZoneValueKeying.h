@@ -121,7 +121,7 @@ KeyDownResult KeyDown(int32_t keyCode, int32_t shift);
 
 // Key-up completes from the list only for a field that takes list entries only and whose
 // list holds two entries or more.
-bool KeyUpCompletes(const KeyingField& field, const KeyingEntry& entry);
+[[nodiscard]] bool KeyUpCompletes(const KeyingField& field, const KeyingEntry& entry);
 
 // The box after completing from the list: Enter and Escape change nothing; Backspace
 // shortens the typed prefix; Delete empties the text; another key adds its character to

@@ -43,7 +43,7 @@ Protection ProtectionOf(UserSettings_Class& user, Module module);
 
 // The module asks a password before it opens unrestricted: on "Use Admin" when the
 // administrator password is set, otherwise when the module's own password is set.
-bool PasswordInUse(UserSettings_Class& user, Module module);
+[[nodiscard]] bool PasswordInUse(UserSettings_Class& user, Module module);
 
 // Stores the chosen protections: a module not on "Separate Password" loses its password,
 // and the module state becomes the bits of the modules on "Use Admin" (nothing else).

@@ -15,7 +15,7 @@ QString OutputFileTypeList(); // "TIF;PDF;BMP;GIF;JPG;PNG;RTF;TXT;XLS"
 // When the chosen type differs from the job's ProfileFileType (any case): the type's
 // option flags are cleared, MultiPage (and AutoZone for the text types) set by the type,
 // and ProfileFileType becomes the chosen text. True when the job changed.
-bool ApplyOutputFileType(JobSettings_Class& job, const QString& chosenType);
+[[nodiscard]] bool ApplyOutputFileType(JobSettings_Class& job, const QString& chosenType);
 
 // "Options: " and the parts that describe the job's type and flags, joined with ", ".
 QString OutputOptionsSummary(JobSettings_Class& job);

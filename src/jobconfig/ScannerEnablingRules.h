@@ -11,8 +11,8 @@ namespace JobEditorRules {
 // Kodak: "Kodak Scanner: i", "Kodak Document Imaging Scanner", or a SANE source of vendor
 // Kodak with an i-series model ("Kodak i..."); Canon: "Canon DR-" (SANE: "Canon DR-...").
 // Case does not matter.
-bool IsKodakSource(const QString& sourceName);
-bool IsCanonSource(const QString& sourceName);
+[[nodiscard]] bool IsKodakSource(const QString& sourceName);
+[[nodiscard]] bool IsCanonSource(const QString& sourceName);
 
 struct ScannerBoxes
 {

@@ -77,7 +77,7 @@ void onGroup(int group, JobsSettings_Collection& jobs, ZDX_Collection& zdxs, Upl
 
 // A template image's name as stored in a ZDX: only a plain file name is used, so that a
 // settings file from elsewhere never reads or writes outside the two folders.
-bool plainTemplateName(const QString& name)
+[[nodiscard]] bool plainTemplateName(const QString& name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
            !name.contains(u'/') && !name.contains(u'\\') && OutsideFileNames::CleanBaseName(name) == name;

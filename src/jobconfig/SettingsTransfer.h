@@ -57,14 +57,14 @@ public:
     ~SettingsTransfer() override;
 
     VelmoraSettings_Class& root() { return m_root; }
-    bool ExportMode() const { return m_exportMode; }
+    [[nodiscard]] bool ExportMode() const { return m_exportMode; }
     void setExportMode(bool on) { m_exportMode = on; }
 
     // Opens the file side on path (the export file, or the import file) and reads its six
     // collections; with clearExisting (export only) they stay empty, as the file is to be
     // deleted before the export. False when a step failed (logged; the others still ran).
-    bool OpenFile(const QString& path, bool clearExisting);
-    bool FileIsOpen() const { return m_fileStore != nullptr; }
+    [[nodiscard]] bool OpenFile(const QString& path, bool clearExisting);
+    [[nodiscard]] bool FileIsOpen() const { return m_fileStore != nullptr; }
     QString FilePath() const;
     SettingsStore_Class* FileStore() { return m_fileStore.get(); }
     // The names of a group on the file side and in the running configuration, sorted
@@ -72,10 +72,10 @@ public:
     QStringList FileNames(int group) const;
     QStringList RunningNames(int group) const;
     // The file side holds the section (names compared without regard to case).
-    bool FileHasSection(const QString& section);
+    [[nodiscard]] bool FileHasSection(const QString& section);
     // The file side is a whole settings file ([Settings] holds "UseWorkstationSettings"),
     // so the whole configuration can be replaced by it.
-    bool FileOffersRestore();
+    [[nodiscard]] bool FileOffersRestore();
 
     // Why a file cannot be imported from, or "" when it can: it must be readable, sound
     // (no damaged lines) and a settings file of this program (an export file, with
@@ -111,26 +111,26 @@ public:
     // templates) ZDX template images from the source side to the target side; every step
     // runs even when an earlier one failed. True when all succeeded. The progress window
     // is shown, and left for the caller to complete.
-    bool TransferSettings(const Choice& choice);
+    [[nodiscard]] bool TransferSettings(const Choice& choice);
     // The export of the action button: the whole-file backup for WholeConfiguration, else
     // (after deleting the export file when clearExisting) the transfer into the file,
     // when the folder may be written. The progress completes with "Export Successful" or
     // the reason of the failure.
-    bool ExportToFolder(const Choice& choice, bool clearExisting);
+    [[nodiscard]] bool ExportToFolder(const Choice& choice, bool clearExisting);
     // The import of chosen items (AllItems, SelectedItems): the transfer, completed with
     // "Import Successful" or "Import Failed".
-    bool ImportItems(const Choice& choice);
+    [[nodiscard]] bool ImportItems(const Choice& choice);
     // Copies the template image of each named ZDX of the running configuration: export
     // from the templates folder into the export folder, import from the import file's
     // folder into the templates folder. A template name that is not a plain file name is
     // skipped (logged); so is a missing source.
-    bool TransferImages(const QStringList& zdxNames);
+    [[nodiscard]] bool TransferImages(const QStringList& zdxNames);
 
     // Copies the whole settings file to the export file (and with templates every ZDX's
     // template image). True when the copy succeeded.
-    bool BackupWholeFile(bool templates);
+    [[nodiscard]] bool BackupWholeFile(bool templates);
 
-    struct RestoreOutcome
+    struct [[nodiscard]] RestoreOutcome
     {
         bool replaced = false;
         QString reason;      // why the file was refused or the replacement failed
@@ -163,11 +163,11 @@ private:
     void closeFile();
     void listenToCopies();
     void showCopying(const QString& word, const QString& name);
-    bool copyGroup(int group, const QStringList& names);
-    bool exportJobButtons(const Choice& choice);
-    bool exportAnnotationsAndInfo(const Choice& choice);
-    bool importJobButtons(const Choice& choice);
-    bool importAnnotations(const Choice& choice);
+    [[nodiscard]] bool copyGroup(int group, const QStringList& names);
+    [[nodiscard]] bool exportJobButtons(const Choice& choice);
+    [[nodiscard]] bool exportAnnotationsAndInfo(const Choice& choice);
+    [[nodiscard]] bool importJobButtons(const Choice& choice);
+    [[nodiscard]] bool importAnnotations(const Choice& choice);
 
     VelmoraSettings_Class& m_root;
     bool m_exportMode = true;

@@ -47,6 +47,6 @@ void ShowStatusWithPause(const QString& caption, int32_t maximum);
 // The pointer of the main window's page view.
 void SetViewerMousePointer(const QCursor& pointer);
 // Whether the main window's index panel is switched visible.
-bool IsZDXPanelVisible();
+[[nodiscard]] bool IsZDXPanelVisible();
 
 } // namespace Globals_Code

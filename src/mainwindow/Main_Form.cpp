@@ -70,7 +70,7 @@ constexpr StatusPanelLayout kStatusPanels[Main_Form::StatusPanelCount] = {
 // The ROUTE start routes the route it names, and only that one: a name that is no route
 // (a typing error on the command line) is refused and logged, so that no other route runs
 // unattended and the route last used stays the last route. No name routes "_Default".
-bool startRouteExists(VelmoraSettings_Class& root)
+[[nodiscard]] bool startRouteExists(VelmoraSettings_Class& root)
 {
     const QString name = root.AutoStartRouteModeJobType.trimmed();
     if (name.isEmpty() || root.UserSettings().Routes().Contains(name)) return true;

@@ -83,26 +83,26 @@ public:
 
     // ---- The working document -------------------------------------------------------
     // True while a document is shown (thumbnail box 0 is visible).
-    bool isDocumentLoaded() const;
+    [[nodiscard]] bool isDocumentLoaded() const;
     void gxLoadImageFile(const QString& VcFilename, const QString& vcBatchName = QString(),
                          int32_t vnStartPage = 1, bool secure_menus = false, bool open_only = false);
-    bool ReloadImage();
+    [[nodiscard]] bool ReloadImage();
     void gxClearForm(bool vbClose, bool KeepSeparators);
     // gxClearForm for a command that reloads the same document after changing it: the
     // document still came from where it came from (scanner, file or folder import), so
     // closing it later asks what its pages deserve.
     void clearForReload(bool KeepSeparators);
     // Closes the working document after its questions; false when the operator cancelled.
-    bool CloseDocument();
+    [[nodiscard]] bool CloseDocument();
     // The session ends (SIGTERM, SIGHUP): the window closes without asking anything.
     // Scanned or imported pages not yet output stay in the working file for the recovery
     // at the next start; everything else goes as at a normal close, and the program ends.
     void EndSession();
     // Whether closing now would be re-entrant: a command of the window is running or a
     // modal window is open. The session's end waits for that.
-    bool isBusyForEndSession() const;
+    [[nodiscard]] bool isBusyForEndSession() const;
     // Whether the working document holds scanned or imported pages not yet output.
-    bool holdsUnprofiledPages() const;
+    [[nodiscard]] bool holdsUnprofiledPages() const;
     // Opens files for viewing: an empty image_path shows the file dialog; otherwise one
     // path or several joined by ";" (Main_Form_Open.cpp).
     void OpenImage(const QString& image_path);
@@ -201,19 +201,19 @@ public:
     // ---- Saving (Main_Form_Save.cpp) -------------------------------------------------
     // Writes edits of the page in view back into the working file when there are any;
     // false when that failed (the edits and mbChanged are kept, the file is unchanged).
-    bool SaveAnyChanges();
+    [[nodiscard]] bool SaveAnyChanges();
     // SaveAnyChanges for a command that reads the working file next: when the write-back
     // fails the operator is told that what the command was to do (notDone, "another page
     // was not shown") did not happen and that the page keeps its changes; false then, and
     // the caller stops.
-    bool SaveAnyChangesOrTell(const QString& notDone);
+    [[nodiscard]] bool SaveAnyChangesOrTell(const QString& notDone);
     // A file the document may not be written to (the working file, or anything in the cache
     // folders, which closing empties): says "You may not save using this file name" and
     // gives true.
-    bool RefuseSaveTarget(const QString& path);
+    [[nodiscard]] bool RefuseSaveTarget(const QString& path);
     // Writes the page in view back into the working file in place of its page; the
     // working file is replaced only by a complete new one. False when that failed.
-    bool SaveChanges();
+    [[nodiscard]] bool SaveChanges();
     // Saves the working document to a file the operator chooses (TIFF or image-only
     // PDF), or as the image of the named batch. Callers read DocumentSaved and
     // mbCloseSaveSucceeded: both stay clear unless every page was written.
@@ -226,7 +226,7 @@ public:
     void EditModeSaveImage(bool saveAs);
     // Writes the whole working document into file with the job's compression and output
     // density; false (file untouched) when any page failed.
-    bool SaveCurrentImage(const QString& file);
+    [[nodiscard]] bool SaveCurrentImage(const QString& file);
     void mnuSaveImage_Click();
     void mnuSaveImageAs_Click();
 
@@ -244,12 +244,13 @@ public:
     void tbrToolbar_ButtonClick(const QString& key);
     // A key press of the main window (Main_Form_Keys.cpp); true when the key was taken.
     // A held key's repeats do not run the one-shot keys' commands.
-    bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat = false);
+    [[nodiscard]] bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat = false);
     // Admin menu: 0 "&Separator Page", 1 "&Jobs", 2 "&ZDX ", 3 "&Upload", 4 "&Routing".
     void Admin_MenuItem_Click(int index);
     // Asks for the module user's or the administrator's password; true when one was proved.
-    bool EnterMultiPasswords(const QString& adminLabel, const QString& adminPassword,
-                             const QString& userLabel, const QString& userPassword, bool adminOnly);
+    [[nodiscard]] bool EnterMultiPasswords(const QString& adminLabel, const QString& adminPassword,
+                                           const QString& userLabel, const QString& userPassword,
+                                           bool adminOnly);
     // 0 "&Options", 1 "&Audit Reporting".
     void Options_MenuItem_Click(int index);
     // 0 "Run &Jobs", 1 "Run &Upload", 2 "Run &Routing".
@@ -296,7 +297,7 @@ public:
     // The copy of the working document that the simple interface's e-mail attaches, named
     // as the document (a PDF for a PDF, else the program's TIFF with its marks); false
     // with *error.
-    bool writeMailCopy(const QString& document, QString* copy, QString* error);
+    [[nodiscard]] bool writeMailCopy(const QString& document, QString* copy, QString* error);
     // The OCR button: pending page changes saved, then the OCR window of the job's engine
     // on the working file.
     void OCRDocument();
@@ -307,7 +308,7 @@ public:
     void mnuPrintThumball_Click();
     // Shows the print window, with a range option selected first (-1: as it opens); true
     // when it printed.
-    bool ShowPrintDialog(int rangeOption = -1);
+    [[nodiscard]] bool ShowPrintDialog(int rangeOption = -1);
     // A command whose part of the program is not built yet: the one message naming it
     // (NotAvailableText) and a log line. Every such command of the window's menus,
     // buttons and keys comes here.
@@ -323,7 +324,7 @@ public:
     static QString HelpWebsiteAddress(int index);
     // Keys of the page view, the thumbnails, the page-number box and of the window itself go
     // to Form_KeyDown.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
     // ---- Job-button panel (Main_Form_JobButtons.cpp) ---------------------------------
     // The number of job buttons on a page.
@@ -355,7 +356,7 @@ public:
     // Centres the chooser of a button over it, 20 pixels narrower.
     void PositionAssignJobCombo(int button);
     void AvailableJobs_ComboBox_Click(int index);
-    bool isAssigningJobButtons() const { return m_assignJobButtons; }
+    [[nodiscard]] bool isAssigningJobButtons() const { return m_assignJobButtons; }
     // The one-shot timer's handler: with no document loaded, the New Document command.
     void JobButton_Timer_Timer();
     // The Scan submenu: 0 "&New Document ", 1 New Document (F2), 2 Append, 3 Insert,
@@ -364,13 +365,14 @@ public:
     void mnuScan_Click(int index);
     // With adminOnly: true when the admin label and password are both set; otherwise
     // when the user label and password are both set.
-    static bool TestIfUsingPasswords(const QString& adminLabel, const QString& adminPassword,
-                                     const QString& userLabel, const QString& userPassword, bool adminOnly);
+    [[nodiscard]] static bool TestIfUsingPasswords(const QString& adminLabel, const QString& adminPassword,
+                                                   const QString& userLabel, const QString& userPassword,
+                                                   bool adminOnly);
     // Runs the current job's first enabled action; false when it could not start (the
     // reason was shown).
-    bool StartJob(const QString& jobName);
+    [[nodiscard]] bool StartJob(const QString& jobName);
     // The current job's input and output folders are usable.
-    bool ValidJobFolders();
+    [[nodiscard]] bool ValidJobFolders();
     // What the last job run started: the job, its action and the pages of a scan session.
     struct JobRunRecord
     {
@@ -406,15 +408,15 @@ public:
     // A job scan session into the working document; firstPage 0 appends or starts a new
     // document. True when the session ran to its end (also after an acquisition failure
     // that ended it); false when it was refused or cancelled before acquisition.
-    bool StartScanning(int32_t firstPage, int32_t pagesToScan);
+    [[nodiscard]] bool StartScanning(int32_t firstPage, int32_t pagesToScan);
     // A session through the scanner's own settings dialog, without the job's settings.
-    bool LaunchVendorTWAINUI();
+    [[nodiscard]] bool LaunchVendorTWAINUI();
     // "Append Pages (After last page)", "Insert Pages (Before current page)", "Replace Pages".
     void mnuAppendSelection_Click();
     void mnuInsertSelected_Click();
     void mnuReplaceSelected_Click();
     // The job's output prompt before a capture; false when the operator cancelled.
-    bool PromptForJobOutputSettings();
+    [[nodiscard]] bool PromptForJobOutputSettings();
 
     // ---- Per-page scan handler (Main_Form_PostScan.cpp) ------------------------------
     // The scanner's per-page event, and the session's finishing call (with
@@ -504,7 +506,7 @@ public:
     void mnuRotate_Click(int index);
     // Turns the page in view by angle degrees (positive anticlockwise); 0 asks the angle
     // with the "Rotate" dialog.
-    bool RotatePage(double angle); // false: the angle was not given or the page not turned
+    [[nodiscard]] bool RotatePage(double angle); // false: the angle was not given or the page not turned
     // Undo the last single-page edit.
     void mnuUndo_Click();
     // Restores the undo copy as the working document (the pages before the last
@@ -541,7 +543,7 @@ public:
     bool mbAwaitingSelect = false;
     bool mbShowBatchAnnotationWarning = false;
     // The palette is open: its "Select" button is enabled.
-    bool paletteOpen() const;
+    [[nodiscard]] bool paletteOpen() const;
     // The page view's pointer: 1 arrow, 2 cross, 35 the drawing pointer.
     void setPagePointer(int32_t pointer);
 
@@ -611,18 +613,18 @@ public:
     // The palette's "Brand" button.
     void BrandCurrentLayer();
     // False (the operator told) when the job burns annotations in and a page's could not be.
-    bool BrandAndCloseAnnotationTools();
+    [[nodiscard]] bool BrandAndCloseAnnotationTools();
     // Whether page p of the working document holds annotations (the page in view as shown).
-    bool pageCarriesAnnotations(int32_t page);
+    [[nodiscard]] bool pageCarriesAnnotations(int32_t page);
     // Burns every layer of the page in view into it and deletes the layers; false when some
     // annotation stayed unburnt.
-    bool brandEveryLayer();
+    [[nodiscard]] bool brandEveryLayer();
     void notPrint_AnnotateEvent(int code);
     void notPrint_LayersLoaded();
     // The layers window: shown (made on first show) or hidden, whether it is visible, its
     // list rebuilt (Layers_Form.RefreshLayerList; nothing while it is not loaded), unloaded.
     void setLayersWindowShown(bool shown);
-    bool layersWindowVisible() const;
+    [[nodiscard]] bool layersWindowVisible() const;
     void refreshLayersList(bool keepFocus);
     void unloadLayersWindow();
     QPointer<Layers_Form> m_layersWindow;
@@ -661,7 +663,8 @@ public:
     AnnotationModel printAnnotations(int32_t page, bool displayed);
     // Whether an item of the current layer touches the rectangle (image pixels): one of
     // its points lies inside, or the box of a segment between two points overlaps it.
-    bool AnnotationIntersectsRect(int32_t annotationId, int top, int left, int bottom, int right) const;
+    [[nodiscard]] bool AnnotationIntersectsRect(int32_t annotationId, int top, int left, int bottom,
+                                                int right) const;
     // Selects the items of the current layer that the band touches.
     void selectAnnotationsInBand(const QRect& band);
     // A part of the page in view (its top-left at origin) with the page view's visible
@@ -677,7 +680,7 @@ public:
     int32_t CurrentZoneAnnotationID = 0;
     void showZoneOutline(const QRect& zone);
     // The outline's rectangle (image pixels, as the band gives it); false without one.
-    bool zoneOutline(QRect& zone) const;
+    [[nodiscard]] bool zoneOutline(QRect& zone) const;
     void removeZoneOutline();
     // The page view's annotations that belong to the page (the zone outline left out).
     AnnotationModel pageAnnotationsOfView() const;
@@ -709,57 +712,58 @@ public:
     void mnuMoveSelected_Click();
     // Moves count pages from start to target (checked by the dialog), copying every page
     // as it is, and reloads the document; false (file unchanged) when it could not.
-    bool MovePages(int32_t start, int32_t count, int32_t target);
+    [[nodiscard]] bool MovePages(int32_t start, int32_t count, int32_t target);
 
     // ---- Profiling (Main_Form_Profile.cpp) -------------------------------------------
     // The Profile menu item, its thumbnail-menu twin, the "Profile" button and F4: one
     // profiling run under the processing lock. True when no further queued document waits.
-    bool StartProfiling(bool forced);
+    [[nodiscard]] bool StartProfiling(bool forced);
     // The run: the checks, then document after document (one, or every document of the
     // working file in an automatic run) copied, named, written and delivered, each
     // document's pages leaving the working document only after it was delivered.
     void ProfileDocument(bool forced);
     // Forced QA before profiling; false refuses the run.
-    bool CheckForceQA();
+    [[nodiscard]] bool CheckForceQA();
     // The question about selected pages after the first separator; false cancels.
-    bool CheckPagesAfterSeparator(int32_t& firstSeparator, bool& includeAfter);
+    [[nodiscard]] bool CheckPagesAfterSeparator(int32_t& firstSeparator, bool& includeAfter);
     // The checks before each document; true lets the next document be profiled.
-    bool CheckNoSelectedImages(bool autoRun, int32_t documentsDone);
+    [[nodiscard]] bool CheckNoSelectedImages(bool autoRun, int32_t documentsDone);
     // Copies the document's pages into the run's work file.
-    bool PreparePages(bool selectedMode, bool allPages, ProfileRunState& run);
+    [[nodiscard]] bool PreparePages(bool selectedMode, bool allPages, ProfileRunState& run);
     // Names, writes and delivers the prepared document, then removes its pages.
-    bool ProcessNoDocsDocument(ProfileRunState& run);
+    [[nodiscard]] bool ProcessNoDocsDocument(ProfileRunState& run);
     // The document-management modes' profiling (Main_Form_ProfileDocs.cpp): the prepared
     // document is filed into the DM library through a profile the operator fills in, its
     // pages leave the working document and the batch row follows. True when the document
     // was filed and the batch brought up to date.
-    bool ProcessDocsDocument(ProfileRunState& run);
+    [[nodiscard]] bool ProcessDocsDocument(ProfileRunState& run);
     // The profile step: false when the operator did not complete the profile; done tells
     // whether the library document was made.
-    bool ProfileDocsDocument(const QString& preparedFile, bool& done, HummingbirdDm::Application* application,
-                             std::unique_ptr<HummingbirdDm::Profile>& profile);
+    [[nodiscard]] bool ProfileDocsDocument(const QString& preparedFile, bool& done,
+                                           HummingbirdDm::Application* application,
+                                           std::unique_ptr<HummingbirdDm::Profile>& profile);
     // The batch clean-up after the profile step: the profiled pages go, the batch audit row
     // is written, and the batch is updated or deleted when no pages remain.
-    bool CleanupDocsProfile(bool done, const QString& workFile, bool& selectedMode,
-                            const QList<int32_t>& pageArray, HummingbirdDm::Profile* profile);
+    [[nodiscard]] bool CleanupDocsProfile(bool done, const QString& workFile, bool& selectedMode,
+                                          const QList<int32_t>& pageArray, HummingbirdDm::Profile* profile);
     // Removes the delivered document's pages (and the separator that ended it) from the
     // working document and shows the next document; closes the document when none is left.
     // False when the pages could not be removed (the run stops; the output stays delivered).
-    bool CleanUpSeparatorPages(ProfileRunState& run);
+    [[nodiscard]] bool CleanUpSeparatorPages(ProfileRunState& run);
     // The pages that leave the working document (pageCount pages) after the run's document;
     // *wholeFile when the document is all that is left of it (the document then closes).
     Profile_Code::CleanUpPlan cleanUpPlan(const ProfileRunState& run, int32_t pageCount,
                                           bool* wholeFile) const;
     // The record beside the working file of the document about to go out as outputName
     // (WorkingFileJournal). False, after telling the operator, when it could not be written.
-    bool beginDeliveryRecord(const ProfileRunState& run, const QString& outputName);
+    [[nodiscard]] bool beginDeliveryRecord(const ProfileRunState& run, const QString& outputName);
     // The loose ends after a document: image base number, documents counted, the run's
     // continuation.
     void TidyUpNoDocs(ProfileRunState& run, const QString& outputName, const QString& delivered);
 
     // ---- Index panel (Main_Form_IndexPanel.cpp): the entry points other code calls ----
     // The first step of profiling: false stops the run (the document waits in the panel).
-    bool SetupZDX(QString& selectedZDXName);
+    [[nodiscard]] bool SetupZDX(QString& selectedZDXName);
     void SelectZDX(const QString& zdxName, bool startFirstField);
     void ProcessField(int32_t fieldIndex);
     QString FieldValue(int32_t i) const;
@@ -775,18 +779,18 @@ public:
     // ---- File import (Main_Form_Import.cpp) ------------------------------------------
     // The job's import-file action: the job's output prompt, a new capture, then the
     // import window over the working document. True when pages were imported.
-    bool FileImport();
+    [[nodiscard]] bool FileImport();
     // "&Import Image" of the File menu: the import window over the working document.
     void mnuImport_Click();
 
     // ---- Input-queue polling (Main_Form_Polling.cpp) ---------------------------------
     // The job action "import folder": its checks, then the queue run. True when a document
     // is loaded afterwards.
-    bool FolderImport();
+    [[nodiscard]] bool FolderImport();
     // The job window's " &Import" for the current job, which the start-up hints' "Import
     // Folder" presses too: the job's folders checked, the run's document count reset, then
     // the folder import. True when a document is loaded afterwards.
-    bool StartFolderImport();
+    [[nodiscard]] bool StartFolderImport();
     // "Open Queue": closes an open job window and starts a queue run over the current
     // job's input folder; a job that does not poll, a loaded document or an input folder
     // that is missing (and not created when offered) is refused with a message.
@@ -805,14 +809,14 @@ public:
     // Moves the working file into the Deleted folder (a name of its own there) and writes
     // its Deleted_Work row: pages the operator discards are kept there, never deleted
     // outright. False, with the reason, when they could not be kept (the file then stays).
-    static bool KeepDiscardedPages(const QString& imageDate, QString* kept, QString* reason);
+    [[nodiscard]] static bool KeepDiscardedPages(const QString& imageDate, QString* kept, QString* reason);
     // The job's folder in the WorkFlow folder, where its queued work files wait.
     static QString QueueJobFolder();
     // The pickup journal's line for a document that is part of the queued file (the pages
     // it takes out of it and what the file was before), and reading it back; false when
     // the details name no such part.
     static QStringList QueuedPartLines(const WorkingFileJournal::Delivery& record);
-    static bool QueuedPartOf(const QStringList& details, WorkingFileJournal::Delivery* part);
+    [[nodiscard]] static bool QueuedPartOf(const QStringList& details, WorkingFileJournal::Delivery* part);
     // A delivery the pickup journal records from before the program ended: finished (the
     // audit row, the work file's removal) when its files are all in, else forgotten, so
     // that the work file is profiled again.
@@ -837,9 +841,9 @@ public:
     static QStringList DeliveryDetails(const QString& target, const QStringList& files, int32_t baseNumber,
                                        const QStringList& auditLines);
     // Loads a work file of the job folder as the working document.
-    bool ProcessFile(const QString& fileName);
+    [[nodiscard]] bool ProcessFile(const QString& fileName);
     // Mail and FTP files into the input folder; true when something may have been fetched.
-    bool DownloadFromOtherSources();
+    [[nodiscard]] bool DownloadFromOtherSources();
     // Profile_Timer: profiles the loaded queued document.
     void Profile_Timer_Timer();
     // The next pickup starts a fresh walk of the input folder.
@@ -857,7 +861,7 @@ public:
     ScreenPointer::Follower pagePointer();
     void ResizeControls();
     // A command sent through the instance channel once the window runs: always refused.
-    bool Form_LinkExecute(const QString& command);
+    [[nodiscard]] bool Form_LinkExecute(const QString& command);
 
     int32_t XP_HeightOffset() const { return m_xpHeightOffset; }
     int32_t DefaultHeight() const { return 8430 + m_xpHeightOffset; } // twips
@@ -932,15 +936,16 @@ private:
     void LoadBatchImage(const QString& file, const QString& batchName) override;
     void DisplayBatchDocument(const QString& file, int32_t startPage) override;
     void ClearMainWindow() override;
-    bool MainWindowShowsPages() const override;
+    [[nodiscard]] bool MainWindowShowsPages() const override;
     void ShowMainWindow(bool crossPointer) override;
     void HideMainWindow() override;
-    bool MainWindowVisible() const override;
+    [[nodiscard]] bool MainWindowVisible() const override;
     void SetMainWindowEnabled(bool enabled) override;
     void SetMainWindowMinimized(bool minimized) override;
-    bool SaveImageForBatch() override;
+    [[nodiscard]] bool SaveImageForBatch() override;
     void ImportImages() override;
-    bool ShowJobActions(const QString& action, int32_t startingPage, int32_t pagesToScan) override;
+    [[nodiscard]] bool ShowJobActions(const QString& action, int32_t startingPage,
+                                      int32_t pagesToScan) override;
     TwainControl& BatchTwain() override;
     void EnableFirstScanMenu() override;
     void SetSourceStatus(const QString& text) override;
@@ -963,17 +968,17 @@ private:
     void followCompanionWindows();
 
     // ---- IndexPanelHost ----
-    bool panelDocumentLoaded() const override;
+    [[nodiscard]] bool panelDocumentLoaded() const override;
     QString panelWorkingFile() const override;
     int32_t panelViewedPage() const override;
     void panelJumpToPage(int32_t page) override;
     QSize panelPageSize() const override;
     QPointF panelPageResolution() const override;
     void panelShowOutline(const QRect& zone) override;
-    bool panelOutline(QRect& zone) const override;
+    [[nodiscard]] bool panelOutline(QRect& zone) const override;
     void panelClearOutline() override;
     ImageControl& panelWorkImage() override;
-    bool panelProfileTimerActive() const override;
+    [[nodiscard]] bool panelProfileTimerActive() const override;
     void panelStopProfileTimer() override;
     void panelUnlockProcessing() override;
     void panelIndexingStarted() override;
@@ -985,12 +990,12 @@ private:
     void connectZoneDrawing();
     void panelSetRegistrationInfoEnabled(bool on) override;
     void panelHeightChanged(int32_t heightTwips) override;
-    bool panelStartProfiling(bool force) override;
+    [[nodiscard]] bool panelStartProfiling(bool force) override;
     void panelSaveView() override;
     void panelRestoreView() override;
     void panelHalted() override;
     void panelPrint() override;
-    bool panelDatabaseSearch(int32_t fieldIndex, QString& value) override;
+    [[nodiscard]] bool panelDatabaseSearch(int32_t fieldIndex, QString& value) override;
     void buildIndexPanel();
     // The page view's zoom and scroll position kept around a Submit.
     double m_submitZoom = 0;
@@ -1007,10 +1012,10 @@ private:
     // What the close questions read besides the document.
     Main_FormDocumentRules::CloseInputs closeInputs() const;
     // The close questions; true keeps the window open.
-    bool Form_QueryUnload();
+    [[nodiscard]] bool Form_QueryUnload();
     // The document in view came from the batch list (View/QA, Profile, Open), not from the
     // batch details window.
-    bool openedFromBatchList() const;
+    [[nodiscard]] bool openedFromBatchList() const;
     // The close of EndSession: the working file stays when it holds unprofiled pages.
     void endSessionUnload();
     void Form_Unload();
@@ -1019,8 +1024,8 @@ private:
     // The page lists before the split, and the QA marks, for a file of pages pages.
     void keepOrEmptyPageLists(int32_t pages, bool open_only);
     // Finds the first document; true when a barcode search found one.
-    bool splitDocument(int32_t pages);
-    bool splitByBarcodes(int32_t pages);
+    [[nodiscard]] bool splitDocument(int32_t pages);
+    [[nodiscard]] bool splitByBarcodes(int32_t pages);
     void markThumbnailBorders();
     // The three selection items of the thumbnail popup.
     void showSelectItems(bool on);
@@ -1051,9 +1056,9 @@ private:
     void connectThumbnailStrip();
     // Decodes a page of file into box i (reduced, in the page's shape); false when the
     // page cannot be read.
-    bool loadThumbnail(int index, const QString& file, int32_t page);
+    [[nodiscard]] bool loadThumbnail(int index, const QString& file, int32_t page);
     // Writes a page that cannot be decoded anew in its place; false when that failed.
-    bool repairPage(const QString& file, int32_t page);
+    [[nodiscard]] bool repairPage(const QString& file, int32_t page);
     // Loads doc.mnViewedPage of file into the page view unless it already shows it.
     void loadViewedPage(const QString& file);
     // The box showing page, or -1.
@@ -1121,25 +1126,26 @@ private:
     void connectFileCommands();
     // Writes every page of the working file into staging (with tags 305 and 306 when
     // withTags); false with the reason when any page failed.
-    bool buildStagingFile(const QString& staging, bool withTags, QString* error);
+    [[nodiscard]] bool buildStagingFile(const QString& staging, bool withTags, QString* error);
     // The staging file as the chosen file: a TIFF, or an image-only PDF.
-    bool writeSavedDocument(const QString& staging, const QString& path, bool asPdf, QString* error);
+    [[nodiscard]] bool writeSavedDocument(const QString& staging, const QString& path, bool asPdf,
+                                          QString* error);
     // The close questions of the document before another replaces it; false when the
     // operator cancelled.
-    bool closeBeforeOpen();
+    [[nodiscard]] bool closeBeforeOpen();
     // The question of closing a batch taken from the input folder: keep, release or
     // delete it; false when the operator cancelled (or the batch could not be kept).
-    bool closeFolderImportBatch(const QString& imageDate);
+    [[nodiscard]] bool closeFolderImportBatch(const QString& imageDate);
     // Moves the working file that the operator chose to discard into the Deleted folder
     // (a name of its own there) and writes its Deleted_Work row; false, after telling the
     // operator, when it could not be kept there (the working file then stays).
-    bool keepDiscardedDocument(const QString& imageDate);
+    [[nodiscard]] bool keepDiscardedDocument(const QString& imageDate);
     bool mbSavingBatch = false;
     // ---- Private: commands ----
     void connectCommands();
     // A one-shot key's key-down: true when its command runs now (the flag is then set);
     // a set flag is only cleared.
-    static bool takeOneShotKey(bool& flag);
+    [[nodiscard]] static bool takeOneShotKey(bool& flag);
     // F10's flag: cleared only by F10's next key-down, not by a key-up.
     bool mbF10KeyDown = false;
     int32_t m_quadrant = 0; // the quadrant F10 showed last
@@ -1154,7 +1160,7 @@ private:
     void startScanSession(int32_t pages, bool detectScannerFirst);
     void runFileImport();
     void runFolderImport();
-    bool runCommit(JobSettings_Class& job);
+    [[nodiscard]] bool runCommit(JobSettings_Class& job);
     Main_FormJobButtonRules::PanelDesign m_jobButtonDesign;
     int32_t m_lastPressedJobButton = -1;
     bool m_assignJobButtons = false;
@@ -1169,7 +1175,8 @@ private:
     // The job window for an operator's scan action ("", "INSERT" or "REPLACE") from a
     // page, or for a new document; ActionName holds the action while it is open.
     // True when a scan or an import ran from it.
-    bool showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan, bool newDocument);
+    [[nodiscard]] bool showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
+                                     bool newDocument);
     // The page of the thumbnail whose popup menu was opened, else of the first thumbnail.
     int32_t popupOrFirstThumbnailPage() const;
     // Insert and Replace through the scanner's own dialog: the page range is asked first.
@@ -1177,7 +1184,7 @@ private:
     // Puts the backs of a manual-duplex session between the fronts (fronts pages from
     // firstFront, then the backs last sheet first). With unequal counts the document goes
     // back to its pages before the session; false then.
-    bool interleaveManualDuplex(int32_t firstFront, int32_t fronts, int32_t backs);
+    [[nodiscard]] bool interleaveManualDuplex(int32_t firstFront, int32_t fronts, int32_t backs);
     // Takes the count pages from first that the session added out of the working file
     // and restores the document as it was before the session.
     void restorePreScanPages(int32_t first, int32_t count);
@@ -1201,9 +1208,9 @@ private:
     void postScanIntake(const PixImage& page);
     void showHighSpeedQAPage(const QString& sessionFile);
     // The storing stage; false when there is no working file afterwards.
-    bool postScanStore();
+    [[nodiscard]] bool postScanStore();
     // Stores page j of the session file; false when it did not reach the working file.
-    bool postScanStorePage(const QString& sessionFile, int32_t j);
+    [[nodiscard]] bool postScanStorePage(const QString& sessionFile, int32_t j);
     void postScanRemoveRest();
     void postScanRestart();
     void postScanEndSteps();
@@ -1220,11 +1227,11 @@ private:
     // The common steps of a range command; the working file is replaced only on Done.
     RangeCommandResult runRangeCommand(const RangeCommand& command);
     // The value questions; false when the operator cancelled.
-    bool askEraseBorderPixels(int32_t* pixels);
-    bool askRemoveBorderMode(int32_t* mode);
+    [[nodiscard]] bool askEraseBorderPixels(int32_t* pixels);
+    [[nodiscard]] bool askRemoveBorderMode(int32_t* mode);
     // The toolbar's range and rotation buttons ("Deskew", ..., "Rotate180"): true when key
     // is one of them (its command has run).
-    bool runPageEditRangeButton(const QString& key);
+    [[nodiscard]] bool runPageEditRangeButton(const QString& key);
     // In QA mode a range command from the toolbar forgets the pages' QA marks first.
     void resetQAMarksForRangeCommand();
     // Cancel pressed in the progress window of the running range command.
@@ -1237,9 +1244,10 @@ private:
     // progress caption shows the progress window around the change.
     // geometry, when given, gives the transform of the page's positions from its size before
     // and after the edit: the page's annotations move with the pixels.
-    bool editPageInView(const QString& proc, const QString& progressCaption,
-                        const std::function<bool(PixImage&)>& op,
-                        const std::function<QTransform(QSize before, QSize after)>& geometry = {});
+    [[nodiscard]] bool
+    editPageInView(const QString& proc, const QString& progressCaption,
+                   const std::function<bool(PixImage&)>& op,
+                   const std::function<QTransform(QSize before, QSize after)>& geometry = {});
     // After a single-page edit: the last-edit flags cleared, Undo on, Undo All on or off
     // by undoAllToo, the page and document marked changed, the Save commands refreshed.
     void finishPageEdit(bool undoAllToo);
@@ -1256,7 +1264,7 @@ private:
     void connectPageDeleteCommands();
     // The range question of Delete Blank Pages: false when cancelled, else the limit and
     // the single page of the range.
-    bool askBlankPageRange(int32_t pageCount, int32_t* limit, int32_t* single);
+    [[nodiscard]] bool askBlankPageRange(int32_t pageCount, int32_t* limit, int32_t* single);
     // The pages of the working file from last to first that the blank test finds blank
     // within the range, stepping the progress window.
     QList<int> findBlankPages(const QString& file, int32_t pageCount, int32_t limit, int32_t single);
@@ -1270,14 +1278,14 @@ private:
     void connectImportCommands();
     // Shows the import window (insert allowed while a document is loaded); true when
     // pages were imported, cancelled when no file was chosen.
-    bool showImportWindow(bool* cancelled);
+    [[nodiscard]] bool showImportWindow(bool* cancelled);
     // Puts the pages of file (converted into cache file 1) into the working document
     // before page insertBefore (0: after the last page) and loads it. chosen: the files the
     // operator chose, combined into file when there are several. False, with the reason
     // shown, when nothing was imported; the working document is then as it was.
     // *cutShort: a single file ends before its picture does (only what it holds came in).
-    bool importIntoDocument(const QString& file, const QStringList& chosen, int32_t insertBefore,
-                            bool combined, bool* cutShort = nullptr);
+    [[nodiscard]] bool importIntoDocument(const QString& file, const QStringList& chosen,
+                                          int32_t insertBefore, bool combined, bool* cutShort = nullptr);
     // The job's blank-page pass after an import, when its clean-up covers file import.
     void deleteBlankPagesAfterImport();
     // ---- Private: input-queue polling ----
@@ -1296,7 +1304,7 @@ private:
     // The count panel says how many pages are coming; the menus, the toolbar and the
     // window's commands wait (busy) until the whole document is in. False when page 1
     // could not be shown.
-    bool showFirstPageWhileConverting(const QString& onePageFile, int pageCount);
+    [[nodiscard]] bool showFirstPageWhileConverting(const QString& onePageFile, int pageCount);
     ImageControl m_queueImage; // the pickup's off-screen image
     QTimer* m_pollingResume = nullptr;
     bool m_pollingLoop = false;
@@ -1308,20 +1316,20 @@ private:
     // The job window while it is open (Open Queue closes it).
     QPointer<Job_Form> m_jobWindow;
     // Why a queue run cannot start now (shown to the operator); false when it can.
-    bool queueRunRefused();
+    [[nodiscard]] bool queueRunRefused();
     // Whether the queue works by itself now: a queue run of a job that starts profiling
     // each file as it comes (AutoStartJob).
-    bool queueRunsUnattended() const;
+    [[nodiscard]] bool queueRunsUnattended() const;
     // A queued document the unattended run could not deliver: what is left of it goes to
     // the queue's Errors folder with its line (reasons: the texts of the boxes not shown),
     // the document is closed and the queue goes on with its next file.
     void setAsideQueuedDocument(const QStringList& reasons);
     // The queued file of the document in the window made to hold what the working file
     // holds (pages delivered from it are out of it); false when it could not be written.
-    bool syncQueuedWorkFile();
+    [[nodiscard]] bool syncQueuedWorkFile();
     // ---- Private: barcode separation ----
     // One search of the working file (batch header or documents), with its progress window.
-    bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);
+    [[nodiscard]] bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);
     // Names the pages of the last search that no barcode reader could read (logged always;
     // shown once for the same pages of a file, and not in an unattended queue).
     void tellUnreadBarcodePages();

@@ -23,7 +23,7 @@ QString unprofiledQuestion()
 // Scanned pages that stand-alone mode has not output yet.
 // Pages that exist nowhere else (scanned, or imported from files deleted after the import)
 // and were never all output.
-bool unprofiledScan(const CurrentDocumentState& doc, bool IsNoDocsMode)
+[[nodiscard]] bool unprofiledScan(const CurrentDocumentState& doc, bool IsNoDocsMode)
 {
     return IsNoDocsMode && (doc.SourceIsScan || doc.SourceFilesDeleted) &&
            !(doc.AllPagesOutput && doc.DocumentSaved);

@@ -47,13 +47,13 @@ DeleteBatchAction AfterDisplay(const CurrentDocumentState& doc, bool open_only, 
 
 // Whether the input file goes with the document that a deleted batch closes: only a file
 // taken from a workflow folder.
-bool DeletesInputFile(const QString& InputFilePath);
+[[nodiscard]] bool DeletesInputFile(const QString& InputFilePath);
 
 // Whether the load shows the conversion in a progress window (with Cancel for a TIFF):
 // every PDF, and a TIFF (file type 1) of at least kLargeTiffBytes. A smaller TIFF is
 // converted before the window could be seen.
 inline constexpr qint64 kLargeTiffBytes = 4 * 1024 * 1024;
-bool ShowsConversionProgress(int32_t fileType, qint64 fileBytes);
+[[nodiscard]] bool ShowsConversionProgress(int32_t fileType, qint64 fileBytes);
 // The count panel while page 1 of an opened TIFF is shown and its other pages still
 // convert: the page count to come, marked as not there yet (no page number is read from it).
 QString ConvertingCountPanelText(int32_t pageCount);
@@ -62,7 +62,7 @@ QString ConvertingCountPanelText(int32_t pageCount);
 
 // Whether the display starts the QA marks afresh (an empty collection): always, but for a
 // document in QA mode that already has its marks.
-bool StartsNewQAMarks(const CurrentDocumentState& doc);
+[[nodiscard]] bool StartsNewQAMarks(const CurrentDocumentState& doc);
 
 // Text of the status panels "Count" and "Name".
 QString CountPanelText(int32_t pageCount);
@@ -84,7 +84,7 @@ struct CloseQuestion
 {
     QString prompt;
     int style = 0; // MsgBox style: the buttons and the icon
-    bool asked() const { return !prompt.isEmpty(); }
+    [[nodiscard]] bool asked() const { return !prompt.isEmpty(); }
 };
 
 // The question of closing the document, before its pages are deleted.
@@ -92,7 +92,7 @@ CloseQuestion DocumentCloseQuestion(const CurrentDocumentState& doc, const Close
 
 // Whether closing the window closes the document first, with its questions: always, but
 // with the batch-scanning interface for a document that was neither scanned nor imported.
-bool WindowClosesDocumentFirst(const CurrentDocumentState& doc, bool UseBatchScanningInterface);
+[[nodiscard]] bool WindowClosesDocumentFirst(const CurrentDocumentState& doc, bool UseBatchScanningInterface);
 
 // The question of closing the window, once the document was closed (or kept).
 CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseInputs& in);

@@ -51,7 +51,7 @@ int32_t FocusButton(int32_t k, const std::array<bool, kButtonsPerPage>& enabled,
 
 // The page and position of button number n (1-based, as given after "BUTTON" at start);
 // false for a number outside 1..196.
-bool PlaceOfButtonNumber(int32_t number, int32_t* page, int32_t* slot);
+[[nodiscard]] bool PlaceOfButtonNumber(int32_t number, int32_t* page, int32_t* slot);
 
 // ---- Layout ---------------------------------------------------------------------------
 
@@ -121,6 +121,7 @@ JobActionChoice ChooseJobAction(const JobActionInputs& job);
 
 // With date-based names: true when the base number restarts at 1 (the stored base name
 // is not empty, differs from today's and the pending action is not "DELETE").
-bool DateBaseRestartsNumber(const QString& storedBase, const QString& todayBase, const QString& actionName);
+[[nodiscard]] bool DateBaseRestartsNumber(const QString& storedBase, const QString& todayBase,
+                                          const QString& actionName);
 
 } // namespace Main_FormJobButtonRules

@@ -97,7 +97,7 @@ public:
     static const QStringList& buttonKeys();
 
     // The Enabled property of an item as it was last set, also while the item is hidden.
-    static bool itemEnabled(const QAction* item);
+    [[nodiscard]] static bool itemEnabled(const QAction* item);
 
     // The thumbnail context menu may open; written by lxSetMenus.
     bool mbThumbPopupAllowed = true;

@@ -32,7 +32,7 @@ ListsBeforeSplit PageListsBeforeSplit(const ListInputs& in);
 
 // Whether the QA marks of a document kept in QA mode move with inserted pages: not for
 // pages appended at the end.
-bool ShiftsQAMarks(const QString& ActionName);
+[[nodiscard]] bool ShiftsQAMarks(const QString& ActionName);
 
 // The pages inserted by a scan: the page count now less the page count before it.
 int32_t InsertedPageCount(int32_t pageCount, int32_t mnOldPageCount);
@@ -70,7 +70,7 @@ QList<BoxMark> BorderMarks(const MarkInputs& in, const QList<int32_t>& boxPages)
 // ---- Barcode splitting ------------------------------------------------------------------
 
 // Whether a barcode type names a barcode at all (it is not "NONE").
-bool IsBarcodeTypeSet(const QString& type);
+[[nodiscard]] bool IsBarcodeTypeSet(const QString& type);
 
 struct BarcodeTypes
 {
@@ -99,14 +99,15 @@ inline const QString kBarcodeIndexFileName = QStringLiteral("barcode_indexes.csv
 // field at all (an empty line).
 QString BarcodeIndexLine(const QString& value, const QString& delimiter);
 // Writes the file anew with that line and CR LF; false (logged) when it failed.
-bool WriteBarcodeIndexFile(const QString& cacheFolder, const QString& value, const QString& delimiter);
+[[nodiscard]] bool WriteBarcodeIndexFile(const QString& cacheFolder, const QString& value,
+                                         const QString& delimiter);
 // Deletes the file of an earlier barcode document, so that profiling does not take its
 // values for this document's.
 void DeleteBarcodeIndexFile(const QString& cacheFolder);
 // Appends the whole text of the cache folder's barcode index file to csvPath (made, with
 // its folder, when missing). True when there is no index file or it was appended; false
 // when the append failed (the CSV file is then as it was).
-bool AppendBarcodeIndexFile(const QString& cacheFolder, const QString& csvPath);
+[[nodiscard]] bool AppendBarcodeIndexFile(const QString& cacheFolder, const QString& csvPath);
 
 // ---- The first document's page range (the trash can) -------------------------------------
 

@@ -26,7 +26,7 @@ template <typename F> bool step(const QString& procedure, F&& f)
 // A one-shot key's key-down (the key acts once per press): true when its command runs
 // now, which sets the flag; a key-down that finds the flag set only clears it. The key-up
 // of the page view clears the flag as well.
-inline bool TakeOneShotKey(bool& flag)
+[[nodiscard]] inline bool TakeOneShotKey(bool& flag)
 {
     flag = !flag;
     return flag;
@@ -37,7 +37,7 @@ inline bool TakeOneShotKey(bool& flag)
 inline constexpr int kKeypadScrollStep = 50;
 // Scrolls the view for one of those keys (Qt::Key_8 ... as the keypad sends them); false
 // for any other key.
-inline bool ScrollByKeypad(PageView& view, int keyCode)
+[[nodiscard]] inline bool ScrollByKeypad(PageView& view, int keyCode)
 {
     const bool vertical = keyCode == Qt::Key_8 || keyCode == Qt::Key_2;
     if (!vertical && keyCode != Qt::Key_4 && keyCode != Qt::Key_6) return false;
@@ -52,7 +52,7 @@ class WheelSwallower : public QObject
 {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Wheel) return true;
         return QObject::eventFilter(watched, event);

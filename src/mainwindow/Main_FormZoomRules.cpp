@@ -31,7 +31,7 @@ QString ZoomStatusText(double percent)
 
 namespace {
 // Zoom factors are compared to the precision the view keeps them.
-bool sameZoom(double a, double b)
+[[nodiscard]] bool sameZoom(double a, double b)
 {
     return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
 }
@@ -67,7 +67,7 @@ QPoint PointOnPage(QPointF pos, QSize page)
 
 namespace {
 // Whether the range a..b (either order) and the range lo..hi overlap, ends included.
-bool axisOverlaps(int a, int b, int lo, int hi)
+[[nodiscard]] bool axisOverlaps(int a, int b, int lo, int hi)
 {
     const int from = std::min(a, b);
     const int to = std::max(a, b);

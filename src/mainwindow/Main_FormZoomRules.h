@@ -32,7 +32,7 @@ QString ZoomStatusText(double percent);
 
 // True when a zoom factor the view was asked for did not take: the view's zoom stayed
 // where it was although the factor asked for differs from it.
-bool ZoomRefused(double before, double after, double asked);
+[[nodiscard]] bool ZoomRefused(double before, double after, double asked);
 
 // ---- The rubber band -----------------------------------------------------------------
 
@@ -67,6 +67,6 @@ QPoint PointOnPage(QPointF pos, QSize page);
 // rectangle between left..right and top..bottom (edges included): a point lies inside,
 // or, from the second point on, the bounding box of the segment from the previous point
 // overlaps the rectangle on both axes.
-bool OutlineTouchesRect(const QList<QPoint>& points, int top, int left, int bottom, int right);
+[[nodiscard]] bool OutlineTouchesRect(const QList<QPoint>& points, int top, int left, int bottom, int right);
 
 } // namespace Main_FormZoomRules

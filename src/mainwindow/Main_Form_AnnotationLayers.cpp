@@ -41,7 +41,7 @@ using MainFormSupport::step;
 namespace {
 const QString kLayersModule = QStringLiteral("Main_Form");
 
-bool isZdxJob(JobSettings_Class* job)
+[[nodiscard]] bool isZdxJob(JobSettings_Class* job)
 {
     return job && job->IntegrationType() == QLatin1String("ZDX");
 }

@@ -238,7 +238,7 @@ bool Main_Form::EnterMultiPasswords(const QString& adminLabel, const QString& ad
 
 namespace {
 // The module password check of one module, from the user settings.
-bool askModulePassword(Main_Form& form, const ModulePassword& module)
+[[nodiscard]] bool askModulePassword(Main_Form& form, const ModulePassword& module)
 {
     UserSettings_Class& user = RequireUserSettings();
     return form.EnterMultiPasswords(kAdminLabel, user.AdminPassword(), QString::fromLatin1(module.userLabel),

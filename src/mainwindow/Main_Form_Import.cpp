@@ -49,7 +49,7 @@ template <typename F> bool importStep(F&& f)
     return Trap(kFormModule, kImportProc, std::forward<F>(f));
 }
 
-bool cleansImports(JobSettings_Class* job)
+[[nodiscard]] bool cleansImports(JobSettings_Class* job)
 {
     return job && (job->ImageEnhancementEnabled() & kFileImportBit) != 0;
 }

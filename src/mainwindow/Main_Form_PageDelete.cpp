@@ -46,7 +46,7 @@ const QString kBlankRangePrompt = QStringLiteral("Delete blank pages .... Choose
 // The job's image enhancement bit that deletes blank pages while capturing.
 constexpr int32_t kEnhancementDeletesBlankPages = 4;
 
-bool useBatchScanning()
+[[nodiscard]] bool useBatchScanning()
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
     return job && job->UseBatchScanning();
@@ -71,7 +71,7 @@ public:
 
 // Writes the pages of file in the given order as file; with no page left the file is
 // removed. False (file unchanged) with the reason when the new file could not be made.
-bool rewritePages(const QString& file, const QList<int>& pages, QString* error)
+[[nodiscard]] bool rewritePages(const QString& file, const QList<int>& pages, QString* error)
 {
     if (pages.isEmpty()) {
         Common_Functions::DeleteFileIfExists(file);

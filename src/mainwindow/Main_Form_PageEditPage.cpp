@@ -79,7 +79,7 @@ private:
 };
 
 // "Remove Border": asks until the answer is taken or cancelled; false when cancelled.
-bool askBorderPixels(QWidget* parent, int width, int height, int32_t* pixels)
+[[nodiscard]] bool askBorderPixels(QWidget* parent, int width, int height, int32_t* pixels)
 {
     const QString defaultText = QString::number(RequireUserSettings().BorderPixelCrop());
     for (;;) {

@@ -84,7 +84,7 @@ PageEdit changed(bool ok)
 
 // The page's annotations moved as its pixels were. Annotations that cannot be read fail the
 // page, which is then kept as it was: they would no longer cover what they covered.
-bool carryAnnotations(ImageControl& page, const QTransform& t)
+[[nodiscard]] bool carryAnnotations(ImageControl& page, const QTransform& t)
 {
     QString error;
     if (AnnotationGeometry::TransformPageTag(page, t, &error)) return true;
@@ -174,7 +174,7 @@ private:
     bool m_released = false;
 };
 
-bool jobUsesBatchScanning()
+[[nodiscard]] bool jobUsesBatchScanning()
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
     return job && job->UseBatchScanning();

@@ -53,7 +53,7 @@ const QString kEnhancementCaption = QStringLiteral("Applying Enhancement(s) ... 
 const QString kNextDocument = QStringLiteral("Place the next document on the scanner now ...");
 constexpr int kScanningBit = 4;
 
-bool logFailure(const QString& procedure, const QString& text)
+[[nodiscard]] bool logFailure(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kMainFormPostScanStoreModule, procedure, text);
     return false;

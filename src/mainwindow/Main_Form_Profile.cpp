@@ -139,7 +139,7 @@ public:
     {
         if (m_panel) m_panel->setEnabled(on);
     }
-    bool ChooseRouteJob(int32_t routeReason, QString* jobName) override
+    [[nodiscard]] bool ChooseRouteJob(int32_t routeReason, QString* jobName) override
     {
         VelmoraSettings_Class& root = RequireSettings();
         ZDX_RouteTo_Form window(root.CurrentZDX(), routeReason, JobsSettings_Collection::RouteToNames(),
@@ -151,12 +151,12 @@ public:
     }
     // The upload run over the index file just written, in the Upload Admin window loaded
     // but never shown.
-    bool RunUpload(const QString& uploadType, const QString& indexFile) override
+    [[nodiscard]] bool RunUpload(const QString& uploadType, const QString& indexFile) override
     {
         Upload_Form upload(m_owner);
         return upload.RunHidden(uploadType, indexFile);
     }
-    bool SendEmail(const QString& file) override { return Globals_Code::SendEmails(file); }
+    [[nodiscard]] bool SendEmail(const QString& file) override { return Globals_Code::SendEmails(file); }
     void RemoveCurrentWork(const QString& input) override
     {
         Audit_Code::RemoveFileFromCurrentWorkAudit(m_job.name(), QStringLiteral("QVX"),
@@ -222,7 +222,7 @@ public:
     Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
     // How the DocuShare profile dialog pages the document in view.
     void setViewer(DocuShareViewerLink viewer) { m_viewer = std::move(viewer); }
-    bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
+    [[nodiscard]] bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
     {
         return Audit_Code::AuditEvent(eventFor(row));
     }
@@ -283,7 +283,7 @@ public:
         e.zoneErrors = row.zoneErrors;
         return e;
     }
-    bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) override
+    [[nodiscard]] bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) override
     {
         return m_prompts.SaveFile(request, chosenPath);
     }
@@ -291,7 +291,7 @@ public:
     {
         if (m_cancelled) m_cancelled();
     }
-    bool TransferFiles(const Profile_Code::FtpPutRequest& put) override
+    [[nodiscard]] bool TransferFiles(const Profile_Code::FtpPutRequest& put) override
     {
         return FTP_Form::TransferFiles(put.server, put.port, put.user, put.password, put.remoteFolder,
                                        put.localFolder, put.file, put.security);

@@ -85,7 +85,7 @@ private:
 
 // The job's output density on each axis where it is set (0 keeps the page's own): the
 // page is resampled on the axes whose resolution changes.
-bool applyJobDensity(ImageControl& page, QString* error)
+[[nodiscard]] bool applyJobDensity(ImageControl& page, QString* error)
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) return true;

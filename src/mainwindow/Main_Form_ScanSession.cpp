@@ -55,7 +55,7 @@ void removeFile(const QString& file)
 
 // Pages an earlier batch could not store are moved aside before a new session starts its
 // page file afresh; the operator hears where they went, or that the session cannot start.
-bool keepUnstoredPages(const QString& sessionFile)
+[[nodiscard]] bool keepUnstoredPages(const QString& sessionFile)
 {
     QString kept;
     if (!ScanSessionRules::MoveUnstoredPagesAside(sessionFile, QDateTime::currentDateTime(), &kept)) {

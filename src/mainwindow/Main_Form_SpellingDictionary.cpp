@@ -20,7 +20,7 @@ class CachedSpellingDictionary : public ZDX_SpellingDictionary
 {
 public:
     explicit CachedSpellingDictionary(QString name) : m_name(std::move(name)) {}
-    bool Contains(const QString& word) const override
+    [[nodiscard]] bool Contains(const QString& word) const override
     {
         return Dictionary_Code::SpellingDictionary(m_name)->Contains(word, true, true, true);
     }

@@ -31,7 +31,7 @@ using MainFormSupport::step;
 namespace ThumbnailRules = Main_FormThumbnailRules;
 
 namespace {
-bool enabled(const QAction* item)
+[[nodiscard]] bool enabled(const QAction* item)
 {
     return Main_FormMenus::itemEnabled(item);
 }

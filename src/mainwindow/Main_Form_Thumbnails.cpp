@@ -55,7 +55,10 @@ public:
     StripEventFilter(QObject* parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return m_handler(watched, event);
+    }
 
 private:
     Handler m_handler;

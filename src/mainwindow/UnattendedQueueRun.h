@@ -26,7 +26,7 @@ public:
         if (boxes == Boxes::Kept)
             m_messages.emplace([this](const QString& text) { m_texts << text.simplified(); });
     }
-    bool unattended() const { return m_ocr.has_value(); }
+    [[nodiscard]] bool unattended() const { return m_ocr.has_value(); }
     // The texts of the boxes not shown, one line each, in the order they came.
     const QStringList& keptMessages() const { return m_texts; }
 

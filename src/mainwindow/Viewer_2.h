@@ -49,10 +49,10 @@ public:
     void ResizeControls();
     // One key of the window (the window sees its page's keys first). True when the key
     // was taken. A key that arrives while the previous one is still handled is ignored.
-    bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat = false);
+    [[nodiscard]] bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat = false);
     // True while Form_KeyDown runs (it lets pending events run, so other code may run
     // meanwhile): the window must not be deleted then.
-    bool handlingKey() const { return mbKeyBusy; }
+    [[nodiscard]] bool handlingKey() const { return mbKeyBusy; }
     // Pointer events of picImage, positions in image pixels.
     void picImage_MouseDown(Qt::MouseButton button, QPointF pos);
     void picImage_MouseMove(Qt::MouseButtons buttons, QPointF pos);
@@ -60,7 +60,7 @@ public:
     void picImage_KeyUp();
     // Whether a page dragged from source is taken (the accept or refuse pointer while
     // it is dragged over), and what a drop of one does: the page view shows its page.
-    bool picImage_DragOver(const PageView& source) const;
+    [[nodiscard]] bool picImage_DragOver(const PageView& source) const;
     void picImage_DragDrop(const PageView& source);
     // A wheel turn: over the page frame it zooms in (rotation above 0) or out.
     void MouseWheel(int keyState, int rotation, int x, int y) override;
@@ -77,15 +77,15 @@ public:
     bool mbF12KeyDown = false;
 
 protected:
-    bool event(QEvent* event) override;
+    [[nodiscard]] bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Form_KeyDown's work, pending events first; true when the key was taken.
-    bool handleKey(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat);
+    [[nodiscard]] bool handleKey(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat);
     void zoomBy(double factor);
     void turnShownPage(double degrees);
 

@@ -24,13 +24,13 @@ public:
     void failed(int output, const QString& reason);
 
     // True when no output was declared: the document has nowhere to go.
-    bool nowhere() const { return m_outputs.isEmpty(); }
+    [[nodiscard]] bool nowhere() const { return m_outputs.isEmpty(); }
     // True when the document may leave its place; otherwise false with the reason in *why
     // (the first failure, "it has nowhere to go", or the output not made or not there).
-    bool mayRelease(QString* why = nullptr) const;
+    [[nodiscard]] bool mayRelease(QString* why = nullptr) const;
     // Deletes document when mayRelease(); false with *why otherwise, or when the delete
     // itself failed (the document is then still there).
-    bool release(const QString& document, QString* why = nullptr) const;
+    [[nodiscard]] bool release(const QString& document, QString* why = nullptr) const;
 
 private:
     struct Output
@@ -46,5 +46,5 @@ private:
 
 namespace Handover_Code {
 // True when the files at a and b both exist and hold the same bytes.
-bool SameBytes(const QString& a, const QString& b);
+[[nodiscard]] bool SameBytes(const QString& a, const QString& b);
 } // namespace Handover_Code

@@ -27,7 +27,7 @@ public:
     // A one-line question; the text typed, or "" when the operator cancelled.
     virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultAnswer) = 0;
     // A save dialog; false when the operator cancelled, else the chosen path.
-    virtual bool SaveFile(const SaveFileRequest& request, QString* chosenPath) = 0;
+    [[nodiscard]] virtual bool SaveFile(const SaveFileRequest& request, QString* chosenPath) = 0;
     // Naming gave up the document for want of a free sub-version: the Profile command is
     // offered again. (Naming itself sets the cross pointer and clears the busy flag.)
     virtual void EnableProfileCommand() {}

@@ -9,12 +9,12 @@ namespace OutputPaths {
 
 namespace {
 
-bool isSeparatorOrControl(QChar c)
+[[nodiscard]] bool isSeparatorOrControl(QChar c)
 {
     return c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
 }
 
-bool isRemoved(QChar c)
+[[nodiscard]] bool isRemoved(QChar c)
 {
     switch (c.unicode()) {
     case '/':
@@ -32,7 +32,7 @@ bool isRemoved(QChar c)
     }
 }
 
-bool tooLong(const QString& name)
+[[nodiscard]] bool tooLong(const QString& name)
 {
     return name.toUtf8().size() > MaxNameBytes;
 }
@@ -52,7 +52,7 @@ QString absoluteClean(const QString& path)
     return QDir::cleanPath(QFileInfo(FileSystem::toNative(path)).absoluteFilePath());
 }
 
-bool lexicallyInside(const QString& folder, const QString& path)
+[[nodiscard]] bool lexicallyInside(const QString& folder, const QString& path)
 {
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     return path.size() > prefix.size() && path.startsWith(prefix);
@@ -130,8 +130,8 @@ bool StaysInside(const QString& folder, const QString& path)
 }
 
 namespace {
-bool checkOutputPath(const QString& folder, const QString& subFolder, const QString& fileName, QString* path,
-                     QString* reason, bool arrivedName)
+[[nodiscard]] bool checkOutputPath(const QString& folder, const QString& subFolder, const QString& fileName,
+                                   QString* path, QString* reason, bool arrivedName)
 {
     auto refuse = [&](const QString& text) {
         if (reason) *reason = text;

@@ -29,7 +29,7 @@ QStringList SubFolderLevels(const QString& subFolder);
 
 // The sub-folder with every level cleaned, as "/a/b" (or "" for none). False when a level
 // that held text cleans to nothing; reason then says which.
-bool CleanSubFolder(const QString& subFolder, QString* cleaned, QString* reason);
+[[nodiscard]] bool CleanSubFolder(const QString& subFolder, QString* cleaned, QString* reason);
 
 // folder, the sub-folder's levels and the file name joined with "/" (an empty sub-folder
 // or file name adds nothing). Does not clean anything.
@@ -37,17 +37,17 @@ QString Join(const QString& folder, const QString& subFolder, const QString& fil
 
 // path lies below folder, compared after "." and ".." are resolved and, for the part of
 // the path that exists, after links are followed. The folder itself is not inside.
-bool StaysInside(const QString& folder, const QString& path);
+[[nodiscard]] bool StaysInside(const QString& folder, const QString& path);
 
 // The one check every output path passes: fileName is one clean name (CleanComponent
 // leaves it as it is) with a base name before its extension, no name is longer than the
 // file system takes, every sub-folder level is clean, and the joined path stays inside
 // folder. Gives the joined path, or false with a message for the operator in reason.
-bool CheckOutputPath(const QString& folder, const QString& subFolder, const QString& fileName, QString* path,
-                     QString* reason);
+[[nodiscard]] bool CheckOutputPath(const QString& folder, const QString& subFolder, const QString& fileName,
+                                   QString* path, QString* reason);
 // The same check for a file name a document arrived with (a file on disk already): besides
 // what CheckOutputPath takes, it may hold < > : " | ? *, which a Linux file system holds.
-bool CheckArrivedOutputPath(const QString& folder, const QString& subFolder, const QString& fileName,
-                            QString* path, QString* reason);
+[[nodiscard]] bool CheckArrivedOutputPath(const QString& folder, const QString& subFolder,
+                                          const QString& fileName, QString* path, QString* reason);
 
 } // namespace OutputPaths

@@ -15,7 +15,7 @@
 namespace {
 const QString kPDFCodePostProcessModule = QStringLiteral("PDF_Code");
 
-bool logPostProcessFailure(const QString& procedure, const QString& reason)
+[[nodiscard]] bool logPostProcessFailure(const QString& procedure, const QString& reason)
 {
     Debug_Code::LogError(kPDFCodePostProcessModule, procedure, reason);
     return false;

@@ -15,32 +15,33 @@ class PdfEditor;
 
 namespace PDF_Code {
 // Sets the document information keywords.
-bool AddPDFKeywords(const QString& pdfPath, const QString& keywords);
+[[nodiscard]] bool AddPDFKeywords(const QString& pdfPath, const QString& keywords);
 
 // Draws the text three times on every page, in light grey: near the bottom (18 % of the
 // page height up, 24 pt), across the middle turned by 45 degrees (34 %, 36 pt) and in the
 // upper part (66 %, 24 pt). True only when all three were added and the file written.
-bool AddPDFWaterMarks(const QString& pdfPath, const QString& text);
+[[nodiscard]] bool AddPDFWaterMarks(const QString& pdfPath, const QString& text);
 // Adds one such line to an open document: y in percent of the page height from the
 // bottom, size in points, rotation in degrees anticlockwise.
-bool AddPDFWaterMark(PdfEditor& pdf, const QString& text, int32_t y, int32_t size, int32_t rotation);
+[[nodiscard]] bool AddPDFWaterMark(PdfEditor& pdf, const QString& text, int32_t y, int32_t size,
+                                   int32_t rotation);
 
 // Adds a top-level bookmark, first in the outline, pointing at a page counted from 1.
 // Titles longer than 255 characters are cut.
-bool AddPDFBookmark(const QString& pdfPath, const QString& title, int32_t page);
+[[nodiscard]] bool AddPDFBookmark(const QString& pdfPath, const QString& title, int32_t page);
 
 // Protects the file with the current job's PDF user and owner passwords (AES-256):
 // opening needs the user password (when there is one), and without the owner password
 // nothing may be printed, changed, copied, annotated, filled in, extracted or assembled.
 // Without an owner password in the job, a random one nobody knows is used.
-bool AddPDFEncryption(const QString& pdfPath);
+[[nodiscard]] bool AddPDFEncryption(const QString& pdfPath);
 
 // Adds the source's pages after the destination's (or, when prepending, before them).
 // The result is built as "Velmoratmp_a2p.pdf" in the cache folder and replaces the
 // destination only when complete and larger than it; otherwise "Append (Prepend) to PDF
 // failed, the destination file has not been altered" is shown and logged, and the
 // destination keeps its bytes.
-bool AppendToPDF(const QString& sourcePdf, const QString& destinationPdf, bool prepend);
+[[nodiscard]] bool AppendToPDF(const QString& sourcePdf, const QString& destinationPdf, bool prepend);
 
 // Removes the first page of a PDF of two or more pages (a one-page file is left as it
 // is), through the work file "dfp_" + counter + ".tif" in the cache folder. A failed

@@ -48,7 +48,7 @@ int& conversionWorkers()
 // A page with this share of pure white pixels or less is too dark to read.
 constexpr qint64 kDarkPageWhitePercent = 20;
 
-bool isDark(const PixImage& page)
+[[nodiscard]] bool isDark(const PixImage& page)
 {
     const qint64 pixels = qint64(page.width()) * page.height();
     if (pixels <= 0) return false;
@@ -56,7 +56,7 @@ bool isDark(const PixImage& page)
     return white * 100 <= kDarkPageWhitePercent * pixels;
 }
 
-bool ocrAborted()
+[[nodiscard]] bool ocrAborted()
 {
     return Cancel().OCRAborted || Recognition().OCRAborted;
 }
@@ -124,8 +124,8 @@ QString pageList(const QList<int32_t>& pages)
     return list;
 }
 
-bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath, bool makeSearchable,
-                                bool usePdfA, const QString& keywords)
+[[nodiscard]] bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
+                                              bool makeSearchable, bool usePdfA, const QString& keywords)
 {
     const QString proc = QStringLiteral("TiffToTextUsingInternalOCR");
     RecognitionGlobals& g = Recognition();

@@ -64,23 +64,26 @@ QList<PdfImageWriter::TextWord> PdfWordsOfTable(const OCRWordTableRecord& table)
 // Whether a page read with these counts loses its text under the job's questionable-page
 // rule (DiscardQuestionablePages, QuestionablePagePercentage); verify is the corrections
 // setting of the run.
-bool DiscardsPageText(bool discardQuestionablePages, int32_t questionablePercentage, int32_t charCount,
-                      int32_t rejectCount, bool verify);
+[[nodiscard]] bool DiscardsPageText(bool discardQuestionablePages, int32_t questionablePercentage,
+                                    int32_t charCount, int32_t rejectCount, bool verify);
 
 // Converts tiffPath into a PDF named pdfPath with the extension "pdf": with flag 2 a
 // text-searchable PDF, with 4 an image-only one (other flags: image only). The current
 // job's OCR and PDF settings apply. False when the conversion failed, was cancelled
 // (StopPolling is then set) or a finishing step failed.
-bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags, int32_t ocrEngine,
-                bool usePdfA, bool correctOcrText, bool omniPageSilent, bool zoneOption);
+[[nodiscard]] bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags,
+                              int32_t ocrEngine, bool usePdfA, bool correctOcrText, bool omniPageSilent,
+                              bool zoneOption);
 // TiffToText with flags 2 when textSearchable, else 4.
-bool ConvertTiffToPdf(const QString& tiffPath, const QString& pdfPath, bool textSearchable, int32_t ocrEngine,
-                      bool usePdfA, bool correctOcrText, bool omniPageSilent, bool zoneOption);
+[[nodiscard]] bool ConvertTiffToPdf(const QString& tiffPath, const QString& pdfPath, bool textSearchable,
+                                    int32_t ocrEngine, bool usePdfA, bool correctOcrText, bool omniPageSilent,
+                                    bool zoneOption);
 
 // An image-only PDF of the TIFF's pages as the operator sees them (a black-out burnt in),
 // without the job's finishing steps. False with *error; no partial file is left.
-bool WriteImagePdf(const QString& tiffPath, const QString& pdfPath,
-                   const PdfImageWriter::Options& options = PdfImageWriter::Options(), QString* error = nullptr);
+[[nodiscard]] bool WriteImagePdf(const QString& tiffPath, const QString& pdfPath,
+                                 const PdfImageWriter::Options& options = PdfImageWriter::Options(),
+                                 QString* error = nullptr);
 
 // Workers for the OCR of a conversion (0: every core); for measuring.
 void SetConversionWorkers(int workers);

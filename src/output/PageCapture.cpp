@@ -26,7 +26,7 @@ void detail(const QString& text)
 {
     Debug_Code::LogMessage(text, Debug_Code::Detail);
 }
-bool fail(QString* error, const QString& text)
+[[nodiscard]] bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;

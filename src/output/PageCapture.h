@@ -19,7 +19,7 @@ class JobSettings_Class;
 
 namespace PageCapture {
 
-struct Result
+struct [[nodiscard]] Result
 {
     QList<int32_t> pages;        // the pages taken, ascending
     int32_t pagesWritten = 0;    // of those, the pages now in the file
@@ -35,7 +35,8 @@ using PageFailed = std::function<void(int32_t page, const QString& error)>;
 // colour and lossless settings) and the current job's output density, tag 306 with now
 // (a date the page has is kept) and tag 305. False with *error when no page was written
 // or the file could not be put in place (target then as it was).
-bool CaptureSelectedPages(const QString& workingFile, const QString& target, JobSettings_Class& job,
-                          const QDateTime& now, const PageFailed& pageFailed, Result* result, QString* error);
+[[nodiscard]] bool CaptureSelectedPages(const QString& workingFile, const QString& target,
+                                        JobSettings_Class& job, const QDateTime& now,
+                                        const PageFailed& pageFailed, Result* result, QString* error);
 
 } // namespace PageCapture

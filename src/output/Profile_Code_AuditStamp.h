@@ -54,7 +54,7 @@ public:
 // AddAuditStamp is on or the comment is not empty, 2 runs the advanced stamp. False when a
 // stamp the job asks for failed: the operator was told, the working file is as it was, and
 // profiling of the document stops.
-bool ApplyAuditStamp(QDateTime& documentTime, AuditStampHost& host);
+[[nodiscard]] bool ApplyAuditStamp(QDateTime& documentTime, AuditStampHost& host);
 
 // ---- Text
 
@@ -86,7 +86,8 @@ QString BasicAuditStampText(bool addSystemText, const QString& userName, const Q
 
 // Stamps page 1 of the working file. False when the stamp failed (logged, the reason in
 // *error; the working file and the undo file are as they were).
-bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host, QString* error = nullptr);
+[[nodiscard]] bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host,
+                                      QString* error = nullptr);
 
 // ---- Advanced stamp
 
@@ -123,7 +124,8 @@ TextJustify AuditStampJustification(int32_t justify);
 
 // Whether page (from 1) gets the advanced stamp: only page AuditStampPages when that is 1 or
 // more, and only a selected page when the job scans in batches.
-bool IsAdvancedStampPage(const AdvancedAuditStamp& stamp, int32_t page, const QList<int32_t>& selectedPages);
+[[nodiscard]] bool IsAdvancedStampPage(const AdvancedAuditStamp& stamp, int32_t page,
+                                       const QList<int32_t>& selectedPages);
 
 // The 27 index boxes (lettered A to Z, the last without text) down the left (position 2) or
 // right (3) edge of a canvas; none for another position.
@@ -136,12 +138,13 @@ std::optional<Annotation> AuditCommentItem(int32_t position, const QString& text
 // Rebuilds the page in the control with the advanced stamp (canvas, index, comment) and burns
 // it in. comment: the expanded comment text for this page. False when a step failed (why in
 // *error).
-bool StampPageAdvanced(ImageControl& page, const AdvancedAuditStamp& stamp, const QString& comment,
-                       QString* error);
+[[nodiscard]] bool StampPageAdvanced(ImageControl& page, const AdvancedAuditStamp& stamp,
+                                     const QString& comment, QString* error);
 
 // Stamps the chosen pages of the working file. False when the stamp failed (logged, the
 // reason in *error; the working file and the undo file are as they were).
-bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host, QString* error = nullptr);
+[[nodiscard]] bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host,
+                                                  QString* error = nullptr);
 
 // ---- Shared
 
@@ -162,22 +165,22 @@ struct StampPlan
 // Builds the stamped working file as scratch and, when it is whole, puts it in place of
 // working (one rename). A page that cannot be read, stamped or written, or a false from
 // pageWritten (called after each page), leaves working as it was and removes scratch.
-bool WriteStampedFile(const QString& working, const QString& scratch, const StampPlan& plan,
-                      const std::function<bool(int32_t page)>& pageWritten, QString* error);
+[[nodiscard]] bool WriteStampedFile(const QString& working, const QString& scratch, const StampPlan& plan,
+                                    const std::function<bool(int32_t page)>& pageWritten, QString* error);
 
 // The stamp layer of one page, burnt into the page in the control at its own depth,
 // keeping its resolution. False when there is no page.
-bool BurnStampItems(ImageControl& page, const QList<Annotation>& items);
+[[nodiscard]] bool BurnStampItems(ImageControl& page, const QList<Annotation>& items);
 
 // Runs a stamp's rewrite of the working file (TempFilePath(0)) through the scratch file
 // (TempFilePath(2)) with IndexingBusy raised and the progress window shown, the undo file
 // refreshed first (and put back when the working file stays as it was). A failure is
 // logged under "Profile_Code" and procedure, the reason in *error.
-bool StampWorkingFile(const QString& procedure, AuditStampHost& host, const QString& caption, int32_t maximum,
-                      const StampPlan& plan, QString* error = nullptr);
+[[nodiscard]] bool StampWorkingFile(const QString& procedure, AuditStampHost& host, const QString& caption,
+                                    int32_t maximum, const StampPlan& plan, QString* error = nullptr);
 // Logs a failure of a stamp procedure under "Profile_Code" and gives its reason in *error;
 // false.
-bool StampFailed(const QString& procedure, const QString& reason, QString* error);
+[[nodiscard]] bool StampFailed(const QString& procedure, const QString& reason, QString* error);
 // What both stamps start from: the current job and the page count of the working file,
 // with the page number offset raised to 1. False (logged as StampFailed) without a job or
 // a readable working file.
@@ -186,7 +189,8 @@ struct StampStart
     JobSettings_Class* job = nullptr;
     int32_t pageCount = 0;
 };
-bool BeginStamp(const QString& procedure, AuditStampHost& host, StampStart& start, QString* error);
+[[nodiscard]] bool BeginStamp(const QString& procedure, AuditStampHost& host, StampStart& start,
+                              QString* error);
 
 namespace AuditStampTesting {
 // Called after each page of the stamped working file is written (page number from 1); false

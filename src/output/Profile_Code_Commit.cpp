@@ -28,14 +28,15 @@ void logCommitError(const QString& text)
     Debug_Code::LogError(kProfileCodeCommitModule, kCommitProcedure, text);
 }
 
-bool isOtherFile(const QString& path)
+[[nodiscard]] bool isOtherFile(const QString& path)
 {
     return Image_Code::GetImageFileType(path) == Image_Code::UnknownFile;
 }
 
 // Starts the command and waits for it to end, at most waitMs. A command still running
 // then goes on by itself: its process object is left to it and goes once it ends.
-bool startCommitCommand(const QString& program, const QStringList& arguments, int32_t waitMs, QString* error)
+[[nodiscard]] bool startCommitCommand(const QString& program, const QStringList& arguments, int32_t waitMs,
+                                      QString* error)
 {
     auto* process = new QProcess();
     process->setProgram(program);

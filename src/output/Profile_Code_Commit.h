@@ -30,7 +30,7 @@ struct CommitHooks
     int32_t commandWaitMs = 10000;
 };
 
-struct CommitResult
+struct [[nodiscard]] CommitResult
 {
     bool ran = false;         // the job has a commit action and it was carried out
     bool commandMode = false; // the command was run (or tried)
@@ -53,6 +53,7 @@ QString FreeVersionedName(const QString& folder, const QString& fileName);
 
 // Runs the commit action of job. True when nothing failed (no commit action counts as
 // nothing failed); each failure is logged and named to the operator.
-bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult* result = nullptr);
+[[nodiscard]] bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks,
+                               CommitResult* result = nullptr);
 
 } // namespace Profile_Code

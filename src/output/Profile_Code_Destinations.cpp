@@ -50,8 +50,8 @@ void logDestination(const QString& type)
 // Page n of a TIFF as a file of the job's type: TIFF pages are copied as stored, a PDF
 // page is converted from that copy with the job's PDF settings (searchable, PDF/A, OCR
 // engine), other types are saved through the image control.
-bool savePageAs(JobSettings_Class& job, const QString& tiff, int32_t page, const QString& target,
-                QString* error)
+[[nodiscard]] bool savePageAs(JobSettings_Class& job, const QString& tiff, int32_t page,
+                              const QString& target, QString* error)
 {
     const QString suffix = QFileInfo(target).suffix().toLower();
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
@@ -83,7 +83,7 @@ bool savePageAs(JobSettings_Class& job, const QString& tiff, int32_t page, const
 }
 
 // The destinations that come with later parts of the program.
-bool notAvailable(const QString& type)
+[[nodiscard]] bool notAvailable(const QString& type)
 {
     const QString text =
         QStringLiteral("The output destination ") + type +
@@ -94,7 +94,7 @@ bool notAvailable(const QString& type)
 }
 
 // The current ZDX asks for no messages.
-bool zdxMessagesSuppressed()
+[[nodiscard]] bool zdxMessagesSuppressed()
 {
     VelmoraSettings_Class* root = SettingsIfLoaded();
     ZDX_Class* zdx = root ? root->CurrentZDX() : nullptr;
@@ -106,8 +106,8 @@ bool zdxMessagesSuppressed()
 // with the page suffix, written in pageFolder (the cache output folder); the TIFF is
 // deleted. fileName comes back for that page file in pageFolder, and targetPath with the
 // same suffix.
-bool firstPageOnly(JobSettings_Class& job, const QString& tiffFolder, const QString& pageFolder,
-                   QString& fileName, QString& targetPath)
+[[nodiscard]] bool firstPageOnly(JobSettings_Class& job, const QString& tiffFolder, const QString& pageFolder,
+                                 QString& fileName, QString& targetPath)
 {
     const QString extension = job.ProfileFileType().trimmed().toLower();
     const QString tiff = WithExtension(FileSystem::BuildPath(tiffFolder, fileName), QStringLiteral("tif"));
@@ -129,8 +129,9 @@ bool firstPageOnly(JobSettings_Class& job, const QString& tiffFolder, const QStr
 // base name (PageNumberFormat) and the job's file type as extension. The pages are
 // written aside and go in together; the TIFF goes once they are all in. targetPath comes
 // back as the name the pages are numbered from.
-bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString& tiff, QString& targetPath,
-                    const QString& subFolder, const DeliveringHook& delivering)
+[[nodiscard]] bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString& tiff,
+                                  QString& targetPath, const QString& subFolder,
+                                  const DeliveringHook& delivering)
 {
     const QString proc = QStringLiteral("OtherDestNONE");
     QString error;
@@ -177,7 +178,7 @@ bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString
 }
 
 // The document-management destinations (Profile_Code_DmsDestinations.h).
-bool isDmsType(const QString& type)
+[[nodiscard]] bool isDmsType(const QString& type)
 {
     static const QStringList types{QStringLiteral("DOCSOPEN39X"), QStringLiteral("POWERDOCS40"),
                                    QStringLiteral("TRIM43"),      QStringLiteral("TRIM50"),

@@ -74,15 +74,15 @@ class DestinationHost
 public:
     virtual ~DestinationHost() = default;
     // Writes one Completed_Work row; false when it could not be written.
-    virtual bool WriteAuditRow(const DocumentAuditRow& row) = 0;
+    [[nodiscard]] virtual bool WriteAuditRow(const DocumentAuditRow& row) = 0;
     // The save dialog that chooses the file to append or prepend to.
-    virtual bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) = 0;
+    [[nodiscard]] virtual bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) = 0;
     // The choice was cancelled: the window searches its separators again and offers its
     // commands (Undo All, Profile) again.
     virtual void InsertTargetCancelled() {}
     // Puts the file on the FTP server (the FTP window's transfer); true when it is stored
     // there. Without a window nothing is sent.
-    virtual bool TransferFiles(const FtpPutRequest& request);
+    [[nodiscard]] virtual bool TransferFiles(const FtpPutRequest& request);
     // What the ZDX destination asks of the windows; without a window nothing is uploaded,
     // routed or mailed.
     virtual ZDXHost& Zdx();
@@ -137,8 +137,8 @@ struct DestinationInput
 
 // Delivers the document. True when it was delivered; *targetPath then names the file the
 // plain output folder wrote (or the file appended to), for the confirmation.
-bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
-                 CurrentDocumentState& doc, const DestinationInput& in, QString* targetPath);
+[[nodiscard]] bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                               CurrentDocumentState& doc, const DestinationInput& in, QString* targetPath);
 
 // The folder a document goes to: the job's output folder with automatic naming, else the
 // folder chosen in the output prompt; with the sub-folder and the file name.
@@ -166,16 +166,17 @@ void SendCopyOfDocument(NamingContext& naming, const QString& file, const QStrin
 // workingFolder and no file of it is left at the target.
 // delivering, when given, hears the target and the final files just before they go in.
 using DeliveringHook = std::function<void(const QString& target, const QStringList& files)>;
-bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
-                   const QString& fileName, QString& targetPath, const QString& subFolder,
-                   const DeliveringHook& delivering = {});
+[[nodiscard]] bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
+                                 const QString& fileName, QString& targetPath, const QString& subFolder,
+                                 const DeliveringHook& delivering = {});
 
 // Appends (or prepends) the document to the file chosen for it (InsertTargetFile, else a
 // save dialog); a file that does not exist yet becomes a copy of the document. An existing
 // file is first copied beside itself with "_bak" after its extension. *written names the
 // target. False when cancelled or failed; the document then stays in workingFolder.
-bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
-                     const QString& workingFolder, const QString& fileName, bool append, QString* written);
+[[nodiscard]] bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
+                                   const QString& workingFolder, const QString& fileName, bool append,
+                                   QString* written);
 
 // Copies the document to targetPath (under a free name, never over a file; targetPath comes
 // back as written) and puts that file on the job's FTP server. Delivered (1): the copy for

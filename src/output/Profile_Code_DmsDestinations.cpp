@@ -36,7 +36,7 @@ void logDmsError(const QString& procedure, const QString& text)
 
 // The DOCS application name is what the DM and DOCS Open clients file under: a blank one
 // stops the destination before anything is written.
-bool docsApplicationNameSet(const QString& applicationName, const QString& procedure)
+[[nodiscard]] bool docsApplicationNameSet(const QString& applicationName, const QString& procedure)
 {
     if (!applicationName.trimmed().isEmpty()) return true;
     const QString text = QStringLiteral(
@@ -46,7 +46,7 @@ bool docsApplicationNameSet(const QString& applicationName, const QString& proce
     return false;
 }
 
-bool isPdfJob(JobSettings_Class& job)
+[[nodiscard]] bool isPdfJob(JobSettings_Class& job)
 {
     return job.ProfileFileType().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
 }
@@ -60,7 +60,8 @@ QString docsApplicationName()
 
 // The document's copy in the output folder, under a free name (targetPath comes back as
 // written). False (the operator told why) when it could not be made.
-bool copyToTarget(NamingContext& naming, const QString& source, QString& targetPath, const QString& procedure)
+[[nodiscard]] bool copyToTarget(NamingContext& naming, const QString& source, QString& targetPath,
+                                const QString& procedure)
 {
     QString reason;
     if (PlaceNewFile(naming, source, targetPath, PlaceMode::Copy, &reason)) return true;
@@ -102,8 +103,8 @@ void reportNotFiled(const QString& procedure, const QString& why)
 
 // Fills the new profile's columns from the job. False (named in *failed) when the library
 // refused one.
-bool fillDmProfile(JobSettings_Class& job, HummingbirdDm::Profile& profile, const QString& userId,
-                   const QString& fileName, QString* failed)
+[[nodiscard]] bool fillDmProfile(JobSettings_Class& job, HummingbirdDm::Profile& profile,
+                                 const QString& userId, const QString& fileName, QString* failed)
 {
     QList<std::pair<QString, QString>> columns;
     if (!job.ProfileDOCNAME().isEmpty())
@@ -145,7 +146,7 @@ QString docsDocumentPath(const QByteArray& buffer, QString* why)
 
 // The saved profile's document takes the file as its version. False (why in *failure)
 // when it could not.
-bool writeDmDocument(HummingbirdDm::Profile& profile, const QString& file, QString* failure)
+[[nodiscard]] bool writeDmDocument(HummingbirdDm::Profile& profile, const QString& file, QString* failure)
 {
     const std::unique_ptr<HummingbirdDm::Version> version = profile.DocumentVersion();
     if (!version) {

@@ -24,9 +24,10 @@ struct NamingContext;
 // send failed (the move's failure named to the operator) or the operator cancelled the
 // choice of a name; the document then stays where it was when it was not moved, or in
 // the stored path when the send failed.
-bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
-                      const QString& fileName, const QString& targetPath, bool showMessage,
-                      QString* storedPath = nullptr, bool suppressZDXMessages = false,
-                      QString* sentTo = nullptr);
+[[nodiscard]] bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming,
+                                    const QString& workingFolder, const QString& fileName,
+                                    const QString& targetPath, bool showMessage,
+                                    QString* storedPath = nullptr, bool suppressZDXMessages = false,
+                                    QString* sentTo = nullptr);
 
 } // namespace Profile_Code

@@ -40,7 +40,7 @@ QSet<QString> folderNames(const QString& folder)
     return names;
 }
 
-bool nameInUse(JobSettings_Class& job, const QString& fileName, const QSet<QString>& names)
+[[nodiscard]] bool nameInUse(JobSettings_Class& job, const QString& fileName, const QSet<QString>& names)
 {
     const QString pdf = Common_Functions::ChangeFileExtension(fileName, QStringLiteral("pdf"));
     if (names.contains(fileName.toLower()) || names.contains(pdf.toLower())) return true;
@@ -68,7 +68,7 @@ QString shown(const QString& text)
 
 // The file name base + extension with base cleaned; false (refused, with what the value
 // was) when nothing of base is left.
-bool nameFrom(const QString& base, const QString& extension, const QString& what, QString* name)
+[[nodiscard]] bool nameFrom(const QString& base, const QString& extension, const QString& what, QString* name)
 {
     const QString clean = OutputPaths::CleanComponent(base);
     if (clean.isEmpty()) {
@@ -82,7 +82,7 @@ bool nameFrom(const QString& base, const QString& extension, const QString& what
 }
 
 // The job's base name (as expanded) holds nothing a file name may hold.
-bool refuseBaseName(JobSettings_Class& job)
+[[nodiscard]] bool refuseBaseName(JobSettings_Class& job)
 {
     refuse(
         QStringLiteral("The job's image base name ") + shown(job.ImageBaseFilename()) +
@@ -92,7 +92,7 @@ bool refuseBaseName(JobSettings_Class& job)
 }
 
 // subFolder with every level cleaned; false (refused) when a level cleans to nothing.
-bool cleanSubFolder(QString& subFolder)
+[[nodiscard]] bool cleanSubFolder(QString& subFolder)
 {
     QString reason;
     if (!OutputPaths::CleanSubFolder(subFolder, &subFolder, &reason)) {
@@ -104,7 +104,7 @@ bool cleanSubFolder(QString& subFolder)
 
 // The last check of every name naming settles: the output name and sub-folder are clean
 // and stay inside folder.
-bool settle(const QString& folder, QString& subFolder)
+[[nodiscard]] bool settle(const QString& folder, QString& subFolder)
 {
     if (!cleanSubFolder(subFolder)) return false;
     QString reason;
@@ -123,7 +123,7 @@ QString expandBase(NamingContext& context, const QDateTime& documentTime, const 
 }
 
 // The input file's name with ".tif"; false (refused) when it holds nothing usable.
-bool inputFileName(QString* name)
+[[nodiscard]] bool inputFileName(QString* name)
 {
     return nameFrom(Startup().InputFileBaseName, kTif, QStringLiteral("The input file name"), name);
 }
@@ -131,7 +131,7 @@ bool inputFileName(QString* name)
 // Steps of barcode naming that name the file from barcode values: the first-mask values
 // when a first-mask file-name switch is on, else the second-mask values. False when no
 // file-name switch is on (nothing named). refused is set when a value cannot be a name.
-bool nameFromBarcodes(JobSettings_Class& job, QString& barcodeText, bool* refused)
+[[nodiscard]] bool nameFromBarcodes(JobSettings_Class& job, QString& barcodeText, bool* refused)
 {
     const BarcodeGlobals& barcodes = Barcodes();
     auto build = [&](bool header, bool document, const QString& headerValue, const QString& documentValue) {
@@ -156,7 +156,7 @@ bool nameFromBarcodes(JobSettings_Class& job, QString& barcodeText, bool* refuse
 
 // The MD5 name: with text output the work file's own name (renamed to its digest after
 // conversion), else the work file's digest + ".tif".
-bool nameFromMd5(JobSettings_Class& job, const QString& workFilePath)
+[[nodiscard]] bool nameFromMd5(JobSettings_Class& job, const QString& workFilePath)
 {
     if (job.CreateText()) {
         Output().OutputFileName = QFileInfo(workFilePath).fileName();
@@ -170,13 +170,13 @@ bool nameFromMd5(JobSettings_Class& job, const QString& workFilePath)
     return true;
 }
 
-bool isSeparator(QChar c)
+[[nodiscard]] bool isSeparator(QChar c)
 {
     return c == u'/' || c == u'\\';
 }
 
 // text begins with the folder prefix (without regard to case) at a level boundary.
-bool startsWithFolder(const QString& text, const QString& prefix)
+[[nodiscard]] bool startsWithFolder(const QString& text, const QString& prefix)
 {
     if (prefix.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive)) return false;
     return text.size() == prefix.size() || isSeparator(prefix.back()) || isSeparator(text.at(prefix.size()));
@@ -190,8 +190,8 @@ void resetAfterFailedRun(NamingContext& context)
 }
 
 // The base file name with its own collision rule of an automatic run.
-bool nameFromBaseWithSubVersion(NamingContext& context, const QDateTime& documentTime,
-                                const QString& workFilePath)
+[[nodiscard]] bool nameFromBaseWithSubVersion(NamingContext& context, const QDateTime& documentTime,
+                                              const QString& workFilePath)
 {
     JobSettings_Class& job = context.job;
     const QString base = expandBase(context, documentTime, workFilePath);
@@ -217,8 +217,8 @@ bool nameFromBaseWithSubVersion(NamingContext& context, const QDateTime& documen
 }
 
 // The output prompt: the save dialog in the output folder proposing the last name.
-bool askOutputFile(NamingContext& context, QString& chosenFolder, QString& chosenFileName,
-                   const QString& cacheOutputFolder)
+[[nodiscard]] bool askOutputFile(NamingContext& context, QString& chosenFolder, QString& chosenFileName,
+                                 const QString& cacheOutputFolder)
 {
     JobSettings_Class& job = context.job;
     OutputGlobals& output = Output();

@@ -44,16 +44,18 @@ struct NamingContext
 // Documents are named by barcode: the job separates documents by barcode (FixedPageCount
 // -1) with one of the four document-barcode name or sub-folder switches on, and, for
 // naming outside an automatic run, a barcode type other than "NONE".
-bool BarcodeNamingApplies(JobSettings_Class& job, bool nonAutomatic);
+[[nodiscard]] bool BarcodeNamingApplies(JobSettings_Class& job, bool nonAutomatic);
 
 // Naming in an automatic run. False stops the document.
-bool ProcessAutoProfiling(NamingContext& context, QString& barcodeText, const QDateTime& documentTime,
-                          const QString& workFilePath, QString& subFolder, const QString& cacheOutputFolder);
+[[nodiscard]] bool ProcessAutoProfiling(NamingContext& context, QString& barcodeText,
+                                        const QDateTime& documentTime, const QString& workFilePath,
+                                        QString& subFolder, const QString& cacheOutputFolder);
 // Naming in every other run, with the output prompt. False stops the document (prompt
 // cancelled, barcode not given, overwrite cancelled, no safe name).
-bool ProcessNonAutoProfiling(NamingContext& context, QString& barcodeText, const QDateTime& documentTime,
-                             QString& chosenFolder, QString& chosenFileName, const QString& workFilePath,
-                             QString& subFolder, const QString& cacheOutputFolder);
+[[nodiscard]] bool ProcessNonAutoProfiling(NamingContext& context, QString& barcodeText,
+                                           const QDateTime& documentTime, QString& chosenFolder,
+                                           QString& chosenFileName, const QString& workFilePath,
+                                           QString& subFolder, const QString& cacheOutputFolder);
 
 // The job's numbered base file name: the base name (its system tokens expanded for the
 // document time, with the work file for "<<MD5>>", when expandTokens is set) and ImageBaseNumber zero-filled
@@ -78,11 +80,11 @@ QString FirstFreeSubVersion(const QString& fileName,
 
 // path, its PDF twin, or (one file per page) the page-1 name of either exists. Names are
 // compared without regard to case.
-bool OutputNameInUse(JobSettings_Class& job, const QString& path);
+[[nodiscard]] bool OutputNameInUse(JobSettings_Class& job, const QString& path);
 
 // With AutoCreateSubVersions and path in use, OutputFileName becomes path's first free
 // sub-version. False when none is free (OutputFileName is then empty).
-bool ApplyAutoSubVersion(NamingContext& context, const QString& path);
+[[nodiscard]] bool ApplyAutoSubVersion(NamingContext& context, const QString& path);
 
 // The page number formatted by format added to the base name: "Doc.tif", 3, "000" gives
 // "Doc003.tif".
@@ -96,12 +98,13 @@ QString RetainedSubFolder(JobSettings_Class& job, const QString& subFolder, cons
 // Asks for a barcode the scanner did not read, and sets subFolder from the barcode
 // sub-folder switches (creating the folder). False when the operator gave no value or a
 // barcode value cannot be a folder name.
-bool CheckBarcodeText(NamingContext& context, QString& subFolder);
+[[nodiscard]] bool CheckBarcodeText(NamingContext& context, QString& subFolder);
 
 // Settles a collision of the output name in the output folder and subFolder: a free
 // sub-version with AutoCreateSubVersions, else the operator's choice of overwriting, a
 // sub-version or stopping. False when the operator stops or no sub-version is free.
-bool CheckBarcodeOverwrite(NamingContext& context, const QString& barcodeText, const QString& subFolder);
+[[nodiscard]] bool CheckBarcodeOverwrite(NamingContext& context, const QString& barcodeText,
+                                         const QString& subFolder);
 
 // The path a destination writes: path itself when it is free; its first free sub-version
 // with createSubVersions; else the name the operator chooses in a save dialog ("" when
@@ -119,5 +122,5 @@ QString SubDirectoryRangeFolder(const QString& value, const QString& ranges);
 QString BarcodeMaskPart(const QString& value, int32_t start, int32_t end);
 
 // True when the job's output file type is PDF.
-bool IsPdfOutputJob(JobSettings_Class& job);
+[[nodiscard]] bool IsPdfOutputJob(JobSettings_Class& job);
 } // namespace Profile_Code

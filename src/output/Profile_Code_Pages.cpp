@@ -17,14 +17,14 @@
 namespace Profile_Code {
 
 namespace {
-bool fail(QString* error, const QString& text)
+[[nodiscard]] bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
 }
 
 // A date tag the page may keep: one the system or a scanner wrote.
-bool holdsDate(const QString& text)
+[[nodiscard]] bool holdsDate(const QString& text)
 {
     const QString t = text.trimmed();
     for (const char* format : {"yyyy/MM/dd hh:mm:ss", "yyyy:MM:dd hh:mm:ss"})

@@ -45,8 +45,9 @@ PageChoice ChoosePages(bool batchScanning, int32_t selectedCount, int32_t pageCo
 // called before each page with its position from 1 and its page number; false from it
 // abandons the file (the result is then false with *error empty). False with *error.
 using BeforePage = std::function<bool(int32_t position, int32_t page)>;
-bool WriteWorkFile(const QString& workingFile, const QList<int32_t>& pages, const QString& workFile,
-                   const QDateTime& now, QString* error, const BeforePage& beforePage = BeforePage());
+[[nodiscard]] bool WriteWorkFile(const QString& workingFile, const QList<int32_t>& pages,
+                                 const QString& workFile, const QDateTime& now, QString* error,
+                                 const BeforePage& beforePage = BeforePage());
 
 // What an output file type means for the file written.
 enum class OutputKind { Tiff, Pdf, SearchablePdf, Unavailable };
@@ -64,13 +65,15 @@ QString WithExtension(const QString& name, const QString& extension);
 // the "pdf" extension when toPdf (the TIFF is then removed).
 // *outputName is the name of the file left there, *size its bytes. False with *error;
 // nothing is then left under the final names.
-bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
-                     bool toPdf, QString* outputName, int64_t* size, QString* error);
+[[nodiscard]] bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder,
+                                   const QString& fileName, bool toPdf, QString* outputName, int64_t* size,
+                                   QString* error);
 // The same with the conversion into a PDF given (none: the TIFF stays): it writes the
 // PDF from the TIFF, false with *error when it could not.
 using PdfConverter = std::function<bool(const QString& tiff, const QString& pdf, QString* error)>;
-bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
-                     const PdfConverter& convert, QString* outputName, int64_t* size, QString* error);
+[[nodiscard]] bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder,
+                                   const QString& fileName, const PdfConverter& convert, QString* outputName,
+                                   int64_t* size, QString* error);
 
 // The pages that leave the working document after its document was delivered.
 struct CleanUpPlan
@@ -88,6 +91,7 @@ CleanUpPlan PlanCleanUp(const QList<int32_t>& pageArray, const QList<int32_t>& s
 
 // Removes the pages from the working file; the file is replaced only by the complete
 // shorter file. Removing every page deletes the file. False with *error (file as it was).
-bool RemovePages(const QString& workingFile, const QList<int32_t>& removedPages, QString* error);
+[[nodiscard]] bool RemovePages(const QString& workingFile, const QList<int32_t>& removedPages,
+                               QString* error);
 
 } // namespace Profile_Code

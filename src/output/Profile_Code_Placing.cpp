@@ -103,7 +103,7 @@ public:
     }
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
-    bool isValid() const { return !m_path.isEmpty(); }
+    [[nodiscard]] bool isValid() const { return !m_path.isEmpty(); }
     QString errorString() const { return m_error; }
     QString filePath(const QString& name) const { return FileSystem::BuildPath(m_path, name); }
 

@@ -35,8 +35,9 @@ enum class PlaceMode { Move, Copy };
 // choice of a name (*reason empty) or the write failed (*reason says why); the source then
 // stays where it was, and nothing is left at the target. placing, when given, hears the
 // final name just before the file goes in under it.
-bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetPath, PlaceMode mode,
-                  QString* reason, const std::function<void(const QString& finalPath)>& placing = {});
+[[nodiscard]] bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetPath,
+                                PlaceMode mode, QString* reason,
+                                const std::function<void(const QString& finalPath)>& placing = {});
 
 // Writes the page files finalPaths (all in one folder) through writePage(n, path), which
 // writes page n (from 1) to path, first into a hidden folder beside them; once every page is
@@ -44,9 +45,10 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
 // page could not be written or renamed: *failedPath names its final name and *reason says
 // why, and no page of the document is left under a final name.
 // goingIn, when given, is called once every page is written, before the first goes in.
-bool WritePagesAside(const QStringList& finalPaths,
-                     const std::function<bool(int page, const QString& path, QString* reason)>& writePage,
-                     QString* failedPath, QString* reason, const std::function<void()>& goingIn = {});
+[[nodiscard]] bool
+WritePagesAside(const QStringList& finalPaths,
+                const std::function<bool(int page, const QString& path, QString* reason)>& writePage,
+                QString* failedPath, QString* reason, const std::function<void()>& goingIn = {});
 
 // The folder of the records of the page folders written aside: "Staging" in the cache
 // folder ("" before the user settings are loaded, when no record is kept).

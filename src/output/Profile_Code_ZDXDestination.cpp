@@ -79,7 +79,7 @@ QString keptName(ZDX_Class& zdx, NamingContext& naming, const QString& folder, c
 }
 
 // The original input file moved to target, with the original's own extension.
-bool moveOriginal(const QString& target, QString* moved)
+[[nodiscard]] bool moveOriginal(const QString& target, QString* moved)
 {
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (!root) return false;

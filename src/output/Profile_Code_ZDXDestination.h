@@ -32,7 +32,7 @@ struct ZDXDestinationInput
     QString outputFolder; // the folder of the document's target path
 };
 
-struct ZDXDestinationResult
+struct [[nodiscard]] ZDXDestinationResult
 {
     QString placedFileName;
     QString index1;

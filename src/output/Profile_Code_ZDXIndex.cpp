@@ -93,7 +93,7 @@ QStringList indexLines(const QString& text)
 }
 
 // Text appended to the index file in one step.
-bool appendToIndexFile(const QString& path, const QString& text, const QString& procedure)
+[[nodiscard]] bool appendToIndexFile(const QString& path, const QString& text, const QString& procedure)
 {
     QByteArray bytes;
     if (QFileInfo::exists(path)) {
@@ -203,13 +203,13 @@ QString cachePath()
 }
 
 // Whether index file i (0 or 1) has any of its custom records switched on.
-bool indexFileInUse(ZDX_Class& zdx, int32_t i)
+[[nodiscard]] bool indexFileInUse(ZDX_Class& zdx, int32_t i)
 {
     return zdx.UseZDXOutputIndexHeaderRecordFormat(i) || zdx.UseZDXOutputIndexDataRecordFormat(i) ||
            zdx.UseZDXOutputIndexTrailerRecordFormat(i);
 }
 
-bool anyFieldUsesOtherIndexValue(ZDX_Class& zdx)
+[[nodiscard]] bool anyFieldUsesOtherIndexValue(ZDX_Class& zdx)
 {
     ZDX_Fields_Collection& fields = zdx.Fields();
     for (int32_t i = 0; i < fields.Count(); ++i)
@@ -548,7 +548,7 @@ enum class IndexLayout { Record, Xml, Custom };
 
 // The text names the document path as a whole path (not as the end of a longer one, nor
 // the start of a longer name).
-bool namesDocument(const QString& text, const QString& documentPath)
+[[nodiscard]] bool namesDocument(const QString& text, const QString& documentPath)
 {
     if (documentPath.isEmpty()) return false;
     auto partOfName = [](QChar c) {
@@ -608,7 +608,7 @@ QString secondIndexOf(const QString& index1, const QString& secondExtension)
 }
 
 // Whether index2 is the second file of index1 (beside it, named after it).
-bool isSecondIndexOf(const QString& index1, const QString& index2)
+[[nodiscard]] bool isSecondIndexOf(const QString& index1, const QString& index2)
 {
     return !index2.isEmpty() && index2 == secondIndexOf(index1, QFileInfo(index2).suffix());
 }
@@ -635,7 +635,7 @@ QList<QPair<QString, std::optional<IndexLayout>>> indexFileSet(ZDX_Class& zdx, c
     return files;
 }
 
-bool pathTaken(const QString& path)
+[[nodiscard]] bool pathTaken(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -646,8 +646,8 @@ bool pathTaken(const QString& path)
 // index files of an earlier output of the document are removed and written anew; when any
 // holds another document's record or cannot be read, they all stay and index1 becomes the
 // first sub-version of the name whose files are all free. False (logged) when none is.
-bool settleOwnIndexName(ZDX_Class& zdx, ZDXIndexPaths& paths, bool second, IndexLayout layout,
-                        const QString& documentPath, const QString& procedure)
+[[nodiscard]] bool settleOwnIndexName(ZDX_Class& zdx, ZDXIndexPaths& paths, bool second, IndexLayout layout,
+                                      const QString& documentPath, const QString& procedure)
 {
     const std::optional<QString> secondExtension =
         second ? std::optional<QString>(QFileInfo(paths.index2).suffix()) : std::nullopt;

@@ -39,12 +39,12 @@ public:
     virtual void SetIndexPanelEnabled(bool /*enabled*/) {}
     // Runs the upload type over the index file (Upload_Form.lxStoreData); true when every
     // row was handled and the run was not stopped.
-    virtual bool RunUpload(const QString& uploadType, const QString& indexFile);
+    [[nodiscard]] virtual bool RunUpload(const QString& uploadType, const QString& indexFile);
     // The "ZDX Route To" window; false when the operator cancelled, else *jobName is the
     // chosen job type.
-    virtual bool ChooseRouteJob(int32_t /*routeReason*/, QString* /*jobName*/) { return false; }
+    [[nodiscard]] virtual bool ChooseRouteJob(int32_t /*routeReason*/, QString* /*jobName*/) { return false; }
     // Sends the file by e-mail; true when sent.
-    virtual bool SendEmail(const QString& file);
+    [[nodiscard]] virtual bool SendEmail(const QString& file);
     // Work-audit rows ("QVX").
     virtual void RemoveCurrentWork(const QString& /*inputFilePath*/) {}
     virtual void AddDeletedWork(const QString& /*target*/, const QString& /*captureDate*/) {}
@@ -80,13 +80,13 @@ QString FormatIndexRecord(ZDX_Class& zdx, const QString& templateText, const QSt
 
 // Adds one "file" element to the XML index file (creating it when missing) and replaces
 // the file. False when it could not be written (logged).
-bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& zoneValues,
-                  const QString& documentPath, const QString& operatorName, const QDateTime& date,
-                  const QString& pageText);
+[[nodiscard]] bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& zoneValues,
+                                const QString& documentPath, const QString& operatorName,
+                                const QDateTime& date, const QString& pageText);
 
 // Replaces path with bytes in one step: written beside it under a hidden name, flushed,
 // then renamed over it. False with *error when it could not be.
-bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error);
+[[nodiscard]] bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error);
 
 // The unfinished-output note of a written document: a small file beside it in the working
 // folder that names the placed copy and, once known, the index file its record goes to.

@@ -29,7 +29,7 @@ QStringList readLines(const QString& path)
     return lines;
 }
 
-bool writeLines(const QString& path, QStringList lines, QString* error)
+[[nodiscard]] bool writeLines(const QString& path, QStringList lines, QString* error)
 {
     for (QString& line : lines)
         line.replace(u'\r', u' ').replace(u'\n', u' ');

@@ -46,18 +46,18 @@ struct Delivery
 // earlier record): its pages, its name. The files it goes in as and its delivery are added
 // to it later (AddDeliveryDetails, MarkDelivered). False with *error when it could not be
 // written: the document must not go out then.
-bool BeginDelivery(const QString& workingFile, const Delivery& delivery, QString* error);
+[[nodiscard]] bool BeginDelivery(const QString& workingFile, const Delivery& delivery, QString* error);
 // The files the document goes in as (details lines), just before they get their names.
-bool AddDeliveryDetails(const QString& workingFile, const QStringList& details, QString* error);
+[[nodiscard]] bool AddDeliveryDetails(const QString& workingFile, const QStringList& details, QString* error);
 // The destination has the document.
-bool MarkDelivered(const QString& workingFile, QString* error);
-bool ReadDelivery(const QString& workingFile, Delivery* delivery);
+[[nodiscard]] bool MarkDelivered(const QString& workingFile, QString* error);
+[[nodiscard]] bool ReadDelivery(const QString& workingFile, Delivery* delivery);
 void ClearDelivery(const QString& workingFile);
 
 // A list of page numbers as the records write it ("3,4,7"), and read back: false when an
 // entry is not a number (it reads as 0).
 QString PageListText(const QList<int32_t>& pages);
-bool PageListFromText(const QString& text, QList<int32_t>* pages);
+[[nodiscard]] bool PageListFromText(const QString& text, QList<int32_t>* pages);
 
 // What the working file is now compared with a recorded delivery.
 enum class PagesState {
@@ -69,7 +69,7 @@ enum class PagesState {
 PagesState StateOf(const QString& workingFile, const Delivery& delivery);
 // Takes the delivered document's pages out of the working file (the whole file goes when
 // the document was all of it). False with *error when the file could not be changed.
-bool RemoveDeliveredPages(const QString& workingFile, const Delivery& delivery, QString* error);
+[[nodiscard]] bool RemoveDeliveredPages(const QString& workingFile, const Delivery& delivery, QString* error);
 
 struct PendingImport
 {
@@ -79,14 +79,15 @@ struct PendingImport
     int32_t firstPage = 1; // where the imported pages are in the working file
 };
 
-bool RecordImport(const QString& workingFile, const PendingImport& import, QString* error);
-bool ReadImport(const QString& workingFile, PendingImport* import);
+[[nodiscard]] bool RecordImport(const QString& workingFile, const PendingImport& import, QString* error);
+[[nodiscard]] bool ReadImport(const QString& workingFile, PendingImport* import);
 void ClearImport(const QString& workingFile);
 // The recorded import's pages are in the working file (its page count is the one after
 // the import) and at least one of its files is still there.
-bool ImportLanded(const QString& workingFile, const PendingImport& import);
+[[nodiscard]] bool ImportLanded(const QString& workingFile, const PendingImport& import);
 // Takes the recorded import's pages out of the working file again (their files stay the
 // one copy). False with *error when the file could not be changed.
-bool RemoveImportedPages(const QString& workingFile, const PendingImport& import, QString* error);
+[[nodiscard]] bool RemoveImportedPages(const QString& workingFile, const PendingImport& import,
+                                       QString* error);
 
 } // namespace WorkingFileJournal

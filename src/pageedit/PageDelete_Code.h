@@ -33,7 +33,7 @@ SeparatorChange RemovePageFromSeparators(Collection& separators, int32_t page, b
 
 // The range of a page command: page i is in it when (single == 0 and i <= limit) or i ==
 // single.
-bool InPageRange(int32_t page, int32_t limit, int32_t single);
+[[nodiscard]] bool InPageRange(int32_t page, int32_t limit, int32_t single);
 
 // The centred part of a width x height page that the blank test looks at, given the
 // job's horizontal and vertical area percents; the whole page when either percent is
@@ -42,7 +42,7 @@ QRect BlankTestArea(int32_t width, int32_t height, int32_t horizontalPercent, in
 
 // A test area with white pixels of area pixels is blank when its white share is at least
 // whitePercent hundredths of a percent (9900: 99.00 %). An empty area is never blank.
-bool IsBlankShare(qint64 white, qint64 area, int32_t whitePercent);
+[[nodiscard]] bool IsBlankShare(qint64 white, qint64 area, int32_t whitePercent);
 
 // The report after a blank-page pass outside a capture: the text and the message style
 // (information, or a warning when no page was deleted).

@@ -17,13 +17,13 @@ constexpr double kBlackHalfShare = 0.9;
 
 // The automatic removal of dark edges and white margins, the marks' part kept: the same
 // as the whole-document removal and routing's.
-bool autoCrop(PixImage& page, QPoint* origin, const QRect& marked)
+[[nodiscard]] bool autoCrop(PixImage& page, QPoint* origin, const QRect& marked)
 {
     return CleanUp_Code::CropBorder(page, 0, 0, origin, marked);
 }
 
 // n pixels off the left and top edges, n + 1 off the right and bottom ones.
-bool cropMargin(PixImage& page, int32_t n, QPoint* origin)
+[[nodiscard]] bool cropMargin(PixImage& page, int32_t n, QPoint* origin)
 {
     const QRect keep(n, n, page.width() - 2 * n - 1, page.height() - 2 * n - 1);
     if (keep.width() < 1 || keep.height() < 1) return false;
@@ -31,7 +31,7 @@ bool cropMargin(PixImage& page, int32_t n, QPoint* origin)
 }
 
 // The bottom half is more than 90 % black (the half taken 1 bit deep).
-bool bottomHalfIsBlack(const PixImage& page)
+[[nodiscard]] bool bottomHalfIsBlack(const PixImage& page)
 {
     PixImage half = page;
     const int h = page.height();

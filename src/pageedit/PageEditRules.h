@@ -39,8 +39,8 @@ BorderAnswer CheckBorderAnswer(const QString& answer, int width, int height);
 // where the kept part's top-left corner lay on the page. marked, when given, is the part
 // of the page its marks take (AnnotationGeometry::MarkedArea): the automatic crop of 0 and
 // -3 keeps it, as content the operator sees.
-bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin = nullptr,
-                  const QRect& marked = QRect());
+[[nodiscard]] bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent,
+                                QPoint* origin = nullptr, const QRect& marked = QRect());
 
 // The turn of the page popup's "Rotate" items, as the image control counts it: "-90" 90,
 // "+90" -90, "180" 180, "Other" 0 (the angle is asked). Other items give 0.
@@ -52,6 +52,6 @@ enum class AreaEdit { Crop, EraseBorder, EraseArea };
 // its depth and resolution. False (the page as it was) when the band misses the page.
 // origin, when given, receives where the page's top-left corner lay before (moved by a
 // crop only).
-bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band, QPoint* origin = nullptr);
+[[nodiscard]] bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band, QPoint* origin = nullptr);
 
 } // namespace PageEditRules

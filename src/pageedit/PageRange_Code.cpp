@@ -18,7 +18,7 @@ int roundEven(double value)
     return static_cast<int>(std::nearbyint(value));
 }
 
-bool digitsOnly(const QString& text)
+[[nodiscard]] bool digitsOnly(const QString& text)
 {
     if (text.isEmpty()) return false;
     for (const QChar c : text)
@@ -35,7 +35,7 @@ int32_t cappedValue(const QString& digits)
     return static_cast<int32_t>(std::min<qlonglong>(value, std::numeric_limits<int32_t>::max()));
 }
 
-bool tooLarge(int32_t value, int width, int height)
+[[nodiscard]] bool tooLarge(int32_t value, int width, int height)
 {
     return value > width || value > height;
 }

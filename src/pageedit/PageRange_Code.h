@@ -33,7 +33,10 @@ struct PageRange
 {
     int32_t limit = 0;
     int32_t single = 0;
-    bool contains(int32_t page) const { return single != 0 ? page == single : page >= 1 && page <= limit; }
+    [[nodiscard]] bool contains(int32_t page) const
+    {
+        return single != 0 ? page == single : page >= 1 && page <= limit;
+    }
 };
 
 // The range of an answer of the range question: "Current" the page in view, "1st Doc"
@@ -103,7 +106,7 @@ std::optional<PaperSize> PaperSizeNamed(const QString& name);
 std::optional<QSize> ResizeTarget(const QString& answer, int width, int height, double xResolution,
                                   double yResolution);
 // Whether the answer names a paper size or is a number (what ResizeTarget can use).
-bool IsResizeAnswer(const QString& answer);
+[[nodiscard]] bool IsResizeAnswer(const QString& answer);
 
 // ---- The rebuild
 
@@ -115,7 +118,7 @@ using PageDone = std::function<bool(int32_t pageNumber)>;
 
 enum class RebuildResult { Done, Cancelled, Failed };
 
-struct RebuildOutcome
+struct [[nodiscard]] RebuildOutcome
 {
     RebuildResult result = RebuildResult::Failed;
     QString error;               // why it failed

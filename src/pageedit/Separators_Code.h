@@ -22,12 +22,12 @@ namespace Separators_Code {
 // Separators are black sheets when the white threshold is below 65.01 % (6501
 // hundredths of a percent).
 inline constexpr int32_t kBlackSeparatorLimit = 6501;
-bool UseBlackSeparator(int32_t whitePercent);
+[[nodiscard]] bool UseBlackSeparator(int32_t whitePercent);
 
 // Whether a page whose white share is sharePercent (0..100) is a separator for the
 // job's threshold whitePercent (hundredths of a percent): at most the threshold for
 // black separators, at least the threshold for white ones.
-bool IsSeparatorShare(double sharePercent, int32_t whitePercent);
+[[nodiscard]] bool IsSeparatorShare(double sharePercent, int32_t whitePercent);
 
 // The white share of page `page` of file in percent, the page as the operator sees it (its
 // black-outs dark), after it is reduced to 1 bit (thresholded at mid grey) when it is
@@ -38,7 +38,7 @@ std::optional<double> WhiteShare(const QString& file, int32_t page);
 // (0..100): below 50 a page whose white share is at most the threshold (a black sheet),
 // from 50 up one whose white share is at least it (a white sheet). False when the page
 // cannot be measured.
-bool isSeparatorPage(const QString& file, int32_t page, double thresholdPercent);
+[[nodiscard]] bool isSeparatorPage(const QString& file, int32_t page, double thresholdPercent);
 
 // Told after each page is looked at: the page and the file's page count.
 using Progress = std::function<void(int32_t page, int32_t pageCount)>;

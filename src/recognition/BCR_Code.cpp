@@ -36,8 +36,8 @@ void letEventsRun()
 }
 
 // The text passes a kind's length and starts-with filter.
-bool passesFilter(const QString& text, const QString& startsWith, int32_t minimumLength,
-                  int32_t maximumLength)
+[[nodiscard]] bool passesFilter(const QString& text, const QString& startsWith, int32_t minimumLength,
+                                int32_t maximumLength)
 {
     return text.size() >= minimumLength && text.startsWith(startsWith, Qt::CaseInsensitive) &&
            !(maximumLength > 0 && text.size() > maximumLength);
@@ -240,7 +240,7 @@ ZoneBarcodeSettings ZoneBarcodeSettings::fromField(ZDX_Field_Class& field)
 
 namespace {
 // The control can be set up: it reads in this process, or its helper is there.
-bool controlAvailable(const BarcodeReader::Options& options)
+[[nodiscard]] bool controlAvailable(const BarcodeReader::Options& options)
 {
     return options.inProcess || !options.program.isEmpty() || !DecodeWorker::helperProgram().isEmpty();
 }

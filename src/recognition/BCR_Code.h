@@ -71,8 +71,8 @@ QList<QRect> LocationAreas(const QString& location, int w, int h);
 
 // Reads the area (0, 0, 0, 0: the whole image); true when a barcode was found and the control
 // reports no error. Errors are logged ("BCR_Code.AnalyseBarcode") and the read goes on.
-bool AnalyseBarcode(BarcodeReader& control, int left, int top, int width, int height,
-                    const QString& preProcessAction = QString());
+[[nodiscard]] bool AnalyseBarcode(BarcodeReader& control, int left, int top, int width, int height,
+                                  const QString& preProcessAction = QString());
 
 // ---- Page preparation ---------------------------------------------------------------------
 
@@ -84,10 +84,10 @@ struct ScaleFactors
 };
 ScaleFactors DownScaleFactors(double xResolution, double yResolution);
 // Scales the page by the factors (width by x, height by y) and sets its resolution to match.
-bool DownScale(PixImage& page, const ScaleFactors& factors);
+[[nodiscard]] bool DownScale(PixImage& page, const ScaleFactors& factors);
 // Makes a grey or colour page 1 bit deep for reading: thresholded at mid grey. Error
 // diffusion would scatter the edges of slightly blurred bars into dots no reader decodes.
-bool ReduceTo1Bit(PixImage& page);
+[[nodiscard]] bool ReduceTo1Bit(PixImage& page);
 
 // ---- Zone reading -------------------------------------------------------------------------
 
@@ -238,10 +238,10 @@ public:
 // Delimits the first document of the pages: its pages go to Pages_Code::SelectedPages (with
 // reset), their number to BarcodeDocumentPageCount, page 1's values to Barcodes(). True when
 // a document was delimited. The fixed page count is that of doc1.
-bool FindDocumentWithBarcode(PageSource& pages, const SeparationSettings& settings);
+[[nodiscard]] bool FindDocumentWithBarcode(PageSource& pages, const SeparationSettings& settings);
 // The same over the pages of a file, read on all cores (progress may be null; Cancel there
 // ends the search with false). A failure shows one message box and returns false.
-bool FindDocumentWithBarcode(const QString& file, const SeparationSettings& settings,
-                             ProgressReport* progress = nullptr);
+[[nodiscard]] bool FindDocumentWithBarcode(const QString& file, const SeparationSettings& settings,
+                                           ProgressReport* progress = nullptr);
 
 } // namespace BCR_Code

@@ -34,7 +34,7 @@ void info(const QString& text)
     Debug_Code::LogMessage(text, Debug_Code::Info);
 }
 
-bool passes(const QString& text, const BarcodeKind& kind)
+[[nodiscard]] bool passes(const QString& text, const BarcodeKind& kind)
 {
     return text.size() >= kind.minimumLength && text.startsWith(kind.startsWith, Qt::CaseInsensitive) &&
            !(kind.maximumLength > 0 && text.size() > kind.maximumLength) && kind.type != kNone;
@@ -80,7 +80,7 @@ void select(const SeparationSettings& settings, int32_t page)
     if (settings.reset) Pages_Code::SelectedPages().Add(page, QString::number(page));
 }
 
-bool onUiThread()
+[[nodiscard]] bool onUiThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }

@@ -45,7 +45,7 @@ public:
     // "Reading barcodes: page n of m" after each page handed out; its Cancel stops the reading.
     void setProgress(ProgressReport* progress) { m_progress = progress; }
     void cancel();
-    bool cancelled() const;
+    [[nodiscard]] bool cancelled() const;
 
 private:
     void work();

@@ -63,13 +63,13 @@ public:
     int32_t progress(int32_t percentage) const;
 
 private:
-    bool isQuestionable() const;
+    [[nodiscard]] bool isQuestionable() const;
     void insert(const QString& text);
     void storeBlockEnd(const QString& text);
     void shortReset();
     void fullReset();
     // The questionable path's end of a word; false when the operator stopped the page.
-    bool finishQuestionableWord(bool removeMarks);
+    [[nodiscard]] bool finishQuestionableWord(bool removeMarks);
 
     RecognitionGlobals& m_state;
     OCRWordTableRecord& m_table;
@@ -80,7 +80,7 @@ private:
 // Writes pages startPage..endPage (as the window counts them) of workCopy, cleaned as options ask, into the
 // user's OCRPageFile("tif") and moves that over workCopy. False when a page could not be read or written
 // (logged as InternalOCR_Form / Cleanup_All); workCopy is then left as it was.
-bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options);
+[[nodiscard]] bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options);
 
 enum class AdHocRunResult {
     Completed, // "OCR Completed" was shown

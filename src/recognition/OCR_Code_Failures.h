@@ -25,7 +25,7 @@ private:
 };
 
 // True while an UnattendedOcrRun exists.
-bool IsUnattendedOcrRun();
+[[nodiscard]] bool IsUnattendedOcrRun();
 // OCR failures logged and counted by unattended runs since the program started.
 int32_t UnattendedOcrFailureCount();
 

@@ -32,7 +32,7 @@ int32_t roundICR(double v)
     return static_cast<int32_t>(std::nearbyint(v));
 }
 
-bool isRoutingMode(int32_t mode)
+[[nodiscard]] bool isRoutingMode(int32_t mode)
 {
     return mode == RoutingMode || mode == 3;
 }

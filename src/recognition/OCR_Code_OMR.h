@@ -86,7 +86,7 @@ private:
 
 // Whether a character counts as an OMR box: "o", "O", "0", "Q", "x", "X", "U", "l", "L",
 // "c", "C", "[", "]", "(", ")" and "E".
-bool IsOMRBoxCharacter(const QString& text);
+[[nodiscard]] bool IsOMRBoxCharacter(const QString& text);
 
 // Box outlines drawn on a 1-bit area, for an area where the engine reads no box-like
 // character: square-ish black components at least minSide and at most maxSide pixels on a

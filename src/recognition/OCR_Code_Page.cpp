@@ -47,7 +47,7 @@ QString unableToStartText(const QString& dots)
            QStringLiteral(" to correct this problem ") + dots;
 }
 
-bool hasExtension(const QString& path, std::initializer_list<const char*> extensions)
+[[nodiscard]] bool hasExtension(const QString& path, std::initializer_list<const char*> extensions)
 {
     const QString suffix = QFileInfo(path).suffix();
     for (const char* e : extensions)
@@ -155,7 +155,8 @@ QString zoneImagePath()
 }
 
 // Language setting shared by the routines: the unattended flag decides how a failure shows.
-bool setLanguage(const QString& dictionaryName, const QString& programFolder, bool quiet, bool unattended);
+[[nodiscard]] bool setLanguage(const QString& dictionaryName, const QString& programFolder, bool quiet,
+                               bool unattended);
 } // namespace
 
 QString OCRProgramFolder()
@@ -166,7 +167,8 @@ QString OCRProgramFolder()
 }
 
 namespace {
-bool setLanguage(const QString& dictionaryName, const QString& programFolder, bool quiet, bool unattended)
+[[nodiscard]] bool setLanguage(const QString& dictionaryName, const QString& programFolder, bool quiet,
+                               bool unattended)
 {
     const QString procedure = QStringLiteral("SetOCRLanguage");
     try {

@@ -27,14 +27,14 @@ QString OCRProgramFolder();
 // Chooses the engine's language from a job's dictionary name (OCR_Code_Services.h). False
 // when the dictionary file is missing from the program folder (logged; shown unless quiet)
 // or the engine cannot take the language.
-bool SetOCRLanguage(const QString& dictionaryName, const QString& programFolder, bool quiet);
+[[nodiscard]] bool SetOCRLanguage(const QString& dictionaryName, const QString& programFolder, bool quiet);
 
 // The zones the designer left in DefinedZones as areas (left, top, width, height) of the
 // page: negative left and right become 0; when the image's vertical resolution is below its
 // horizontal one, left and width are scaled by x / y (rounded half to even). False when a
 // number cannot be read.
-bool ParseDefinedZones(const QString& definedZones, int32_t xResolution, int32_t yResolution,
-                       QList<QRect>* areas);
+[[nodiscard]] bool ParseDefinedZones(const QString& definedZones, int32_t xResolution, int32_t yResolution,
+                                     QList<QRect>* areas);
 
 // Opens the zone designer modally on ZoneImagePath / ActiveZonePage, leaving the zones drawn
 // in DefinedZones. The window layer installs it; without one no zone is drawn and the whole
@@ -42,7 +42,7 @@ bool ParseDefinedZones(const QString& definedZones, int32_t xResolution, int32_t
 using ZoneDesigner = std::function<void()>;
 void SetZoneDesigner(ZoneDesigner designer);
 // Opens the installed zone designer; false (no zone drawn) when none is installed.
-bool ShowDefineZonesForm();
+[[nodiscard]] bool ShowDefineZonesForm();
 
 // Recognises page pageNumber (from 1) of a TIFF file into the OCR word table. The caller
 // sets MakeSearchablePdf, VerifyOCRWords, OCRPageNumber, the counters and OCRWordCount
@@ -52,7 +52,7 @@ void OCR_Page(const QString& pageFile, int32_t pageNumber, bool unattended);
 
 // Routing OCR: page pageNumber (1 or more) or every page (0 or less) of a file into
 // OCRText, pages in order. The language is set from the current job on every call.
-bool OCR_PageRouting(const QString& pageFile, int32_t pageNumber);
+[[nodiscard]] bool OCR_PageRouting(const QString& pageFile, int32_t pageNumber);
 
 // The reject percentage of page 1 of the file (100 when nothing was read).
 double FirstPageRejectPercentage(const QString& file);
@@ -61,7 +61,8 @@ double FirstPageRejectPercentage(const QString& file);
 // more and the turned first page reads strictly better; a page that reads alike both ways
 // (no text) is left as it was; the pages are read as the operator sees them (black-outs
 // burnt in). False when a step failed (logged).
-bool RotateImageUsingOCR(ImageControl& control, const QString& file, bool keepColourUncompressed);
+[[nodiscard]] bool RotateImageUsingOCR(ImageControl& control, const QString& file,
+                                       bool keepColourUncompressed);
 
 // Recognises page 1 of the file turned by rotation degrees only to count characters and
 // rejects (OCRCharCount, OCRRejectCount).
@@ -92,8 +93,9 @@ struct PageWords
 // for verification. Results come in page order; window events keep running meanwhile and
 // CancelOCR stops the pages not yet read. False when the file or the language cannot be
 // used (logged and shown, or counted when unattended).
-bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QList<PageWords>* pages,
-                           bool unattended = false, int maxWorkers = 0);
+[[nodiscard]] bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last,
+                                         QList<PageWords>* pages, bool unattended = false,
+                                         int maxWorkers = 0);
 
 // What a caller of the parallel reading may ask besides.
 struct PageWordsOptions
@@ -111,6 +113,7 @@ struct PageWordsOptions
     // range), before it is straightened or read; it must only look at the page.
     std::function<void(int32_t index, const PixImage& page)> inspect;
 };
-bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QList<PageWords>* pages,
-                           bool unattended, int maxWorkers, const PageWordsOptions& options);
+[[nodiscard]] bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last,
+                                         QList<PageWords>* pages, bool unattended, int maxWorkers,
+                                         const PageWordsOptions& options);
 } // namespace OCR_Code

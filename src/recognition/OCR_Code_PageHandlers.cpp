@@ -39,7 +39,7 @@ QString characterText(int32_t code)
     return QString::fromUcs4(&c, 1);
 }
 
-bool isBlank(const QString& text)
+[[nodiscard]] bool isBlank(const QString& text)
 {
     return text == QStringLiteral(" ");
 }

@@ -35,10 +35,10 @@ enum : int32_t { GoOn = 0, StopRun = 99 };
 // word is shown and every word is stored as the engine read it.
 using CorrectionsDialog = std::function<void(RecognitionGlobals& state, OCRWordTableRecord& table)>;
 void SetCorrectionsDialog(CorrectionsDialog dialog);
-bool HasCorrectionsDialog();
+[[nodiscard]] bool HasCorrectionsDialog();
 // Shows the installed corrections dialog for the live word of state (normal cursor while it
 // is open). False when no dialog is installed: the word stays as the engine read it.
-bool ShowOCRCorrectionsForm(RecognitionGlobals& state, OCRWordTableRecord& table);
+[[nodiscard]] bool ShowOCRCorrectionsForm(RecognitionGlobals& state, OCRWordTableRecord& table);
 
 class PageOcrHandlers
 {

@@ -37,7 +37,8 @@ SecondEngineGlobals& SecondEngine();
 // by OCRPageFile in the cache folder; bit 1 keeps the text file. Other engine numbers
 // recognise nothing and give True. False for a file that is no TIFF and when the engine
 // made no text (then the engine name + " OCR processing failed" and its error are shown).
-bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_t autoZoning, bool verify);
+[[nodiscard]] bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_t autoZoning,
+                                bool verify);
 
 } // namespace OCR_Code
 
@@ -45,8 +46,8 @@ namespace PDF_Code {
 // Runs the second engine on the page file through OCR_OP_Pages, with document objects
 // made anew every 500 uses; False after "Can't locate properly functioning ScanSoft " +
 // engine name + " software! Disabling all functionality!" when the engine cannot start.
-bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& secondFile, int32_t flags,
-                             int32_t engine, bool verify, bool silent, int32_t autoZoning);
+[[nodiscard]] bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& secondFile, int32_t flags,
+                                           int32_t engine, bool verify, bool silent, int32_t autoZoning);
 } // namespace PDF_Code
 
 namespace OCR_Code {
@@ -79,8 +80,8 @@ struct SecondEngineCleanup
     bool despeckleRough = false;
     bool negate = false;
 };
-bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
-                              const SecondEngineCleanup& options);
+[[nodiscard]] bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
+                                            const SecondEngineCleanup& options);
 
 // A zone smaller than 50 pixels either way put on a white canvas of at least 50 x 50
 // (top left); larger zones are left as they are.

@@ -49,8 +49,8 @@ double RejectPercentage(int32_t charCount, int32_t rejectCount);
 inline constexpr double kUprightRejectLimit = 5.0;
 // Whether a document whose first page gives uprightPercent rejects upright needs the trial
 // turn at all.
-bool NeedsTrialTurn(double uprightPercent);
+[[nodiscard]] bool NeedsTrialTurn(double uprightPercent);
 // Whether the turned copy reads better: strictly fewer rejects and at least one character
 // read. Equal readings (a page with no text reads alike both ways) leave the page as it was.
-bool TurnedCopyIsBetter(double uprightPercent, double turnedPercent, int32_t turnedCharCount);
+[[nodiscard]] bool TurnedCopyIsBetter(double uprightPercent, double turnedPercent, int32_t turnedCharCount);
 } // namespace OCR_Code

@@ -42,7 +42,7 @@ constexpr Exchange kDigitToLetter[] = {
 };
 
 // Whether a field's format keeps letters and drops a dollar sign.
-bool lettersWithoutSigns(const QString& format)
+[[nodiscard]] bool lettersWithoutSigns(const QString& format)
 {
     return format == u"A-Z" || format == u"A-Z,Punc" || format == u"A-Z,0-9" || format == u"A-Z,0-9,Punc";
 }
@@ -50,7 +50,7 @@ bool lettersWithoutSigns(const QString& format)
 // Whether a value is written in capitals: it holds no small letter. A letter put in for a
 // digit that looks like it is then a capital ("0300330" in a code whose mask starts with a
 // letter is "O300330", not "o300330").
-bool writtenInCapitals(const QString& value)
+[[nodiscard]] bool writtenInCapitals(const QString& value)
 {
     for (const QChar c : value)
         if (c >= u'a' && c <= u'z') return false;
@@ -69,11 +69,11 @@ QString exchange(QString value, const Exchange* table, size_t count, bool capita
     return value;
 }
 
-bool isLetter(QChar c)
+[[nodiscard]] bool isLetter(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
-bool isDigit(QChar c)
+[[nodiscard]] bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -214,7 +214,8 @@ QString applyCase(const QString& value, int32_t indexCase)
 }
 
 // Whether the character may join the result being built, by the field's kind and Format.
-bool keeps(QChar c, const QString& result, const QString& format, bool numeric, bool date, bool maskFormat)
+[[nodiscard]] bool keeps(QChar c, const QString& result, const QString& format, bool numeric, bool date,
+                         bool maskFormat)
 {
     const bool digit = isDigit(c), letter = isLetter(c);
     const bool blank = c == u' ', backspace = c == kBackspace;
@@ -260,7 +261,7 @@ QString filter(const QString& value, const QString& format, int32_t maxLength, b
     return result;
 }
 
-bool toNumber(const QString& text, double* number)
+[[nodiscard]] bool toNumber(const QString& text, double* number)
 {
     bool ok = false;
     *number = QLocale::c().toDouble(text.trimmed(), &ok);

@@ -46,7 +46,7 @@ struct PageAlignment
     // three or more found (or none agreeing) the page's marks cannot be trusted.
     int pointsFound = 0;
     int pointsAgreeing = 0;
-    bool pointsDisagree() const
+    [[nodiscard]] bool pointsDisagree() const
     {
         return pointsFound >= 2 && (pointsAgreeing < 2 || (pointsFound >= 3 && pointsAgreeing < 3));
     }
@@ -81,7 +81,7 @@ struct ZonePreparation
     int32_t reduceAtDpi = 0;
 
     static ZonePreparation fromField(ZDX_Field_Class& field);
-    bool hasColourRange() const;
+    [[nodiscard]] bool hasColourRange() const;
 };
 
 struct ZoneRequest
@@ -113,19 +113,19 @@ void ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>
 // Steps 2 to 10 of the preparation on the work image; each step that fails is passed over.
 // False, with the reason in *why, when the page could not be loaded or the zone lies
 // beside it (nothing of the page is then left to be read as the zone).
-bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
-                 const ZonePreparation& prep, QString* why = nullptr);
+[[nodiscard]] bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
+                               const ZonePreparation& prep, QString* why = nullptr);
 
 // Steps 4 to 10 on a page already in the work image (resolution normalised). A page that
 // is not 1 bit is reduced around the zone only (the zone and a margin of paper), for text:
 // ImageOps::reduceForText. False, with the reason, when the zone lies beside the page; the
 // page is then left as it was.
-bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
-                       const ZonePreparation& prep, QString* why = nullptr);
+[[nodiscard]] bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
+                                     const ZonePreparation& prep, QString* why = nullptr);
 
 // Whether the zone's crop (step 7) reaches the page in the work image; when it does not,
 // *why says where the zone lies and how large the page is.
-bool ZoneOnPage(const ImageControl& work, const ZoneRequest& request, QString* why);
+[[nodiscard]] bool ZoneOnPage(const ImageControl& work, const ZoneRequest& request, QString* why);
 
 // A text zone's printed frame taken out (ImageOps::removeFrame) after the preparation:
 // what the frame holds is read, not its lines or what lies outside it.
@@ -135,7 +135,7 @@ void RemoveZoneFrame(ImageControl& work);
 void RemoveZoneSpecks(ImageControl& work);
 // Whether a prepared zone holds ink: more black than a speck of the largest size
 // RemoveZoneSpecks takes out.
-bool ZoneHoldsInk(const ImageControl& work);
+[[nodiscard]] bool ZoneHoldsInk(const ImageControl& work);
 
 // The crop rectangle of step 7 (x, y, width, height) for a page of that resolution.
 QRect CropRectangle(const ZoneRequest& request, int32_t pageHR, int32_t pageVR);

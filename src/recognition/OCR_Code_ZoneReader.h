@@ -34,7 +34,7 @@ ZoneReadingGlobals& ZoneReading();
 // Whether the main window's index panel is visible: the window layer installs the question;
 // without it the panel counts as hidden (no row limit).
 void SetZDXPanelVisibleQuery(std::function<bool()> query);
-bool ZDXPanelVisible();
+[[nodiscard]] bool ZDXPanelVisible();
 
 // What the zone handlers build during one plain-mode run.
 struct ZoneTextState
@@ -79,7 +79,7 @@ QString DiscoverTargetValue(int32_t fieldIndex);
 QString ZoneCharacters(ZDX_Field_Class& field);
 // Whether a reading holds a letter that is none of those characters and none of the letters
 // the rules of a number take for digits (false when characters is empty: anything goes).
-bool HasForeignLetters(const QString& text, const QString& characters);
+[[nodiscard]] bool HasForeignLetters(const QString& text, const QString& characters);
 
 // A plain zone's text on one line: its line ends as blanks, words at either end made only of
 // the marks a frame's stub or a speck reads as ("|", "[", "_", a lone point) left off, and a

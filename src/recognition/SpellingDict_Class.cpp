@@ -30,7 +30,7 @@ constexpr Accent kAccents[] = {
     {u"o^", u'ô'},  {u"o\"", u'ö'}, {u"i^", u'î'}, {u"i\"", u'ï'}, {u"c,", u'ç'},
 };
 
-bool sameLetter(QChar a, QChar b, Qt::CaseSensitivity cs)
+[[nodiscard]] bool sameLetter(QChar a, QChar b, Qt::CaseSensitivity cs)
 {
     return a == b || (cs == Qt::CaseInsensitive && a.toCaseFolded() == b.toCaseFolded());
 }

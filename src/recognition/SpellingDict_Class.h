@@ -38,7 +38,7 @@ public:
     // Stores the path; when the file exists, takes its base name as the name if there is
     // none yet and loads it.
     void setFilePath(const QString& path);
-    bool HasChanged() const { return m_hasChanged; }
+    [[nodiscard]] bool HasChanged() const { return m_hasChanged; }
     void setHasChanged(bool changed) { m_hasChanged = changed; }
     // A quiet dictionary logs what it cannot do and shows no message (the build's maker).
     void setQuiet(bool quiet) { m_quiet = quiet; }
@@ -53,34 +53,34 @@ public:
     // Loads the file of FilePath. False, with the reason in lastError(), when the file cannot
     // be read or is damaged: that is logged and (unless quiet) shown, naming the dictionary
     // and its file, and the dictionary is then empty.
-    bool Load();
+    [[nodiscard]] bool Load();
     // The last Load failed: the file of FilePath is never saved over.
-    bool LoadFailed() const { return m_loadFailed; }
+    [[nodiscard]] bool LoadFailed() const { return m_loadFailed; }
     // Writes the dictionary to targetPath ("" = FilePath), see the class comment. Refuses,
     // with a message, a dictionary that needs more nodes than the file's links can number,
     // and (logged) to write over the file of a failed Load; the file in place is replaced
     // only once the new one is written whole.
-    bool Save(const QString& targetPath = QString());
-    bool SaveToTextFile(const QString& textPath, bool convertAccents);
-    bool LoadFromTextFile(const QString& textPath, bool convertAccents);
+    [[nodiscard]] bool Save(const QString& targetPath = QString());
+    [[nodiscard]] bool SaveToTextFile(const QString& textPath, bool convertAccents);
+    [[nodiscard]] bool LoadFromTextFile(const QString& textPath, bool convertAccents);
 
     int32_t WordCount() const { return int32_t(m_wordList.size()); }
     const QStringList& WordList();
-    bool Contains(const QString& word, bool ignoreCase = true, bool includeIgnoreWords = true,
-                  bool ignoreNumbers = true) const;
+    [[nodiscard]] bool Contains(const QString& word, bool ignoreCase = true, bool includeIgnoreWords = true,
+                                bool ignoreNumbers = true) const;
     // The node of the word's end below the chain from firstNode, or -1 (compareMode 1 ignores case).
     int64_t SearchNode(const QString& word, int position, uint32_t firstNode, int compareMode) const;
     void StartNew();
     // False (logged) for a word longer than kMaxWordLength or with a letter the file's
     // one-byte code page cannot hold.
-    bool AddWord(const QString& word, bool convertAccents = false);
+    [[nodiscard]] bool AddWord(const QString& word, bool convertAccents = false);
     // The words added since the dictionary was loaded or started, in the order added.
     const QStringList& AddedWords() const { return m_added; }
     static QString ConvertFromAccents(const QString& text);
     static QString ConvertToAccents(const QString& text);
     void Clear();
     QStringList SuggestSimilarWords(const QString& word, bool ignoreCase = true) const;
-    bool Ignore(const QString& word, bool ignoreCase) const;
+    [[nodiscard]] bool Ignore(const QString& word, bool ignoreCase) const;
     void AddIgnoreWord(const QString& word) { m_ignore.append(word); }
     void ClearIgnoreWords() { m_ignore.clear(); }
     void AddChangeWord(const QString& from, const QString& to, bool ignoreCase);
@@ -111,7 +111,7 @@ private:
                       Qt::CaseSensitivity cs, QStringList& list, SuggestionStates& explored) const;
     // The length of the longest word (0 without words).
     int LongestWord() const;
-    bool writeFile(const QString& path, const QByteArray& bytes);
+    [[nodiscard]] bool writeFile(const QString& path, const QByteArray& bytes);
     void fail(const QString& procedure, const QString& reason);
 
     QString m_name;

@@ -35,7 +35,7 @@ QByteArray NodeRecord(const Node& node);
 // The records of a node file, node k at index k (index 0 unused): as many nodes as whole
 // records, a shorter remainder ignored. False, with the reason, when it holds no record.
 // The links are not checked here: SpellingDict_Class checks them as it expands the file.
-bool ParseRecords(const QByteArray& bytes, std::vector<Node>* nodes, QString* error);
+[[nodiscard]] bool ParseRecords(const QByteArray& bytes, std::vector<Node>* nodes, QString* error);
 
 // The file's bytes: the records in node order (nodes[0] is node 1).
 QByteArray FileBytes(const std::vector<Node>& nodes);
@@ -45,7 +45,7 @@ QByteArray FileBytes(const std::vector<Node>& nodes);
 // only when the new one is written whole. Words with a letter Windows-1252 cannot hold are
 // left out and appended to *leftOut. False, with the reason, when the words need more
 // nodes than the links can number.
-bool WriteFromWordList(const QString& wordListPath, const QString& dictionaryPath, QStringList* leftOut,
-                       QString* error);
+[[nodiscard]] bool WriteFromWordList(const QString& wordListPath, const QString& dictionaryPath,
+                                     QStringList* leftOut, QString* error);
 
 } // namespace SpellingDictionaryFile

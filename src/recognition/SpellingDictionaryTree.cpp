@@ -19,7 +19,7 @@ public:
     {
     }
 
-    bool expand(QString* error)
+    [[nodiscard]] bool expand(QString* error)
     {
         const auto root = uint32_t(m_in.size() - 1);
         m_active[root] = true;
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    bool expandChain(uint32_t first, int depth, uint32_t* outFirst)
+    [[nodiscard]] bool expandChain(uint32_t first, int depth, uint32_t* outFirst)
     {
         *outFirst = 0;
         if (first == 0) return true;
@@ -86,7 +86,7 @@ private:
         *outFirst = written.empty() ? 0 : written.front();
         return true;
     }
-    bool failWith(const QString& reason)
+    [[nodiscard]] bool failWith(const QString& reason)
     {
         if (m_error.isEmpty()) m_error = reason;
         return false;

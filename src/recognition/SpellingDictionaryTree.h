@@ -20,7 +20,7 @@ using Node = SpellingDictionaryFile::Node;
 // from no word (a file cut short or overwritten), the links form a loop, a word is longer than
 // SpellingDict_Class::kMaxWordLength, or the tree would hold more than SpellingDict_Class::kMaxExpandedNodes
 // nodes.
-bool Expand(const std::vector<Node>& file, std::vector<Node>* tree, QString* error);
+[[nodiscard]] bool Expand(const std::vector<Node>& file, std::vector<Node>* tree, QString* error);
 
 // One compression pass: the nodes reached from the root rebuilt into a new array, a node
 // equal to one written already in this pass (letter, end mark and both links as they stand

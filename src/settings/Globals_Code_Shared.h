@@ -16,7 +16,7 @@ namespace Globals_Code {
 // it?"); a folder with no existing parent at all (a drive or share that is not there)
 // gets the "Invalid ..." warning and no offer. Refusing the offer or a failed creation
 // gives false. Failures are logged ("Globals_Code", "ValidateFolderPath").
-bool ValidateFolderPath(const QString& folder, const QString& description);
+[[nodiscard]] bool ValidateFolderPath(const QString& folder, const QString& description);
 
 // Replaces the undo file (UserSettings_Class::UndoFilePath) with a copy of the working
 // file (TempFilePath(0)). Without a working file the old undo file is only deleted.
@@ -50,7 +50,7 @@ void ClearCacheOutputFolder();
 
 // True when users holds an item under the key userId (keys compared without regard
 // to case). An empty id is never in the list.
-bool IsUserInList(const Collection& users, const QString& userId);
+[[nodiscard]] bool IsUserInList(const Collection& users, const QString& userId);
 
 // Annotation font sizes are stored as four times the point size: size x 4 and size / 4,
 // each rounded to the nearest whole number with halves going to the even neighbour

@@ -9,7 +9,7 @@ const QString kFolderCharacters = QStringLiteral("<>\\/*|?:\"");
 // value it strips quotes from.
 const QString kSettingsCharacters = QStringLiteral("[]=;'");
 
-bool nameTaken(const QString& name, const QStringList& existingNames)
+[[nodiscard]] bool nameTaken(const QString& name, const QStringList& existingNames)
 {
     return existingNames.contains(name, Qt::CaseInsensitive);
 }

@@ -49,7 +49,7 @@ public:
 
     // Worked out from other properties; no key of their own, not copied.
     // ProfileFileType "PDF" with UseTextSearchablePDF, or "RTF", "XLS", "TXT" (any case).
-    bool CreateText();
+    [[nodiscard]] bool CreateText();
     // The number of IEDeskewType (exact text): Normal and Fax 0, Adjust Size 1, Preserve
     // Crop 2, Preserve Resize 3, Preserve Resample 4, Preserve PicResize 5, else 0.
     int32_t IEDeskewTypeIndex();
@@ -57,21 +57,21 @@ public:
     // multi-level sub-folders, else 1.
     int32_t MaximumFolderImportDepth();
     // Separator pages are black: SeperatorPageWhitePercent at most 6500 (65 % white).
-    bool UseBlackSeparator();
+    [[nodiscard]] bool UseBlackSeparator();
     // The display name of IntegrationType; the write takes a display name (older ones too)
     // and sets IntegrationType to its code, "NONE" for any other text.
     QString IntegrationTypeFull();
     void setIntegrationTypeFull(const QString& displayName);
     // Bits 1, 2 and 4 of DisableFeatures; a write changes only its own bit.
-    bool DisablePrint();
+    [[nodiscard]] bool DisablePrint();
     void setDisablePrint(bool on);
-    bool DisableDelete();
+    [[nodiscard]] bool DisableDelete();
     void setDisableDelete(bool on);
-    bool DisableSave();
+    [[nodiscard]] bool DisableSave();
     void setDisableSave(bool on);
 
     // The destination codes and their display names (exact text).
-    static bool IsIntegrationTypeCode(const QString& code);
+    [[nodiscard]] static bool IsIntegrationTypeCode(const QString& code);
     static QString IntegrationTypeDisplayName(const QString& code);
     static QString IntegrationTypeCode(const QString& displayName);
 
@@ -80,7 +80,7 @@ protected:
     void adjustAccess(KeyAccess& access) override;
 
 private:
-    bool featureDisabled(int32_t bit);
+    [[nodiscard]] bool featureDisabled(int32_t bit);
     void setFeatureDisabled(int32_t bit, bool on);
 
     // Older stored forms: the Boolean engine keys of OCR_Engine, the Boolean of

@@ -77,13 +77,13 @@ public:
             item->setSettingsStore(store);
         m_changesSaved = false;
     }
-    bool AutoLoad() const { return m_autoLoad; }
+    [[nodiscard]] bool AutoLoad() const { return m_autoLoad; }
     void setAutoLoad(bool on)
     {
         if (on) m_autoSave = false;
         m_autoLoad = on;
     }
-    bool AutoSave() const { return m_autoSave; }
+    [[nodiscard]] bool AutoSave() const { return m_autoSave; }
     void setAutoSave(bool on)
     {
         if (on) m_autoLoad = false;
@@ -91,13 +91,13 @@ public:
     }
     // True while the items listed here are the names list kept in the store: after a
     // successful Load or Save, until an item is added or taken out or the store changes.
-    bool ChangesSaved() const { return m_changesSaved; }
+    [[nodiscard]] bool ChangesSaved() const { return m_changesSaved; }
 
     int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
     const QList<ItemPtr>& items() const { return m_items; }
     // The item of that name (case-insensitive), or null.
     ItemPtr Item(const QString& name) const { return m_byName.value(name.toLower()); }
-    bool Contains(const QString& name) const { return m_byName.contains(name.toLower()); }
+    [[nodiscard]] bool Contains(const QString& name) const { return m_byName.contains(name.toLower()); }
     // The names in insertion order.
     QStringList names() const
     {
@@ -137,7 +137,7 @@ public:
 
     // Rebuilds the items, unloaded, from the stored names list; with addMissingDefault
     // a missing "_Default" item is made and loaded.
-    virtual bool Load(bool addMissingDefault)
+    [[nodiscard]] virtual bool Load(bool addMissingDefault)
     {
         Debug_Code::LogMessage(m_kind.loadLog, Debug_Code::Info);
         bool result = true;
@@ -161,7 +161,7 @@ public:
     }
 
     // Loads every item not loaded yet, raising the Loading event before each.
-    virtual bool CompleteLoad()
+    [[nodiscard]] virtual bool CompleteLoad()
     {
         bool result = true;
         for (const ItemPtr& item : QList<ItemPtr>(m_items)) {
@@ -174,7 +174,7 @@ public:
     }
 
     // Saves the items (when asked) and the names list, in one write of the file.
-    bool Save(bool saveItems)
+    [[nodiscard]] bool Save(bool saveItems)
     {
         return TrapOr(m_kind.className, QStringLiteral("Save"), false, [&] {
             Debug_Code::LogMessage(m_kind.saveLog, Debug_Code::Info);
@@ -199,7 +199,7 @@ public:
     }
 
     // Creates and adds a new item, optionally filled from another, and stores the names list.
-    bool AddNew(const QString& newName, const QString& copyFrom)
+    [[nodiscard]] bool AddNew(const QString& newName, const QString& copyFrom)
     {
         return TrapOr(m_kind.className, QStringLiteral("AddNew"), false, [&] {
             auto item = std::make_shared<ItemType>(newName);
@@ -235,7 +235,7 @@ public:
     // when an item could not be loaded or copied, its name breaks the name rule
     // (ItemNameRules), or the target's names list not saved; the other items are still copied. A name this
     // collection does not hold is raised.
-    bool CopyItemsTo(NamedCollection& target, const QStringList& itemNames, bool overwrite)
+    [[nodiscard]] bool CopyItemsTo(NamedCollection& target, const QStringList& itemNames, bool overwrite)
     {
         const QString proc = QStringLiteral("CopyItemsTo");
         bool ok = true;
@@ -281,7 +281,7 @@ public:
     }
 
     // Copies the named items into a new collection on a new store over the file, and saves it.
-    bool ExportItemsTo(const QString& filePath, const QStringList& itemNames, bool overwrite)
+    [[nodiscard]] bool ExportItemsTo(const QString& filePath, const QStringList& itemNames, bool overwrite)
     {
         SettingsStore_Class store;
         store.setUseUserSettings(false);
@@ -334,7 +334,7 @@ protected:
     // Puts the items in the order of the names (without regard to case). A name the
     // collection does not hold, or one named twice, fails and changes nothing; items not
     // named leave the collection (their sections stay in the store).
-    bool Reorder(const QStringList& ordered)
+    [[nodiscard]] bool Reorder(const QStringList& ordered)
     {
         QList<ItemPtr> items;
         QHash<QString, ItemPtr> byName;
@@ -350,7 +350,7 @@ protected:
         return true;
     }
 
-    bool SaveNamesList()
+    [[nodiscard]] bool SaveNamesList()
     {
         return TrapOr(m_kind.className, QStringLiteral("SaveNamesList"), false, [&] {
             if (!m_store) return false;

@@ -68,7 +68,7 @@ public:
     using SettingsObject::CopyTo;
     // Copies this rule into the target; a given collection first becomes the target's
     // parent, so the target's section lies under that collection's route.
-    bool CopyTo(RouteRule_Class& target, RouteRules_Collection* parent);
+    [[nodiscard]] bool CopyTo(RouteRule_Class& target, RouteRules_Collection* parent);
 
 protected:
     QVariant builtInDefault(int key, int index) const override;

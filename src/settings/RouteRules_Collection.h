@@ -29,8 +29,8 @@ public:
 
     // Reads the rule list (default "UNMATCHED"), loads every rule and moves "UNMATCHED" to
     // the end; false when a rule failed to load (it is left out). Errors reach the caller.
-    bool Load(bool addMissingDefault) override;
-    bool Load() { return Load(false); }
+    [[nodiscard]] bool Load(bool addMissingDefault) override;
+    [[nodiscard]] bool Load() { return Load(false); }
     // Takes the rule out (the others keep their order) and clears its parent; with purge
     // its section is deleted and the list stored ("_Default" keeps its section).
     void Remove(const QString& name, bool purge) override;
@@ -44,7 +44,7 @@ public:
     // Copies the named rules into the target route's rules: an existing rule of that name
     // is overwritten only with overwrite; a new one is added under the target route. Then
     // stores the target's rule list. True.
-    bool CopyItemsTo(Route_Class& target, const QStringList& ruleNames, bool overwrite);
+    [[nodiscard]] bool CopyItemsTo(Route_Class& target, const QStringList& ruleNames, bool overwrite);
     // Moves the rule "UNMATCHED" to the end; the new order is not stored here.
     void CorrectOrder();
 

@@ -124,12 +124,12 @@ public:
     void setSettingsStore(SettingsStore_Class* store) override;
     // Reads the route, then its rules; a LastRoutingRule that names no rule becomes the
     // last rule's name.
-    bool Load() override;
+    [[nodiscard]] bool Load() override;
     // Writes the route, then its rules and their list.
-    bool Save() override;
+    [[nodiscard]] bool Save() override;
     // Copies the route's rules into the target route (another route than this one), then the
     // route's own values; the target is named and given its store by the caller.
-    bool CopyTo(SettingsObject& target) override;
+    [[nodiscard]] bool CopyTo(SettingsObject& target) override;
 
 protected:
     QVariant builtInDefault(int key, int index) const override;

@@ -19,8 +19,8 @@ public:
     explicit Routing_Collection(QObject* parent = nullptr) : NamedCollection(Kind(), parent) {}
 
     // Logs its outcome, "Load Routes - Suceeded" or "- Failed"; errors are trapped and logged.
-    bool Load(bool addMissingDefault) override;
-    bool CompleteLoad() override;
+    [[nodiscard]] bool Load(bool addMissingDefault) override;
+    [[nodiscard]] bool CompleteLoad() override;
     void Remove(const QString& name, bool purge) override;
     void Clear() override;
 

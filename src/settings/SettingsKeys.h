@@ -118,7 +118,7 @@ template <KeyType T> struct KeyTraits;
 template <> struct KeyTraits<KeyType::Boolean>
 {
     using value_type = bool;
-    static bool from(const QVariant& v) { return v.toBool(); }
+    [[nodiscard]] static bool from(const QVariant& v) { return v.toBool(); }
 };
 template <> struct KeyTraits<KeyType::Long>
 {

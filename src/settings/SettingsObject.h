@@ -82,31 +82,31 @@ public:
     // A kind that owns other stored items (a route's rules) passes the store on to them.
     virtual void setSettingsStore(SettingsStore_Class* store);
 
-    bool AutoLoad() const { return m_autoLoad; }
+    [[nodiscard]] bool AutoLoad() const { return m_autoLoad; }
     // Switching one on switches the other off. A kind whose keys move between sections
     // (a field read from an older layout) settles where they are read when AutoLoad goes on.
     virtual void setAutoLoad(bool on);
-    bool AutoSave() const { return m_autoSave; }
+    [[nodiscard]] bool AutoSave() const { return m_autoSave; }
     virtual void setAutoSave(bool on);
-    bool isLoaded() const { return m_isLoaded; }
+    [[nodiscard]] bool isLoaded() const { return m_isLoaded; }
     void setIsLoaded(bool on) { m_isLoaded = on; }
-    bool ChangesSaved() const { return m_changesSaved; }
+    [[nodiscard]] bool ChangesSaved() const { return m_changesSaved; }
 
     // Load, Save and CopyTo are virtual for kinds that load, save and copy the items they
     // own along with their own values (a route and its rules).
-    virtual bool Load();
+    [[nodiscard]] virtual bool Load();
     // True at once, writing nothing, when the object was never loaded.
-    virtual bool Save();
+    [[nodiscard]] virtual bool Save();
     // Writes every stored value of this object into the target's section; the target is
     // marked loaded when the copy succeeded.
-    virtual bool CopyTo(SettingsObject& target);
+    [[nodiscard]] virtual bool CopyTo(SettingsObject& target);
     // Writes the object's section(s) from the store's cache to the file at once.
     void ForceSave();
     // Removes the object's section from the store and drops the store.
     void Delete();
 
     // Every stored value equal to the other object's (both read as their flags say).
-    bool SameValuesAs(SettingsObject& other);
+    [[nodiscard]] bool SameValuesAs(SettingsObject& other);
 
     // Generic access by key id and index: the read and write rules of every property.
     QVariant value(int key, int index = 0);
@@ -151,13 +151,14 @@ protected:
 
     // With postponeSave the target's section stays in the store's cache for the caller
     // to write once for many items (the fields of a ZDX share their sections).
-    bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target, bool postponeSave = false);
+    [[nodiscard]] bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target,
+                                   bool postponeSave = false);
 
 private:
     // Writes the object's section(s) whole; raises when the file cannot be written.
     void writeSections();
     QString sectionFor(int key) const;
-    bool usesDefaultsSection(const KeyEntry& entry) const;
+    [[nodiscard]] bool usesDefaultsSection(const KeyEntry& entry) const;
     QVariant defaultsValue(int key, int index);
     // The stored value of the older form of a key, or an invalid value when the section
     // does not hold that form; removes the old keys from the cached section.

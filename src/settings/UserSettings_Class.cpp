@@ -35,7 +35,7 @@ const QString kStampTextStem = QStringLiteral("StampTool_Text");
 // A line break inside a stamp text, as it is stored on the text's one line.
 const QString kStoredLineBreak = QStringLiteral("\\013");
 
-bool storedIn(const KeyEntry& entry, const char* section)
+[[nodiscard]] bool storedIn(const KeyEntry& entry, const char* section)
 {
     return entry.options.section && std::strcmp(entry.options.section, section) == 0;
 }

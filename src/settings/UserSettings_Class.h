@@ -217,8 +217,8 @@ public:
     // AutoSave makes every key go to its own section.
     void setAutoLoad(bool on) override;
     void setAutoSave(bool on) override;
-    bool UseAnnotationsSection() const { return m_useAnnotationsSection; }
-    bool UseJobButtonsSection() const { return m_useJobButtonsSection; }
+    [[nodiscard]] bool UseAnnotationsSection() const { return m_useAnnotationsSection; }
+    [[nodiscard]] bool UseJobButtonsSection() const { return m_useJobButtonsSection; }
 
     // The store of the record and of the six collections.
     void setSettingsStore(SettingsStore_Class* store) override;
@@ -232,28 +232,29 @@ public:
 
     // The record, then jobs, routes, uploads, ZDXs, reports and barcode definitions, each
     // current-item name checked once its collection is loaded.
-    bool Load() override;
+    [[nodiscard]] bool Load() override;
     // Loads every item of the six collections that is not loaded yet.
-    bool CompleteLoad();
+    [[nodiscard]] bool CompleteLoad();
     // Stamps the running version, writes the record, and with saveAll the six collections.
-    bool Save(bool saveAll);
-    bool Save() override { return Save(false); }
+    [[nodiscard]] bool Save(bool saveAll);
+    [[nodiscard]] bool Save() override { return Save(false); }
     // Reads the annotation-tool properties again from the store.
-    bool LoadAnnotations();
+    [[nodiscard]] bool LoadAnnotations();
 
     // Copy whole job-button pages (page numbers from 1) into another store's [Job Buttons]
     // section, or from one into this record. An empty page list means every stored page.
     // A page number outside 1 to JobButtonPages is refused (error 9) before anything
     // changes; buttons past the end of the source's list come over empty.
-    bool ExportJobButtonPagesTo(SettingsStore_Class& target, const QList<int32_t>& pageNumbers,
-                                int32_t buttonsPerPage, bool retainPageNumbers);
-    bool ImportJobButtonPagesFrom(SettingsStore_Class& source, const QList<int32_t>& sourcePages,
-                                  const QList<int32_t>& targetPages, int32_t buttonsPerPage,
-                                  bool clearExistingPages);
+    [[nodiscard]] bool ExportJobButtonPagesTo(SettingsStore_Class& target, const QList<int32_t>& pageNumbers,
+                                              int32_t buttonsPerPage, bool retainPageNumbers);
+    [[nodiscard]] bool ImportJobButtonPagesFrom(SettingsStore_Class& source,
+                                                const QList<int32_t>& sourcePages,
+                                                const QList<int32_t>& targetPages, int32_t buttonsPerPage,
+                                                bool clearExistingPages);
     // Copy the [Annotations] section key by key. The import reads the record's annotation
     // properties again, so its next save keeps the imported set.
-    bool ExportAnnotationsTo(SettingsStore_Class& target);
-    bool ImportAnnotationsFrom(SettingsStore_Class& source);
+    [[nodiscard]] bool ExportAnnotationsTo(SettingsStore_Class& target);
+    [[nodiscard]] bool ImportAnnotationsFrom(SettingsStore_Class& source);
 
     // Folders and working files under the application-data folder (not created here).
     // The cache of an instance started beside another running one is a folder of its own
@@ -284,7 +285,7 @@ public:
     QString OCRZoneFile(const QString& extension);
     // The program's own record has every SMTP value it needs to send mail: the host, login,
     // password, sender's name and reply address all hold more than blanks.
-    bool SMTPConfigured();
+    [[nodiscard]] bool SMTPConfigured();
     // The keys of those five settings that are blank in the program's own record, in that
     // order ("SMTPHost", "SMTPLogin", "SMTPPassword", "SMTPSendersName", "SMTPReplyAddress").
     QStringList SMTPMissingSettings();
@@ -312,13 +313,13 @@ protected:
     void adjustAccess(KeyAccess& access) override;
 
 private:
-    bool SaveLoadAll(bool save);
-    bool SaveLoadAnnotations(bool save);
+    [[nodiscard]] bool SaveLoadAll(bool save);
+    [[nodiscard]] bool SaveLoadAnnotations(bool save);
     void copyKeys(int first, int last);
     void removeLegacyKeys();
     // The current-item name check of a write (the six Last...Name keys); false when the
     // key is not one of them.
-    bool checkCurrentItem(KeyAccess& access);
+    [[nodiscard]] bool checkCurrentItem(KeyAccess& access);
     int32_t lowestJobButtonPage();
     QString dataFile(const QString& name);
     void requireStore() const;

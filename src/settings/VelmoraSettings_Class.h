@@ -61,7 +61,7 @@ public:
     QString AutoStartViewModeFilename;
     QString DocumentPath;
 
-    bool ParseCommandLine(const QString& commandLine);
+    [[nodiscard]] bool ParseCommandLine(const QString& commandLine);
 
     // Folders.
     const QString& ApplicationPath() const { return m_applicationPath; }
@@ -93,15 +93,15 @@ public:
 
     // Which settings file holds the user settings: the workstation's (the main file) or
     // the user's own. In BATCH, EDIT and VIEW modes always the user's own.
-    bool UseMachineSettings();
+    [[nodiscard]] bool UseMachineSettings();
     void setUseMachineSettings(bool on);
-    bool UseUserSettings() { return !UseMachineSettings(); }
+    [[nodiscard]] bool UseUserSettings() { return !UseMachineSettings(); }
     void setUseUserSettings(bool on) { setUseMachineSettings(!on); }
 
     // Job-level values the root answers for, locked by an override key in [Settings].
-    bool AddAuditStamp();
+    [[nodiscard]] bool AddAuditStamp();
     void setAddAuditStamp(bool on);
-    bool ForceQA();
+    [[nodiscard]] bool ForceQA();
     void setForceQA(bool on);
     bool LockAddAuditStamp = false;
     bool LockForceQA = false;
@@ -118,15 +118,15 @@ public:
     // The personal job: every read gives its built-in default and nothing is written.
     JobSettings_Class* LoadPersonalJob();
 
-    bool UpgradingFromVersion3();
-    static bool isRunningInDebugger() { return false; }
+    [[nodiscard]] bool UpgradingFromVersion3();
+    [[nodiscard]] static bool isRunningInDebugger() { return false; }
 
-    bool Load() override;
-    bool Save(bool saveAll);
+    [[nodiscard]] bool Load() override;
+    [[nodiscard]] bool Save(bool saveAll);
     // Saved through the settings-object interface, the root saves as Save(False) does.
-    bool Save() override { return Save(false); }
-    bool SaveDefaults(FastINI_Class& target);
-    bool SaveInfo(FastINI_Class& target);
+    [[nodiscard]] bool Save() override { return Save(false); }
+    [[nodiscard]] bool SaveDefaults(FastINI_Class& target);
+    [[nodiscard]] bool SaveInfo(FastINI_Class& target);
 
 Q_SIGNALS:
     void StartingUpgrade(const QString& version);
@@ -136,8 +136,8 @@ protected:
     QVariant builtInDefault(int key, int index) const override;
 
 private:
-    bool SaveLoadAll(bool save);
-    bool overrideLocked(const QString& key, bool* value);
+    [[nodiscard]] bool SaveLoadAll(bool save);
+    [[nodiscard]] bool overrideLocked(const QString& key, bool* value);
 
     std::unique_ptr<SettingsStore_Class> m_store;
     std::unique_ptr<SettingsStore_Class> m_userStore; // when the user settings have a file of their own

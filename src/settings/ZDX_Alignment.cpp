@@ -26,7 +26,7 @@ int32_t toLong(double v)
     return static_cast<int32_t>(r);
 }
 
-bool usable(const Point_Code::Points& found, qsizetype k)
+[[nodiscard]] bool usable(const Point_Code::Points& found, qsizetype k)
 {
     return k >= 0 && k < found.size() && found[k].X != 0 && found[k].Y != 0;
 }
@@ -222,7 +222,8 @@ double Similarity::degrees() const
 
 namespace {
 // The least-squares similarity carrying from[k] onto to[k] for the given k.
-bool leastSquares(const Points& from, const Points& to, const QList<int32_t>& which, Similarity* out)
+[[nodiscard]] bool leastSquares(const Points& from, const Points& to, const QList<int32_t>& which,
+                                Similarity* out)
 {
     if (which.size() < 2) return false;
     double cfx = 0, cfy = 0, ctx = 0, cty = 0;
@@ -254,7 +255,7 @@ double residual(const Similarity& t, ImagePoint from, ImagePoint to)
     return std::hypot(x - to.X, y - to.Y);
 }
 
-bool likely(const Similarity& t)
+[[nodiscard]] bool likely(const Similarity& t)
 {
     return std::abs(t.scale() - 1.0) <= kFitMaxScaleChange && std::abs(t.degrees()) <= kFitMaxDegrees;
 }

@@ -21,7 +21,7 @@ const QString kZDXClassModule = QStringLiteral("ZDX_Class");
 constexpr int32_t kMostParts = 100000;
 
 // Document-management logins once stored per field-set as "Index" & key & i.
-bool upgradedFromIndexedKeys(int key)
+[[nodiscard]] bool upgradedFromIndexedKeys(int key)
 {
     switch (key) {
     case ZDX_Class::Key_DocuShareServerURL:
@@ -42,7 +42,7 @@ bool upgradedFromIndexedKeys(int key)
 }
 
 // A per-file key whose default is read under its own bare name: file 0 is stored bare.
-bool firstIndexBare(const KeyEntry& entry)
+[[nodiscard]] bool firstIndexBare(const KeyEntry& entry)
 {
     return entry.options.indexCount > 0 && entry.options.defaultsKey &&
            std::strcmp(entry.options.defaultsKey, entry.key) == 0;

@@ -144,21 +144,21 @@ public:
     // The ZDX's own values, then its fields, OMR groups, template pages (with their points
     // and omit zones) and field defaults, each whatever became of the one before; false when any
     // failed (the parts that loaded stay).
-    bool Load() override;
+    [[nodiscard]] bool Load() override;
     // Nothing for a ZDX never loaded; else, in one file write, its own values, the fields
     // (each section once, then the count), the OMR groups, the template pages, the field
     // defaults and its
     // own section again.
-    bool Save() override;
+    [[nodiscard]] bool Save() override;
 
     // Set by the registration-point search: fewer points were found on the first page than
     // its MinimumPoints. Reads false unless the first template page aligns by registration
     // points.
-    bool HasRegoException();
+    [[nodiscard]] bool HasRegoException();
     void setHasRegoException(bool on) { m_hasRegoException = on; }
 
     // Any field is used as routing text.
-    bool UsesFieldAsRoutingText();
+    [[nodiscard]] bool UsesFieldAsRoutingText();
 
     // Point size of the index panel's edit line: 14 with UseZDXEditLineLargeFont, else 10.
     int32_t fontSize() { return UseZDXEditLineLargeFont() ? 14 : 10; }
@@ -167,7 +167,7 @@ public:
     void Delete();
     // Copies every stored setting into the target ZDX (its own section named after the
     // target) together with the stored parts, and writes them to the target's store.
-    bool CopyTo(SettingsObject& target) override;
+    [[nodiscard]] bool CopyTo(SettingsObject& target) override;
 
 protected:
     void adjustAccess(KeyAccess& access) override;
@@ -178,13 +178,13 @@ private:
     QStringList partSections(bool withModelled);
     // Keys of the own section that no line of the key table stores (part counts, and the
     // part keys of ZDXs stored before the parts had sections of their own).
-    static bool isTableKey(const QString& key);
+    [[nodiscard]] static bool isTableKey(const QString& key);
     void upgradeOnRead(KeyAccess& access);
 
     // The fields as the OMR groups read them, by field number (Index + 1).
-    bool FieldExists(int32_t fieldNumber) override;
+    [[nodiscard]] bool FieldExists(int32_t fieldNumber) override;
     QString FieldName(int32_t fieldNumber) override;
-    bool FieldIsOMRZone(int32_t fieldNumber) override;
+    [[nodiscard]] bool FieldIsOMRZone(int32_t fieldNumber) override;
     QString FieldOutputValue(int32_t fieldNumber) override;
     QString FieldHitValue(int32_t fieldNumber) override;
 

@@ -13,7 +13,7 @@
 namespace {
 const QString kZDXFieldClassModule = QStringLiteral("ZDX_Field_Class");
 
-bool isNumberList(int key)
+[[nodiscard]] bool isNumberList(int key)
 {
     switch (key) {
     case ZDX_Field_Class::Key_StoredDB_SearchableColumns:

@@ -246,13 +246,13 @@ public:
     QString name() { return Name(); }
     ZDX_Fields_Collection* Parent() const { return m_parent; }
     void setParent(ZDX_Fields_Collection* parent) { m_parent = parent; }
-    bool IsDefault() const { return m_isDefault; }
+    [[nodiscard]] bool IsDefault() const { return m_isDefault; }
     void setIsDefault(bool on) { m_isDefault = on; }
     // The field defaults: the ZDX section and "_Defaults"; any other field the "_Zones"
     // section of its block of 200, or the ZDX section itself for the older layout. Raises
     // when the field belongs to no collection of a ZDX.
     QString SectionName() const override;
-    bool UseZonesSection() const { return m_useZonesSection; }
+    [[nodiscard]] bool UseZonesSection() const { return m_useZonesSection; }
     void setAutoLoad(bool on) override;
     void setAutoSave(bool on) override;
 
@@ -261,12 +261,13 @@ public:
     using SettingsObject::Save;
     // With postponeSave the section stays in the store's cache; the fields collection
     // writes the "_Zones" sections once for all its fields.
-    bool Save(bool postponeSave);
+    [[nodiscard]] bool Save(bool postponeSave);
     // Writes every setting (and Retain) into the target under the target's own Index and
     // section; a given collection first becomes the target's parent. The target is then
     // marked loaded, whatever the outcome.
-    bool CopyTo(ZDX_Field_Class& target, ZDX_Fields_Collection* targetParent, bool postponeSave);
-    bool CopyTo(SettingsObject& target) override;
+    [[nodiscard]] bool CopyTo(ZDX_Field_Class& target, ZDX_Fields_Collection* targetParent,
+                              bool postponeSave);
+    [[nodiscard]] bool CopyTo(SettingsObject& target) override;
     // The field defaults lose their section; every field drops its store (an ordinary
     // field's keys stay where they are: the collection looks after them).
     void Delete();
@@ -313,26 +314,26 @@ public:
     void setFieldValue(const QString& v);
     const QString& RawValue() const { return m_rawValue; }
     void ClearValue();
-    bool SpellChecked() const { return m_spellChecked; }
+    [[nodiscard]] bool SpellChecked() const { return m_spellChecked; }
     void setSpellChecked(bool on) { m_spellChecked = on; }
-    bool ValidationError() const { return m_validationError; }
+    [[nodiscard]] bool ValidationError() const { return m_validationError; }
     void setValidationError(bool on) { m_validationError = on; }
-    bool isProcessed() const { return m_isProcessed; }
+    [[nodiscard]] bool isProcessed() const { return m_isProcessed; }
     void setIsProcessed(bool on) { m_isProcessed = on; }
     const QString& ZDXValue() const { return m_zdxValue; }
     void setZDXValue(const QString& v) { m_zdxValue = v; }
-    bool Retain() const { return m_retain; }
+    [[nodiscard]] bool Retain() const { return m_retain; }
     void setRetain(bool on) { m_retain = on; }
-    bool BatchSequenceUpdated() const { return m_batchSequenceUpdated; }
+    [[nodiscard]] bool BatchSequenceUpdated() const { return m_batchSequenceUpdated; }
     void setBatchSequenceUpdated(bool on) { m_batchSequenceUpdated = on; }
-    bool ZDXODBCLookupWasRebuilt() const { return m_lookupWasRebuilt; }
+    [[nodiscard]] bool ZDXODBCLookupWasRebuilt() const { return m_lookupWasRebuilt; }
     void setZDXODBCLookupWasRebuilt(bool on) { m_lookupWasRebuilt = on; }
     double ZoneHRResize() const { return m_zoneHRResize; }
     void setZoneHRResize(double v) { m_zoneHRResize = v; }
     double ZoneVRResize() const { return m_zoneVRResize; }
     void setZoneVRResize(double v) { m_zoneVRResize = v; }
     // The prefix or suffix holds field or group tokens; kept by every write of either.
-    bool UsesOtherIndexValue() const { return m_usesOtherIndexValue; }
+    [[nodiscard]] bool UsesOtherIndexValue() const { return m_usesOtherIndexValue; }
     // MissValue for an OMR field, else the empty text.
     QString BlankValue();
     // Prefix, value and suffix; with tokens in the prefix or suffix, expanded by the
@@ -363,7 +364,7 @@ private:
     void upgradeOnRead(KeyAccess& access);
     void upgradeRenamedKey(KeyAccess& access);
     // "<<F", "<<S", "<<G" or "<<H" and ">>" in either text, case ignored.
-    static bool hasValueTokens(const QString& prefix, const QString& suffix);
+    [[nodiscard]] static bool hasValueTokens(const QString& prefix, const QString& suffix);
 
     int32_t m_index = 0;
     ZDX_Fields_Collection* m_parent = nullptr;

@@ -39,11 +39,11 @@ public:
     QString SectionName() const;
     SettingsStore_Class* SettingsStore() const { return m_store; }
     void setSettingsStore(SettingsStore_Class* store);
-    bool AutoLoad() const { return m_autoLoad; }
+    [[nodiscard]] bool AutoLoad() const { return m_autoLoad; }
     void setAutoLoad(bool on);
-    bool AutoSave() const { return m_autoSave; }
+    [[nodiscard]] bool AutoSave() const { return m_autoSave; }
     void setAutoSave(bool on);
-    bool ChangesSaved() const { return m_changesSaved; }
+    [[nodiscard]] bool ChangesSaved() const { return m_changesSaved; }
     // What the last Load found wrong with the stored field count and did instead (as
     // logged); empty when the count was sound.
     const QString& DamagedCount() const { return m_damagedCount; }
@@ -52,7 +52,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(m_fields.size()); }
     FieldPtr Item(const QString& key) const;
     FieldPtr item_index(int32_t index) const;
-    bool Contains(const QString& key) const { return Item(key) != nullptr; }
+    [[nodiscard]] bool Contains(const QString& key) const { return Item(key) != nullptr; }
     QList<FieldPtr>::const_iterator begin() const { return m_fields.begin(); }
     QList<FieldPtr>::const_iterator end() const { return m_fields.end(); }
     QStringList names() const;
@@ -60,23 +60,23 @@ public:
     // The names of all fields but the one at current and those whose prefix or suffix
     // uses other fields' values; with prependNumbers as "3. Surname".
     QStringList NonCustomNames(int32_t current, bool prependNumbers) const;
-    bool CustomFieldInUse() const;
+    [[nodiscard]] bool CustomFieldInUse() const;
     // A field whose name is blank (the designer refuses to save then).
-    bool HasInvalidFieldName() const;
+    [[nodiscard]] bool HasInvalidFieldName() const;
 
     // ---- Life cycle ------------------------------------------------------------------
     // Reads "ZDX_IndexCount" fields (or, for a ZDX stored without a readable count, up to
     // the last named one). A field that fails to load is left out and the result is false.
-    bool Load();
-    bool CompleteLoad();
+    [[nodiscard]] bool Load();
+    [[nodiscard]] bool CompleteLoad();
     // With saveItems every field is saved (postponed: into the cache only) and the
     // "_Zones" sections written once; "ZDX_IndexCount" is written always.
-    bool Save(bool saveItems, bool postpone);
+    [[nodiscard]] bool Save(bool saveItems, bool postpone);
     void SaveConfigSections();
     // Copies the fields of the given keys into the target ZDX: over a field it has only
     // with overwrite, else as a new field under the target's collection. Then writes the
     // target's sections and count.
-    bool CopyItemsTo(ZDX_Class& target, const QStringList& keys, bool overwrite, bool postpone);
+    [[nodiscard]] bool CopyItemsTo(ZDX_Class& target, const QStringList& keys, bool overwrite, bool postpone);
 
     // ---- Editing -----------------------------------------------------------------------
     // Attaches the field and adds it under its Index; with allowResorting it goes before
@@ -84,7 +84,7 @@ public:
     void add(const FieldPtr& field, bool allowResorting);
     // A new field at newIndex, a copy of the field defaults (copyFrom below 0) or of the
     // field at copyFrom. Renumbers nothing.
-    bool AddNew(int32_t newIndex, int32_t copyFrom);
+    [[nodiscard]] bool AddNew(int32_t newIndex, int32_t copyFrom);
     // A copy of the field defaults before the field at index; later fields move up one.
     void Insert(int32_t index);
     // Deletes the field at index with its partner; references to it go to the field at
@@ -103,13 +103,13 @@ public:
     void MoveField(int32_t current, int32_t offset);
     // The move would put a field before an earlier field it names (by IgnoreBasedOnField
     // or PreviousValueField); the designer then refuses it.
-    bool MoveWillBreakReferences(int32_t current, int32_t offset) const;
+    [[nodiscard]] bool MoveWillBreakReferences(int32_t current, int32_t offset) const;
     // Element i of newOrder is the old Index of the field that goes to place i. False when
     // a reference would have to point forward (that reference keeps its number).
-    bool ReorderFields(const QList<int32_t>& newOrder);
+    [[nodiscard]] bool ReorderFields(const QList<int32_t>& newOrder);
     // The list in that key order, Indexes untouched; false, changing nothing, for a key
     // not held or named twice.
-    bool Reorder(const QStringList& keys);
+    [[nodiscard]] bool Reorder(const QStringList& keys);
 
     // Gives a Meridio browse field its hidden partner " ID" field right after it.
     void CreatePartnerIfNeeded(int32_t index);

@@ -24,7 +24,7 @@
 #include <memory>
 
 // The Index a key or section name ends in: one to nine decimal digits and nothing else.
-inline bool ZDX_IndexSuffix(const QString& rest, int32_t* index)
+[[nodiscard]] inline bool ZDX_IndexSuffix(const QString& rest, int32_t* index)
 {
     if (rest.isEmpty() || rest.size() > 9) return false;
     for (const QChar c : rest)
@@ -77,7 +77,7 @@ public:
     using SettingsObject::CopyTo;
     // Writes every stored value into the target (under the target's own Index); a given
     // owner becomes the target's first. The target counts as loaded whatever the outcome.
-    virtual bool CopyTo(ZDX_IndexedItem& target, ZDX_ItemOwner* newOwner)
+    [[nodiscard]] virtual bool CopyTo(ZDX_IndexedItem& target, ZDX_ItemOwner* newOwner)
     {
         if (newOwner) target.setOwner(newOwner);
         const bool ok = SettingsObject::CopyTo(target);
@@ -87,7 +87,7 @@ public:
 
 protected:
     // False for an item with a section of its own (a template page).
-    virtual bool keysCarryIndex() const { return true; }
+    [[nodiscard]] virtual bool keysCarryIndex() const { return true; }
     // Stem and Index, for every key of an item that shares its collection's section.
     void adjustAccess(KeyAccess& access) override
     {
@@ -128,19 +128,19 @@ public:
         for (const ItemPtr& item : m_items)
             item->setSettingsStore(store);
     }
-    bool AutoLoad() const { return m_autoLoad; }
+    [[nodiscard]] bool AutoLoad() const { return m_autoLoad; }
     void setAutoLoad(bool on)
     {
         if (on) m_autoSave = false;
         m_autoLoad = on;
     }
-    bool AutoSave() const { return m_autoSave; }
+    [[nodiscard]] bool AutoSave() const { return m_autoSave; }
     void setAutoSave(bool on)
     {
         if (on) m_autoLoad = false;
         m_autoSave = on;
     }
-    bool ChangesSaved() const { return m_changesSaved; }
+    [[nodiscard]] bool ChangesSaved() const { return m_changesSaved; }
     // What the last Load found wrong with the stored count and did instead (as logged);
     // empty when the count was sound.
     const QString& DamagedCount() const { return m_damagedCount; }
@@ -152,8 +152,8 @@ public:
     // The item under that key (an Index in decimal), or null.
     ItemPtr Item(const QString& key) const { return m_byKey.value(key.toLower()); }
     ItemPtr item_index(int32_t index) const { return Item(QString::number(index)); }
-    bool Contains(const QString& key) const { return m_byKey.contains(key.toLower()); }
-    bool ContainsIndex(int32_t index) const { return Contains(QString::number(index)); }
+    [[nodiscard]] bool Contains(const QString& key) const { return m_byKey.contains(key.toLower()); }
+    [[nodiscard]] bool ContainsIndex(int32_t index) const { return Contains(QString::number(index)); }
     // "0", "1", ... up to Count - 1: the item names a copy of the whole collection uses.
     QStringList ItemNames() const
     {
@@ -174,7 +174,7 @@ public:
 
     // Rebuilds the list from the stored count (default 0, not created). An item that fails
     // to load is left out, leaving a gap in the keys; false then.
-    virtual bool Load()
+    [[nodiscard]] virtual bool Load()
     {
         Clear();
         const int32_t count = storedCount();
@@ -193,7 +193,7 @@ public:
     }
 
     // Loads every item not loaded yet; true for an empty collection.
-    bool CompleteLoad()
+    [[nodiscard]] bool CompleteLoad()
     {
         bool ok = true;
         for (const ItemPtr& item : m_items)
@@ -202,7 +202,7 @@ public:
     }
 
     // With saveItems every item is saved in list order; the count is written always.
-    bool Save(bool saveItems)
+    [[nodiscard]] bool Save(bool saveItems)
     {
         try {
             Debug_Code::LogMessage(m_kind.settingsLog, Debug_Code::Info);
@@ -232,7 +232,7 @@ public:
 
     // A new item at newIndex (-1: Count) from the built-in defaults (copyFrom < 0) or as a
     // copy of the item with Index copyFrom; then the count is written.
-    bool AddNew(int32_t newIndex = -1, int32_t copyFrom = -1)
+    [[nodiscard]] bool AddNew(int32_t newIndex = -1, int32_t copyFrom = -1)
     {
         try {
             if (newIndex < 0) newIndex = Count();
@@ -300,7 +300,7 @@ public:
     }
 
     // The list in the given key order; false, changing nothing, when a key is not held.
-    bool Reorder(const QStringList& keys)
+    [[nodiscard]] bool Reorder(const QStringList& keys)
     {
         QList<ItemPtr> ordered;
         for (const QString& key : keys) {
@@ -330,7 +330,7 @@ public:
     // holds is overwritten only with overwrite; a missing one is created with the name's
     // Index. Then the target's count is written. A name this collection does not hold is
     // logged and skipped.
-    bool CopyItemsTo(ZDX_IndexedCollection& target, const QStringList& names, bool overwrite)
+    [[nodiscard]] bool CopyItemsTo(ZDX_IndexedCollection& target, const QStringList& names, bool overwrite)
     {
         for (const QString& raw : names) {
             const QString key = Common_Functions::TrimBlanks(raw);

@@ -16,11 +16,11 @@ class ZDX_OMRFieldSource
 {
 public:
     virtual ~ZDX_OMRFieldSource() = default;
-    virtual bool FieldExists(int32_t fieldNumber) = 0;
+    [[nodiscard]] virtual bool FieldExists(int32_t fieldNumber) = 0;
     // The field's name; raises when there is no such field.
     virtual QString FieldName(int32_t fieldNumber) = 0;
     // The field's zone is read as an OMR zone (UseZoneAsOMRZone).
-    virtual bool FieldIsOMRZone(int32_t fieldNumber) = 0;
+    [[nodiscard]] virtual bool FieldIsOMRZone(int32_t fieldNumber) = 0;
     virtual QString FieldOutputValue(int32_t fieldNumber) = 0;
     virtual QString FieldHitValue(int32_t fieldNumber) = 0;
 };
@@ -53,18 +53,18 @@ public:
     // The collection holding the group, or null.
     ZDX_OMRGroup_Collection* Parent() const;
     // The stored values, then the members whose field is gone are dropped.
-    bool Load() override;
+    [[nodiscard]] bool Load() override;
     // Nothing for a group never loaded; with postponeFlush the groups section is left in the
     // store's cache for the collection to write once for all groups.
-    bool Save(bool postponeFlush);
-    bool Save() override { return Save(false); }
+    [[nodiscard]] bool Save(bool postponeFlush);
+    [[nodiscard]] bool Save() override { return Save(false); }
 
     // The member field numbers; a stored list with any part that is not a number gives none.
     QList<int32_t> Members();
     void setMembers(const QList<int32_t>& members);
     int32_t MemberCount() { return static_cast<int32_t>(Members().size()); }
     int32_t Count() { return MemberCount(); }
-    bool Contains(int32_t fieldNumber) { return Members().contains(fieldNumber); }
+    [[nodiscard]] bool Contains(int32_t fieldNumber) { return Members().contains(fieldNumber); }
     // ValidHits expanded into single numbers (1,3-5: 1, 3, 4, 5), set with every ValidHits.
     const QList<int32_t>& ValidHitsArray() const { return m_validHitsArray; }
     ZoneRect GetGroupZoneRect();
@@ -109,9 +109,9 @@ public:
 
     // The groups up to "ZDX_OMRCount" (without it, up to the last group whose member list
     // is not empty); then every group left without members is deleted.
-    bool Load() override;
+    [[nodiscard]] bool Load() override;
     // Every group (with saveGroups), the groups section written once, then the count.
-    bool Save(bool saveGroups, bool postponeFlush);
+    [[nodiscard]] bool Save(bool saveGroups, bool postponeFlush);
     // Writes the groups section when the store holds it in its cache.
     void SaveConfigSection();
     // Every group out; with purge the groups section is deleted as well.
@@ -124,12 +124,13 @@ public:
     QStringList names() const;
     // "0", "1", ...: the names a ZDX copies its groups by.
     QStringList OMRGroups() const { return ItemNames(); }
-    bool CopyItemsTo(ZDX_Class& target, const QStringList& names, bool overwrite, bool postponeFlush);
+    [[nodiscard]] bool CopyItemsTo(ZDX_Class& target, const QStringList& names, bool overwrite,
+                                   bool postponeFlush);
 
     void RemapFields(const QList<int32_t>& fieldMap);
-    bool FieldIsReferenced(int32_t fieldNumber) const;
+    [[nodiscard]] bool FieldIsReferenced(int32_t fieldNumber) const;
     // The field is the first member of the first group holding it.
-    bool FieldIsFirst(int32_t fieldNumber) const;
+    [[nodiscard]] bool FieldIsFirst(int32_t fieldNumber) const;
     QString NameOfFirstGroupToReferenceField(int32_t fieldNumber) const;
     // The index of that group, -1 when no group holds the field.
     int32_t IndexOfFirstGroupToReferenceField(int32_t fieldNumber) const;

@@ -49,7 +49,7 @@ public:
     OmitZone_Collection& OmitZones() { return m_omitZones; }
 
     // True when any of the page's points is enabled.
-    bool UseRegistrationPoints() const;
+    [[nodiscard]] bool UseRegistrationPoints() const;
     // The Index of every field of the ZDX whose zone lies on this page (ZonePageNumber is
     // the page's Index + 1), in field order; omr_zones only those read as OMR zones.
     QList<int32_t> Zones() const;
@@ -61,17 +61,17 @@ public:
     int32_t PageOffsetY = 0;
 
     // The page's values, then its points and omit zones.
-    bool Load() override;
+    [[nodiscard]] bool Load() override;
     // Nothing for a page never loaded; else the page's values, points and omit zones.
-    bool Save() override;
+    [[nodiscard]] bool Save() override;
     // Removes the points and omit zones, then the page's section, and drops the store.
     void DeleteItem() override;
     // The page's values, then (into another page) its points and omit zones, overwriting.
     using ZDX_IndexedItem::CopyTo;
-    bool CopyTo(ZDX_IndexedItem& target, ZDX_ItemOwner* newOwner) override;
+    [[nodiscard]] bool CopyTo(ZDX_IndexedItem& target, ZDX_ItemOwner* newOwner) override;
 
 protected:
-    bool keysCarryIndex() const override { return false; }
+    [[nodiscard]] bool keysCarryIndex() const override { return false; }
     QVariant builtInDefault(int key, int index) const override;
 
 private:
@@ -91,7 +91,7 @@ public:
     // "0", "1", ... Count - 1: the names a ZDX copies its pages by.
     QStringList TemplatePages() const { return ItemNames(); }
     // The named pages into the target ZDX's pages (see ZDX_IndexedCollection::CopyItemsTo).
-    bool CopyItemsTo(ZDX_Class& target, const QStringList& names, bool overwrite);
+    [[nodiscard]] bool CopyItemsTo(ZDX_Class& target, const QStringList& names, bool overwrite);
 
 protected:
     // The highest i of the sections named after the ZDX's, "_Page" and i.

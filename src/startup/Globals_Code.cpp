@@ -216,7 +216,7 @@ void SaveStartupSettings(StartupSettingsWrites& writes)
     writes.commit();
 }
 
-bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);
+[[nodiscard]] bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);
 
 QString pagesText(int32_t pages)
 {
@@ -302,7 +302,7 @@ void dropWorkingFile(const QString& workFile)
 
 // Crash recovery: a working file left by a run that did not finish. True when it was
 // moved into the recovery folder (path in *recovered) to be opened once the window shows.
-bool RecoverWorkingFile(QString* recovered)
+[[nodiscard]] bool RecoverWorkingFile(QString* recovered)
 {
     const QString workFile = RequireUserSettings().TempFilePath(0);
     const QString title = QStringLiteral("Velmora File Recovery");
@@ -432,7 +432,7 @@ bool RecoverWorkingFile(QString* recovered)
 // Moves the working file into the recovery folder under the present time; two files in
 // one minute get numbered names. When the move fails the file stays where it is and is
 // named in *kept, after a message.
-bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title)
+[[nodiscard]] bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title)
 {
     const QString folder =
         FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
@@ -507,7 +507,7 @@ FolderLock::State LockDataFolder(const QString& folder)
 // True while another instance may be using this one's data: it holds the instance lock
 // or the lock of a data folder (a SCAN or IMPORT start beside it), or a data folder's
 // lock could not be had at all. Its cache and working file are then left alone.
-bool AnotherInstanceMayRun()
+[[nodiscard]] bool AnotherInstanceMayRun()
 {
     const InstanceLock* lock = owned().lock.get();
     if (lock && !lock->lockPath().isEmpty() && !lock->isLocked()) return true;
@@ -528,7 +528,7 @@ QString CompactedImageFile()
 // what it deletes or writes there is never the other instance's. That instance's names
 // stay as they are. False, after a message, when the folder cannot be made: start-up
 // ends rather than work among the other instance's files.
-bool UseInstanceCacheFolder()
+[[nodiscard]] bool UseInstanceCacheFolder()
 {
     UserSettings_Class& user = RequireUserSettings();
     const QString cache = user.CachePath();
@@ -673,7 +673,7 @@ void EndSessionOnSignal(int signalNumber)
 // The document-management set-up of every library mode: the relay's host, the library
 // name, the database type and the library's shared settings. Until the library name is
 // known, any failure ends the program with its reason. False when start-up ends.
-bool DocsSetUp()
+[[nodiscard]] bool DocsSetUp()
 {
     StartupGlobals& s = Startup();
     VelmoraSettings_Class& root = RequireSettings();
@@ -792,7 +792,7 @@ bool DocsSetUp()
 
 // BATCH and NOBATCH: the user's right to batch work, then the batch window, with the main
 // window loaded behind it and not shown. False when start-up ends.
-bool BatchSetUp()
+[[nodiscard]] bool BatchSetUp()
 {
     StartupGlobals& s = Startup();
     s.IsBatchMode = true;
@@ -817,7 +817,7 @@ bool BatchSetUp()
 // EDIT: the document named on the command line (or by a print request) is the edited
 // library document; the user's right to edit, the document's security and whether it may
 // be changed. Without a document the start is not an edit. False when start-up ends.
-bool EditSetUp()
+[[nodiscard]] bool EditSetUp()
 {
     StartupGlobals& s = Startup();
     VelmoraSettings_Class& root = RequireSettings();

@@ -16,7 +16,8 @@ int Main(int argc, char** argv);
 // main window. True when the program goes on into its event loop; false when start-up
 // ended the program (exitCode tells how). programFolder stands in for the folder of the
 // program (where "Default.cfg" and "override.ini" lie) when it is not empty.
-bool StartUp(const QString& commandLine, int* exitCode, const QString& programFolder = QString());
+[[nodiscard]] bool StartUp(const QString& commandLine, int* exitCode,
+                           const QString& programFolder = QString());
 
 // Releases the main window, the splash window and the global objects (the end of the
 // process, and between start-ups in tests).
@@ -29,5 +30,5 @@ void ReadOverrideIni();
 void SeedSettingDefaults();
 void InitialiseGlobals();
 // True when every data folder exists and is writable; otherwise shows which are not.
-bool CreateApplicationFolders();
+[[nodiscard]] bool CreateApplicationFolders();
 } // namespace Globals_Code

@@ -19,7 +19,7 @@ public:
     // is accepted: [PRINT("file")], the verb in any case. It records the file in
     // Startup().PrintRequestFile, sets PrintRequested and SplashWaitOver, stops the wait
     // timer and hides the window. Anything else is refused, changes nothing and is logged.
-    bool LinkExecute(const QString& command);
+    [[nodiscard]] bool LinkExecute(const QString& command);
 
     // Makes this window the one that decides the server's commands, for as long as it
     // exists (afterwards the server's commands are refused until another handler is set),
@@ -35,5 +35,5 @@ public:
 
 private:
     void tmrSplash_Timer();
-    bool refuse(const QString& why, const QString& command);
+    [[nodiscard]] bool refuse(const QString& why, const QString& command);
 };

@@ -6,7 +6,7 @@ namespace StartupCommandLine {
 namespace {
 // The start modes and options the root settings know, with and without the leading "-"
 // (compared upper-cased). "BUTTON" has no form with "-".
-bool isStartWord(const QString& upper)
+[[nodiscard]] bool isStartWord(const QString& upper)
 {
     static const QStringList words{
         QStringLiteral("-NODOCS"), QStringLiteral("-DEBUG"),  QStringLiteral("-DEBUGFILE"),
@@ -16,7 +16,7 @@ bool isStartWord(const QString& upper)
     return words.contains(upper);
 }
 
-bool isHelp(const QString& argument)
+[[nodiscard]] bool isHelp(const QString& argument)
 {
     const QString lower = argument.toLower();
     return lower == QLatin1String("--help") || lower == QLatin1String("-h");
@@ -58,7 +58,7 @@ QtOption qtOption(const QString& argument)
 
 // A word that can only be meant as an option: "-" and then a letter, "-" or "?"
 // ("-1" is a number, "-" alone names nothing).
-bool looksLikeOption(const QString& argument)
+[[nodiscard]] bool looksLikeOption(const QString& argument)
 {
     if (argument.size() < 2 || argument.front() != u'-') return false;
     const QChar next = argument.at(1);

@@ -28,7 +28,7 @@ public:
     QPushButton* cmdNext = nullptr;
 
     // " &Import Folder" closed the window: the caller runs the folder import.
-    bool ImportFolderChosen() const { return m_importFolderChosen; }
+    [[nodiscard]] bool ImportFolderChosen() const { return m_importFolderChosen; }
 
     // The settings key of the window's place.
     static constexpr const char* PositionKey = "ShowStartupHints";

@@ -19,7 +19,7 @@ void ShowStartupHints(Main_Form* main);
 // Closes the windows and the channel.
 void Release();
 // Whether the splash window is showing.
-bool SplashShown();
+[[nodiscard]] bool SplashShown();
 // Tests shorten the start-up wait (the splash window's timer).
 void setSplashWaitForTests(int milliseconds);
 } // namespace StartupWindows

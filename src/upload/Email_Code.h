@@ -47,9 +47,11 @@ void SplitHost(const QString& setting, int defaultPort, QString* host, int* port
 // The description of the most recent sending error (empty before the first).
 QString LastErrorDescription();
 
-bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, const QString& smtpPassword,
-               const QString& sendersName, const QString& replyAddress, const QString& to, const QString& cc,
-               const QString& subject, const QString& body, const QString& attachments, bool showMessages);
+[[nodiscard]] bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin,
+                             const QString& smtpPassword, const QString& sendersName,
+                             const QString& replyAddress, const QString& to, const QString& cc,
+                             const QString& subject, const QString& body, const QString& attachments,
+                             bool showMessages);
 
 // "Please use Admin->Options to configure your Email SMTP settings", followed by the keys
 // of the SMTP settings that are blank in the program's user settings.
@@ -57,13 +59,13 @@ QString SmtpNotConfiguredText();
 
 // The first check that fails shows its message (with showMessages) and gives false: SMTP
 // not configured (SmtpNotConfiguredText), then an empty To, subject or body.
-bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject, const QString& body,
-                  bool showMessages);
+[[nodiscard]] bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject,
+                                const QString& body, bool showMessages);
 
 // Adds each non-empty ";"-item as a recipient (kind 0 To, 1 CC, 2 BCC) with an empty display
 // name. True when at least one was added; false also when an item is no e-mail address
 // (that error is logged and kept as the last error).
-bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind);
+[[nodiscard]] bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind);
 
 // Attaches each ";"-item naming an existing file; a missing one is skipped and, when
 // reporting, shown as "Skipping missing file " + path. A TIFF is attached as it is seen
@@ -71,7 +73,7 @@ bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind
 // copies, which must stay until the message is built. False with the reason in error when a
 // TIFF could not be made so: the message must not go then.
 using OutgoingFiles = std::vector<std::unique_ptr<Image_Code::OutgoingFile>>;
-bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing,
-                    OutgoingFiles* leaving, QString* error = nullptr);
+[[nodiscard]] bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing,
+                                  OutgoingFiles* leaving, QString* error = nullptr);
 
 } // namespace Email_Code

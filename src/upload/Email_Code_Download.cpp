@@ -107,7 +107,7 @@ struct Pending
     bool placed = false;
 };
 
-bool failProcess(const QString& text)
+[[nodiscard]] bool failProcess(const QString& text)
 {
     Debug_Code::LogError(kEmailCodeDownloadModule, QStringLiteral("ProcessEmail"), text);
     return false;
@@ -141,8 +141,8 @@ void forgetDeleted(TakenRecord& record, const Mail::Pop3Client& mailbox)
 }
 
 // The delete of a saved mail; a refusal is logged once per mail, not at every session.
-bool removeSaved(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& uidl, const QString& procedure,
-                 bool before)
+[[nodiscard]] bool removeSaved(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& uidl,
+                               const QString& procedure, bool before)
 {
     if (mailbox.remove(uidl)) {
         if (before)
@@ -173,9 +173,9 @@ bool removeSaved(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& 
 
 // Fetches, saves and deletes one message; false when it stays on the server. A message
 // saved before (by a session that ended before its delete took effect) is only deleted.
-bool takeMessage(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& uidl, const QString& folder,
-                 bool nameByRecipient, bool subjectPrefix, const QString& procedure,
-                 QList<SavedAttachment>* saved = nullptr)
+[[nodiscard]] bool takeMessage(Mail::Pop3Client& mailbox, TakenRecord& record, const QString& uidl,
+                               const QString& folder, bool nameByRecipient, bool subjectPrefix,
+                               const QString& procedure, QList<SavedAttachment>* saved = nullptr)
 {
     const QByteArray key = uidl.toLatin1();
     if (record.contains(key)) {

@@ -48,7 +48,7 @@ class EmailSelector
 {
 public:
     virtual ~EmailSelector() = default;
-    virtual bool ChooseEmails(Mail::Pop3Client& mailbox, QStringList* uidls) = 0;
+    [[nodiscard]] virtual bool ChooseEmails(Mail::Pop3Client& mailbox, QStringList* uidls) = 0;
 };
 
 // The windows a download uses; the window layer installs them at start-up (nullptr: none;
@@ -84,11 +84,12 @@ int32_t SelectAndDownloadEmails(const QString& folder, bool nameByRecipient, boo
 // Writes the message's accepted attachments into folder. False (logged) when one could not
 // be written; the attachments already renamed into the folder then stay there. saved (when
 // given) receives each file written.
-bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, bool nameByRecipient,
-                  bool subjectPrefix, QList<SavedAttachment>* saved = nullptr);
+[[nodiscard]] bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder,
+                                bool nameByRecipient, bool subjectPrefix,
+                                QList<SavedAttachment>* saved = nullptr);
 
 // True when the attachment's name has one of the accepted extensions (any letter case).
-bool IsAcceptedAttachment(const QString& fileName);
+[[nodiscard]] bool IsAcceptedAttachment(const QString& fileName);
 
 // One row of the selection list.
 struct MailboxRow
@@ -102,6 +103,6 @@ struct MailboxRow
 };
 
 // Logs in and reads the rows of the selection list. False when the login fails.
-bool MailboxRows(Mail::Pop3Client& mailbox, QList<MailboxRow>* rows);
+[[nodiscard]] bool MailboxRows(Mail::Pop3Client& mailbox, QList<MailboxRow>* rows);
 
 } // namespace Email_Code

@@ -10,14 +10,14 @@ namespace {
 // The longest value the document row and the title row may carry.
 constexpr int kLongestPathOrTitle = 240;
 
-bool isWholeNumber(const QString& text)
+[[nodiscard]] bool isWholeNumber(const QString& text)
 {
     bool ok = false;
     text.trimmed().toLongLong(&ok);
     return ok;
 }
 
-bool isNumber(const QString& text)
+[[nodiscard]] bool isNumber(const QString& text)
 {
     bool ok = false;
     text.trimmed().toDouble(&ok);

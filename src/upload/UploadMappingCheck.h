@@ -30,12 +30,13 @@ struct MappingCheckRow
 // named in messages by its family word. docuShareFolderRow: row 1 must be mapped (the
 // DocuShare folder or file). Every message the operator gets (each with the error icon) is
 // appended to *messages in order. True when the row passes.
-bool CheckPreviewRow(const QStringList& values, const QList<MappingCheckRow>& rows, const QString& familyWord,
-                     bool docuShareFolderRow, QStringList* messages);
+[[nodiscard]] bool CheckPreviewRow(const QStringList& values, const QList<MappingCheckRow>& rows,
+                                   const QString& familyWord, bool docuShareFolderRow, QStringList* messages);
 
 // Whether value converts to a field of that type ("Boolean", "Currency", "Date": read by
 // dateMask (Common_Functions::ReadDateByMask, day first when empty), "Float", "Integer",
 // "Menu": the number before the first "."); any other type takes every value.
-bool ValueConvertsToType(const QString& value, const QString& type, const QString& dateMask = QString());
+[[nodiscard]] bool ValueConvertsToType(const QString& value, const QString& type,
+                                       const QString& dateMask = QString());
 
 } // namespace Upload_Code

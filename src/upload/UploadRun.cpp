@@ -98,7 +98,7 @@ QString fileHead(const QString& path)
 }
 
 // Whether the file still begins with the head taken of it.
-bool stillBeginsWith(const QString& path, const QString& head)
+[[nodiscard]] bool stillBeginsWith(const QString& path, const QString& head)
 {
     const qsizetype colon = head.indexOf(u':');
     if (colon < 1) return false;
@@ -120,7 +120,7 @@ struct RowReader
     PopCSVFile_Class file;
     int32_t readSincePop = 0;
 
-    bool read()
+    [[nodiscard]] bool read()
     {
         if (!file.Read()) return false;
         ++readSincePop;
@@ -176,7 +176,7 @@ QByteArray paddedJournal(QByteArray bytes, qsizetype length)
     return bytes + key + QByteArray(length - bytes.size() - key.size() - 2, ' ') + "\r\n";
 }
 
-bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = nullptr)
+[[nodiscard]] bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = nullptr)
 {
     const QList<QPair<QByteArray, QString>> fields{
         {"state", j.state},
@@ -220,7 +220,7 @@ bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = 
     return false;
 }
 
-bool readJournal(const QString& path, Journal* j)
+[[nodiscard]] bool readJournal(const QString& path, Journal* j)
 {
     QFile f(FileSystem::toNative(path));
     if (!f.open(QIODevice::ReadOnly) || f.size() > 1 << 20) return false;
@@ -262,7 +262,7 @@ bool readJournal(const QString& path, Journal* j)
 // Appends line unless it is there already: written as a line of its own after the file's
 // size was taken (other runs sharing one log may have added lines too). False with the
 // reason when the line could not be written whole onto the disk.
-bool appendOnce(const QString& path, qint64 size, const QByteArray& line, QString* reason)
+[[nodiscard]] bool appendOnce(const QString& path, qint64 size, const QByteArray& line, QString* reason)
 {
     if (path.isEmpty()) return true;
     QFile f(FileSystem::toNative(path));
@@ -297,7 +297,7 @@ QByteArray errorRowBytes(const Journal& j, const QString& delimiter)
 
 // Takes the journal's row (and the rows read before it) off an index file that is still as
 // the journal found it.
-bool popJournalRow(const QString& indexPath, const QString& delimiter, const Journal& j)
+[[nodiscard]] bool popJournalRow(const QString& indexPath, const QString& delimiter, const Journal& j)
 {
     if (!FileSystem::FileExists(indexPath) || !stillBeginsWith(indexPath, j.indexHead))
         return true; // done already
@@ -401,7 +401,7 @@ DocumentHandover rowHandover(const Journal& j, const QString& sent)
 
 // The writer of the destination, in the order the destinations are tested. A failed row
 // always has a reason: the error the writer raised, else that it gave none.
-bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
+[[nodiscard]] bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
 {
     UploadState().Destination = destination;
     UploadState().LeftInStore.clear();
@@ -451,7 +451,7 @@ QString logFileOf(const QString& indexPath, Upload_Class& upload)
 // A row of the index file that leaves it while a second pass runs keeps its journal, in the
 // state "second", until its pair in the second file is dealt with: sent when the row
 // succeeded, taken off the second file when it failed (the two files stay row for row).
-bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
+[[nodiscard]] bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
 {
     // The row leaves the index file only once its outcome is written: a line that cannot be
     // written stops the run with the journal kept, and the next run writes it.
@@ -503,7 +503,7 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
 
 // Takes the rows read with a failed index-file row off the second file, unless they left
 // it already; then forgets the index-file row's journal.
-bool dropSecondRows(int32_t rows, const QString& headBefore, RunContext& ctx)
+[[nodiscard]] bool dropSecondRows(int32_t rows, const QString& headBefore, RunContext& ctx)
 {
     if (FileSystem::FileExists(ctx.secondFile) && stillBeginsWith(ctx.secondFile, headBefore)) {
         PopCSVFile_Class second;
@@ -518,7 +518,8 @@ bool dropSecondRows(int32_t rows, const QString& headBefore, RunContext& ctx)
     return true;
 }
 
-bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows = 0);
+[[nodiscard]] bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx,
+                             int32_t secondRows = 0);
 
 // Why a row is not sent: a value holding a control character (a tab aside), which the
 // destinations would cut at or drop, so what arrived would not be the index value. Empty
@@ -536,7 +537,7 @@ QString controlCharacterIn(const QStringList& row)
 
 // Runs the second pass of an index-file row that a run ended before: the rows-th row of the
 // second file.
-bool runDueSecondPass(int32_t rows, RunContext& ctx)
+[[nodiscard]] bool runDueSecondPass(int32_t rows, RunContext& ctx)
 {
     RowReader second;
     second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
@@ -549,7 +550,7 @@ bool runDueSecondPass(int32_t rows, RunContext& ctx)
 }
 
 // The pair in the second file of an index-file row that left it.
-bool finishSecondPair(const Journal& j, RunContext& ctx)
+[[nodiscard]] bool finishSecondPair(const Journal& j, RunContext& ctx)
 {
     return j.succeeded ? runDueSecondPass(j.secondRows, ctx)
                        : dropSecondRows(j.secondRows, j.secondHead, ctx);
@@ -557,7 +558,8 @@ bool finishSecondPair(const Journal& j, RunContext& ctx)
 
 // Finishes the row a run left in hand when it ended early; false when it could not (the
 // run must not read the index file then).
-bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secondPassBegun = false)
+[[nodiscard]] bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx,
+                                         bool secondPassBegun = false)
 {
     const QString path = journalPath(indexPath);
     if (!FileSystem::FileExists(path)) return true;
@@ -684,7 +686,8 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
 
 // Handles the row the reader has just read. secondRows > 0: an index-file row whose pair is
 // the secondRows-th row read from the second file since it was last shortened.
-bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows)
+[[nodiscard]] bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx,
+                             int32_t secondRows)
 {
     UploadRunHost& host = ctx.host;
     const QString raw = reader.file.ReadBuffer();

@@ -32,10 +32,10 @@ namespace Upload_Code {
 // Runs the current upload type over the index file UploadState().UploadInputFile (and its
 // "_2" file with the second ODBC pass). True when every row was handled without a failure
 // and nothing halted or stopped the run.
-bool lxStoreData(UploadRunHost& host);
+[[nodiscard]] bool lxStoreData(UploadRunHost& host);
 // Reverses the line order of a text file once and writes its "_rev_lck" marker; true when
 // done (a blank path is nothing to do).
-bool lxReverseFile(const QString& path);
+[[nodiscard]] bool lxReverseFile(const QString& path);
 
 // The document a successful row of that destination deletes: column1 resolved against the
 // index file's folder, when the current job's DeleteAfterSave is on or the dialog is

@@ -16,15 +16,15 @@ public:
 
     // The controls the run reads.
     virtual QString DestinationText() const = 0;       // cmbEDRMSType
-    virtual bool ReverseFile() const = 0;              // ChkReverseFile
-    virtual bool HaltOnError() const = 0;              // chkHaltOnError
+    [[nodiscard]] virtual bool ReverseFile() const = 0; // ChkReverseFile
+    [[nodiscard]] virtual bool HaltOnError() const = 0; // chkHaltOnError
     virtual QString DelayText() const = 0;             // txtDelayInterval (whole seconds)
     virtual QString CopyToPath() const = 0;            // txtODBCCopyToPath
     virtual QStringList ArchiveFieldNames() const = 0; // VelmArchiveField_TextBox, rows 0 to 11
     // cmbInputFieldList, rows 0 to 11: each row's input column (0: none); empty: the upload
     // type's stored ones.
     virtual QList<int32_t> InputFieldNumbers() const { return {}; }
-    virtual bool IsVisible() const = 0;
+    [[nodiscard]] virtual bool IsVisible() const = 0;
 
     // What the run shows.
     virtual void SetStatus(const QString& text) = 0; // txtStatus
@@ -37,6 +37,6 @@ public:
     virtual void SetLastLogFile(const QString& path) = 0;
 
     // The Stop button's request, read between rows.
-    virtual bool StopRequested() const = 0;
+    [[nodiscard]] virtual bool StopRequested() const = 0;
     virtual void ClearStopRequest() = 0;
 };

@@ -70,7 +70,7 @@ void logInfo(const char* text)
     Debug_Code::LogMessage(QString::fromLatin1(text), Debug_Code::Info);
 }
 
-bool fail(const QString& reason)
+[[nodiscard]] bool fail(const QString& reason)
 {
     return Connector_Code::FailUpload(reason);
 }
@@ -90,7 +90,7 @@ qint64 fileLength(const QString& path)
 }
 
 // Whether both files hold the same bytes.
-bool sameContent(const QString& a, const QString& b)
+[[nodiscard]] bool sameContent(const QString& a, const QString& b)
 {
     return Handover_Code::SameBytes(FileSystem::toNative(a), FileSystem::toNative(b));
 }
@@ -110,7 +110,7 @@ void releaseArchived(const QString& document, const QString& copy, const QString
         Debug_Code::LogMessage(document + QStringLiteral(" is kept: ") + why, Debug_Code::Warning);
 }
 
-bool fileEndsWith(const QString& path, const QByteArray& tail)
+[[nodiscard]] bool fileEndsWith(const QString& path, const QByteArray& tail)
 {
     QFile f(FileSystem::toNative(path));
     if (!f.open(QIODevice::ReadOnly) || f.size() < tail.size()) return false;
@@ -147,7 +147,7 @@ QByteArray storeBytes(QString* error)
 }
 
 // Writes store.xml as a whole new file renamed over the old one.
-bool writeStore(const QString& folder, QString* error)
+[[nodiscard]] bool writeStore(const QString& folder, QString* error)
 {
     const QByteArray bytes = storeBytes(error);
     if (bytes.isEmpty()) return false;
@@ -170,7 +170,7 @@ void copySearchFiles(const QString& folder)
     CopySearchFiles(folder, SearchFilesSource(currentUpload()));
 }
 
-bool loadStore(const QString& storePath)
+[[nodiscard]] bool loadStore(const QString& storePath)
 {
     ArchiveState& s = state();
     const Xml::NodePtr root = s.storeDocument->LoadDocumentNode(storePath, true, false, false);
@@ -213,7 +213,7 @@ class StoreLock
 {
 public:
     explicit StoreLock(const QString& folder) : m_lock(FileSystem::BuildPath(folder, kStoreLockFile)) {}
-    bool take(QString* error)
+    [[nodiscard]] bool take(QString* error)
     {
         for (int waited = 0;; waited += kStoreLockPollMs) {
             const FileLocks::FolderLock::State state = m_lock.tryLock();
@@ -232,7 +232,7 @@ private:
 
 // Reads the store again (under its lock), so that what another station added since it was
 // opened is kept when this one writes it. A store not yet written stays as it was made.
-bool reloadStore(const QString& folder, QString* error)
+[[nodiscard]] bool reloadStore(const QString& folder, QString* error)
 {
     ArchiveState& s = state();
     const QString storePath = FileSystem::BuildPath(folder, kStoreFile);
@@ -244,7 +244,7 @@ bool reloadStore(const QString& folder, QString* error)
     return false;
 }
 
-bool readUsage(const QString& path, qint64* value, QString* error)
+[[nodiscard]] bool readUsage(const QString& path, qint64* value, QString* error)
 {
     if (!FileSystem::FileExists(path) && !FileOps::writeWhole(path, kVolumeStart, error)) return false;
     QFile f(FileSystem::toNative(path));

@@ -31,24 +31,26 @@ namespace VelmoraArchiver_Code {
 void OpenArchiveStore(const QStringList& names);
 // Opens the store in folder, or creates a new one (with the search files); false when the
 // folder cannot be made or an existing store.xml cannot be read (no store is then open).
-bool CreateVelmArchive(const QString& folder, bool storeIndexes);
+[[nodiscard]] bool CreateVelmArchive(const QString& folder, bool storeIndexes);
 // Archives the current row (UploadGlobals.h); indexFile is the index file being run and
 // rawRow the row as the file holds it. False with the reason in UploadErrorText.
-bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow);
+[[nodiscard]] bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow);
 // Writes one record: values are by mapping row (0 the document value as the row holds it).
 // sentPath, when given, is the file archived in place of documentPath (the document as it is
 // seen, Connector_Code::UploadDocumentFile); documentPath is the one the row releases.
-bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames, const QStringList& values,
-                         const QString& indexFile, const QString& documentPath, const QString& rawRow,
-                         const QString& sentPath = QString());
+[[nodiscard]] bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames,
+                                       const QStringList& values, const QString& indexFile,
+                                       const QString& documentPath, const QString& rawRow,
+                                       const QString& sentPath = QString());
 // The volume check for one more document; false with the reason in UploadErrorText.
-bool CheckArchiveSpace(const QString& folder, const QString& documentPath, const QString& rawRow);
+[[nodiscard]] bool CheckArchiveSpace(const QString& folder, const QString& documentPath,
+                                     const QString& rawRow);
 // Closes the open store: writes it into folder only when no row wrote it (each row writes
 // it with its record), and adds the run's bytes to the volume usage; true when none is open.
-bool SaveArchiveStore(const QString& folder);
+[[nodiscard]] bool SaveArchiveStore(const QString& folder);
 // Adds the two counts to the number in "Volume_Disk_Usage.cfg" (created holding "20000");
 // false, the file as it was, when it cannot be read or the sum is no 32-bit count.
-bool UpdateVolumeUsage(const QString& folder, qint64 addedBytes, qint64 storeGrowth);
+[[nodiscard]] bool UpdateVolumeUsage(const QString& folder, qint64 addedBytes, qint64 storeGrowth);
 // Forgets the open store without saving it, and the collected field names.
 void ResetArchiveStore();
 // The folder of the upload type's private search files: the user's data folder, "Upload",
@@ -73,6 +75,6 @@ void FinishArchivedRow();
 
 // The number on the first line of a volume usage file; false with the reason when it is
 // not a whole number of at most 64 bits.
-bool ParseVolumeUsage(const QByteArray& content, qint64* value, QString* error);
+[[nodiscard]] bool ParseVolumeUsage(const QByteArray& content, qint64* value, QString* error);
 
 } // namespace VelmoraArchiver_Code

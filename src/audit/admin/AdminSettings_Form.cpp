@@ -47,7 +47,7 @@ QString enterpriseBoolean(bool on)
     return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
-bool isAdministrator()
+[[nodiscard]] bool isAdministrator()
 {
     const UserTable_Class* users = Docs().UserTable.get();
     return users && users->IsAdministrator();

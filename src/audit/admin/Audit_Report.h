@@ -30,5 +30,5 @@ public:
     // The report start: runs the statement and lays the report out; the criteria
     // parameters are empty afterwards.
     // False, with *why, when the library did not answer the query: no report is laid out.
-    bool Start(ColumnReport* report, QString* why);
+    [[nodiscard]] bool Start(ColumnReport* report, QString* why);
 };

@@ -20,7 +20,7 @@ inline const QString kProductHeading = QStringLiteral("Ostrel");
 // Sends the statement to the library (Docs_Code::ExecuteTarvixSQL). False when the request
 // failed or the library refused it (its rows are then none, counts -1): *why says why, and
 // the log has the statement. A report is never shown from such a query as if nothing matched.
-bool RunQuery(const QString& sql, const QString& module, TarvixResult* rows, QString* why);
+[[nodiscard]] bool RunQuery(const QString& sql, const QString& module, TarvixResult* rows, QString* why);
 
 // Tells the operator that the report could not be made, with the library's reason.
 void SayNotMade(const QString& why);

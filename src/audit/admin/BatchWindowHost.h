@@ -32,25 +32,26 @@ public:
     // Main_Form.gxClearForm(False, False).
     virtual void ClearMainWindow() = 0;
     // Whether the main window shows pages.
-    virtual bool MainWindowShowsPages() const = 0;
+    [[nodiscard]] virtual bool MainWindowShowsPages() const = 0;
 
     // Shows the main window (with the cross pointer over its page view when asked), or
     // hides it; its visibility; enables or disables it.
     virtual void ShowMainWindow(bool crossPointer) = 0;
     virtual void HideMainWindow() = 0;
-    virtual bool MainWindowVisible() const = 0;
+    [[nodiscard]] virtual bool MainWindowVisible() const = 0;
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     // Copies the batch window's state (minimised or normal) to the main window.
     virtual void SetMainWindowMinimized(bool minimized) = 0;
 
     // Main_Form.SaveImage(False) with mbCalledByBatch set meanwhile; false when the
     // working document could not be written.
-    virtual bool SaveImageForBatch() = 0;
+    [[nodiscard]] virtual bool SaveImageForBatch() = 0;
     // The main window's Import command (Main_Form.mnuImport_Click).
     virtual void ImportImages() = 0;
     // Job_Form.ShowActionsForm(action, startingPage, pagesToScan) with the main window's
     // scan and import calls; true when a scan or an import ran.
-    virtual bool ShowJobActions(const QString& action, int32_t startingPage, int32_t pagesToScan) = 0;
+    [[nodiscard]] virtual bool ShowJobActions(const QString& action, int32_t startingPage,
+                                              int32_t pagesToScan) = 0;
 
     // The main window's scanning control (Main_Form.twnTwain).
     virtual TwainControl& BatchTwain() = 0;

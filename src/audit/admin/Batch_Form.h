@@ -39,7 +39,7 @@ public:
     void EndSession();
     // The batch name, page count, three users and the "Count" panel are all set (and in
     // edit mode, unless vcCalledBy is "txtName", the name may be saved).
-    bool lbAllValid(const QString& vcCalledBy);
+    [[nodiscard]] bool lbAllValid(const QString& vcCalledBy);
 
     // The "Count" and "Source" panels of the status bar.
     void setCountPanel(const QString& text);
@@ -53,7 +53,7 @@ public:
     // The View button's enabling after pages were imported.
     void setViewEnabled(bool enabled);
     // Whether "View After Acquire" is checked.
-    bool viewAfterScan() const;
+    [[nodiscard]] bool viewAfterScan() const;
     // The batch name typed in txtName.
     QString batchName() const;
 
@@ -89,7 +89,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QPointer<Batch_Form> s_instance;
@@ -97,7 +97,7 @@ private:
     void buildControls();
     void Form_Load();
     // The closing question; true keeps the window open.
-    bool Form_QueryUnload();
+    [[nodiscard]] bool Form_QueryUnload();
     void Form_Unload();
     void fillUserLists();
     // The entry of the list whose user id is userId (and, when fullName is given, whose
@@ -107,7 +107,7 @@ private:
     // The page number of the "Count" panel: the text after its last blank (0 when none).
     int32_t countPanelPages() const;
     // Whether a value differs from the one loaded in edit mode.
-    bool batchChanged() const;
+    [[nodiscard]] bool batchChanged() const;
     // The enabling of Scan and Import Image after a change.
     void scanImportRule();
     void txtName_Change();
@@ -115,12 +115,12 @@ private:
     // A change of a user list, the message or the page count in edit mode.
     void editSaveRule();
     void txtName_LostFocus();
-    bool batchExists(const QString& name);
+    [[nodiscard]] bool batchExists(const QString& name);
     QString workFile() const;
     QString batchImagePath(const QString& name) const;
     // Copies the working file over the batch image; the old image stays until the whole
     // copy is in place.
-    bool copyBatchImage(const QString& name);
+    [[nodiscard]] bool copyBatchImage(const QString& name);
     // Save found the pages of the batch gone: the operator is told and the window waits
     // for them to be imported or scanned again.
     void forgetGonePages();

@@ -76,7 +76,7 @@ public:
     QAction* mnuHelp_UserGuide = nullptr;
 
     // The grid shows no batch (the list is empty): every handler asks this.
-    bool ListIsEmpty() const;
+    [[nodiscard]] bool ListIsEmpty() const;
     // The highlighted data row, -1 when none.
     int HighlightedRow() const;
     // The settings key of the window's place.
@@ -101,7 +101,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
@@ -112,7 +112,7 @@ private:
     void saveColumnWidths();
     // The batch details window and the main window close as their own closes close them,
     // giving back the batch they work on; false when one of them stays open.
-    bool closeBatchWindows();
+    [[nodiscard]] bool closeBatchWindows();
 
     // The filter box.
     void cboType_Click();
@@ -140,12 +140,12 @@ private:
     QString myFullName() const;
 
     // The steps the batch commands share.
-    bool fetchBatchImage(const QString& batchName);
+    [[nodiscard]] bool fetchBatchImage(const QString& batchName);
     QString batchImagePath(const QString& batchName) const;
     QString workFile() const;
     // LockBatch for the current user; when someone else holds the batch: the "Locked
     // Batch" warning naming the holder, the list refreshed and the window enabled.
-    bool lockOrWarn(const QString& batchName);
+    [[nodiscard]] bool lockOrWarn(const QString& batchName);
     // The refusal of a batch somebody else holds, naming the holder (or the workstation).
     QString lockedPrompt(const QString& batchName) const;
     // The one road by which a batch is taken for work on it: the lock first (lockOrWarn),
@@ -153,7 +153,7 @@ private:
     // into the grid's row, its cells in *held) and the image into the work file. A row that
     // cannot be read or an image that cannot be fetched lets the batch go again, and the
     // operator is told. False when the command stops (the window is enabled again).
-    bool takeThenFetch(int row, const QString& batchName, BatchListRules::RowCells* held);
+    [[nodiscard]] bool takeThenFetch(int row, const QString& batchName, BatchListRules::RowCells* held);
     // The batch table's record written into the grid's row.
     void showRecordInRow(int row);
     void finishCommand();

@@ -22,5 +22,5 @@ public:
 
     int Show(QWidget* owner);
     // False, with *why, when the library did not answer the query: no report is laid out.
-    bool Start(ColumnReport* report, QString* why);
+    [[nodiscard]] bool Start(ColumnReport* report, QString* why);
 };

@@ -33,10 +33,10 @@ public:
 
     // Inserts one audit row from the four properties; false when the request failed.
     // False when the row was not written, with the library's reason in *error (when given).
-    bool AuditAction(QString* error = nullptr);
+    [[nodiscard]] bool AuditAction(QString* error = nullptr);
     // Sets the properties (user "**NOUSER**" = the current user) and calls AuditAction.
-    bool QuickAudit(const QString& batchName, int16_t action, const QString& message, const QString& userId,
-                    QString* error = nullptr);
+    [[nodiscard]] bool QuickAudit(const QString& batchName, int16_t action, const QString& message,
+                                  const QString& userId, QString* error = nullptr);
 
 private:
     QString m_batchId;

@@ -39,10 +39,10 @@ QString FitNotice();
 // The computer a tag names ("" for none).
 QString Computer(const QString& tag);
 // The tag names this computer (whether or not a copy, and whichever copy).
-bool AtThisComputer(const QString& tag);
+[[nodiscard]] bool AtThisComputer(const QString& tag);
 // The tag names a copy of the program (the newer form), not only a computer.
-bool NamesACopy(const QString& tag);
+[[nodiscard]] bool NamesACopy(const QString& tag);
 // The tag names this computer and either no copy (the older form) or a copy that no
 // longer runs: the lock is its user's again here.
-bool LeftAtThisComputer(const QString& tag);
+[[nodiscard]] bool LeftAtThisComputer(const QString& tag);
 } // namespace BatchHolderTag

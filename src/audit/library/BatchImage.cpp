@@ -32,7 +32,7 @@ QString errorText(int err)
 
 // The record of an image set aside (FileOps' record folder): the image aside, the image,
 // the batch and the folder for its copy, one a line.
-bool writeAsideRecord(AsideImage* a, QString* error)
+[[nodiscard]] bool writeAsideRecord(AsideImage* a, QString* error)
 {
     int err = 0;
     a->record = FileOps::newRecordPath(kAsideRecordSuffix, &err);

@@ -22,12 +22,12 @@ QString CurrentPath(const QString& batchName);
 // moved to a file of their own in the deleted-images folder (the batch name with ".tif",
 // "-2", "-3", ... when taken), out of reach of the next batch that empties the working file.
 // True with the file in *kept; false (the reason logged) when the working file stays.
-bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QString* kept);
+[[nodiscard]] bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QString* kept);
 // Whether the working file still holds pages to store as a batch's image: it is there and
 // reads as an image of at least one page. The main window can take the pages away while
 // the batch details window waits for Save (every page deleted), and nothing is stored for
 // a batch without them.
-bool PagesOpen(const QString& workFile);
+[[nodiscard]] bool PagesOpen(const QString& workFile);
 
 // The image of a batch whose row is being deleted, moved aside under a hidden name of its
 // own in the same folder while the row goes: a batch of the same name made meanwhile writes
@@ -43,16 +43,16 @@ struct AsideImage
     QString record;     // the record naming it ("" without a record folder)
 };
 // Moves image aside (one rename in its folder). False with the reason when it stays.
-bool SetAside(const QString& image, const QString& batchName, const QString& keepCopyIn, AsideImage* out,
-              QString* error);
+[[nodiscard]] bool SetAside(const QString& image, const QString& batchName, const QString& keepCopyIn,
+                            AsideImage* out, QString* error);
 // The row went: the image goes, after its copy in keepCopyIn (unless that is the image's
 // own folder). True with the copy's path in *keptCopy ("" for none). Without the copy the
 // image goes back (PutBack) and the reason is in *error.
-bool FinishDeleted(const AsideImage& aside, QString* keptCopy, QString* error);
+[[nodiscard]] bool FinishDeleted(const AsideImage& aside, QString* keptCopy, QString* error);
 // The row stays: the image goes back under its name. A file of that name made meanwhile is
 // never replaced: then the image is kept in the deleted-images folder (KeepUnstoredPages).
 // False (logged, the record kept) when it stays aside.
-bool PutBack(const AsideImage& aside);
+[[nodiscard]] bool PutBack(const AsideImage& aside);
 // The images set aside by runs of this computer that ended before their row's delete was
 // settled, from their records.
 QList<AsideImage> LeftAside();

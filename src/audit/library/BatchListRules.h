@@ -58,7 +58,7 @@ QList<FilterEntry> FilterEntries(const QString& myFullName, bool isAdministrator
 // administrators not among them).
 enum class FilterInput { None, NameBox, UserBox };
 FilterInput InputOf(int32_t filter);
-bool UserBoxListsProfileUsers(int32_t filter);
+[[nodiscard]] bool UserBoxListsProfileUsers(int32_t filter);
 
 // The criteria the filter gives the batch table (SetReturnCriteria): myId is the current
 // user's id, chosenUserId the user behind the user box's entry, nameText the name box.
@@ -81,9 +81,9 @@ struct RowCells
 };
 // A row's cells from its ten texts (missing texts read as empty).
 RowCells CellsOf(const QStringList& row);
-bool InUse(const RowCells& row);
+[[nodiscard]] bool InUse(const RowCells& row);
 // "Y" only; any other value is not QA'd.
-bool IsQAd(const RowCells& row);
+[[nodiscard]] bool IsQAd(const RowCells& row);
 
 // Which batch commands may be used: with no highlighted row (row null) none; Create is
 // the window's own (scan users and administrators, for the window's life).
@@ -94,10 +94,10 @@ struct Commands
 };
 Commands CommandsFor(const Role& role, const RowCells* row);
 // Whether the user may release the batch: an administrator, or the user who holds it.
-bool MayUnlock(const Role& role, const RowCells& row);
+[[nodiscard]] bool MayUnlock(const Role& role, const RowCells& row);
 // View/QA opens the batch for QA (locked, marked QA) rather than only viewing it: "QA'd"
 // is "N", the user scans or administers, and is its QA user.
-bool OpensForQA(const Role& role, const RowCells& row);
+[[nodiscard]] bool OpensForQA(const Role& role, const RowCells& row);
 // The full name of whom an e-mail about the batch goes to: the QA user before QA ("N"),
 // the profile user after it ("Y"), nobody otherwise.
 QString EmailRecipient(const RowCells& row);

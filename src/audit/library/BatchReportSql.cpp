@@ -4,7 +4,7 @@ namespace BatchReportSql {
 
 namespace {
 
-bool reportIsSqlServer(Dialect dialect)
+[[nodiscard]] bool reportIsSqlServer(Dialect dialect)
 {
     return dialect == Dialect::SqlServer;
 }

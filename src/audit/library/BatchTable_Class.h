@@ -44,7 +44,7 @@ struct HeldBatchWrite
     QString reason;   // ImageNotWritten: why; NotHeld: the library's refusal or failure, "" when the
                       // batch is simply not held here
     QString keptCopy; // Remove with keepCopyIn: where the copy went
-    bool rowWritten() const { return outcome != NotHeld; }
+    [[nodiscard]] bool rowWritten() const { return outcome != NotHeld; }
 };
 
 // What a read of one batch row found.
@@ -80,7 +80,7 @@ public:
     void setQA_Complete(const QString& v) { m_qaComplete = v; }
     QString oldbatchname() const { return m_oldBatchName; }
     void setoldbatchname(const QString& v) { m_oldBatchName = v; }
-    bool UserHasBatch() const { return m_userHasBatch; }
+    [[nodiscard]] bool UserHasBatch() const { return m_userHasBatch; }
     int32_t SortColumn() const { return m_sortColumn; }
     void setSortColumn(int32_t v) { m_sortColumn = v; }
     int32_t Count() const { return static_cast<int32_t>(m_list.size()); }
@@ -107,19 +107,19 @@ public:
     // could not be read (its reply lost and the library out of reach) is remembered, so that
     // the next Create of the same name finds its row. Any other row of the name, whoever
     // holds it, is taken (NameTaken): a name is one row.
-    bool Create();
+    [[nodiscard]] bool Create();
     // The last Create found the name taken by a row this Create did not make.
-    bool NameTaken() const { return m_nameTaken; }
+    [[nodiscard]] bool NameTaken() const { return m_nameTaken; }
     // A row of the name is this program's own, made by a Create whose outcome could not be
     // read.
-    bool OwnUnconfirmedRow(const QString& batchName);
+    [[nodiscard]] bool OwnUnconfirmedRow(const QString& batchName);
     // Writes the batch record to the row of batchName (or of oldbatchname) in one statement
     // that applies only while this program holds the batch, then reads back that it still
     // does: true only for a write that was made. The audit row follows only then.
     // A statement the library refuses (its error reply) or a request that fails is a failure:
     // false with LastFailure saying why, and nothing after it (no audit row) is written.
     // The rename (oldbatchname) belongs to this write alone: written or not, it is forgotten.
-    bool Update(const QString& batchName, bool noAudit);
+    [[nodiscard]] bool Update(const QString& batchName, bool noAudit);
     // The holder's one road to write its batch: the row (the record by Update, or, with
     // deleteRow, its deletion) by one statement that applies only while this running program
     // holds the batch, confirmed by reading the row back; then, only when it was written,
@@ -144,7 +144,7 @@ public:
     static DeleteStepHook SetDeleteStepHook(DeleteStepHook hook);
     // This program holds the batch (read now; false when the library does not answer, and
     // then *notRead, when given, is true).
-    bool HeldHere(const QString& batchName, bool* notRead = nullptr);
+    [[nodiscard]] bool HeldHere(const QString& batchName, bool* notRead = nullptr);
     // Why the library's batch table cannot take this program's locks and new rows: it has
     // no workstation column (the message says how to add it). "" when it has, or when the
     // library cannot be asked.
@@ -152,18 +152,20 @@ public:
     // The operator's words for a write refused because this program does not hold the
     // batch (any more).
     static QString NotHeldMessage(const QString& batchName);
-    bool Delete(const QString& batchName, const QString& message);
+    [[nodiscard]] bool Delete(const QString& batchName, const QString& message);
     // The reads below answer false (or "") also when the library cannot be read; *notRead
     // (when given) tells that apart from an answer: true when nothing is known.
-    bool BatchNameExists(const QString& batchName, bool* notRead = nullptr);
+    [[nodiscard]] bool BatchNameExists(const QString& batchName, bool* notRead = nullptr);
     // With a user id: that user holds the batch at this workstation.
-    bool BatchIsLocked(const QString& batchName, const QString& userId, bool* notRead = nullptr);
+    [[nodiscard]] bool BatchIsLocked(const QString& batchName, const QString& userId,
+                                     bool* notRead = nullptr);
     // The workstation that holds the batch, as people are shown it (its computer's name);
     // empty when nobody does (or it cannot be read).
     QString HolderWorkstation(const QString& batchName, bool* notRead = nullptr);
     // Who holds the batch: the holder's user id and INUSEAT as stored. False when the row
     // cannot be read (or there is none).
-    bool ReadHolder(const QString& batchName, QString* userId, QString* tag, bool* notRead = nullptr);
+    [[nodiscard]] bool ReadHolder(const QString& batchName, QString* userId, QString* tag,
+                                  bool* notRead = nullptr);
     // This computer's name as this program's locks carry it (what people are shown).
     static QString Workstation();
     // What this running program's locks carry: the computer and this copy of the program.
@@ -177,17 +179,17 @@ public:
     // is false, RecordNotRead true and LastFailure says why. No audit row.
     void LockBatch(const QString& batchName, const QString& userId);
     // The last LockBatch took the lock but could not read the batch's record.
-    bool RecordNotRead() const { return m_recordNotRead; }
+    [[nodiscard]] bool RecordNotRead() const { return m_recordNotRead; }
     // ... and the library did not let that lock go either: the batch stays held here.
-    bool LockKept() const { return m_lockKept; }
+    [[nodiscard]] bool LockKept() const { return m_lockKept; }
     // False, with LastFailure saying why, when the row could not be read or the library
     // refused the write: the batch stays held (UserHasBatch unchanged) and no audit row is
     // written. True also when there was nothing to let go.
-    bool ReleaseBatch(const QString& batchName, bool override);
-    bool UnlockBatch(const QString& batchName, bool override);
+    [[nodiscard]] bool ReleaseBatch(const QString& batchName, bool override);
+    [[nodiscard]] bool UnlockBatch(const QString& batchName, bool override);
     // The one road by which a window lets its batch go: ReleaseBatch, and when the library
     // did not let the lock go, the operator is told the batch and why (and the log has it).
-    bool ReleaseOrSay(const QString& batchName);
+    [[nodiscard]] bool ReleaseOrSay(const QString& batchName);
     // The operator's words for a lock the library did not let go.
     static QString StillHeldMessage(const QString& batchName, const QString& reason);
     // Why the last operation on the batch table failed: the library's refusal (its error
@@ -203,7 +205,7 @@ public:
     QStringList GetBatchArray();
     // The last GetBatchArray could not read the list (the request failed or was refused;
     // the log says why): its empty list says nothing of the library's batches.
-    bool ListReadFailed() const { return m_listReadFailed; }
+    [[nodiscard]] bool ListReadFailed() const { return m_listReadFailed; }
 
 private:
     // The PEOPLE system id of a user id through the user table; "" when it does not hold the user.
@@ -211,14 +213,15 @@ private:
     // The user at this workstation, as the lock names a holder.
     static DocsSql::BatchHolder HolderHere(const QString& userId);
     QString GetAuditText(const QString& oldBatchName = QString());
-    bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
+    [[nodiscard]] bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
     void SortBatchList();
     static QString FormatBatchLine(const BatchListEntry& entry);
     // The statement about batchName narrowed to the chosen row when batchName is chosen.
     DocsSql::Statement ofChosenRow(const DocsSql::Statement& statement, const QString& batchName) const;
-    bool FreeBatch(const QString& batchName, bool override, bool unlock);
+    [[nodiscard]] bool FreeBatch(const QString& batchName, bool override, bool unlock);
     // Sends through the relay; a failure's reason becomes LastFailure.
-    bool send(const DocsSql::Statement& statement, TarvixResult& result, const QString& procedure);
+    [[nodiscard]] bool send(const DocsSql::Statement& statement, TarvixResult& result,
+                            const QString& procedure);
 
     QString m_batchId, m_message, m_scannedBy, m_qaUser, m_profileUser, m_scanDate, m_scanTime, m_inUseBy,
         m_pages, m_qaComplete, m_oldBatchName;

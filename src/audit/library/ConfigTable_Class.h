@@ -15,12 +15,12 @@ public:
     // Sets Value from the table: "" when no row, "-1" when the row's value is empty. False
     // when the table could not be read (the request failed or was refused; Value is "" as
     // for no row, and *why, when given, says why).
-    bool gxGetValue(const QString& setting, QString* why = nullptr);
+    [[nodiscard]] bool gxGetValue(const QString& setting, QString* why = nullptr);
     // Updates the setting's row, or inserts it when the table holds none ("Batch_Location"
     // with every backslash doubled). Whether a row exists is known only from a read that
     // was answered: when the read fails nothing is written, so a row that could not be seen
     // is never doubled. False, with the reason logged, when the read or the write failed.
-    bool gxSetValue(const QString& setting, const QString& value);
+    [[nodiscard]] bool gxSetValue(const QString& setting, const QString& value);
 
 private:
     QString m_setting;

@@ -29,7 +29,7 @@ Statement sqlStatement(const QString& sql, const QString& refused = QString())
     return Statement{sql, QString()};
 }
 
-bool isSqlServer(Dialect dialect)
+[[nodiscard]] bool isSqlServer(Dialect dialect)
 {
     return dialect == Dialect::SqlServer;
 }

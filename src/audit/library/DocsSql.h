@@ -51,7 +51,7 @@ QString Text(const QString& value);
 // The id as it stands when every character is allowed (an empty id is allowed: it
 // matches no row), otherwise a refusal naming the id.
 Piece Id(const QString& id);
-bool IsValidId(const QString& id);
+[[nodiscard]] bool IsValidId(const QString& id);
 // The whole number the value holds (blanks around it allowed), else "0".
 QString Number(const QString& value);
 
@@ -60,7 +60,7 @@ struct Statement
 {
     QString sql;
     QString refused;
-    bool ok() const { return refused.isEmpty(); }
+    [[nodiscard]] bool ok() const { return refused.isEmpty(); }
 };
 
 // Sends the statement through the relay (Docs_Code::ExecuteTarvixSQL). A refused statement
@@ -69,8 +69,8 @@ struct Statement
 // value the relay could not bring back (RelayProtocol::ValueRefusal: "||", a value ending
 // in "|", the terminator, a line break): stored, it would break every list that reads it.
 // *error (when given) gets the reason of any failure: the refusal, or the relay's.
-bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure,
-          QString* error = nullptr);
+[[nodiscard]] bool Send(const Statement& statement, TarvixResult& result, const QString& module,
+                        const QString& procedure, QString* error = nullptr);
 
 // ---- Users and groups ----
 // The current user's groups (the user table's creation).

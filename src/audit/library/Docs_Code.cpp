@@ -64,9 +64,9 @@ public:
     {
         return nullptr;
     }
-    bool Save() override { return false; }
-    bool Close() override { return false; }
-    bool ShowProfile() override { return false; }
+    [[nodiscard]] bool Save() override { return false; }
+    [[nodiscard]] bool Close() override { return false; }
+    [[nodiscard]] bool ShowProfile() override { return false; }
 };
 } // namespace
 

@@ -25,7 +25,7 @@ struct TarvixResult
     // The value at [row][column]; "" outside the table (a missing value reads as empty).
     QString value(int32_t row, int32_t column) const;
     // At least one row came back.
-    bool hasRows() const { return rowCount > 0; }
+    [[nodiscard]] bool hasRows() const { return rowCount > 0; }
 };
 
 namespace Docs_Code {
@@ -44,14 +44,14 @@ struct RelaySettings
 RelaySettings ReadRelaySettings();
 // Points this workstation at a relay: its host ("Primary Server") and port ("Relay Port")
 // in the registry. False with the reason when they cannot be written.
-bool WriteRelayServer(const QString& host, quint16 port, QString* error);
+[[nodiscard]] bool WriteRelayServer(const QString& host, quint16 port, QString* error);
 // Where ReadRelaySettings looks: the registry value of the relay's host and the file that
 // holds it, for the messages of a workstation without one.
 QString RelayServerSettingName();
 
 // Connects the relay socket to host at the configured port. False (after "Unable to
 // establish connection to the database!" for an unusable address) when it cannot.
-bool ConnectTarvixServer(const QString& host);
+[[nodiscard]] bool ConnectTarvixServer(const QString& host);
 
 // Sends one statement (prefixed with the library name) and reads its reply; see the
 // result's description above. A query is a request whose upper-cased text contains
@@ -61,7 +61,7 @@ bool ConnectTarvixServer(const QString& host);
 // that cannot be reached shows "Unable to establish SQL connection.  Please contact your
 // system administrator.". For a statement that returns no rows, result.rowCount is left as
 // the caller set it.
-bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText = nullptr);
+[[nodiscard]] bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText = nullptr);
 
 // While one lives (an operator's command), the relay's connection failures are told once:
 // the first failed connect shows its message, later ones only log. Scopes nest.
@@ -73,7 +73,7 @@ public:
     ConnectionMessageScope(const ConnectionMessageScope&) = delete;
     ConnectionMessageScope& operator=(const ConnectionMessageScope&) = delete;
     // The operator was told within the outermost scope that the relay cannot be reached.
-    static bool told();
+    [[nodiscard]] static bool told();
 };
 
 // Closes the relay socket (the main window's unload in EDIT mode); TarvixConnected False.
@@ -86,7 +86,7 @@ void ProbeDatabaseType();
 // True when the edited document (Docs().DocsLibrary) may be changed: its status in
 // docsadm.profile is not "0". Shows "Failed to get document status.  You do not have
 // edit rights." (warning) when no status comes back.
-bool IsDocumentEditable(const QString& path);
+[[nodiscard]] bool IsDocumentEditable(const QString& path);
 
 // The DM client's current library name ("" when the client cannot tell).
 QString GetDMCurrentLibrary();

@@ -27,10 +27,10 @@ public:
     UserTable_Class();
 
     QString CurrentUserID() const { return m_currentUserId; }
-    bool IsAdministrator() const { return m_isAdministrator; }
-    bool IsScanUser() const { return m_isScanUser; }
-    bool IsProfileUser() const { return m_isProfileUser; }
-    bool IsViewUser() const { return m_isViewUser; }
+    [[nodiscard]] bool IsAdministrator() const { return m_isAdministrator; }
+    [[nodiscard]] bool IsScanUser() const { return m_isScanUser; }
+    [[nodiscard]] bool IsProfileUser() const { return m_isProfileUser; }
+    [[nodiscard]] bool IsViewUser() const { return m_isViewUser; }
 
     // Group members: item "full name|USER_ID" under the upper-case user id.
     const Collection& AdminUsers() const { return m_adminUsers; }
@@ -42,7 +42,7 @@ public:
     // user id is not among them; each as its full name and user id.
     static QList<QPair<QString, QString>> ListEntries(const Collection& first, const Collection& second);
     // Whether a group collection was loaded at all (an unset collection holds nobody).
-    bool GroupsLoaded() const { return m_groupsLoaded; }
+    [[nodiscard]] bool GroupsLoaded() const { return m_groupsLoaded; }
 
     const QList<LibraryUser>& UserList() const { return m_userList; } // entries 1..Count as 0..Count-1
     int32_t Count() const { return static_cast<int32_t>(m_userList.size()); }
@@ -76,5 +76,5 @@ namespace Globals_Code {
 // when the user has no right for the mode, shows "You are not registered to use " + the
 // application title + " in " + mode + " mode.  Please contact your DOCS administrator."
 // (error icon) and ends the program (Globals_Code::EndProcess). Returns false then.
-bool CheckDocsUserRights(const QString& mode);
+[[nodiscard]] bool CheckDocsUserRights(const QString& mode);
 } // namespace Globals_Code

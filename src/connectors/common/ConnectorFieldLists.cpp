@@ -52,7 +52,7 @@ QStringList split(const char* joined)
     return QString::fromLatin1(joined).split(u';');
 }
 
-bool kestraSwitchPresent()
+[[nodiscard]] bool kestraSwitchPresent()
 {
     const VelmoraSettings_Class* root = SettingsIfLoaded();
     return root && !root->ApplicationPath().isEmpty() &&

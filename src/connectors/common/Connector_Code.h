@@ -27,7 +27,7 @@ struct UploadMappingRow
     int32_t InputFieldNumber = 0;
 
     // A row is used when it names a field and an input column.
-    bool IsUsed() const { return !FieldName.isEmpty() && InputFieldNumber >= 1; }
+    [[nodiscard]] bool IsUsed() const { return !FieldName.isEmpty() && InputFieldNumber >= 1; }
 };
 
 // The mapping rows 0 to 11 of the destination whose properties carry prefix ("Domino",
@@ -58,25 +58,26 @@ QDate MappingDate(const UploadMappingRow& row, const QString& value);
 // document's name, kept in UploadState().LeavingDocument for the row), else the document
 // itself; the row fails with the reason when that copy cannot be made. document, when
 // given, is the document itself.
-bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path, QString* document = nullptr);
+[[nodiscard]] bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path,
+                                      QString* document = nullptr);
 
 // The mandatory check: fails the row (FailUpload) with "Blank Mandatory field detected - "
 // and the field name of the first used mandatory row whose value is blank.
-bool CheckMandatoryFields(const QList<UploadMappingRow>& rows);
+[[nodiscard]] bool CheckMandatoryFields(const QList<UploadMappingRow>& rows);
 
 // The failure of a mandatory row whose value is blank: "Blank Mandatory field detected - "
 // and the row's field name, through FailUpload. Returns false.
-bool FailBlankMandatory(const UploadMappingRow& row);
+[[nodiscard]] bool FailBlankMandatory(const UploadMappingRow& row);
 
 // A value as a Boolean the way a Boolean conversion of text reads it: "True" or "False" in
 // any case (blanks around allowed), or a number (true unless 0). False when the text reads as
 // neither; *value is then unchanged.
-bool ReadBooleanValue(const QString& text, bool* value);
+[[nodiscard]] bool ReadBooleanValue(const QString& text, bool* value);
 
 // The failure of a writer: the reason goes into UploadErrorText and, while the Upload Admin
 // window is hidden (profiling drives the run), into a message box with the critical icon.
 // Returns false, for "return FailUpload(...)".
-bool FailUpload(const QString& reason);
+[[nodiscard]] bool FailUpload(const QString& reason);
 
 // A failed row left something in the store because taking it out again was refused too:
 // what (as the operator reads it: "the DM document 12"), the store's name of it ("12", kept
@@ -94,13 +95,14 @@ QString LeftInStoreText();
 // could not be taken out: the row fails, and the names still there stay noted as left (what:
 // "the DM document %1"). Names takenUpLater answers true for are passed over: the writer
 // takes them up on its way (IsLeftover), as Objective does the folders of its path.
-bool TakeUpLeftovers(const QString& what, const std::function<bool(const QString& name, QString* reason)>& remove,
-                     const std::function<bool(const QString& name)>& takenUpLater = {});
+[[nodiscard]] bool TakeUpLeftovers(const QString& what,
+                                   const std::function<bool(const QString& name, QString* reason)>& remove,
+                                   const std::function<bool(const QString& name)>& takenUpLater = {});
 
 // Whether name is one of the store's names of what an earlier run of the row in hand left in
 // this destination (UploadState().TakeUp): for a writer that takes up what it finds again
 // (a folder the row walks into) rather than taking it out first.
-bool IsLeftover(const QString& name);
+[[nodiscard]] bool IsLeftover(const QString& name);
 
 // The start of a writer's row: the saved-record result an earlier row left is emptied (a
 // failed row names no record), and the current upload type is returned; null when there is

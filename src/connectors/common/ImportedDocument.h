@@ -19,7 +19,7 @@ std::unique_ptr<QTemporaryDir> NewFolder(const QString& prefix, QString* error =
 
 // True when path names an existing file lying directly in folder (after resolving "..",
 // links and the like): a path a remote system handed back is used only then.
-bool IsFileDirectlyIn(const QString& folder, const QString& path);
+[[nodiscard]] bool IsFileDirectlyIn(const QString& folder, const QString& path);
 
 // Keeps folder (the one the import copy lies in) until Release; an earlier kept folder is
 // removed first.

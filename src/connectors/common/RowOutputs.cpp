@@ -33,7 +33,7 @@ void warn(const QString& text)
 }
 
 // Takes away what one note names; false (logged) when it is there and cannot be.
-bool undoOne(const QString& entry, const QString& source)
+[[nodiscard]] bool undoOne(const QString& entry, const QString& source)
 {
     const QStringList parts = entry.split(u'\t');
     const QString& kind = parts.first();

@@ -27,25 +27,25 @@ public:
     void setSource(const QString& source) { m_source = source; }
 
     // Makes folder and its missing parents, each new one noted first. False with the reason.
-    bool makeFolders(const QString& folder, QString* error);
+    [[nodiscard]] bool makeFolders(const QString& folder, QString* error);
     // Copies the source to target, which must not exist (FileOps::copyToNew): 0, EEXIST when
     // a file is there (it is left alone and not noted), or the error number.
     int copyToNew(const QString& target, QString* error);
     // Notes that line bytes are about to be appended to path (made when it is missing).
-    bool noteAppend(const QString& path, const QByteArray& bytes, QString* error);
+    [[nodiscard]] bool noteAppend(const QString& path, const QByteArray& bytes, QString* error);
 
     // The row was stored: what it made stays.
     void keep() { m_kept = true; }
     // Takes away what the row made (a second call does nothing). False when something could
     // not be taken away; each such thing is logged.
-    bool undo();
+    [[nodiscard]] bool undo();
 
     // The notes of a row in hand when a run ended, as BeforeMaking gave them: takes away
     // what they name, as undo() would. source: the row's document.
-    static bool UndoNoted(const QStringList& notes, const QString& source);
+    [[nodiscard]] static bool UndoNoted(const QStringList& notes, const QString& source);
 
 private:
-    bool note(const QString& entry, QString* error);
+    [[nodiscard]] bool note(const QString& entry, QString* error);
 
     QString m_source;
     QStringList m_notes;

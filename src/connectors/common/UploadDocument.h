@@ -13,7 +13,7 @@ namespace Connector_Code {
 
 // Whether the value names its document with a root ("/" or "\\" in front, or a drive),
 // rather than relative to the index file's folder.
-bool IsRootedUploadValue(const QString& value);
+[[nodiscard]] bool IsRootedUploadValue(const QString& value);
 // The value resolved against the folder of the index file indexFile.
 QString ResolveUploadPath(const QString& value, const QString& indexFile);
 // The name of the document below a folder it is copied into: a rooted value gives the
@@ -26,6 +26,7 @@ QStringList UploadDocumentRoots(const QString& indexFile);
 
 // The document the value names, resolved against indexFile's folder; false, with a reason
 // that names the path, when it lies outside every upload root.
-bool UploadDocumentPath(const QString& value, const QString& indexFile, QString* path, QString* reason);
+[[nodiscard]] bool UploadDocumentPath(const QString& value, const QString& indexFile, QString* path,
+                                      QString* reason);
 
 } // namespace Connector_Code

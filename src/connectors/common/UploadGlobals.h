@@ -96,4 +96,4 @@ void SetCurrentUploadRow(const QStringList& row, const QString& destination = QS
 // separated by a space. Empty when nothing was left.
 QString LeftInStoreColumn(const QString& destination, const QStringList& left);
 // Reads such a column: false when column is not one.
-bool ReadLeftInStoreColumn(const QString& column, QString* destination, QStringList* left);
+[[nodiscard]] bool ReadLeftInStoreColumn(const QString& column, QString* destination, QStringList* left);

@@ -25,10 +25,10 @@ namespace Docushare_Code {
 
 // The server of the connection (DocuShareServer); null before the first check.
 DocuShare::Server* DocuShareServer();
-bool DocuShareLoggedOn();
+[[nodiscard]] bool DocuShareLoggedOn();
 // Logs on by address (a "/" is appended when missing) or, with an empty address, through the
 // client's server list. Shows the logon's own four failure boxes.
-bool LogonDocuShareServer(const QString& address, const QString& user, const QString& password);
+[[nodiscard]] bool LogonDocuShareServer(const QString& address, const QString& user, const QString& password);
 
 // NotInstalled only when the client is missing; Refused when the client is there but would
 // not connect (its server busy, a call refused): ConnectionRefusal says what it said.
@@ -48,8 +48,8 @@ void ResetConnection();
 // is 3 without a search). False after the box "Unable to find the ... object type!". A type
 // number the client refused to try is no type the server lacks: false then with the client's
 // refusal in *refused, or (refused not given) shown in a box of its own.
-bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind,
-                       QString* refused = nullptr);
+[[nodiscard]] bool ResolveObjectType(DocuShare::Item& item, const QString& objectType,
+                                     const QString& settingsKind, QString* refused = nullptr);
 // The stored item of that handle, opened as objectType; null after a failure. *typeMissing
 // tells a type the server lacks (its box shown) from an item the server could not open.
 // A type the client refused to look up is no missing type: *refused (when given) gets the
@@ -80,7 +80,7 @@ QStringList GetDocuShareFieldTypes();
 QStringList GetDocuShareFieldNames();
 
 // The upload writer for "DocuShare": one row of the upload run.
-bool Upload_DocuShare();
+[[nodiscard]] bool Upload_DocuShare();
 
 // The documents of a collection that the picker lists for the stored action (0 download:
 // TIFF and PDF; else the kind the job profiles), as "title - handle" entries; the status of

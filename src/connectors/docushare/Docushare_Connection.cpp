@@ -40,7 +40,7 @@ void forgetLogon()
     state().loggedOn = false;
 }
 
-bool logonByAddress(QString address, const QString& user, const QString& password)
+[[nodiscard]] bool logonByAddress(QString address, const QString& user, const QString& password)
 {
     ConnectionState& s = state();
     s.server = DocuShare::NewServer(&s.refusal);
@@ -65,7 +65,7 @@ bool logonByAddress(QString address, const QString& user, const QString& passwor
     return false;
 }
 
-bool logonThroughServerList()
+[[nodiscard]] bool logonThroughServerList()
 {
     ConnectionState& s = state();
     const auto fail = [&s](const QString& text) {

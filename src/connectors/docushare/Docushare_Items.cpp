@@ -15,7 +15,7 @@ namespace {
 // The server's type numbers that type resolution tries, 0 to 100.
 constexpr int32_t kLastTypeNumber = 100;
 
-bool isDocumentType(const QString& objectType)
+[[nodiscard]] bool isDocumentType(const QString& objectType)
 {
     return objectType.toUpper() == QLatin1String("DOCUMENT");
 }

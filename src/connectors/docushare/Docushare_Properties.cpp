@@ -25,7 +25,7 @@ constexpr TypeCode kTypeCodes[] = {
     {"Menu", DocuShare::kPropMenu},       {"String", DocuShare::kPropString},   {"URL", DocuShare::kPropUrl},
 };
 
-bool allDigits(const QString& text)
+[[nodiscard]] bool allDigits(const QString& text)
 {
     if (text.isEmpty()) return false;
     for (QChar c : text)

@@ -27,9 +27,9 @@ int32_t PropertyCode(const QString& type);
 // *converted. Menu values always convert; *menuInvalid tells that "-1" stands in for one
 // whose number could not be read. With dateMask (the date mask of the field that wrote the
 // value) a date is read by that mask (Common_Functions::ReadDateByMask) instead of by its places.
-bool ConvertPropertyValue(const QString& type, const QString& length, const QString& value,
-                          QVariant* converted, QString* error, bool* menuInvalid = nullptr,
-                          const QString& dateMask = QString());
+[[nodiscard]] bool ConvertPropertyValue(const QString& type, const QString& length, const QString& value,
+                                        QVariant* converted, QString* error, bool* menuInvalid = nullptr,
+                                        const QString& dateMask = QString());
 
 // Dates typed as the profile dialog takes them, for a "Date" row of any length: read day
 // first (Common_Functions::ReadDate): a
@@ -44,7 +44,7 @@ QString MenuNumber(const QString& value, bool* valid);
 
 // A property the server refused fails the row, naming it ("Title", a field's name); the value
 // stays in the row for a rerun. Returns false.
-bool FailRefusedProperty(const DocuShare::Item& item, const QString& property);
+[[nodiscard]] bool FailRefusedProperty(const DocuShare::Item& item, const QString& property);
 
 enum class PropertyMode { NewVersion, NewDocument };
 
@@ -52,7 +52,7 @@ enum class PropertyMode { NewVersion, NewDocument };
 // mandatory value, a value that does not convert, a property the server refuses); the reason
 // is then in UploadErrorText. In new-document mode the properties set are saved once, after
 // the last row, and a refused save fails the row too: nothing has been stored then.
-bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMappingRow>& rows,
-                     PropertyMode mode);
+[[nodiscard]] bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMappingRow>& rows,
+                                   PropertyMode mode);
 
 } // namespace Docushare_Code

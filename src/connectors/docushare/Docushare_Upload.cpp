@@ -55,13 +55,13 @@ QString invalidCollection(const DocuShare::Item& item)
     return item.lastCallRefused() ? kInvalidCollection + u' ' + item.lastError() : kInvalidCollection;
 }
 
-bool failWithoutBox(const QString& reason)
+[[nodiscard]] bool failWithoutBox(const QString& reason)
 {
     UploadState().UploadErrorText = reason;
     return false;
 }
 
-bool isDocumentObjectType(const QString& objectType)
+[[nodiscard]] bool isDocumentObjectType(const QString& objectType)
 {
     return objectType.toUpper() == QLatin1String("DOCUMENT");
 }
@@ -70,8 +70,8 @@ bool isDocumentObjectType(const QString& objectType)
 // would not list them: a collection that cannot be listed is not one without children, and a
 // path walked on as if it were would make a second collection of a name that is there.
 // *unreadable counts the children listed that could not be read.
-bool childrenOf(DocuShare::Item& item, const QString& what,
-                std::vector<std::unique_ptr<DocuShare::Item>>* children, int* unreadable)
+[[nodiscard]] bool childrenOf(DocuShare::Item& item, const QString& what,
+                              std::vector<std::unique_ptr<DocuShare::Item>>* children, int* unreadable)
 {
     children->clear();
     *unreadable = 0;
@@ -102,7 +102,7 @@ const DocuShare::Item* childTitled(const std::vector<std::unique_ptr<DocuShare::
 
 // A child of that title was not among those read while some could not be read: one of them
 // may be it, so the row fails rather than taking the title for missing.
-bool failUnreadChildren(const QString& what, const QString& title, int unreadable)
+[[nodiscard]] bool failUnreadChildren(const QString& what, const QString& title, int unreadable)
 {
     return FailUpload(QStringLiteral("The DocuShare server did not give ") + QString::number(unreadable) +
                       QStringLiteral(" of the children of ") + what + QStringLiteral(" (NextItem): ") + title +
@@ -204,7 +204,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
 }
 
 // The title of a new document: row 2's value, a TIFF name given the PDF extension.
-bool newDocumentTitle(const UploadMappingRow& row, QString* title)
+[[nodiscard]] bool newDocumentTitle(const UploadMappingRow& row, QString* title)
 {
     if (row.InputFieldNumber < 1) return FailUpload(QStringLiteral("Missing upload file title!"));
     const QString value = Connector_Code::MappingValue(row);
@@ -217,8 +217,8 @@ bool newDocumentTitle(const UploadMappingRow& row, QString* title)
     return true;
 }
 
-bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>& rows, const Target& target,
-                       const QString& objectType)
+[[nodiscard]] bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>& rows,
+                                     const Target& target, const QString& objectType)
 {
     logUpload(QStringLiteral("New file, adding it to an existing collection"));
     std::unique_ptr<DocuShare::Item> root = server.CreateObject(QStringLiteral("Server"));
@@ -276,7 +276,7 @@ bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>&
 
 // The new content of the downloaded copy: the new pages before or after its pages, or the
 // new document alone.
-bool combine(TargetKind kind, const QString& source, const QString& local)
+[[nodiscard]] bool combine(TargetKind kind, const QString& source, const QString& local)
 {
     const bool tif = local.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive);
     if (kind == TargetKind::Replace) {
@@ -305,7 +305,8 @@ bool combine(TargetKind kind, const QString& source, const QString& local)
                           : QStringLiteral("DSUpload failed, problem appending to downloaded PDF"));
 }
 
-bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target, const QString& objectType)
+[[nodiscard]] bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
+                                    const QString& objectType)
 {
     const char* modeWords[] = {"Prepend", "Append", "Replace"};
     const int mode = target.kind == TargetKind::Prepend ? 0 : target.kind == TargetKind::Append ? 1 : 2;
@@ -377,7 +378,7 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
     return true;
 }
 
-bool upload()
+[[nodiscard]] bool upload()
 {
     // A row starts with no saved record from the row before it.
     Upload_Class* type = Connector_Code::BeginRow();

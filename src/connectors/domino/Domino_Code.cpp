@@ -31,7 +31,7 @@ void logInfo(const QString& text)
 // The value an item is written with, by the row's type (invalid for a type that writes
 // nothing); false with the reason when the value does not convert. Whole numbers are of 32
 // bits: the nearest, a half to the even neighbour.
-bool itemValue(const QString& type, const QString& value, QVariant* item, QString* reason)
+[[nodiscard]] bool itemValue(const QString& type, const QString& value, QVariant* item, QString* reason)
 {
     *item = QVariant();
     if (type != QLatin1String("Float") && type != QLatin1String("Integer")) {
@@ -56,7 +56,7 @@ bool itemValue(const QString& type, const QString& value, QVariant* item, QStrin
     return true;
 }
 
-bool upload()
+[[nodiscard]] bool upload()
 {
     logInfo(QStringLiteral("New file, uploading to Domino"));
     const QList<Connector_Code::UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("Domino"));

@@ -7,6 +7,6 @@
 
 namespace Domino_Code {
 
-bool UploadDomino();
+[[nodiscard]] bool UploadDomino();
 
 } // namespace Domino_Code

@@ -55,7 +55,7 @@ QString withDmWords(const QString& description, const QString& dmSaid)
 
 // The profile attributes the library itself defines: set under their upper-case names with
 // the value unchanged.
-bool isSystemAttribute(const QString& upperName)
+[[nodiscard]] bool isSystemAttribute(const QString& upperName)
 {
     static const QStringList names{QStringLiteral("DOCNAME"), QStringLiteral("AUTHOR_ID"),
                                    QStringLiteral("TYPIST_ID"), QStringLiteral("TYPE_ID"),
@@ -64,7 +64,7 @@ bool isSystemAttribute(const QString& upperName)
 }
 
 // A value as a Boolean (Connector_Code::ReadBooleanValue); anything else cannot be read.
-bool booleanOf(const QString& value)
+[[nodiscard]] bool booleanOf(const QString& value)
 {
     bool result = false;
     if (!Connector_Code::ReadBooleanValue(value, &result))
@@ -114,7 +114,7 @@ void removeStoredProfile(HummingbirdDm::Profile& profile)
 
 // Takes out of the library the document an earlier run of the row left there (a number the
 // row's _error line carries): true when it is out, or was gone already.
-bool removeLeftDocument(HummingbirdDm::Library& library, const QString& name, QString* reason)
+[[nodiscard]] bool removeLeftDocument(HummingbirdDm::Library& library, const QString& name, QString* reason)
 {
     bool isNumber = false;
     const int32_t number = name.toInt(&isNumber);
@@ -134,7 +134,7 @@ bool removeLeftDocument(HummingbirdDm::Library& library, const QString& name, QS
     return false;
 }
 
-bool upload()
+[[nodiscard]] bool upload()
 {
     logInfo(QStringLiteral("Verifying the upload file exists!"));
     const QList<Connector_Code::UploadMappingRow> rows =

@@ -7,7 +7,7 @@
 namespace PowerDOCS5X_Code {
 
 // The writer of one index row (the connector contract); true when the document was filed.
-bool Upload_PowerDOCS5X();
+[[nodiscard]] bool Upload_PowerDOCS5X();
 
 // Lets the operator pick a library document and copies its file into a private folder
 // under the cache; the copy's path goes into Startup().ImportedDMSDocument ("" when

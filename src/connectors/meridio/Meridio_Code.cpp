@@ -56,7 +56,8 @@ struct RowValues
 };
 
 // Reads the named rows; false (UploadErrorText set) at the first id that is not a whole number.
-bool readRowValues(const QList<Connector_Code::UploadMappingRow>& rows, int32_t rowCount, RowValues* out)
+[[nodiscard]] bool readRowValues(const QList<Connector_Code::UploadMappingRow>& rows, int32_t rowCount,
+                                 RowValues* out)
 {
     // An id beyond 32 bits is no id either: it would be sent as some other number.
     const auto wholeNumber = [](const QString& name, const QString& value, int32_t* id) {
@@ -138,7 +139,7 @@ public:
     {
         m_folder.setAutoRemove(true);
     }
-    bool make(const QString& document, QString* error)
+    [[nodiscard]] bool make(const QString& document, QString* error)
     {
         if (!m_folder.isValid()) {
             *error = QStringLiteral("No folder can be made on the upload share: ") + m_folder.errorString();

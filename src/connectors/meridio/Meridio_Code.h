@@ -23,7 +23,7 @@ namespace Meridio_Code {
 // and the row's error say them; missing settings and module are still shown). True when the
 // document is in Meridio, filed or declared: a row whose filing or declaring fails takes the
 // document added for it out again and returns false.
-bool UploadMeridio(const QString& indexFile, bool quiet);
+[[nodiscard]] bool UploadMeridio(const QString& indexFile, bool quiet);
 
 // The Upload Admin lists of this destination (the empty entry first).
 QStringList GetMeridioFieldNames();

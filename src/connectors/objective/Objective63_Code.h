@@ -10,7 +10,8 @@
 
 namespace Objective63_Code {
 
-bool ConnectObjective63(const QString& server, const QString& port, const QString& user, const QString& password);
+[[nodiscard]] bool ConnectObjective63(const QString& server, const QString& port, const QString& user,
+                                      const QString& password);
 void DisconnectObjective63();
 QString Objective63ErrorText();
 void SetObjective63ErrorText(const QString& context);
@@ -32,9 +33,9 @@ QString ResolveObjective63FolderPath(const QString& path, QStringList* made = nu
 QString FindObjective63FileByNumber(const QString& number);
 QString FindKestraFileFolder63(const QString& fileNumberText, const QString& subFolders);
 // Pairs of field id and value, joined for the library only at the call.
-bool UpdateObjective63Catalogue(const QString& documentId, const QString& catalogueId,
-                                const Objective70_Code::CatalogueFields& fields);
+[[nodiscard]] bool UpdateObjective63Catalogue(const QString& documentId, const QString& catalogueId,
+                                              const Objective70_Code::CatalogueFields& fields);
 
-bool UploadObjective63();
+[[nodiscard]] bool UploadObjective63();
 
 } // namespace Objective63_Code

@@ -76,7 +76,7 @@ QString catalogueOf(const QString& documentId, const QString& docType)
 }
 
 // Takes a document out of Objective: true when it is out. Why not: in Objective63ErrorText.
-bool deleteDocument63(const QString& documentId)
+[[nodiscard]] bool deleteDocument63(const QString& documentId)
 {
     Objective::Library* library = Library();
     if (library && library->ObjPBDeleteObject(documentId) == 0) return true;
@@ -106,7 +106,8 @@ void rollBack63(const QString& documentId)
 
 // A custom row: the field id of its whole name and its converted value. False when the row
 // fails the writer.
-bool addCustomRow63(const UploadMappingRow& row, const QString& value, Objective70_Code::CatalogueFields& fields)
+[[nodiscard]] bool addCustomRow63(const UploadMappingRow& row, const QString& value,
+                                  Objective70_Code::CatalogueFields& fields)
 {
     const QString fieldId = Common_Functions::TrimNullTerminated(GetObjective63FieldId(row.FieldName), false);
     if (fieldId.isEmpty()) return FailUpload(Objective63ErrorText());
@@ -117,7 +118,7 @@ bool addCustomRow63(const UploadMappingRow& row, const QString& value, Objective
     return true;
 }
 
-bool upload63()
+[[nodiscard]] bool upload63()
 {
     // A row starts with no saved record from the row before it.
     Upload_Class* type = Connector_Code::BeginRow();

@@ -25,10 +25,11 @@ namespace Objective70_Code {
 
 // Logs on (or reuses the connection). user and password may come back from the login dialog
 // when both were empty. The reason of a failure is in ObjectiveErrorText().
-bool ConnectObjective70(const QString& server, const QString& port, QString& user, QString& password);
+[[nodiscard]] bool ConnectObjective70(const QString& server, const QString& port, QString& user,
+                                      QString& password);
 // Closes the connection (main window close, failed KESTRA look-ups); the next connect logs on.
 void DisconnectObjective70();
-bool IsConnected();
+[[nodiscard]] bool IsConnected();
 QString ObjectiveErrorText();
 void SetObjectiveErrorText(const QString& context); // context + ": " + the library's message
 // Sets the error text to exactly text (no library message).
@@ -48,8 +49,8 @@ void SetLoginDialog(LoginDialog dialog);
 QString GetObjective70ObjectTypeId(const QString& typeName);
 QString GetObjective70ObjectName(const QString& objectId);
 QString GetObjective70FieldId(const QString& fieldName);
-bool CheckObjective70CatalogueId(const QString& catalogueId);
-bool DeleteObjective70Object(const QString& objectId);
+[[nodiscard]] bool CheckObjective70CatalogueId(const QString& catalogueId);
+[[nodiscard]] bool DeleteObjective70Object(const QString& objectId);
 // Stores the file as a new document (ObjPBAddDocument2); its id, "" after a failure ("Add
 // Document error: " and the message in ObjectiveErrorText()).
 QString AddObjective70Document(const QString& path, const QString& parentId, const QString& name,
@@ -82,15 +83,17 @@ QString FindKestraFileFolder(const QString& fileNumberText, const QString& subFo
 
 // Name/value pairs kept apart until the library call.
 using CatalogueFields = QList<QPair<QString, QString>>;
-bool UpdateObjective70Catalogue(const QString& documentId, const QString& catalogueId, const CatalogueFields& fields);
+[[nodiscard]] bool UpdateObjective70Catalogue(const QString& documentId, const QString& catalogueId,
+                                              const CatalogueFields& fields);
 // Starts the workflow on the document with a slip titled by the prefix, the document name and
 // today's date; false with the reason in UploadErrorText.
-bool RunObjective70Workflow(const QString& workflowId, const QString& documentName, const QString& documentId,
-                            const QString& ownerId, const QString& titlePrefix, const QString& comment);
+[[nodiscard]] bool RunObjective70Workflow(const QString& workflowId, const QString& documentName,
+                                          const QString& documentId, const QString& ownerId,
+                                          const QString& titlePrefix, const QString& comment);
 
 // ---- The writer --------------------------------------------------------------------------------------
 
-bool UploadObjective70();
+[[nodiscard]] bool UploadObjective70();
 
 // ---- Browse of ZDX fields ------------------------------------------------------------------------------
 

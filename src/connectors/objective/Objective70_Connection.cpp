@@ -79,7 +79,7 @@ QString connMessage(Objective::Library* library)
 
 // Whether the kept log-on still stands on the server: one that the server has since ended
 // (restarted, timed out) opens no object, and every call on it would fail.
-bool logOnStands(const ConnectionState& s)
+[[nodiscard]] bool logOnStands(const ConnectionState& s)
 {
     const QString probe = s.defaultFolderId.isEmpty() ? QStringLiteral("fA0") : s.defaultFolderId;
     const Objective::Handle handle = s.library->ObjPBGetObjectHdl(probe);

@@ -39,7 +39,7 @@ void upload70Log(const QString& text, int32_t level = Debug_Code::Info)
 
 // A custom catalogue row: its entry (catalogue id "||" field name, or the field name alone)
 // and its converted value go into fields. False when the row fails the writer.
-bool addCustomRow70(const UploadMappingRow& row, const QString& value, CatalogueFields& fields)
+[[nodiscard]] bool addCustomRow70(const UploadMappingRow& row, const QString& value, CatalogueFields& fields)
 {
     const ObjectiveValues::CatalogueEntryName entry = ObjectiveValues::SplitCatalogueEntryName(row.FieldName);
     QString prefix;
@@ -124,7 +124,7 @@ void rollBack70(const QString& documentId)
     RecordObjectiveErrorText(rowReason);
 }
 
-bool upload70()
+[[nodiscard]] bool upload70()
 {
     // A row starts with no saved record from the row before it.
     Upload_Class* type = Connector_Code::BeginRow();

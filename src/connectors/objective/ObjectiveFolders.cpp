@@ -39,7 +39,7 @@ Objective::Library* libraryOf(const Side& side, const QString& context)
 }
 
 // Whether the existing folder name answers the name asked for through a known misspelling.
-bool misspellingMatches(const QString& asked, const QString& existing)
+[[nodiscard]] bool misspellingMatches(const QString& asked, const QString& existing)
 {
     struct Pair
     {

@@ -28,8 +28,8 @@ struct Side
 // Hands each child id of parentId to visit in the library's order, page after page until the
 // library has no more, however many siblings there are; visit answers false to stop early.
 // False when the library failed to list them (its last message says why).
-bool ForEachChild(Objective::Library& library, const QString& parentId,
-                  const std::function<bool(const QString& id)>& visit);
+[[nodiscard]] bool ForEachChild(Objective::Library& library, const QString& parentId,
+                                const std::function<bool(const QString& id)>& visit);
 
 // The folders an upload row made on its way to its document's folder. Unless the row's
 // document was stored (keep()), they are removed again, the deepest first, when this goes
@@ -55,10 +55,10 @@ private:
 };
 
 // Whether an Objective object id names a folder (a row's leftovers are documents and folders).
-bool IsFolderId(const QString& id);
+[[nodiscard]] bool IsFolderId(const QString& id);
 // The routine a writer hands to Connector_Code::TakeUpLeftovers: a folder an earlier run of
 // the row left goes into made (true) instead of being taken out before the row is filed.
-bool TakeUpFolder(MadeFolders& made, const QString& id);
+[[nodiscard]] bool TakeUpFolder(MadeFolders& made, const QString& id);
 
 QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings);
 // The folder at the path below the root ("\a\b"), each missing folder made. "" after a

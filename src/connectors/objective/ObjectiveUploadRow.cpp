@@ -10,12 +10,12 @@ namespace ObjectiveUploadRow {
 
 namespace {
 
-bool typeIs(const Connector_Code::UploadMappingRow& row, const char* type)
+[[nodiscard]] bool typeIs(const Connector_Code::UploadMappingRow& row, const char* type)
 {
     return row.FieldType.trimmed().compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
 }
 
-bool plainType(const Connector_Code::UploadMappingRow& row)
+[[nodiscard]] bool plainType(const Connector_Code::UploadMappingRow& row)
 {
     return typeIs(row, "Currency") || typeIs(row, "Number") || typeIs(row, "String");
 }

@@ -30,7 +30,7 @@ struct Attributes
 
 // Whether a row name (trimmed, in upper case) is one of the writer's own names rather than a
 // custom catalogue field. Under 6.3 CATALOGUE ID and KEYWORD are catalogue fields.
-bool IsFixedName(const QString& rowName, bool v63);
+[[nodiscard]] bool IsFixedName(const QString& rowName, bool v63);
 
 // The value a custom row writes, by its field type: a null text when the type writes nothing,
 // nullopt when the value cannot be read for its type (the row has failed, its reason given).

@@ -24,7 +24,7 @@ std::optional<QString> ConvertKestraFileNumber(const QString& text);
 // A KESTRA FILE value "file number\sub folder\sub folder" split into the file number and the
 // sub-folder text ("sub folder\sub folder", the last part may be empty); false when the value
 // does not have that form (fewer than two "\" or an empty file number or first sub folder).
-bool SplitKestraValue(const QString& value, QString* fileNumber, QString* subFolders);
+[[nodiscard]] bool SplitKestraValue(const QString& value, QString* fileNumber, QString* subFolders);
 
 // The 7.0 catalogue date of a value for a field of that length: nullopt when the rule has no
 // case for the value's separators and the length (the row adds nothing); an invalid QDate

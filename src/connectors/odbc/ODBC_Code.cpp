@@ -70,7 +70,7 @@ QStringList secretsOf(const OdbcSettings& settings)
 }
 
 // The count for the first of the statements that is a plain insert (ODBC_Statement.h).
-bool insertCountOf(const ODBCStatements& statements, ODBCStatement* count, QString* reason)
+[[nodiscard]] bool insertCountOf(const ODBCStatements& statements, ODBCStatement* count, QString* reason)
 {
     if (BuildInsertCount(statements.first, count, reason)) return true;
     return statements.hasSecond && !statements.imageSelect &&
@@ -84,7 +84,7 @@ public:
     {
     }
 
-    bool run();
+    [[nodiscard]] bool run();
 
 private:
     QString hidden(QString text) const
@@ -97,16 +97,19 @@ private:
     {
         Debug_Code::LogMessage(hidden(text), level);
     }
-    bool fail(const QString& reason) const { return Connector_Code::FailUpload(hidden(reason)); }
+    [[nodiscard]] bool fail(const QString& reason) const
+    {
+        return Connector_Code::FailUpload(hidden(reason));
+    }
 
-    bool copyDocument();
-    bool runStatements();
-    bool storeImage(Db::Connection& db, const ODBCStatement& select);
+    [[nodiscard]] bool copyDocument();
+    [[nodiscard]] bool runStatements();
+    [[nodiscard]] bool storeImage(Db::Connection& db, const ODBCStatement& select);
     void readImageBack(Db::Connection& db, const ODBCStatement& select);
     void runCommand();
     void countRowsLikeThis(Db::Connection& db, const ODBCStatements& statements);
     // The document of column 1, from the folders a document may be taken from.
-    bool locateDocument(QString* reason);
+    [[nodiscard]] bool locateDocument(QString* reason);
 
     const OdbcSettings m_settings;
     const QStringList m_secrets;
@@ -352,7 +355,7 @@ bool OdbcUpload::run()
 } // namespace
 
 namespace {
-bool currentSettings(OdbcSettings* out)
+[[nodiscard]] bool currentSettings(OdbcSettings* out)
 {
     VelmoraSettings_Class* root = SettingsIfLoaded();
     Upload_Class* upload = root ? root->CurrentUpload() : nullptr;

@@ -11,7 +11,7 @@ namespace ODBC_Code {
 // reason in UploadErrorText. The statements of a row run in one transaction, committed only
 // when every statement (and the image) succeeded: a failed row leaves nothing in the
 // database.
-bool UploadODBC();
+[[nodiscard]] bool UploadODBC();
 
 // Whether the current row is in the database already, asked of a row whose commit a run
 // that ended early may or may not have made. The database can tell when the statements

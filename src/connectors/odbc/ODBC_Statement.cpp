@@ -108,7 +108,8 @@ QString odbcBoundText(const QString& text)
 }
 
 // The value a token stands for; false when it stays as written.
-bool odbcTokenValue(const QRegularExpressionMatch& m, const ODBCTokenValues& values, QString* value)
+[[nodiscard]] bool odbcTokenValue(const QRegularExpressionMatch& m, const ODBCTokenValues& values,
+                                  QString* value)
 {
     if (m.capturedLength(1) > 0) {
         const qsizetype column = odbcColumnOf(m.captured(1), values.row);
@@ -131,7 +132,8 @@ qsizetype sqlRunEnd(const QList<SqlPart>& parts, qsizetype start)
 }
 
 // Binds the tokens of one statement.
-bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCStatement* out, QString* reason)
+[[nodiscard]] bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCStatement* out,
+                                 QString* reason)
 {
     bool open = false;
     const QList<SqlPart> parts = classifySql(text, &open);
@@ -223,7 +225,7 @@ QString odbcOneLine(const QString& text)
 const QString kImageMarker = QStringLiteral("UPDATE_WITH_IMAGE ");
 
 // Whether text at position at starts the keyword word, standing alone.
-bool sqlKeywordAt(const QString& text, qsizetype at, const QString& word)
+[[nodiscard]] bool sqlKeywordAt(const QString& text, qsizetype at, const QString& word)
 {
     if (text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) != 0) return false;
     auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };

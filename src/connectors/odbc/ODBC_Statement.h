@@ -51,15 +51,15 @@ struct ODBCTokenValues
 
 // The statements of the statement text for one row. False, with the reason, when the text
 // cannot be made safe: a quote left open, or a token inside a quoted name.
-bool BuildODBCStatements(const QString& statementText, const ODBCTokenValues& values,
-                         ODBCStatements* statements, QString* reason);
+[[nodiscard]] bool BuildODBCStatements(const QString& statementText, const ODBCTokenValues& values,
+                                       ODBCStatements* statements, QString* reason);
 
 // The update that stores the image in the first field of the row an image select finds:
 // "SELECT column ... FROM table [WHERE condition]" becomes "UPDATE table SET column = ?
 // [WHERE condition]", whose first marker takes the image and the others the select's values.
 // False, with the reason, for a select of another form (a join, a value in the column or
 // table part, no column name first).
-bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QString* reason);
+[[nodiscard]] bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QString* reason);
 
 // The count that tells whether a plain insert arrived: "INSERT INTO table (columns) VALUES
 // (values)" gives "SELECT COUNT(*) FROM table WHERE column = value AND ...", over the columns
@@ -67,7 +67,7 @@ bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QStrin
 // form (a function, an expression) is left out. False, with the reason, for an insert of
 // another form (no column list, more than one row of values, a select) or one whose values
 // are all of another form.
-bool BuildInsertCount(const ODBCStatement& insert, ODBCStatement* count, QString* reason);
+[[nodiscard]] bool BuildInsertCount(const ODBCStatement& insert, ODBCStatement* count, QString* reason);
 
 // The folder a row's document is copied into: the copy-to path with each "<<IF" n ">>" (n
 // from 1 to the row's column count) replaced by the text of column n. *base is the part of
@@ -75,7 +75,7 @@ bool BuildInsertCount(const ODBCStatement& insert, ODBCStatement* count, QString
 // and every file copied into it must stay inside. False, with the reason, when a value holds
 // a folder separator or makes a folder level "." or "..", or when the path does not begin
 // with a full folder of its own.
-bool BuildCopyToFolder(const QString& pattern, const QStringList& row, QString* folder, QString* base,
-                       QString* reason);
+[[nodiscard]] bool BuildCopyToFolder(const QString& pattern, const QStringList& row, QString* folder,
+                                     QString* base, QString* reason);
 
 } // namespace ODBC_Code

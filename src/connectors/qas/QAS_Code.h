@@ -21,7 +21,7 @@ inline constexpr char kQasWindowTitle[] = "Velmora QAS Pro ZDX Lookup";
 std::optional<QString> LookupQASAddress(int32_t fieldIndex);
 
 // True when the interface is usable (started now, or before unless restart).
-bool QAS_Initialise(bool restart);
+[[nodiscard]] bool QAS_Initialise(bool restart);
 // The lines of the address the operator picked; none when nothing was picked or on an error
 // (logged). A line that cannot be read gives none either, and missing (when given) names it
 // ("line 2 of 3"): an address with a line missing is no address. A search or count the
@@ -34,6 +34,6 @@ void QAS_Terminate();
 void LogQASError(int32_t code, const QString& procedure);
 // The interface's system information, lines joined by CR LF ("" when it gives none).
 QString GetQASSystemInfo();
-bool QASStarted();
+[[nodiscard]] bool QASStarted();
 
 } // namespace QAS_Code

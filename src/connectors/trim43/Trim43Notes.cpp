@@ -12,7 +12,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTwoCrLf = QStringLiteral("\r\n\r\n");
 
-bool attributeSet(const OcrSwitches& job)
+[[nodiscard]] bool attributeSet(const OcrSwitches& job)
 {
     return !job.notesAttribute.trimmed().isEmpty();
 }

@@ -46,7 +46,7 @@ struct NotesText
 };
 
 // True when the notes attribute names the record's notes ("notes" in any case).
-bool NamesTheNotes(const QString& notesAttribute);
+[[nodiscard]] bool NamesTheNotes(const QString& notesAttribute);
 
 // A new record's stamp, with the OCR text where the job sends it.
 NotesText NewRecordNotes(const OcrSwitches& job, const QString& ocrText);
@@ -57,7 +57,7 @@ NotesText RenditionNotes(const OcrSwitches& job, const QString& ocrText);
 NotesText AttachNotes(const OcrSwitches& job, bool electronic, const QString& ocrText,
                       const QString& currentValue);
 // Whether the attach adds to what the notes attribute holds (AttachNotes then needs its value).
-bool AttachAddsToAttribute(const OcrSwitches& job);
+[[nodiscard]] bool AttachAddsToAttribute(const OcrSwitches& job);
 
 // Writes a composed text where it goes: the notes (flags True and False) or the attribute;
 // nothing for a text that only goes with the document call.

@@ -73,7 +73,7 @@ struct Reference
     QString text;
     bool byUri = false;
 
-    bool given() const { return !raw.trimmed().isEmpty(); }
+    [[nodiscard]] bool given() const { return !raw.trimmed().isEmpty(); }
 };
 
 // "CONTAINER" or "RECORD": a record number, or any text, " - " and the URI.
@@ -211,7 +211,7 @@ struct MadeRecords
         }
         if (!database && any()) refusal = QStringLiteral("there is no TRIM database connection");
     }
-    bool any() const { return record != 0 || container != 0; }
+    [[nodiscard]] bool any() const { return record != 0 || container != 0; }
     // What could not be taken out is noted as left in the store, with TRIM's reason.
     void noteLeft() const
     {
@@ -227,7 +227,7 @@ struct MadeRecords
 
 // Takes out a record an earlier run of the row left in TRIM (its URI, as the row's _error line
 // carries it): true when it is out.
-bool removeLeftRecord(TrimContext::Database& database, const QString& name, QString* reason)
+[[nodiscard]] bool removeLeftRecord(TrimContext::Database& database, const QString& name, QString* reason)
 {
     const int32_t uri = UriOf(name);
     if (uri <= 0) {
@@ -298,7 +298,8 @@ struct RowSettings
 };
 
 // Files the row: true when the record was saved. Throws RowFails when the row fails.
-bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings, MadeRecords& made)
+[[nodiscard]] bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings,
+                           MadeRecords& made)
 {
     TrimContext::Database* database = TRIM_Code::TRIMDatabase();
     if (!database) sdkFails(QStringLiteral("There is no TRIM database connection"), QString());
@@ -399,7 +400,7 @@ bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings, M
     return true;
 }
 
-bool upload()
+[[nodiscard]] bool upload()
 {
     Profiling().SavedRecordNumber.clear();
     VelmoraSettings_Class* root = SettingsIfLoaded();

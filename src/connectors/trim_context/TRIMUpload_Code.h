@@ -8,6 +8,6 @@ namespace TRIMUpload_Code {
 
 // The writer of one index row (the connector contract): true when the record was saved. A
 // row that fails leaves nothing new in the database.
-bool UploadRecordToTRIM();
+[[nodiscard]] bool UploadRecordToTRIM();
 
 } // namespace TRIMUpload_Code

@@ -27,7 +27,7 @@ TrimContext::Database* TRIMDatabase();
 // True when TRIMDatabase is then connected to the database of that id. A call for the id
 // already connected (ignoring case) answers at once unless forceReconnect; not found and
 // not connected show their error boxes.
-bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect);
+[[nodiscard]] bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect);
 // Why the last ConnectToTRIMDatabase failed, with what the SDK said (a list of databases it
 // could not read, a connect it refused); empty when it worked or the id is not in the list.
 QString ConnectionRefusal();
@@ -35,12 +35,12 @@ QString ConnectionRefusal();
 // "Could not connect to TRIM Context, try starting TRIM Context first".
 QString NotConnectedText();
 // Disconnects and drops TRIMDatabase; ConnectedTRIMDatabase stays. True unless a step failed.
-bool DisconnectFromTRIM();
-bool TRIMIsConnected();
+[[nodiscard]] bool DisconnectFromTRIM();
+[[nodiscard]] bool TRIMIsConnected();
 QString ConnectedTRIMDatabaseId();
 // Runs call against the connection; when it fails because the connection was lost, connects
 // again once (forced) and runs it a second time. True when call returned true.
-bool WithReconnect(const QString& databaseId, const std::function<bool()>& call);
+[[nodiscard]] bool WithReconnect(const QString& databaseId, const std::function<bool()>& call);
 
 // ---- References ----------------------------------------------------------------------
 

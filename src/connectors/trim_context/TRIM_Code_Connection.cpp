@@ -50,7 +50,7 @@ void pauseForSdk()
 
 // Runs one step of the connect on the matched database; a failing step is logged and run
 // again while retries are left. True when the step succeeded in the end.
-bool connectStep(const QString& id, int& retriesLeft, const std::function<bool()>& step)
+[[nodiscard]] bool connectStep(const QString& id, int& retriesLeft, const std::function<bool()>& step)
 {
     for (;;) {
         if (step()) return true;

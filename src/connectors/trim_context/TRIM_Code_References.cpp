@@ -19,7 +19,7 @@ const QString kDigits = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr int kUriDigits = 7;
 constexpr int kBarcodeLength = 10;
 
-bool failConversion(QString* error, const QString& reason)
+[[nodiscard]] bool failConversion(QString* error, const QString& reason)
 {
     if (error) *error = reason;
     return false;

@@ -68,7 +68,7 @@ int32_t attributeOfName(const QString& name)
     return -1;
 }
 
-bool isDateAttribute(int32_t attribute)
+[[nodiscard]] bool isDateAttribute(int32_t attribute)
 {
     return attribute >= WorkSite::kCustomBase + 21 && attribute <= WorkSite::kCustomBase + 24;
 }
@@ -145,7 +145,7 @@ QString nrtIniType(const QString& path)
     return ini.GetSetting(QStringLiteral("Velmora"), key, fallback, false);
 }
 
-bool upload()
+[[nodiscard]] bool upload()
 {
     // A row starts with no saved record from the row before it.
     Upload_Class* type = Connector_Code::BeginRow();

@@ -18,7 +18,7 @@ namespace WorkSite8X_Code {
 
 // The upload writer: true when the row's document was checked in; false with the reason in
 // UploadErrorText otherwise.
-bool UploadWorkSite();
+[[nodiscard]] bool UploadWorkSite();
 
 QStringList GetWorkSiteFieldNames();
 QStringList GetWorkSiteFieldTypes();
@@ -41,8 +41,8 @@ struct Connection
 // Connects; false when no session stands. A log-in the server refused leaves the session
 // there and puts the client's reason in *loginError (the connection stands then too,
 // without databases).
-bool Connect(Connection& connection, const QString& server, const QString& userId, const QString& password,
-             QString* error, QString* loginError);
+[[nodiscard]] bool Connect(Connection& connection, const QString& server, const QString& userId,
+                           const QString& password, QString* error, QString* loginError);
 
 // What the operator is told when no session to the server stands ("Failed to connect to the
 // Worksite Server " + server; ShowConnectFailure shows it in a plain box), and when a client

@@ -30,7 +30,7 @@ public:
                                QWidget* parent = nullptr);
 
     // Selects the row of that address (ignoring case and a trailing "/"); false when none.
-    bool selectServer(const QString& address);
+    [[nodiscard]] bool selectServer(const QString& address);
     // The index of the selected row, -1 when none is selected.
     int32_t chosenIndex() const;
 
@@ -54,7 +54,7 @@ public:
 
     // Selects the collection at that path of titles from a root collection (ignoring case);
     // false when there is none.
-    bool selectPath(const QStringList& titles);
+    [[nodiscard]] bool selectPath(const QStringList& titles);
     // The handle of the selected collection, 0 when none is selected.
     int32_t chosenHandle() const;
     // The titles of the root collections, in order.

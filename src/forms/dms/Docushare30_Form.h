@@ -106,7 +106,7 @@ public:
     int32_t buttonTopTwips() const { return m_buttonTop; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The title-bar button and Escape: the dialog ends without filing (outcome 0).
     void reject() override;
@@ -121,7 +121,7 @@ private:
     QRadioButton* booleanOption(int slot, int option) const;
     // Sets the custom properties of the slots on the new document; false when a check
     // failed (the operator was told, the window stays open).
-    bool setCustomProperties(DocuShare::Item& item);
+    [[nodiscard]] bool setCustomProperties(DocuShare::Item& item);
     // Ends ShowForm with the outcome.
     void finish(int32_t outcome);
     // The value of a slot as the job keeps it ("True"/"False" for a Boolean slot).

@@ -82,8 +82,8 @@ public:
         return accepted ? dialog.chosenIndex() : -1;
     }
 
-    bool PickKeywords(const QList<Meridio::ListItem>& keywords, const QList<int32_t>& preselected,
-                      QList<int32_t>* picked) override
+    [[nodiscard]] bool PickKeywords(const QList<Meridio::ListItem>& keywords,
+                                    const QList<int32_t>& preselected, QList<int32_t>* picked) override
     {
         MeridioKeywordPicker_Dialog dialog(keywords, preselected, QApplication::activeWindow());
         if (ShowModal(dialog) != QDialog::Accepted) return false;

@@ -22,7 +22,7 @@ public:
                                 QWidget* parent = nullptr);
 
     // Ticks (or unticks) the keyword of that name; false when none has it.
-    bool tick(const QString& name, bool ticked = true);
+    [[nodiscard]] bool tick(const QString& name, bool ticked = true);
     // The indexes of the ticked keywords, in list order.
     QList<int32_t> ticked() const;
 

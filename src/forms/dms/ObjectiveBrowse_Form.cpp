@@ -55,7 +55,7 @@ QTreeWidgetItem* nodeOfKey(const QTreeWidget& tree, const QString& key)
 }
 
 // Folders and files are the children the tree shows.
-bool isFolderOrFile(const QString& id)
+[[nodiscard]] bool isFolderOrFile(const QString& id)
 {
     return IdBeginsWith(id, u'f') || IdBeginsWith(id, u'q');
 }

@@ -41,7 +41,7 @@ public:
     // Adds the folder and file children of the node with that key under it.
     void LoadChildNodes(const QString& key);
     // True when a child of the selected node shows that name (letter case aside).
-    bool FolderNameInUse(const QString& name) const;
+    [[nodiscard]] bool FolderNameInUse(const QString& name) const;
 
     void tvwObjective_Click();
     void tvwObjective_DblClick();
@@ -67,7 +67,7 @@ public Q_SLOTS:
     void done(int result) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The top node from the field's parent-folder text.

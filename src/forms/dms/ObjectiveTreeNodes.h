@@ -49,12 +49,12 @@ int32_t Picture(const QTreeWidgetItem* node);
 // The tree's selected node, null when none is.
 QTreeWidgetItem* SelectedNode(const QTreeWidget& tree);
 // A double click loads a node's children again unless the node has exactly one child.
-bool LoadsOnDoubleClick(const QTreeWidgetItem& node);
+[[nodiscard]] bool LoadsOnDoubleClick(const QTreeWidgetItem& node);
 // The text of the node's first sibling (the node itself for the first top node).
 QString FirstSiblingText(const QTreeWidgetItem& node);
 
 // True when the id begins with the letter in any case.
-bool IdBeginsWith(const QString& id, QChar letter);
+[[nodiscard]] bool IdBeginsWith(const QString& id, QChar letter);
 // A text the library returned: read up to its first NUL and trimmed.
 QString Cut(const QString& text);
 
@@ -74,8 +74,9 @@ struct Hit
 // False when the search itself failed. A hit that cannot be taken or read is passed over,
 // and counted: *refused then says how many and the library's message (as it does for a
 // failed search), so that a caller never shows what was read as all there is.
-bool SearchHits(Objective::Library& library, const QString& objectType, const QString& query,
-                const std::function<bool(const QString& id)>& accept, QList<Hit>* hits, QString* refused);
+[[nodiscard]] bool SearchHits(Objective::Library& library, const QString& objectType, const QString& query,
+                              const std::function<bool(const QString& id)>& accept, QList<Hit>* hits,
+                              QString* refused);
 // Tells the operator what SearchHits (or a listing like it) could not read; nothing when
 // refused is empty.
 void TellRefused(const QString& refused);

@@ -82,7 +82,7 @@ public:
     QTimer* Timer1 = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What carrying the OCR text into a record amounts to (by the job's settings).

@@ -71,7 +71,7 @@ private:
     void buildControls();
     // Loading: caption, position, columns, connection, the job's values. False when the
     // dialog closed again without filing.
-    bool load();
+    [[nodiscard]] bool load();
     void enableControls(bool enable);
     void storeTextBoxes();
     void finish(int32_t result);
@@ -86,8 +86,8 @@ private:
     static void setStatus(QTreeWidgetItem* row, const QString& status);
     // The OCR rendition of the record: a related record holding the OCR text file. False
     // with the reason in *error.
-    bool attachRendition(const Trim43::RecordType& type, const Trim43::Record& main, int32_t locContainerUri,
-                         const QString& documentPath, QString* error);
+    [[nodiscard]] bool attachRendition(const Trim43::RecordType& type, const Trim43::Record& main,
+                                       int32_t locContainerUri, const QString& documentPath, QString* error);
 
     // The attach frame (TRIM_Form_Attach.cpp).
     void listOpenedRecord();

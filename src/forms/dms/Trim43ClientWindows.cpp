@@ -156,7 +156,7 @@ public:
         Trim43RecordType_Dialog dialog(types, owner);
         return ShowModal(dialog) == QDialog::Accepted ? dialog.selectedUri() : 0;
     }
-    bool EditSearch(QWidget* owner, QString& text) override
+    [[nodiscard]] bool EditSearch(QWidget* owner, QString& text) override
     {
         Trim43Search_Dialog dialog(text, owner);
         if (ShowModal(dialog) != QDialog::Accepted) return false;
@@ -168,7 +168,7 @@ public:
         Trim43PickOne_Dialog dialog(records, owner);
         return ShowModal(dialog) == QDialog::Accepted ? dialog.selectedUri() : 0;
     }
-    bool ConfirmRecord(QWidget* owner, const Trim43::RecordDetails& details) override
+    [[nodiscard]] bool ConfirmRecord(QWidget* owner, const Trim43::RecordDetails& details) override
     {
         Trim43Confirm_Dialog dialog(details, owner);
         return ShowModal(dialog) == QDialog::Accepted;

@@ -24,7 +24,7 @@ public:
     Trim43RecordType_Dialog(const QList<Trim43::RecordTypeChoice>& types, QWidget* parent = nullptr);
 
     // Selects the record type of that name; false when the list has none.
-    bool selectRecordType(const QString& name);
+    [[nodiscard]] bool selectRecordType(const QString& name);
     int32_t selectedUri() const;
 
     QListWidget* lstRecordTypes = nullptr;
@@ -53,7 +53,7 @@ public:
     Trim43PickOne_Dialog(const QList<Trim43::RecordChoice>& records, QWidget* parent = nullptr);
 
     // Selects the record of that number; false when the list has none.
-    bool selectRecord(const QString& number);
+    [[nodiscard]] bool selectRecord(const QString& number);
     int32_t selectedUri() const;
 
     QTreeWidget* lstRecords = nullptr;

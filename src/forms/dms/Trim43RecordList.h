@@ -32,17 +32,18 @@ int32_t SelectedUri(const QTreeWidget& list);
 
 // Shows why the search's last call failed (the icon of style, a warning by default);
 // nothing when the operator cancelled it. True when it showed a reason.
-bool ShowSearchFailure(const Trim43::Search& search, int style = MsgBoxStyle::Exclamation);
+[[nodiscard]] bool ShowSearchFailure(const Trim43::Search& search, int style = MsgBoxStyle::Exclamation);
 // Runs the search the operator set up: Edit, then start. True when both did; a refused call
 // is shown (ShowSearchFailure).
-bool EditAndStart(Trim43::Search& search, QWidget* owner);
+[[nodiscard]] bool EditAndStart(Trim43::Search& search, QWidget* owner);
 // Fills the results and lists the records found that have an electronic document
 // (electronic) or that have none, each looked up through record, stopping at a uri of 0 or
 // less; past kMaxRows rows shows overflowMessage (warning icon) and stops. A record no
 // longer there is left out; records the server would not look up are named afterwards in
 // one warning box with its reason. *lastUri gets the uri looked up last. True when the
 // results were filled; a refused fill is shown (ShowSearchFailure).
-bool ListResults(Trim43::Search& search, Trim43::SearchResults& results, Trim43::Record& record,
-                 QTreeWidget& list, bool electronic, const QString& overflowMessage, int32_t* lastUri);
+[[nodiscard]] bool ListResults(Trim43::Search& search, Trim43::SearchResults& results, Trim43::Record& record,
+                               QTreeWidget& list, bool electronic, const QString& overflowMessage,
+                               int32_t* lastUri);
 
 } // namespace Trim43RecordList

@@ -117,7 +117,7 @@ public:
         if (ShowModal(dialog) != QDialog::Accepted) return -1;
         return dialog.chosenIndex();
     }
-    bool editSearch(QWidget* owner, TrimContext::SearchCriteria& criteria) override
+    [[nodiscard]] bool editSearch(QWidget* owner, TrimContext::SearchCriteria& criteria) override
     {
         TrimSearch_Dialog dialog(criteria, owner ? owner : QApplication::activeWindow());
         if (ShowModal(dialog) != QDialog::Accepted) return false;

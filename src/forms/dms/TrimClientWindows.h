@@ -27,7 +27,7 @@ public:
                        QWidget* parent = nullptr);
 
     // Selects the first row whose first column is text; false when no row has it.
-    bool selectRow(const QString& text);
+    [[nodiscard]] bool selectRow(const QString& text);
     // The index of the selected row in the list given, -1 when none is selected.
     int32_t chosenIndex() const;
 

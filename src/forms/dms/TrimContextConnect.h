@@ -10,7 +10,7 @@
 namespace TrimContextConnect {
 
 // True when the connection to the database of that id is there and alive.
-inline bool ConnectAlive(const QString& databaseId)
+[[nodiscard]] inline bool ConnectAlive(const QString& databaseId)
 {
     if (!TRIM_Code::ConnectToTRIMDatabase(databaseId, false)) return false;
     return TRIM_Code::WithReconnect(databaseId, [] { return TRIM_Code::TRIMIsConnected(); });

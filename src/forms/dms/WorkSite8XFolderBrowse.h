@@ -23,7 +23,7 @@ public:
                                   QWidget* parent = nullptr);
 
     // Selects the folder of that id; false when the tree has none.
-    bool selectFolder(const QString& id);
+    [[nodiscard]] bool selectFolder(const QString& id);
     // The id of the selected folder when it may be picked; "" otherwise.
     QString chosenId() const;
 

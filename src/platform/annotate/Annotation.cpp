@@ -166,13 +166,13 @@ bool Annotation::sameContent(const Annotation& other) const
 }
 
 namespace {
-bool blackOrWhite(const QColor& c)
+[[nodiscard]] bool blackOrWhite(const QColor& c)
 {
     const QRgb v = c.rgb() & 0xFFFFFF;
     return v == 0 || v == 0xFFFFFF;
 }
 
-bool pictureShowsColour(const QImage& image)
+[[nodiscard]] bool pictureShowsColour(const QImage& image)
 {
     if (image.isNull()) return false;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

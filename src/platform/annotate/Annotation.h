@@ -41,9 +41,9 @@ constexpr AnnotationKind kLast = AnnotationKind::Image;
 // sticky notes with the text tool, so they share those codes.
 int32_t toolCode(AnnotationKind kind);
 // Kinds placed by points (line, freehand, highlight) rather than by bounds.
-bool isPointKind(AnnotationKind kind);
+[[nodiscard]] bool isPointKind(AnnotationKind kind);
 // Kinds that carry a text (text, sticky note, stamp).
-bool isTextKind(AnnotationKind kind);
+[[nodiscard]] bool isTextKind(AnnotationKind kind);
 // "Rectangle", "Sticky note", ... for logs and test names.
 QString name(AnnotationKind kind);
 } // namespace AnnotationKinds
@@ -85,7 +85,7 @@ public:
     QImage image() const { return m_image; }
     void setImage(const QImage& image) { m_image = image; }
 
-    bool selected() const { return m_selected; }
+    [[nodiscard]] bool selected() const { return m_selected; }
     void setSelected(bool on) { m_selected = on; }
 
     // True when the item puts a colour other than black or white on the page: only the
@@ -93,10 +93,10 @@ public:
     // unless transparent, the text when there is one, the pen of a stroke unless it
     // inverts), and for a picture any pixel that is not black or white. Branding uses
     // it to decide whether a page must become colour.
-    bool showsColour() const;
+    [[nodiscard]] bool showsColour() const;
 
     // Same kind, place, look, text, picture and selection (ids not compared).
-    bool sameContent(const Annotation& other) const;
+    [[nodiscard]] bool sameContent(const Annotation& other) const;
 
 private:
     friend class AnnotationLayer;

@@ -54,7 +54,7 @@ AnnotationModel outgoing(const AnnotationModel& model, OutgoingMarks marks)
 }
 
 namespace {
-bool readTag(const QString& tagText, AnnotationModel& model, QString* error)
+[[nodiscard]] bool readTag(const QString& tagText, AnnotationModel& model, QString* error)
 {
     if (tagText.isEmpty()) return true;
     return AnnotationTag::fromTagText(tagText, model, error);

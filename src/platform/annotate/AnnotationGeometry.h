@@ -37,12 +37,12 @@ void Transform(AnnotationModel& model, const QTransform& t);
 
 // The annotations of a page's annotation tag text moved by t; an empty text stays empty.
 // False with the reason when the text cannot be read; it is then left as it was.
-bool TransformTagText(QString& text, const QTransform& t, QString* error = nullptr);
+[[nodiscard]] bool TransformTagText(QString& text, const QTransform& t, QString* error = nullptr);
 
 // The annotations a loaded page carries in its annotation tag, moved by t (a page without
 // the tag is left as it is). False with the reason when the tag cannot be read; the tag is
 // then left as it was.
-bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error = nullptr);
+[[nodiscard]] bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error = nullptr);
 
 // The part of a page of size page its marks take: every item of every layer (shown or
 // hidden), a stroke with its pen, clipped to the page; an empty rectangle when none lies on

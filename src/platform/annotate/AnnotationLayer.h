@@ -17,10 +17,10 @@ public:
     QString name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
     // Hidden layers are neither shown nor burnt in.
-    bool visible() const { return m_visible; }
+    [[nodiscard]] bool visible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
     // Inactive layers are kept from editing (the drawing tools look at it).
-    bool active() const { return m_active; }
+    [[nodiscard]] bool active() const { return m_active; }
     void setActive(bool on) { m_active = on; }
 
     int count() const { return int(m_items.size()); }
@@ -33,12 +33,12 @@ public:
     int32_t nextItemId(int32_t id) const;
     int32_t lastItemId() const;
 
-    bool removeItem(int32_t id);
+    [[nodiscard]] bool removeItem(int32_t id);
     void clear() { m_items.clear(); }
 
     // Selection. select and unselect give false for an id the layer does not hold.
-    bool select(int32_t id);
-    bool unselect(int32_t id);
+    [[nodiscard]] bool select(int32_t id);
+    [[nodiscard]] bool unselect(int32_t id);
     void selectAll();
     void unselectAll();
     QList<int32_t> selectedIds() const;

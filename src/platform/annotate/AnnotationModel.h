@@ -21,7 +21,7 @@ public:
     // Layers. A new layer goes to the end of the chain and becomes the current layer.
     int32_t createLayer(const QString& name = QString());
     // Deletes the layer and its items; when it was current there is no current layer.
-    bool deleteLayer(int32_t layerId);
+    [[nodiscard]] bool deleteLayer(int32_t layerId);
     int layerCount() const { return int(m_layers.size()); }
     QList<int32_t> layerIds() const;
     int32_t firstLayerId() const;
@@ -32,7 +32,7 @@ public:
     // The current layer (0 = none). Setting an id the model does not hold fails and
     // leaves the current layer as it was; 0 always succeeds.
     int32_t currentLayerId() const { return m_currentLayer; }
-    bool setCurrentLayer(int32_t layerId);
+    [[nodiscard]] bool setCurrentLayer(int32_t layerId);
     AnnotationLayer* currentLayer() { return layer(m_currentLayer); }
     const AnnotationLayer* currentLayer() const { return layer(m_currentLayer); }
 
@@ -42,14 +42,14 @@ public:
     // The item with that id on any layer (and the id of its layer), or nullptr.
     Annotation* item(int32_t itemId, int32_t* layerId = nullptr);
     const Annotation* item(int32_t itemId, int32_t* layerId = nullptr) const;
-    bool removeItem(int32_t itemId);
+    [[nodiscard]] bool removeItem(int32_t itemId);
 
     // Removes every item of every layer; the layers and the current layer stay.
     void clearAnnotations();
     // Removes everything: no layers, no current layer.
     void reset();
     // True when any layer holds an item.
-    bool hasAnnotations() const;
+    [[nodiscard]] bool hasAnnotations() const;
     int annotationCount() const;
 
     // Unselects every item of a layer (0 = the current layer; no such layer does nothing).

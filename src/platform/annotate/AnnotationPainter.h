@@ -31,5 +31,5 @@ enum class BurnDepth {
 
 // Burns the visible layers into the page; the page keeps its resolution. The model is
 // not changed (page editing removes the burnt items itself). False for a null page.
-bool burn(const AnnotationModel& model, QImage& page, BurnDepth depth = BurnDepth::PageDepth);
+[[nodiscard]] bool burn(const AnnotationModel& model, QImage& page, BurnDepth depth = BurnDepth::PageDepth);
 } // namespace AnnotationPainter

@@ -94,7 +94,7 @@ class AnnotationStoreReader
 public:
     explicit AnnotationStoreReader(const QByteArray& bytes) : m_bytes(bytes) {}
 
-    bool read(AnnotationModel& out)
+    [[nodiscard]] bool read(AnnotationModel& out)
     {
         if (!need(4) || std::memcmp(m_bytes.constData(), kMagic, 4) != 0)
             return fail("not saved annotations");
@@ -149,7 +149,7 @@ public:
     QString error() const { return m_error; }
 
 private:
-    bool readItem(Annotation& a)
+    [[nodiscard]] bool readItem(Annotation& a)
     {
         uint8_t kind = 0;
         if (!i32(a.m_id) || !u8(kind)) return false;
@@ -208,38 +208,38 @@ private:
         return true;
     }
 
-    bool fail(const QString& why)
+    [[nodiscard]] bool fail(const QString& why)
     {
         if (m_error.isEmpty()) m_error = why;
         return false;
     }
-    bool fail(const char* why) { return fail(QString::fromLatin1(why)); }
-    bool need(qsizetype n)
+    [[nodiscard]] bool fail(const char* why) { return fail(QString::fromLatin1(why)); }
+    [[nodiscard]] bool need(qsizetype n)
     {
         if (n < 0 || m_bytes.size() - m_pos < n) return fail("the data ends too early");
         return true;
     }
-    bool u8(uint8_t& v)
+    [[nodiscard]] bool u8(uint8_t& v)
     {
         if (!need(1)) return false;
         v = uint8_t(m_bytes[m_pos++]);
         return true;
     }
-    bool u16(uint16_t& v)
+    [[nodiscard]] bool u16(uint16_t& v)
     {
         if (!need(2)) return false;
         v = qFromLittleEndian<uint16_t>(m_bytes.constData() + m_pos);
         m_pos += 2;
         return true;
     }
-    bool i32(int32_t& v)
+    [[nodiscard]] bool i32(int32_t& v)
     {
         if (!need(4)) return false;
         v = qFromLittleEndian<int32_t>(m_bytes.constData() + m_pos);
         m_pos += 4;
         return true;
     }
-    bool f64(double& v)
+    [[nodiscard]] bool f64(double& v)
     {
         if (!need(8)) return false;
         const uint64_t bits = qFromLittleEndian<uint64_t>(m_bytes.constData() + m_pos);
@@ -247,7 +247,7 @@ private:
         m_pos += 8;
         return true;
     }
-    bool colour(QColor& c)
+    [[nodiscard]] bool colour(QColor& c)
     {
         int32_t v = 0;
         if (!i32(v)) return false;
@@ -256,14 +256,14 @@ private:
     }
     // A count no larger than the limit, whose entries (each at least minBytes long)
     // fit in the bytes left.
-    bool count(int32_t& n, int limit, qsizetype minBytes, const char* what)
+    [[nodiscard]] bool count(int32_t& n, int limit, qsizetype minBytes, const char* what)
     {
         if (!i32(n)) return false;
         if (n < 0 || n > limit || qsizetype(n) * minBytes > m_bytes.size() - m_pos)
             return fail(QStringLiteral("bad number of %1").arg(QLatin1String(what)));
         return true;
     }
-    bool blob(QByteArray& b, int limit)
+    [[nodiscard]] bool blob(QByteArray& b, int limit)
     {
         int32_t n = 0;
         if (!i32(n)) return false;
@@ -273,7 +273,7 @@ private:
         m_pos += n;
         return true;
     }
-    bool text(QString& s)
+    [[nodiscard]] bool text(QString& s)
     {
         QByteArray b;
         if (!blob(b, AnnotationStore::kMaxTextBytes)) return false;

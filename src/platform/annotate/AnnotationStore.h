@@ -28,5 +28,5 @@ constexpr int32_t kMaxId = 0x3FFFFFFF; // layer and item ids, leaving room for n
 QByteArray save(const AnnotationModel& model);
 // Replaces the model with the saved one. On failure the model is left as it was and
 // the error (when given) says why.
-bool load(const QByteArray& bytes, AnnotationModel& model, QString* error = nullptr);
+[[nodiscard]] bool load(const QByteArray& bytes, AnnotationModel& model, QString* error = nullptr);
 } // namespace AnnotationStore

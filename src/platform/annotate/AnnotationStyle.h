@@ -77,7 +77,7 @@ int32_t rgbValueFromColour(const QColor& colour);
 
 // Pen style codes 5000..5004 (solid, dashed, dotted, dash-dot, dash-dot-dot); an unknown
 // code gives false and leaves the style untouched.
-bool penStyleFromCode(int32_t code, Qt::PenStyle& style);
+[[nodiscard]] bool penStyleFromCode(int32_t code, Qt::PenStyle& style);
 int32_t codeFromPenStyle(Qt::PenStyle style);
 
 // The pen width given to the control for a pen size (a menu index 0..9, or the size a
@@ -89,7 +89,7 @@ int32_t penWidthFromSize(int32_t size);
 PenFill penFillFromCode(int32_t code);
 
 // True when the value is one of the enumeration's codes.
-bool isBackStyle(int32_t value);
-bool isPenFill(int32_t value);
-bool isTextJustify(int32_t value);
+[[nodiscard]] bool isBackStyle(int32_t value);
+[[nodiscard]] bool isPenFill(int32_t value);
+[[nodiscard]] bool isTextJustify(int32_t value);
 } // namespace AnnotationCodes

@@ -6,7 +6,7 @@
 
 namespace AnnotationTag {
 namespace {
-bool fail(QString* error, const QString& why)
+[[nodiscard]] bool fail(QString* error, const QString& why)
 {
     if (error) *error = why;
     return false;

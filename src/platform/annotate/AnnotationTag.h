@@ -21,5 +21,5 @@ QString toTagText(const AnnotationModel& model);
 // Replaces the model with the annotations of the tag text. An empty text gives an empty
 // model. A text that is too long, not base64 or not saved annotations is refused with the
 // reason in *error, and the model is left as it was.
-bool fromTagText(const QString& text, AnnotationModel& model, QString* error = nullptr);
+[[nodiscard]] bool fromTagText(const QString& text, AnnotationModel& model, QString* error = nullptr);
 } // namespace AnnotationTag

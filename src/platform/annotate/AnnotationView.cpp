@@ -99,7 +99,7 @@ AnnotationFont annotationFontOf(const QFont& font)
     return f;
 }
 
-bool isDrawingTool(int32_t tool)
+[[nodiscard]] bool isDrawingTool(int32_t tool)
 {
     using namespace AnnotationTools;
     return tool == kText || tool == kRectangle || tool == kEllipse || tool == kLine || tool == kFreehand ||

@@ -144,22 +144,22 @@ public:
 
     // ---- Interactive editing -------------------------------------------------------------
     // Off: the control only shows the annotations and every press goes to the page view.
-    bool interactive() const { return m_interactive; }
+    [[nodiscard]] bool interactive() const { return m_interactive; }
     void setInteractive(bool on);
 
     // ---- Selection and clipboard ------------------------------------------------------------
     // Ids of the selected items of the current layer.
     QList<int32_t> selectedIds() const;
     // Copies the selected items of the current layer to the control's clipboard.
-    bool copySelected();
-    bool hasClipboard() const { return !m_clipboard.isEmpty(); }
+    [[nodiscard]] bool copySelected();
+    [[nodiscard]] bool hasClipboard() const { return !m_clipboard.isEmpty(); }
     // Appends the clipboard's items to the current layer, a little offset, and raises
     // annotateEvent(1001) for each; false without a current layer or clipboard.
-    bool paste();
+    [[nodiscard]] bool paste();
 
     // ---- Typing in place -------------------------------------------------------------------
     // True while a text box is being typed (a new text or note, or an item's text edited).
-    bool isEditingText() const;
+    [[nodiscard]] bool isEditingText() const;
     // Ends the typing as focus leaving would: a new text is added (an empty one is not),
     // an edited text is kept.
     void finishTextEditing();
@@ -186,7 +186,7 @@ Q_SIGNALS:
     void toolMenuSelect(int32_t tool, int entry, int unused, int attribute, int value);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -245,7 +245,7 @@ private:
     Annotation newItem(int32_t tool) const;
     void addItem(Annotation item, int32_t layerId);
     void pressLeft(QMouseEvent* event, const QPointF& pagePos);
-    bool pressRight(QMouseEvent* event, const QPointF& pagePos);
+    [[nodiscard]] bool pressRight(QMouseEvent* event, const QPointF& pagePos);
     void dragTo(const QPointF& pagePos);
     void finishDrag();
     void placeStamp(const QPointF& pagePos);

@@ -49,7 +49,7 @@ public:
     // Ids in creation order.
     QList<int32_t> elements() const { return m_order; }
     int32_t lastElement() const { return m_order.isEmpty() ? 0 : m_order.last(); }
-    bool contains(int32_t id) const { return m_elements.contains(id); }
+    [[nodiscard]] bool contains(int32_t id) const { return m_elements.contains(id); }
     QRect rect(int32_t id) const;
     void setRect(int32_t id, const QRect& rect);
     QString text(int32_t id) const;
@@ -59,10 +59,10 @@ public:
     BackStyle backStyle(int32_t id) const;
     QColor fillColour(int32_t id) const;
     void setBackStyle(int32_t id, BackStyle style, const QColor& fill);
-    bool removeElement(int32_t id);
+    [[nodiscard]] bool removeElement(int32_t id);
     void clearElements();
 
-    bool isSelected(int32_t id) const;
+    [[nodiscard]] bool isSelected(int32_t id) const;
     // Selecting one element clears the others. Emits nothing.
     void setSelected(int32_t id, bool on);
     int32_t selectedElement() const { return m_selected; }
@@ -71,7 +71,7 @@ public:
     void setTool(Tool tool);
     // While on, every press goes to the mouse signals and no element is touched.
     void setPassThrough(bool on) { m_passThrough = on; }
-    bool passThrough() const { return m_passThrough; }
+    [[nodiscard]] bool passThrough() const { return m_passThrough; }
 
     // The context menu's commands (id and caption); none: no menu.
     void setContextCommands(const QList<QPair<int, QString>>& commands) { m_commands = commands; }
@@ -98,7 +98,7 @@ Q_SIGNALS:
     void mouseReleased(Qt::MouseButton button, const QPointF& pagePos);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -12,7 +12,7 @@ namespace {
 // zxing-cpp knows every symbology of the table that zbar knows.
 constexpr int32_t kFirstReaderSymbologies = kSecondReaderSymbologies;
 
-bool samePlace(const QRect& a, const QRect& b)
+[[nodiscard]] bool samePlace(const QRect& a, const QRect& b)
 {
     // zxing gives a linear code's place as little more than a line: grow both by a quarter
     // of their larger side before comparing.

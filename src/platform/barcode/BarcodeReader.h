@@ -53,7 +53,7 @@ public:
     // Reads the area (left, top, width, height in page pixels; all 0 = the whole page; an
     // area reaching past the page is cut to it). Returns true when at least one barcode was
     // found and no error is reported.
-    bool read(int left = 0, int top = 0, int width = 0, int height = 0);
+    [[nodiscard]] bool read(int left = 0, int top = 0, int width = 0, int height = 0);
 
     // The barcodes of the last read, top to bottom, then left to right.
     const Barcode::Results& results() const { return m_results; }
@@ -67,7 +67,7 @@ public:
     const QStringList& lostReaders() const { return m_lost; }
 
 private:
-    bool readInHelper(const Barcode::GreyImage& area, const QStringList& readers);
+    [[nodiscard]] bool readInHelper(const Barcode::GreyImage& area, const QStringList& readers);
 
     Options m_options;
     PixImage m_page;

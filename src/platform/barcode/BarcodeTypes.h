@@ -46,7 +46,7 @@ inline constexpr int32_t kSecondReaderSymbologies =
 QString typeName(Symbology symbology);
 
 // True when a result of that symbology bit (0 for one outside the table) passes the mask.
-inline bool maskAccepts(int32_t mask, int32_t symbology)
+[[nodiscard]] inline bool maskAccepts(int32_t mask, int32_t symbology)
 {
     return mask == AllSymbologies || (symbology != 0 && (mask & symbology) != 0);
 }
@@ -95,10 +95,10 @@ inline constexpr int64_t kMaxPixels = int64_t(120) * 1000 * 1000;
 QByteArray encodeGreyImage(const GreyImage& image);
 // Refuses (false, reason in *error) a damaged header, sizes past the limits, an area
 // outside its page or a size that does not match the pixels.
-bool decodeGreyImage(const QByteArray& bytes, GreyImage* image, QString* error);
+[[nodiscard]] bool decodeGreyImage(const QByteArray& bytes, GreyImage* image, QString* error);
 
 // One result as a line of the helper's output, and back. parseResultLine refuses
 // (false) any line that is not a well-formed result.
 QString formatResultLine(const Result& result);
-bool parseResultLine(const QString& line, Result* result);
+[[nodiscard]] bool parseResultLine(const QString& line, Result* result);
 } // namespace Barcode

@@ -25,7 +25,7 @@ constexpr int kWriterQuietModules = 10;
 // The same for a matrix code, in modules.
 constexpr int kWriterMatrixQuiet = 4;
 
-bool writerIsCode39Plain(const QString& text)
+[[nodiscard]] bool writerIsCode39Plain(const QString& text)
 {
     static const QString allowed = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -+.$/%");
     for (QChar c : text)
@@ -33,14 +33,14 @@ bool writerIsCode39Plain(const QString& text)
     return true;
 }
 
-bool writerIsAscii(const QString& text)
+[[nodiscard]] bool writerIsAscii(const QString& text)
 {
     for (QChar c : text)
         if (c.unicode() > 127) return false;
     return true;
 }
 
-bool writerAllDigits(const QString& text)
+[[nodiscard]] bool writerAllDigits(const QString& text)
 {
     for (QChar c : text)
         if (c < u'0' || c > u'9') return false;
@@ -67,7 +67,8 @@ QString upcEFromUpcA(const QString& a)
 }
 
 // The zxing format and text of a request, or false with the reason.
-bool zxingWriteRequest(const QString& text, WriteFormat format, ZxingWriteRequest* out, QString* error)
+[[nodiscard]] bool zxingWriteRequest(const QString& text, WriteFormat format, ZxingWriteRequest* out,
+                                     QString* error)
 {
     using F = ZXing::BarcodeFormat;
     const auto refuse = [&](const QString& why) {

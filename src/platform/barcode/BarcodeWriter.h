@@ -51,7 +51,7 @@ struct WriteOptions
 };
 
 // True for the symbologies drawn as a matrix (QR, Data Matrix, PDF417, Aztec).
-bool isMatrixFormat(WriteFormat format);
+[[nodiscard]] bool isMatrixFormat(WriteFormat format);
 
 // The barcode of the text; a null image and the reason in *error when the text cannot be
 // encoded in that symbology or the sizes are out of range.

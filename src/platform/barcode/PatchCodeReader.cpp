@@ -67,7 +67,7 @@ std::vector<Bar> barsOf(BOXA* boxes, PIXA* parts, bool horizontal, double minThi
 }
 
 // Next bar of a patch: parallel, of about the same length and place, a narrow space away.
-bool follows(const Bar& a, const Bar& b)
+[[nodiscard]] bool follows(const Bar& a, const Bar& b)
 {
     const double overlap = std::min(a.to, b.to) - std::max(a.from, b.from);
     if (overlap < 0.7 * std::min(a.length, b.length)) return false;

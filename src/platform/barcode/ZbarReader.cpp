@@ -46,7 +46,7 @@ std::vector<QRect> clusters(std::vector<QPoint> points, bool acrossIsY, int join
     return boxes;
 }
 
-bool isCodabarEnd(QChar c)
+[[nodiscard]] bool isCodabarEnd(QChar c)
 {
     const QChar u = c.toUpper();
     return u == QLatin1Char('A') || u == QLatin1Char('B') || u == QLatin1Char('C') || u == QLatin1Char('D');

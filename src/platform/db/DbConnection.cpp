@@ -19,7 +19,7 @@ QString newConnectionName()
 
 // Whether a value must go into an ODBC connection string in braces: it would otherwise end
 // the attribute or be misread.
-bool needsBraces(const QString& value)
+[[nodiscard]] bool needsBraces(const QString& value)
 {
     return value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char('{')) || value.trimmed() != value;
 }

@@ -38,14 +38,14 @@ public:
 
     // Opens the connection; false with the reason in lastError(). A SQLite file that does
     // not exist yet is created.
-    bool open(const ConnectionSettings& source);
+    [[nodiscard]] bool open(const ConnectionSettings& source);
     void close();
-    bool isOpen() const;
+    [[nodiscard]] bool isOpen() const;
     Dialect dialect() const { return m_dialect; }
 
     // Runs a statement that returns no rows, binding the values to its "?" markers in
     // order. False with the reason in lastError().
-    bool execute(const QString& sql, const QVariantList& values = {});
+    [[nodiscard]] bool execute(const QString& sql, const QVariantList& values = {});
     // The rows the last execute() changed; -1 when the driver cannot tell.
     int rowsAffected() const { return m_rowsAffected; }
     // Runs a query and reads its whole result; a null recordset (with lastError()) when
@@ -55,9 +55,9 @@ public:
     // A transaction: the statements run after beginTransaction() take effect together at
     // commit() or not at all at rollback(). False with the reason in lastError(). Prefer the
     // scope object Transaction, which rolls back on every way out that did not commit.
-    bool beginTransaction();
-    bool commit();
-    bool rollback();
+    [[nodiscard]] bool beginTransaction();
+    [[nodiscard]] bool commit();
+    [[nodiscard]] bool rollback();
 
     // The last failure, as the driver reported it ("" when none).
     QString lastError() const { return m_lastError; }
@@ -103,9 +103,9 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     // The transaction was begun (false: the reason is in the connection's lastError()).
-    bool isActive() const { return m_active; }
+    [[nodiscard]] bool isActive() const { return m_active; }
     // Commits; false (the connection's lastError() says why) leaves the roll-back to the end.
-    bool commit()
+    [[nodiscard]] bool commit()
     {
         if (!m_active || !m_connection.commit()) return false;
         m_active = false;

@@ -16,7 +16,7 @@ public:
     Recordset() = default;
     Recordset(const QStringList& names, const QList<QMetaType>& types);
 
-    bool isNull() const { return m_null; }
+    [[nodiscard]] bool isNull() const { return m_null; }
     const QStringList& fieldNames() const { return m_names; }
     const QList<QMetaType>& fieldTypes() const { return m_types; }
     int fieldCount() const { return int(m_names.size()); }

@@ -19,16 +19,16 @@ namespace StandInStore {
 // and every statement of schema run (they create only what is missing); without it a store
 // whose file is missing is refused, and so is a file that is not a whole database (cut short,
 // junk behind its header). what names the store in the reason ("The TRIM store").
-bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bool create,
-          std::span<const char* const> schema, const QString& what, QString* error);
+[[nodiscard]] bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bool create,
+                        std::span<const char* const> schema, const QString& what, QString* error);
 
 // A name that may become part of a folder or file name: 1 to 64 letters, digits, "_" or "-".
-bool IsPlainName(const QString& name);
+[[nodiscard]] bool IsPlainName(const QString& name);
 
 // A salted hash of a password ("salt$hash"), and whether a password matches one: the stores
 // keep users' passwords only this way, never in clear.
 QString HashPassword(const QString& password);
-bool PasswordMatches(const QString& password, const QString& stored);
+[[nodiscard]] bool PasswordMatches(const QString& password, const QString& stored);
 
 // The switch by which tests make a stand-in's calls fail, as a server that refuses them: the
 // calls of one name fail after the first succeedFirst of them have worked, every one from
@@ -49,7 +49,7 @@ public:
     QString name() const { return m_rules.isEmpty() ? QString() : m_rules.first().name; }
     // True when this call of that name is to fail, by this switch or by AnyStandIn's. Every
     // call asked about is counted in CallsMade.
-    bool fails(const char* call);
+    [[nodiscard]] bool fails(const char* call);
 
 private:
     struct Rule
@@ -58,7 +58,7 @@ private:
         int succeedFirst = 0;
         bool onlyOnce = false;
     };
-    bool matches(const char* call);
+    [[nodiscard]] bool matches(const char* call);
 
     QList<Rule> m_rules;
 };

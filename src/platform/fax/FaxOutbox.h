@@ -72,8 +72,8 @@ public:
     int32_t FXFormat = 0;
     // Writes page (from 1) of the TIFF source as the one-page file pageFile. False with the
     // reason in *error when the page cannot be copied.
-    bool ConvertPageToFX(const QString& source, int32_t page, const QString& pageFile, const QString& unused,
-                         QString* error = nullptr);
+    [[nodiscard]] bool ConvertPageToFX(const QString& source, int32_t page, const QString& pageFile,
+                                       const QString& unused, QString* error = nullptr);
 };
 
 // The recipient lines of a job folder, as "Name=value" (empty when it has none).

@@ -46,7 +46,7 @@ QString shown(const QByteArray& rawName)
 }
 
 // Failures where no session came about.
-bool isConnectionCode(CURLcode rc)
+[[nodiscard]] bool isConnectionCode(CURLcode rc)
 {
     switch (rc) {
     case CURLE_UNSUPPORTED_PROTOCOL:

@@ -104,31 +104,32 @@ public:
     void setProgressHandler(Progress progress) { m_progress = std::move(progress); }
 
     // Logs in; the session is kept for the calls that follow.
-    bool connect();
+    [[nodiscard]] bool connect();
     // The remote folder of the calls that follow, checked by entering it. "/" and "\"
     // separate its parts; a leading separator starts at the server's root, otherwise it is
     // below the login folder; empty is the login folder.
-    bool setFolder(const QString& folder);
+    [[nodiscard]] bool setFolder(const QString& folder);
     // The entries of the remote folder (MLSD where the server has it, else LIST).
-    bool list(QList<RemoteEntry>* entries);
+    [[nodiscard]] bool list(QList<RemoteEntry>* entries);
     // Stores the local file under remoteName in the remote folder, replacing a file of
     // that name. The put goes to temporaryName first when it is one of this class's
     // temporary names (a put taken up again after its process ended reuses the name it
     // recorded, so nothing of the first try stays behind), else to a fresh one.
-    bool upload(const QString& localPath, const QByteArray& remoteName,
-                const QByteArray& temporaryName = QByteArray(), const PutNaming& naming = PutNaming());
+    [[nodiscard]] bool upload(const QString& localPath, const QByteArray& remoteName,
+                              const QByteArray& temporaryName = QByteArray(),
+                              const PutNaming& naming = PutNaming());
     // Whether the remote folder holds an entry named rawName (SIZE, else MLST, else NLST).
     // False, with lastError, when the server answers none of them.
-    bool nameTaken(const QByteArray& rawName, bool* taken);
+    [[nodiscard]] bool nameTaken(const QByteArray& rawName, bool* taken);
     // Fetches a listed file to localPath, which must not exist; when the entry gives a
     // size, a fetch of any other length fails, and so does one whose file the server holds
     // at another size once it is fetched (a file its sender is still writing).
-    bool download(const RemoteEntry& entry, const QString& localPath);
-    bool remove(const QByteArray& remoteName);
+    [[nodiscard]] bool download(const RemoteEntry& entry, const QString& localPath);
+    [[nodiscard]] bool remove(const QByteArray& remoteName);
     // Renames a file of the remote folder (RNFR, RNTO). Refused when from is gone (another
     // client took it) and, on most servers, when to names a file already.
-    bool rename(const QByteArray& from, const QByteArray& to);
-    bool makeFolder(const QByteArray& remoteName);
+    [[nodiscard]] bool rename(const QByteArray& from, const QByteArray& to);
+    [[nodiscard]] bool makeFolder(const QByteArray& remoteName);
 
     // Why the last call failed (curl's description, the server's reply where there is
     // one, and the server's address); empty after a call that worked.
@@ -138,22 +139,22 @@ public:
     QString lastResponse() const { return m_lastResponse; }
 
     // Whether a name is one this class gives a put in progress.
-    static bool isTemporaryName(const QByteArray& rawName);
+    [[nodiscard]] static bool isTemporaryName(const QByteArray& rawName);
     // A fresh temporary name for a put.
     static QByteArray newTemporaryName();
 
     struct Request; // one call to the library (FtpClient.cpp)
 
 private:
-    bool perform(Request& request);
-    bool fail(Failure failure, const QString& text);
+    [[nodiscard]] bool perform(Request& request);
+    [[nodiscard]] bool fail(Failure failure, const QString& text);
     QByteArray folderUrl() const;
     QByteArray fileUrl(const QByteArray& rawName) const;
-    bool command(const QList<QByteArray>& commands, Failure failure);
-    bool remoteSize(const QByteArray& rawName, int64_t* size);
-    bool store(const QString& localPath, const QByteArray& remoteName);
+    [[nodiscard]] bool command(const QList<QByteArray>& commands, Failure failure);
+    [[nodiscard]] bool remoteSize(const QByteArray& rawName, int64_t* size);
+    [[nodiscard]] bool store(const QString& localPath, const QByteArray& remoteName);
     // The name a put with naming goes under: the first free of remoteName and its versions.
-    bool freeName(const QByteArray& remoteName, const PutNaming& naming, QByteArray* chosen);
+    [[nodiscard]] bool freeName(const QByteArray& remoteName, const PutNaming& naming, QByteArray* chosen);
 
     FtpSettings m_settings;
     QByteArray m_base;          // "ftp://host:port"

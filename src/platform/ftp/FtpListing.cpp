@@ -33,12 +33,12 @@ void forEachLine(const QByteArray& listing, const std::function<void(Line)>& eac
     }
 }
 
-bool isBlank(char c)
+[[nodiscard]] bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-bool allDigits(Line text)
+[[nodiscard]] bool allDigits(Line text)
 {
     if (text.isEmpty()) return false;
     for (char c : text)
@@ -56,7 +56,7 @@ int64_t sizeOf(Line text)
     return v;
 }
 
-bool equalsNoCase(Line a, const char* b)
+[[nodiscard]] bool equalsNoCase(Line a, const char* b)
 {
     return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
 }
@@ -98,7 +98,7 @@ QList<Token> tokens(Line line, int max)
     return result;
 }
 
-bool isMonth(Line t)
+[[nodiscard]] bool isMonth(Line t)
 {
     static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                          "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -109,27 +109,27 @@ bool isMonth(Line t)
 }
 
 // "10:15" or "9:05".
-bool isClock(Line t)
+[[nodiscard]] bool isClock(Line t)
 {
     const qsizetype colon = t.indexOf(':');
     return colon >= 1 && colon <= 2 && t.size() == colon + 3 && allDigits(t.first(colon)) &&
            allDigits(t.sliced(colon + 1));
 }
 
-bool isYear(Line t)
+[[nodiscard]] bool isYear(Line t)
 {
     return t.size() == 4 && allDigits(t);
 }
 
 // "2025-12-14".
-bool isIsoDate(Line t)
+[[nodiscard]] bool isIsoDate(Line t)
 {
     return t.size() == 10 && t[4] == '-' && t[7] == '-' && allDigits(t.first(4)) &&
            allDigits(t.sliced(5, 2)) && allDigits(t.sliced(8, 2));
 }
 
 // "12-14-25" or "12-14-2025" (also with "/").
-bool isDosDate(Line t)
+[[nodiscard]] bool isDosDate(Line t)
 {
     if (t.size() != 8 && t.size() != 10) return false;
     const char sep = t[2];
@@ -138,7 +138,7 @@ bool isDosDate(Line t)
 }
 
 // "02:15PM", "2:15AM" or "14:15".
-bool isDosTime(Line t)
+[[nodiscard]] bool isDosTime(Line t)
 {
     if (t.size() >= 2) {
         const Line tail = t.last(2);
@@ -154,7 +154,7 @@ Line nameAfter(Line line, qsizetype end)
     return line.sliced(end + 1);
 }
 
-bool parseUnixLine(Line line, QList<RemoteEntry>& entries)
+[[nodiscard]] bool parseUnixLine(Line line, QList<RemoteEntry>& entries)
 {
     const QList<Token> words = tokens(line, 12);
     if (words.size() < 5) return false;
@@ -206,7 +206,7 @@ bool parseUnixLine(Line line, QList<RemoteEntry>& entries)
     return false;
 }
 
-bool parseDosLine(Line line, QList<RemoteEntry>& entries)
+[[nodiscard]] bool parseDosLine(Line line, QList<RemoteEntry>& entries)
 {
     const QList<Token> words = tokens(line, 4);
     if (words.size() < 4 || !isDosDate(words[0].text) || !isDosTime(words[1].text)) return false;

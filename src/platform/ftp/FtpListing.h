@@ -43,6 +43,6 @@ QList<RemoteEntry> parseList(const QByteArray& listing);
 
 // Whether a listed name can be sent back to the server in a command: not empty, not "."
 // or "..", and free of the bytes that end a command line or a path part (CR, LF, NUL, "/").
-bool isAddressableName(const QByteArray& rawName);
+[[nodiscard]] bool isAddressableName(const QByteArray& rawName);
 
 } // namespace Ftp

@@ -42,8 +42,8 @@ public:
     int pageNumber() const { return m_page; }
     void setPageNumber(int page) { m_page = page; }
     // Loads pageNumber() of file; "" unloads. False (and loadStatus() set) on failure.
-    bool setFileName(const QString& file);
-    bool load(const QString& file, int page);
+    [[nodiscard]] bool setFileName(const QString& file);
+    [[nodiscard]] bool load(const QString& file, int page);
     void unload();
     int loadStatus() const { return m_loadStatus; }
     // Why the last load, save or change of the page that failed did so.
@@ -53,14 +53,14 @@ public:
     QString loadWarnings() const { return m_loadWarnings; }
     // The last page loaded came from a file cut short: only the part the file holds is
     // the picture, the rest is white paper (ImageFiles::lastReadCutShort).
-    bool loadCutShort() const { return m_loadCutShort; }
+    [[nodiscard]] bool loadCutShort() const { return m_loadCutShort; }
     void resetLoadStatus();
 
     // Pages in a file (0 when it cannot be read).
     static int pageCount(const QString& file, QString* error = nullptr);
 
     // --- the page ----------------------------------------------------------------
-    bool hasImage() const { return !m_image.isNull(); }
+    [[nodiscard]] bool hasImage() const { return !m_image.isNull(); }
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
     int bitsPerPixel() const { return m_image.bitsPerPixel(); }
@@ -78,38 +78,38 @@ public:
     // into the working area instead.
     void assignImage(const PixImage& image);
     // Replaces the page with a canvas of one colour.
-    bool createBlank(int width, int height, int bits, QColor fill);
+    [[nodiscard]] bool createBlank(int width, int height, int bits, QColor fill);
 
     // --- changes of the page (in place; false leaves the page as it was) -------------
     // Positive degrees turn the page anticlockwise (the page menu's "-90" passes 90).
-    bool negate();
-    bool mirror();
-    bool rotate(double degrees);
-    bool resize(int width, int height);
-    bool crop(const QRect& rect);
+    [[nodiscard]] bool negate();
+    [[nodiscard]] bool mirror();
+    [[nodiscard]] bool rotate(double degrees);
+    [[nodiscard]] bool resize(int width, int height);
+    [[nodiscard]] bool crop(const QRect& rect);
     // mode 0 white margins, 1 dark scanner edges, 2 both.
-    bool autoBorderCrop(double tolerance, int mode);
+    [[nodiscard]] bool autoBorderCrop(double tolerance, int mode);
     // The dark scanner edges painted white, the page keeping its size.
-    bool whitenDarkEdges(double tolerance);
+    [[nodiscard]] bool whitenDarkEdges(double tolerance);
     // dither 4 error diffusion, otherwise a mid-grey threshold.
-    bool convertTo1Bit(int dither);
+    [[nodiscard]] bool convertTo1Bit(int dither);
     // 1 bit for reading text (ImageOps::reduceForText).
-    bool reduceForText();
+    [[nodiscard]] bool reduceForText();
     // The printed frame taken out of a zone (ImageOps::removeFrame).
-    bool removeFrame(ImageOps::FrameFound* found = nullptr);
+    [[nodiscard]] bool removeFrame(ImageOps::FrameFound* found = nullptr);
     // The isolated specks of a zone of text removed (ImageOps::removeIsolatedSpecks).
-    bool removeIsolatedSpecks(int maxSide);
+    [[nodiscard]] bool removeIsolatedSpecks(int maxSide);
     qint64 countColour(const QColor& colour) const;
-    bool colourRange(const QColor& low, const QColor& high, const QColor& newColour);
-    bool fill(const QRect& rect, const QColor& colour);
+    [[nodiscard]] bool colourRange(const QColor& low, const QColor& high, const QColor& newColour);
+    [[nodiscard]] bool fill(const QRect& rect, const QColor& colour);
     // size 1 fine (1 x 1), 3 rough (3 x 3).
-    bool despeckle(int size);
-    bool thicken();
-    bool thin();
+    [[nodiscard]] bool despeckle(int size);
+    [[nodiscard]] bool thicken();
+    [[nodiscard]] bool thin();
     // type 0 normal pages, 1 fax pages; *angle gets the turn applied (as rotate counts).
-    bool deskew(int type, double* angle = nullptr);
+    [[nodiscard]] bool deskew(int type, double* angle = nullptr);
     // Pages below 300 dpi brought up to 300 dpi for recognition.
-    bool lowResolutionEnhancement();
+    [[nodiscard]] bool lowResolutionEnhancement();
 
     // --- saving ------------------------------------------------------------------
     QString saveFileName() const { return m_saveFileName; }
@@ -120,7 +120,7 @@ public:
     void setTiffCompression(int code) { m_tiffCompression = code; }
     // Grey pages are always written 8 bits deep; the switch is kept for the callers
     // that set it.
-    bool save8Bit() const { return m_save8Bit; }
+    [[nodiscard]] bool save8Bit() const { return m_save8Bit; }
     void setSave8Bit(bool on) { m_save8Bit = on; }
     // JPEG quantisation factors (lower keeps more detail) and chroma subsampling
     // (0 none, 1 or 2 halved).
@@ -128,25 +128,25 @@ public:
     int jpegLuminance() const { return m_jpegLuminance; }
     int jpegChrominance() const { return m_jpegChrominance; }
     int jpegSubsampling() const { return m_jpegSubsampling; }
-    bool appendOnSave() const { return m_appendOnSave; }
+    [[nodiscard]] bool appendOnSave() const { return m_appendOnSave; }
     void setAppendOnSave(bool on) { m_appendOnSave = on; }
     // Saves the page as saveFileName(): replacing it, or with appendOnSave() as a new
     // last page of a TIFF. The page's text tags are written with it.
-    bool save();
+    [[nodiscard]] bool save();
 
     // --- TIFF text tags of the page (kept from the loaded page, written on save) ---
     std::optional<QString> tagValue(uint32_t tag) const;
-    bool deleteTag(uint32_t tag);
+    [[nodiscard]] bool deleteTag(uint32_t tag);
     // Only text tags (type 2) can be added; other types are refused.
-    bool addTag(uint32_t tag, int type, const QString& text);
+    [[nodiscard]] bool addTag(uint32_t tag, int type, const QString& text);
     const ImageFiles::PageTags& tags() const { return m_tags; }
 
     // --- undo --------------------------------------------------------------------
-    bool undoEnabled() const { return m_undoEnabled; }
+    [[nodiscard]] bool undoEnabled() const { return m_undoEnabled; }
     void setUndoEnabled(bool on);
-    bool canUndo() const { return m_undo.has_value(); }
+    [[nodiscard]] bool canUndo() const { return m_undo.has_value(); }
     // Restores the page as it was before the last change; one level.
-    bool undo();
+    [[nodiscard]] bool undo();
 
     // --- working area and merging ---------------------------------------------------
     void setWorkingArea(const QRect& area) { m_workingArea = area; }
@@ -154,17 +154,18 @@ public:
     QRect workingArea() const { return m_workingArea; }
     void startMerge() { m_merging = true; }
     void finishMerge() { m_merging = false; }
-    bool merging() const { return m_merging; }
+    [[nodiscard]] bool merging() const { return m_merging; }
 
     // --- TIFF page files ---------------------------------------------------------
     // Puts page 1 of source into destination at position (later pages move up; a
     // position past the end appends).
-    static bool insertPage(const QString& source, const QString& destination, int position,
-                           QString* error = nullptr);
+    [[nodiscard]] static bool insertPage(const QString& source, const QString& destination, int position,
+                                         QString* error = nullptr);
     // Removes page n of file (later pages move down).
-    static bool deletePage(const QString& file, int page, QString* error = nullptr);
+    [[nodiscard]] static bool deletePage(const QString& file, int page, QString* error = nullptr);
     // Writes file anew with only its pages, dropping anything else it carried.
-    static bool compact(const QString& source, const QString& destination, QString* error = nullptr);
+    [[nodiscard]] static bool compact(const QString& source, const QString& destination,
+                                      QString* error = nullptr);
 
 private:
     // Keeps the page for undo before a change (when undo is on).
@@ -173,7 +174,7 @@ private:
     ImageFiles::SaveOptions saveOptions() const;
     // Applies a change to the page, keeping the old page for undo when it worked; when it
     // fails, lastError() says "Cannot <what> ..." and which page.
-    bool applyChange(const char* what, const std::function<bool(PixImage&)>& op);
+    [[nodiscard]] bool applyChange(const char* what, const std::function<bool(PixImage&)>& op);
 
     PixImage m_image;
     ImageFiles::PageTags m_tags;

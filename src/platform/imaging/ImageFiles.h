@@ -24,10 +24,11 @@ Kind kindOf(const QString& path);
 int pageCount(const QString& path, QString* error = nullptr);
 
 // Decodes page n. tags may be null; a page of a non-TIFF file has no tags.
-bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error = nullptr);
+[[nodiscard]] bool readPage(const QString& path, int page, PixImage* image, PageTags* tags,
+                            QString* error = nullptr);
 // The tags of page n as readPage gives them, without decoding the page (a page of another
 // image kind has none). False with *error when the page cannot be reached.
-bool readPageTags(const QString& path, int page, PageTags* tags, QString* error = nullptr);
+[[nodiscard]] bool readPageTags(const QString& path, int page, PageTags* tags, QString* error = nullptr);
 // The library warnings of the last TIFF page read on this thread that did not stop it (an
 // unknown tag, a tag of the wrong type or out of the file that was dropped...), one per
 // line, for the log.
@@ -35,7 +36,7 @@ QString lastReadWarnings();
 // Whether the last page read on this thread came from a JPEG or GIF file that ends before
 // its picture does (cut short in a transfer or a copy): the rows the file holds were
 // read and the rest of the page is white paper.
-bool lastReadCutShort();
+[[nodiscard]] bool lastReadCutShort();
 
 enum class Format { Tiff, Jpeg, Bmp, Gif, Png };
 enum class TiffCompression { None, G4, Lzw, Deflate, Jpeg };
@@ -56,10 +57,10 @@ struct SaveOptions
 // Writes the page. A replaced file is written beside the target and renamed into place,
 // so a failed write leaves the old file as it was; an append only adds bytes at the end
 // and relinks the last page.
-bool writePage(const QString& path, const PixImage& image, const PageTags& tags, const SaveOptions& options,
-               QString* error = nullptr);
+[[nodiscard]] bool writePage(const QString& path, const PixImage& image, const PageTags& tags,
+                             const SaveOptions& options, QString* error = nullptr);
 // Encodes the page in memory as a whole JPEG, BMP, GIF or PNG file (options.format;
 // TIFF is refused). A bilevel page asked for JPEG is encoded as 8-bit grey.
-bool encodePage(const PixImage& image, const SaveOptions& options, QByteArray* bytes,
-                QString* error = nullptr);
+[[nodiscard]] bool encodePage(const PixImage& image, const SaveOptions& options, QByteArray* bytes,
+                              QString* error = nullptr);
 } // namespace ImageFiles

@@ -22,7 +22,7 @@
 namespace ImageFiles {
 // The pixel size the file declares, read from its header only. False when the header is
 // too short or not of the kind.
-bool rasterDeclaredSize(const QByteArray& bytes, Kind kind, int64_t* width, int64_t* height);
+[[nodiscard]] bool rasterDeclaredSize(const QByteArray& bytes, Kind kind, int64_t* width, int64_t* height);
 
 // BMP files are read here as the common readers read them: OS/2 1.x and 2.x headers (3-byte
 // palette entries in 1.x, tables shorter than the depth allows), 1, 2, 4, 8, 16, 24 and
@@ -37,6 +37,6 @@ BmpDecoding decodeBmp(const QByteArray& bytes, QImage* image, QString* why);
 // Decodes the whole file (of the given kind) into *image. path only names the file in
 // the error text. *cutShort (when given) tells whether a JPEG or GIF that was read ends
 // before its picture does: the rows it holds were read, the rest is white paper.
-bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error,
-                    bool* cutShort = nullptr);
+[[nodiscard]] bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image,
+                                  QString* error, bool* cutShort = nullptr);
 } // namespace ImageFiles

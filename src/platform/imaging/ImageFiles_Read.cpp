@@ -19,7 +19,7 @@ namespace ImageFiles {
 namespace {
 thread_local bool t_cutShort = false;
 
-bool fail(QString* error, const QString& text)
+[[nodiscard]] bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -46,7 +46,7 @@ Kind kindOfBytes(const QByteArray& b)
     return Kind::Unknown;
 }
 
-bool readOtherPage(const QString& path, int page, PixImage* image, QString* error)
+[[nodiscard]] bool readOtherPage(const QString& path, int page, PixImage* image, QString* error)
 {
     if (page != 1) return fail(error, QStringLiteral("%1 has only one page").arg(path));
     QFile file(path);

@@ -33,7 +33,7 @@ constexpr uint32_t kAlphaBitfields = 6; // four masks after a 40-byte header
 
 // The header sizes of Windows: BITMAPINFOHEADER and its versions 2 to 5. Other sizes from
 // 16 to 64 bytes are OS/2 2.x headers, whose first fields are the same.
-bool isWindowsHeader(uint32_t size)
+[[nodiscard]] bool isWindowsHeader(uint32_t size)
 {
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }

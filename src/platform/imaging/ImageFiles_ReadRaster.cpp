@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcRasterRead, "velmora.imaging.read", QtInfoMsg)
 
 namespace ImageFiles {
 namespace {
-bool failRaster(QString* error, const QString& text)
+[[nodiscard]] bool failRaster(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -56,7 +56,7 @@ uint32_t be32(const QByteArray& b, qsizetype at)
     return u8(b, at) << 24 | u8(b, at + 1) << 16 | u8(b, at + 2) << 8 | u8(b, at + 3);
 }
 
-bool withinLimits(int64_t w, int64_t h)
+[[nodiscard]] bool withinLimits(int64_t w, int64_t h)
 {
     return w > 0 && h > 0 && uint64_t(w) <= TiffLimits::kMaxImageSide &&
            uint64_t(h) <= TiffLimits::kMaxImageSide &&
@@ -132,7 +132,7 @@ inline int inkToRgb(int ink, int black, bool inverted)
 
 // A sample row that holds nothing but the middle grey the decoder gives blocks it had no
 // data for.
-bool onlyMissingData(const JSAMPLE* samples, size_t count)
+[[nodiscard]] bool onlyMissingData(const JSAMPLE* samples, size_t count)
 {
     constexpr JSAMPLE kMissing = 128;
     for (size_t i = 0; i < count; ++i)
@@ -162,7 +162,8 @@ void paperAfter(PIX* pix, int64_t lastRow, bool grey)
     }
 }
 
-bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QString* error, bool* cutShort)
+[[nodiscard]] bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QString* error,
+                            bool* cutShort)
 {
     jpeg_decompress_struct cinfo{};
     JpegReader reader;
@@ -285,7 +286,7 @@ void bmpResolution(const QByteArray& b, int* xres, int* yres)
 
 // An uncompressed BMP shorter than its rows (Qt's reader would leave the missing rows
 // undefined). Compressed files end where their codes say.
-bool bmpPixelsCutOff(const QByteArray& b)
+[[nodiscard]] bool bmpPixelsCutOff(const QByteArray& b)
 {
     if (b.size() < 30) return true;
     const uint32_t headerSize = le32(b, 14);
@@ -307,7 +308,7 @@ bool bmpPixelsCutOff(const QByteArray& b)
     return int64_t(le32(b, 10)) + stride * h > int64_t(b.size());
 }
 
-bool isGreyColour(QRgb c)
+[[nodiscard]] bool isGreyColour(QRgb c)
 {
     return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
 }
@@ -344,7 +345,7 @@ PixImage rgbPage(const QImage& img)
 }
 
 // Whether every pixel is grey once put onto white (stops at the first colour pixel).
-bool blendedIsGrey(const QImage& img)
+[[nodiscard]] bool blendedIsGrey(const QImage& img)
 {
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -501,7 +502,8 @@ PixImage readGifFirstImage(const QByteArray& bytes, bool* cutShort)
     return PixImage(pix);
 }
 
-bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error)
+[[nodiscard]] bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image,
+                              QString* error)
 {
     // Qt refuses images above its own allocation limit; ours (TiffLimits) was checked
     // before, and a 16-bit RGBA page takes 8 bytes a pixel.

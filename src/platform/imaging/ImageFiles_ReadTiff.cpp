@@ -15,7 +15,7 @@
 
 namespace ImageFiles {
 namespace {
-bool failTiff(QString* error, const QString& text)
+[[nodiscard]] bool failTiff(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -152,7 +152,7 @@ public:
         }
     }
 
-    static bool supported(const TiffForm& f)
+    [[nodiscard]] static bool supported(const TiffForm& f)
     {
         if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) return f.bps == 16 || f.bps == 32 || f.bps == 64;
         if (f.sampleFormat != SAMPLEFORMAT_UINT && f.sampleFormat != SAMPLEFORMAT_INT &&
@@ -482,7 +482,7 @@ PIX* oriented(PIX* pix, uint16_t orientation)
     return out;
 }
 
-bool readForm(TIFF* tif, TiffForm* f)
+[[nodiscard]] bool readForm(TIFF* tif, TiffForm* f)
 {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f->w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f->h);
@@ -518,7 +518,7 @@ bool readForm(TIFF* tif, TiffForm* f)
 }
 
 // True when readSamples decodes this form; the rest goes through the RGBA reader.
-bool samplesReadable(const TiffForm& f)
+[[nodiscard]] bool samplesReadable(const TiffForm& f)
 {
     if (!SampleDecoder::supported(f)) return false;
     if (f.compression == COMPRESSION_OJPEG) return false;
@@ -579,8 +579,9 @@ void readAsciiTags(TIFF* tif, PageTags* tags)
     }
 }
 
-bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype warningsBefore,
-                       const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
+[[nodiscard]] bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype warningsBefore,
+                                     const QString& path, int page, PixImage* image, PageTags* tags,
+                                     QString* error)
 {
     TIFF* tif = handle.get();
     // Only the library's errors refuse the page; its warnings (an unknown tag, a tag of
@@ -642,7 +643,7 @@ bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype war
 namespace {
 // The opened TIFF at page (from 1); false, with the reason, when the file or the page cannot
 // be read.
-bool atTiffPage(TiffHandle& handle, const QString& path, int page, QString* error)
+[[nodiscard]] bool atTiffPage(TiffHandle& handle, const QString& path, int page, QString* error)
 {
     if (!handle.isOpen())
         return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));

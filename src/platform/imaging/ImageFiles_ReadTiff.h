@@ -10,9 +10,10 @@ namespace ImageFiles {
 // Pages of a TIFF file for reading them: the library's warnings (a tag it drops) do not
 // count against the file, its errors (a broken page list) do; 0 with *error then.
 int tiffPageCount(const QString& path, QString* error);
-bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error);
+[[nodiscard]] bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags,
+                                QString* error);
 // The text tags of page n of a TIFF file, without decoding the page.
-bool readTiffPageTags(const QString& path, int page, PageTags* tags, QString* error);
+[[nodiscard]] bool readTiffPageTags(const QString& path, int page, PageTags* tags, QString* error);
 
 // Pages of one TIFF read with the file kept open: the page after the one read last is
 // reached from it, any other from the first page. One sequence per thread.
@@ -24,7 +25,7 @@ public:
     TiffPageSequence(const TiffPageSequence&) = delete;
     TiffPageSequence& operator=(const TiffPageSequence&) = delete;
     // As readTiffPage.
-    bool read(int page, PixImage* image, PageTags* tags, QString* error = nullptr);
+    [[nodiscard]] bool read(int page, PixImage* image, PageTags* tags, QString* error = nullptr);
 
 private:
     struct State;

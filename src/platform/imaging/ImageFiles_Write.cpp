@@ -14,7 +14,7 @@
 
 namespace ImageFiles {
 namespace {
-bool failWrite(QString* error, const QString& text)
+[[nodiscard]] bool failWrite(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -38,7 +38,8 @@ uint16_t tiffCompressionFor(const PixImage& image, TiffCompression wanted)
     return COMPRESSION_NONE;
 }
 
-bool setPageFields(TIFF* tif, const PixImage& image, const PageTags& tags, const SaveOptions& options)
+[[nodiscard]] bool setPageFields(TIFF* tif, const PixImage& image, const PageTags& tags,
+                                 const SaveOptions& options)
 {
     const uint32_t w = uint32_t(image.width()), h = uint32_t(image.height());
     const int depth = image.pixDepth();
@@ -85,7 +86,7 @@ bool setPageFields(TIFF* tif, const PixImage& image, const PageTags& tags, const
     return true;
 }
 
-bool writeRows(TIFF* tif, const PixImage& image)
+[[nodiscard]] bool writeRows(TIFF* tif, const PixImage& image)
 {
     const int w = image.width(), h = image.height(), depth = image.pixDepth();
     PIX* pix = image.get();
@@ -114,8 +115,8 @@ bool writeRows(TIFF* tif, const PixImage& image)
     return TIFFWriteDirectory(tif) != 0;
 }
 
-bool writeTiffInto(const QString& file, const char* mode, const PixImage& image, const PageTags& tags,
-                   const SaveOptions& options, QString* error)
+[[nodiscard]] bool writeTiffInto(const QString& file, const char* mode, const PixImage& image,
+                                 const PageTags& tags, const SaveOptions& options, QString* error)
 {
     TiffHandle out(file, mode);
     if (!out.isOpen()) return failWrite(error, out.failure(QStringLiteral("Cannot write %1").arg(file)));
@@ -127,7 +128,8 @@ bool writeTiffInto(const QString& file, const char* mode, const PixImage& image,
 }
 
 // Other formats are encoded in memory by Leptonica and then written as a whole.
-bool encodeOther(const PixImage& image, const SaveOptions& options, QByteArray* bytes, QString* error)
+[[nodiscard]] bool encodeOther(const PixImage& image, const SaveOptions& options, QByteArray* bytes,
+                               QString* error)
 {
     PixImage::quietLeptonica();
     PIX* pix = pixClone(image.get());
@@ -173,7 +175,7 @@ bool encodeOther(const PixImage& image, const SaveOptions& options, QByteArray* 
     return true;
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+[[nodiscard]] bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
     TempBeside temp(path);
     if (!temp.created(error)) return false;

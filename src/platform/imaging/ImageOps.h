@@ -29,22 +29,22 @@ inline constexpr int kMaxSide = 65536;
 inline constexpr qint64 kMaxPixelBytes = qint64(1) << 30;
 
 // Inverts black and white (every colour channel on grey and RGB pages).
-bool negate(PixImage& image);
+[[nodiscard]] bool negate(PixImage& image);
 
 // Mirrors the page left to right.
-bool mirror(PixImage& image);
+[[nodiscard]] bool mirror(PixImage& image);
 
 // Turns the page about its centre; positive degrees anticlockwise. Multiples of 90 degrees are
 // exact. Other angles grow the canvas to hold the whole turned page, the new area white.
-bool rotate(PixImage& image, double degrees);
+[[nodiscard]] bool rotate(PixImage& image, double degrees);
 
 // Resamples the page to width x height: grey and RGB smoothly, 1 bit through grey and a
 // threshold. The resolution values stay as they were.
-bool resize(PixImage& image, int width, int height);
+[[nodiscard]] bool resize(PixImage& image, int width, int height);
 
 // Keeps the part of the page inside rect (clipped to the page); false when nothing is left.
 // origin, when given, receives where the kept part's top-left corner lay on the page.
-bool crop(PixImage& image, const QRect& rect, QPoint* origin = nullptr);
+[[nodiscard]] bool crop(PixImage& image, const QRect& rect, QPoint* origin = nullptr);
 
 // Border colours for autoBorderCrop.
 enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
@@ -59,29 +59,29 @@ enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
 // origin, when given, receives where the kept part's top-left corner lay on the page.
 // keep, when given, is a part of the page that stays whatever its pixels are (the marks
 // placed on the page, which the operator sees as its content): the kept part holds it.
-bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin = nullptr,
-                    const QRect& keep = QRect());
+[[nodiscard]] bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin = nullptr,
+                                  const QRect& keep = QRect());
 
 // Paints the dark scanner edges of the page white (as autoBorderCrop mode 1 finds them),
 // the page keeping its size, so that positions on it stay where they were. True also when
 // there are none.
-bool whitenDarkEdges(PixImage& image, double tolerance);
+[[nodiscard]] bool whitenDarkEdges(PixImage& image, double tolerance);
 
 // Makes the page 1 bit deep: dither 4 diffuses the error (Floyd-Steinberg), any other
 // value thresholds at mid grey. A 1-bit page is left as it is.
-bool convertTo1Bit(PixImage& image, int dither);
+[[nodiscard]] bool convertTo1Bit(PixImage& image, int dither);
 
 // Makes the page 1 bit deep for reading its text: a pixel is ink when it is clearly darker
 // than the paper of the page (meant for a zone and the paper around it): below the level
 // that best splits the page's grey levels in two, and below three quarters of the paper's
 // level. Grey paper, noise and specks of paper stay white and text keeps its strokes, where
 // error diffusion would sprinkle light paper with dots. A 1-bit page is left as it is.
-bool reduceForText(PixImage& image);
+[[nodiscard]] bool reduceForText(PixImage& image);
 
 // Removes straight lines, horizontal and vertical, of at least minLength pixels and at
 // most maxThickness pixels thick; thicker strokes and solid areas stay. The page is made 1
 // bit (mid-grey threshold) first. False only for an empty page.
-bool removeLines(PixImage& image, int minLength, int maxThickness);
+[[nodiscard]] bool removeLines(PixImage& image, int minLength, int maxThickness);
 
 // The printed frame around a field or a tick box, taken out of a zone cut from a page: the
 // zone is turned straight when its lines are skewed, the frame's lines are found (lines
@@ -98,12 +98,12 @@ struct FrameFound
     QRect inside;       // what was kept, in pixels of the zone once straightened
     double degrees = 0; // the turn applied, anticlockwise positive (as rotate counts)
 };
-bool removeFrame(PixImage& image, FrameFound* found = nullptr);
+[[nodiscard]] bool removeFrame(PixImage& image, FrameFound* found = nullptr);
 
 // Removes the specks of a zone of text: black spots of at most maxSide pixels either way
 // that lie apart from every larger mark. A dot beside a character (a full stop, a comma,
 // the dot of an i or of a colon) stays. The zone comes back 1 bit deep.
-bool removeIsolatedSpecks(PixImage& image, int maxSide);
+[[nodiscard]] bool removeIsolatedSpecks(PixImage& image, int maxSide);
 
 // How many pixels are exactly that colour (1 bit: only white and black can match; grey:
 // only colours with equal red, green and blue). 0 for an empty page.
@@ -111,26 +111,27 @@ qint64 countColour(const PixImage& image, const QColor& colour);
 
 // Recolours the pixels whose red, green and blue each lie between those of low and high
 // (inclusive) with newColour.
-bool colourRange(PixImage& image, const QColor& low, const QColor& high, const QColor& newColour);
+[[nodiscard]] bool colourRange(PixImage& image, const QColor& low, const QColor& high,
+                               const QColor& newColour);
 
 // Fills rect (clipped to the page) with colour; false when rect misses the page.
-bool fill(PixImage& image, const QRect& rect, const QColor& colour);
+[[nodiscard]] bool fill(PixImage& image, const QRect& rect, const QColor& colour);
 
 // Paints source into area: the source's top-left at the area's top-left, clipped to the
 // area and the page, the source converted to the page's depth (mid-grey threshold for
 // 1 bit). False when nothing would be painted.
-bool paste(PixImage& image, const QRect& area, const PixImage& source);
+[[nodiscard]] bool paste(PixImage& image, const QRect& area, const PixImage& source);
 
 // Removes specks. 1-bit pages: black spots that fit in size x size pixels (8-connected)
 // go, and single white pixels enclosed by black are filled (size 1 is fine, 3 rough).
 // Grey and RGB pages: a median filter of (size + 2) x (size + 2), the smallest that takes
 // out a size x size speck. size runs from 1 to 32.
-bool despeckle(PixImage& image, int size);
+[[nodiscard]] bool despeckle(PixImage& image, int size);
 
 // Thickens or thins the black strokes by one pixel on each side (1 bit: dilation or
 // erosion with a 3 x 3 square; grey and RGB: a 3 x 3 minimum or maximum filter).
-bool thicken(PixImage& image);
-bool thin(PixImage& image);
+[[nodiscard]] bool thicken(PixImage& image);
+[[nodiscard]] bool thin(PixImage& image);
 
 // Deskew types.
 enum DeskewType { NormalPage = 0, FaxPage = 1 };
@@ -142,18 +143,18 @@ enum DeskewType { NormalPage = 0, FaxPage = 1 };
 // (0 when none).
 // type 1 (fax): when the vertical resolution is about half the horizontal one, the skew is
 // measured and corrected on a copy stretched to square pixels, then brought back.
-bool deskew(PixImage& image, int type, double* angle = nullptr);
+[[nodiscard]] bool deskew(PixImage& image, int type, double* angle = nullptr);
 // The two halves of deskew, for a caller that turns a copy only when the page needs it:
 // the degrees deskew would turn the page by (anticlockwise positive, 0 when it would leave
 // it as it is), measured without changing or copying the page; and the turn by such an
 // angle, as deskew makes it.
 double skewAngle(const PixImage& image, int type);
-bool straighten(PixImage& image, int type, double angle);
+[[nodiscard]] bool straighten(PixImage& image, int type, double angle);
 
 // Prepares a page below 300 dpi for OCR: scales it up smoothly to 300 x 300 dpi (1 bit
 // through grey and a threshold, so it stays 1 bit) and sets the resolution to 300 dpi.
 // Pages at 300 dpi or more, and pages without a resolution, are left as they are.
-bool lowResolutionEnhancement(PixImage& image);
+[[nodiscard]] bool lowResolutionEnhancement(PixImage& image);
 
 // A group of black pixels connected through their eight neighbours: its bounding box, its
 // pixel count, and how much of each side of the box it covers (0 to 1: the share of the
@@ -169,7 +170,7 @@ struct Component
 // The black components of the page (grey and RGB pages thresholded at mid grey), in no set
 // order; components of fewer than minPixels pixels are left out. At most maxComponents are
 // measured (the rest are left out too: *truncated is set). False on an empty page.
-bool blackComponents(const PixImage& image, QList<Component>* components, qint64 minPixels = 1,
-                     int maxComponents = 20000, bool* truncated = nullptr);
+[[nodiscard]] bool blackComponents(const PixImage& image, QList<Component>* components, qint64 minPixels = 1,
+                                   int maxComponents = 20000, bool* truncated = nullptr);
 
 } // namespace ImageOps

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxSpeckSize = 32;
 
 // Fills the white pixels of a 1-bit Pix whose eight neighbours are all black.
-bool fillSingleHoles(PIX* pix)
+[[nodiscard]] bool fillSingleHoles(PIX* pix)
 {
     SEL* hole = selCreateFromString("xxx"
                                     "xOx"

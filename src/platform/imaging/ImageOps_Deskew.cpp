@@ -45,7 +45,7 @@ double correction(PIX* pix)
 }
 
 // Fax pages in normal mode have pixels twice as tall as wide.
-bool hasTallPixels(const PixImage& image)
+[[nodiscard]] bool hasTallPixels(const PixImage& image)
 {
     const double x = image.xResolution();
     const double y = image.yResolution();

@@ -12,11 +12,11 @@
 namespace ImageOps::Support {
 
 // Whether a Pix of this size and Leptonica depth stays within the limits in ImageOps.h.
-bool fits(qint64 width, qint64 height, int depth);
+[[nodiscard]] bool fits(qint64 width, qint64 height, int depth);
 
 // Puts result (owned, may be null) in place of the page's pixels, normalised, keeping the
 // resolution. False (page unchanged) when result is null.
-bool replacePixels(PixImage& image, PIX* result);
+[[nodiscard]] bool replacePixels(PixImage& image, PIX* result);
 
 // Runs op on the page's Pix and puts the Pix it returns in its place (see replacePixels).
 template <typename Op> bool apply(PixImage& image, Op&& op)

@@ -79,7 +79,7 @@ public:
     void setImage(PixImage&& image);
     void clear();
     const PixImage& image() const { return m_image; }
-    bool hasImage() const { return !m_image.isNull(); }
+    [[nodiscard]] bool hasImage() const { return !m_image.isNull(); }
 
     // 1 = 100 %. Setting a zoom switches the fit mode to None; the image point at the
     // viewport's centre stays there. Values outside kMinZoom..kMaxZoom are clamped,
@@ -96,7 +96,7 @@ public:
     QSize zoomedSize() const;
 
     // Bilevel pages below 100 % shown as a grey reduction (on by default).
-    bool scaleToGrey() const { return m_scaleToGrey; }
+    [[nodiscard]] bool scaleToGrey() const { return m_scaleToGrey; }
     void setScaleToGrey(bool on);
 
     // The image point at the viewport's top-left, and scrolling to put one there.
@@ -114,23 +114,23 @@ public:
     void startRubberBand(QPoint imagePos);
     void moveRubberBand(QPoint imagePos);
     void cancelRubberBand();
-    bool hasRubberBand() const { return m_band.active; }
+    [[nodiscard]] bool hasRubberBand() const { return m_band.active; }
     // Normalised and clipped to the page; empty when there is no band.
     QRect rubberBandRect() const;
     // A copy of the pixels under the band (null when the band is empty).
     PixImage rubberBandImage() const;
     // When on, a left-button drag draws the band and releasing it emits rubberBandFinished.
     void setRubberBandOnDrag(bool on);
-    bool rubberBandOnDrag() const { return m_bandOnDrag; }
+    [[nodiscard]] bool rubberBandOnDrag() const { return m_bandOnDrag; }
 
     // A highlight frame around the page, for the selected thumbnail.
     void setSelectedFrame(bool on);
-    bool selectedFrame() const { return m_selectedFrame; }
+    [[nodiscard]] bool selectedFrame() const { return m_selectedFrame; }
 
     // Accepting dropped files (dragEntered, dragMoved and dropped are emitted for drags
     // that carry URLs).
     void setDropEnabled(bool on);
-    bool dropEnabled() const;
+    [[nodiscard]] bool dropEnabled() const;
 
     // Drags this view's page (a copy) until it is dropped or cancelled; pageDragStarted
     // is emitted as it starts. Any rubber band the press began is cancelled first.
@@ -138,7 +138,7 @@ public:
     // Whether the pointer at imagePos (as the pointer signals give it) has moved at least
     // the application's start-drag distance from where the left button went down on
     // the view; false while the left button is not held since a press on the view.
-    bool pastDragDistance(QPointF imagePos) const;
+    [[nodiscard]] bool pastDragDistance(QPointF imagePos) const;
     // Which views this one takes a dragged page from: pages from a view the filter
     // accepts are taken (pageDropped), those from any other view are refused, and the
     // pointer shows which while the page is dragged over. No filter: no page is taken.
@@ -147,7 +147,7 @@ public:
 
     // While off, changes do not repaint; switching it on repaints once.
     void setRedraw(bool on);
-    bool redraw() const { return m_redraw; }
+    [[nodiscard]] bool redraw() const { return m_redraw; }
 
     // Paints the whole page into target, keeping its aspect and centred (for printing).
     void renderTo(QPainter& painter, const QRectF& target) const;
@@ -208,7 +208,7 @@ private:
     // The source of a page drag that the filter accepts, else null.
     PageView* acceptedPageSource(const QMimeData* data) const;
     // Accepts or refuses a drag entering or moving over the view; true when it brings files.
-    bool takeDrag(QDragMoveEvent* event);
+    [[nodiscard]] bool takeDrag(QDragMoveEvent* event);
 
     PixImage m_image;
     double m_zoom = 1.0;

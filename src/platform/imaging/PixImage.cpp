@@ -229,7 +229,7 @@ namespace {
 // Grey by its format (an indexed image by its colour table). QImage::isGrayscale() would
 // also say so of an RGB image that happens to hold only greys, which must stay RGB, and
 // not of an indexed image whose greys are not in order.
-bool isGreyFormat(const QImage& image)
+[[nodiscard]] bool isGreyFormat(const QImage& image)
 {
     switch (image.format()) {
     case QImage::Format_Grayscale8:

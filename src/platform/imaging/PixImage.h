@@ -25,7 +25,7 @@ public:
     PixImage& operator=(PixImage&& other) noexcept;
     ~PixImage();
 
-    bool isNull() const { return m_pix == nullptr; }
+    [[nodiscard]] bool isNull() const { return m_pix == nullptr; }
     PIX* get() const { return m_pix; }
     // Replaces the pixels with pix (taking ownership), keeping the resolution (also
     // written into the new Pix).

@@ -20,7 +20,7 @@
 
 namespace TiffFile {
 namespace {
-bool fail(QString* error, const QString& text)
+[[nodiscard]] bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -37,7 +37,7 @@ struct Reader
     TIFF* tif() const { return handle->get(); }
 };
 
-bool openReader(const QString& file, Reader* reader, QString* error)
+[[nodiscard]] bool openReader(const QString& file, Reader* reader, QString* error)
 {
     const QFileInfo info(file);
     if (file.isEmpty()) return fail(error, QStringLiteral("No file name given"));
@@ -63,7 +63,7 @@ bool openReader(const QString& file, Reader* reader, QString* error)
     return true;
 }
 
-bool selectPage(const Reader& reader, int page, QString* error)
+[[nodiscard]] bool selectPage(const Reader& reader, int page, QString* error)
 {
     if (page < 1 || page > reader.pages)
         return fail(error, QStringLiteral("Page %1 is outside 1 to %2 of %3")
@@ -80,7 +80,7 @@ bool selectPage(const Reader& reader, int page, QString* error)
     return true;
 }
 
-bool samePath(const QString& a, const QString& b)
+[[nodiscard]] bool samePath(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
     const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
@@ -96,8 +96,8 @@ struct PageRef
 
 // Writes the pages into a new file of the temporary, in the byte order and the classic
 // or BigTIFF form of the file like.
-bool writeInto(const TempBeside& temp, const Reader& like, const QList<PageRef>& pages,
-               const QMap<int, TiffPageCopy::AsciiTags>& tags, QString* error)
+[[nodiscard]] bool writeInto(const TempBeside& temp, const Reader& like, const QList<PageRef>& pages,
+                             const QMap<int, TiffPageCopy::AsciiTags>& tags, QString* error)
 {
     if (pages.isEmpty()) return fail(error, QStringLiteral("No pages to write"));
     if (pages.size() > TiffLimits::kMaxPages)
@@ -125,8 +125,8 @@ bool writeInto(const TempBeside& temp, const Reader& like, const QList<PageRef>&
     return true;
 }
 
-bool rewrite(const QString& target, const Reader& like, const QList<PageRef>& pages,
-             const QMap<int, TiffPageCopy::AsciiTags>& tags, QString* error)
+[[nodiscard]] bool rewrite(const QString& target, const Reader& like, const QList<PageRef>& pages,
+                           const QMap<int, TiffPageCopy::AsciiTags>& tags, QString* error)
 {
     TempBeside temp(target);
     if (!temp.created(error)) return false;
@@ -141,7 +141,7 @@ QList<PageRef> range(const Reader& reader, int first, int last)
     return pages;
 }
 
-bool copyBytes(const QString& from, const QString& to, QString* error)
+[[nodiscard]] bool copyBytes(const QString& from, const QString& to, QString* error)
 {
     QFile in(from), out(to);
     if (!in.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("Cannot read %1").arg(from));
@@ -154,7 +154,7 @@ bool copyBytes(const QString& from, const QString& to, QString* error)
     if (!out.flush()) return fail(error, QStringLiteral("Cannot write %1").arg(to));
     return true;
 }
-bool readInfo(TIFF* tif, const QString& file, int page, PageInfo* info, QString* error)
+[[nodiscard]] bool readInfo(TIFF* tif, const QString& file, int page, PageInfo* info, QString* error)
 {
     PageInfo result;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &result.width) ||
@@ -183,7 +183,7 @@ bool readInfo(TIFF* tif, const QString& file, int page, PageInfo* info, QString*
 }
 // ASCII tag of the current page, cut at its first NUL and read as Latin-1. False when the
 // page lacks it, *notText set when the tag is of another type.
-bool currentTagText(TIFF* tif, uint32_t tag, QString* value, bool* notText)
+[[nodiscard]] bool currentTagText(TIFF* tif, uint32_t tag, QString* value, bool* notText)
 {
     *notText = false;
     const TIFFField* field = TIFFFindField(tif, tag, TIFF_ANY);

@@ -50,14 +50,14 @@ struct FaxStrip
 // False with *error empty when the page is not such a strip (another compression,
 // several strips, another bit order, an orientation tag other than upright): the caller
 // decodes it instead.
-bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error = nullptr);
+[[nodiscard]] bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error = nullptr);
 
 // Number of pages; 0 (with *error set) when the file cannot be read as a TIFF.
 int pageCount(const QString& file, QString* error = nullptr);
 
-bool pageInfo(const QString& file, int page, PageInfo* info, QString* error = nullptr);
+[[nodiscard]] bool pageInfo(const QString& file, int page, PageInfo* info, QString* error = nullptr);
 // The information of every page, reading the file's directories once (no pixels).
-bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nullptr);
+[[nodiscard]] bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nullptr);
 
 // A fingerprint of each page's pixels as stored: its compressed strips (or tiles) and
 // the tags that say how they decode, hashed with a seed drawn once per process. A page
@@ -68,11 +68,12 @@ bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nul
 // With textTag (an ASCII tag, 0 for none), the text of that tag is part of the
 // fingerprint of a page that has it (one without it keeps its pixels' fingerprint): the
 // fingerprint of what a page shows with the marks its tag carries.
-bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error = nullptr,
-                      uint32_t textTag = 0);
+[[nodiscard]] bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error = nullptr,
+                                    uint32_t textTag = 0);
 
 // The compressed strips (or tiles) of a page, byte for byte as stored.
-bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QString* error = nullptr);
+[[nodiscard]] bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips,
+                                 QString* error = nullptr);
 
 // Decodes pages of one file only to find damage: a page whose compressed data the
 // library cannot decode without an error. The file stays open between pages; one
@@ -84,7 +85,7 @@ public:
     ~PageChecker();
     PageChecker(const PageChecker&) = delete;
     PageChecker& operator=(const PageChecker&) = delete;
-    bool decodes(int page, QString* error = nullptr);
+    [[nodiscard]] bool decodes(int page, QString* error = nullptr);
 
 private:
     struct State;
@@ -104,14 +105,15 @@ public:
 
     // Starts destination (replacing it) in the byte order and the classic or BigTIFF
     // form of like; pageCount is the number of pages that will be added.
-    bool open(const QString& destination, const QString& like, int pageCount, QString* error = nullptr);
+    [[nodiscard]] bool open(const QString& destination, const QString& like, int pageCount,
+                            QString* error = nullptr);
     // Adds a page of source as the next page. Text tags in tags (Latin-1) replace the
     // page's own; resolution, when given, replaces its resolution tags. A failure leaves
     // the destination unusable: the caller abandons it.
-    bool addPage(const QString& source, int page, const QMap<uint32_t, QByteArray>& tags,
-                 const PageInfo* resolution, QString* error = nullptr);
+    [[nodiscard]] bool addPage(const QString& source, int page, const QMap<uint32_t, QByteArray>& tags,
+                               const PageInfo* resolution, QString* error = nullptr);
     // Finishes the file.
-    bool close(QString* error = nullptr);
+    [[nodiscard]] bool close(QString* error = nullptr);
 
 private:
     struct State;
@@ -120,48 +122,53 @@ private:
 
 // ASCII tag of a page (Software 305, DateTime 306, ...), cut at its first NUL and read
 // as Latin-1. False with *error empty when the page lacks the tag.
-bool readTag(const QString& file, int page, uint32_t tag, QString* value, QString* error = nullptr);
+[[nodiscard]] bool readTag(const QString& file, int page, uint32_t tag, QString* value,
+                           QString* error = nullptr);
 
 // Sets an ASCII tag of a page (written as Latin-1, cut at a NUL), replacing its value;
 // the page's data and the other pages are unchanged. The tags that can be written are
 // the text tags a page copy carries: 269-272, 285, 305, 306, 315, 316 and 33432.
-bool writeTag(const QString& file, int page, uint32_t tag, const QString& value, QString* error = nullptr);
+[[nodiscard]] bool writeTag(const QString& file, int page, uint32_t tag, const QString& value,
+                            QString* error = nullptr);
 
 // Writes the given pages of source, in that order (repeats allowed), as destination.
 // destination may be source (the file is then re-ordered in place).
-bool writePages(const QString& source, const QList<int>& pages, const QString& destination,
-                QString* error = nullptr);
+[[nodiscard]] bool writePages(const QString& source, const QList<int>& pages, const QString& destination,
+                              QString* error = nullptr);
 
 // Removes page n; the later pages move down by one. The only page cannot be removed.
-bool deletePage(const QString& file, int page, QString* error = nullptr);
+[[nodiscard]] bool deletePage(const QString& file, int page, QString* error = nullptr);
 
 // Puts page 1 of source into destination so that it becomes page position; a position
 // after the last page appends. A missing destination is created from that page.
-bool insertPage(const QString& source, const QString& destination, int position, QString* error = nullptr);
+[[nodiscard]] bool insertPage(const QString& source, const QString& destination, int position,
+                              QString* error = nullptr);
 
 // Puts every page of source into destination so that the first of them becomes page
 // position, in their order; a position after the last page appends. A missing or empty
 // destination becomes a copy of source's pages. The destination is replaced only by the
 // complete new file.
-bool insertPages(const QString& source, const QString& destination, int position, QString* error = nullptr);
+[[nodiscard]] bool insertPages(const QString& source, const QString& destination, int position,
+                               QString* error = nullptr);
 
 // Adds page 1 of source as the new last page of destination (created when missing).
 // The destination's existing pages and their bytes stay where they are.
-bool appendPage(const QString& source, const QString& destination, QString* error = nullptr);
+[[nodiscard]] bool appendPage(const QString& source, const QString& destination, QString* error = nullptr);
 
 // Adds page 1 of source at the end of an existing destination in place: only the new
 // page's bytes are written and the last page's link to it. For files being built page
 // by page; the page comes from a complete one-page file, so nothing but the file system
 // can fail half-way.
-bool appendPageInPlace(const QString& source, const QString& destination, QString* error = nullptr);
+[[nodiscard]] bool appendPageInPlace(const QString& source, const QString& destination,
+                                     QString* error = nullptr);
 
 // Writes pages first..last of source as destination (a new file, not source); with
 // removeFromSource those pages are then taken out of source. When taking them out
 // fails, destination is removed again and source is unchanged.
 // Writes every page of the files, file after file, as destination (which may be one of
 // them). Pages are copied without decoding.
-bool combine(const QStringList& files, const QString& destination, QString* error = nullptr);
+[[nodiscard]] bool combine(const QStringList& files, const QString& destination, QString* error = nullptr);
 
-bool splitPages(const QString& source, int first, int last, const QString& destination, bool removeFromSource,
-                QString* error = nullptr);
+[[nodiscard]] bool splitPages(const QString& source, int first, int last, const QString& destination,
+                              bool removeFromSource, QString* error = nullptr);
 } // namespace TiffFile

@@ -20,11 +20,11 @@ public:
     TiffHandle& operator=(const TiffHandle&) = delete;
 
     TIFF* get() const { return m_tif; }
-    bool isOpen() const { return m_tif != nullptr; }
+    [[nodiscard]] bool isOpen() const { return m_tif != nullptr; }
     const QString& path() const { return m_path; }
 
     // Flushes and closes the file; false when the library reported a failure.
-    bool close();
+    [[nodiscard]] bool close();
 
     // The library's errors (and warnings) since opening, one per line.
     QString messages() const { return m_messages.join(QLatin1Char('\n')); }

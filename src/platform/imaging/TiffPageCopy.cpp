@@ -26,7 +26,7 @@ void extendTags(TIFF* tif)
     if (previousExtender) previousExtender(tif);
 }
 
-bool fail(QString* error, const QString& text)
+[[nodiscard]] bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -51,7 +51,7 @@ void copyBlob(TIFF* in, TIFF* out, uint32_t tag)
     if (TIFFGetField(in, tag, &count, &data) && data) TIFFSetField(out, tag, count, data);
 }
 
-bool hasPredictor(uint16_t compression)
+[[nodiscard]] bool hasPredictor(uint16_t compression)
 {
     return compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
            compression == COMPRESSION_DEFLATE || compression == COMPRESSION_LZMA ||
@@ -100,7 +100,7 @@ void copyDescriptiveTags(TIFF* in, TIFF* out, uint16_t compression, uint16_t pho
 }
 
 // Tags holding offsets of other parts of the file cannot be copied as values.
-bool pointsIntoFile(uint32_t tag, TIFFDataType type)
+[[nodiscard]] bool pointsIntoFile(uint32_t tag, TIFFDataType type)
 {
     return type == TIFF_IFD || type == TIFF_IFD8 || tag == TIFFTAG_EXIFIFD || tag == TIFFTAG_GPSIFD ||
            tag == TIFFTAG_INTEROPERABILITYIFD || tag == TIFFTAG_SUBIFD;
@@ -157,7 +157,7 @@ void copyAsciiTags(TIFF* in, TIFF* out, const AsciiTags& replaced)
 
 // Copies every strip or tile byte for byte; the output has the same layout tags,
 // so it has the same number of them.
-bool copyData(TIFF* in, TIFF* out, QString* error)
+[[nodiscard]] bool copyData(TIFF* in, TIFF* out, QString* error)
 {
     const bool tiled = TIFFIsTiled(in);
     const uint32_t count = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);

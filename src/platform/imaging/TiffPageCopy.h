@@ -26,7 +26,7 @@ inline constexpr uint32_t kAnnotationTag = 65101;
 void registerPrivateTags();
 
 // True for the ASCII tags a page copy carries over and can be given new text.
-bool isCopiedAsciiTag(uint32_t tag);
+[[nodiscard]] bool isCopiedAsciiTag(uint32_t tag);
 QList<uint32_t> copiedAsciiTags();
 
 // Resolution tags that replace the copied page's own.
@@ -40,6 +40,6 @@ struct Resolution
 // Copies the current directory of in as a new directory of out (written at the end).
 // pageNumber/pageCount (from 1) update a page-number tag when the page has one; a
 // resolution, when given, replaces the page's resolution tags.
-bool copyCurrentPage(TIFF* in, TIFF* out, const AsciiTags& replaced, int pageNumber, int pageCount,
-                     QString* error, const Resolution* resolution = nullptr);
+[[nodiscard]] bool copyCurrentPage(TIFF* in, TIFF* out, const AsciiTags& replaced, int pageNumber,
+                                   int pageCount, QString* error, const Resolution* resolution = nullptr);
 } // namespace TiffPageCopy

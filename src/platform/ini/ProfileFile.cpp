@@ -109,14 +109,14 @@ std::recursive_mutex g_mutex;
 QHash<QString, FileState> g_files;
 thread_local QString g_why; // why the call in progress on this thread failed
 
-bool fail(const QString& why)
+[[nodiscard]] bool fail(const QString& why)
 {
     g_why = why;
     return false;
 }
 
 // The result of a public call, with the reason of a failure handed to the caller.
-bool reported(bool ok, QString* error)
+[[nodiscard]] bool reported(bool ok, QString* error)
 {
     if (!ok && error) *error = g_why;
     return ok;
@@ -148,7 +148,7 @@ Stamp stampOf(const QString& path)
     return s;
 }
 
-bool sameName(const QString& a, const QString& b)
+[[nodiscard]] bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -162,7 +162,7 @@ QString lineKey(const QString& line)
 
 // A line that is not text: a NUL or another control character than the tab (a block of
 // the disk overwritten, a binary file in the settings file's place).
-bool notText(QStringView line)
+[[nodiscard]] bool notText(QStringView line)
 {
     return ControlCharacters::First(line) >= 0;
 }
@@ -292,7 +292,7 @@ void apply(Document& doc, const Op& op)
 // True when a change made after the file was last read could have left its stamp as it
 // was: the file's last change (of its contents or of its times) lies within a time step
 // of that read.
-bool stampUnsure(const FileState& st)
+[[nodiscard]] bool stampUnsure(const FileState& st)
 {
     return st.stamp.exists && std::max(st.stamp.mtimeNs, st.stamp.ctimeNs) + kUnsureStampNs >= st.readAtNs;
 }
@@ -358,7 +358,7 @@ public:
             ::close(m_fd);
         }
     }
-    bool ok() const { return m_fd >= 0; }
+    [[nodiscard]] bool ok() const { return m_fd >= 0; }
     QString error() const { return m_error; }
 
 private:
@@ -366,7 +366,7 @@ private:
     QString m_error;
 };
 
-bool writeAll(int fd, const QByteArray& bytes)
+[[nodiscard]] bool writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -381,7 +381,7 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 
 // Writes the document beside the file and renames it into place.
-bool replaceFile(const QString& path, const QByteArray& bytes)
+[[nodiscard]] bool replaceFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo fi(path);
     const QString folder = fi.absolutePath();
@@ -425,7 +425,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
 
 // Keeps the file's contents as last read beside it: "<name>.damaged", numbered when an
 // earlier copy has that name.
-bool keepCopy(FileState& st, const QString& path)
+[[nodiscard]] bool keepCopy(FileState& st, const QString& path)
 {
     QString copy = path + QStringLiteral(".damaged");
     for (int n = 2; QFileInfo::exists(copy); ++n)
@@ -452,7 +452,7 @@ QStringList byKey(const Section& section)
 // True when the document reads as the file's contents do: the same sections in the same
 // order, each with the same lines, in whatever order keys of different names come (a
 // section saved again from a cache that keeps its keys in another order).
-bool sameSettings(const Document& doc, const Document& onDisk)
+[[nodiscard]] bool sameSettings(const Document& doc, const Document& onDisk)
 {
     if (!onDisk.damage.isEmpty() || onDisk.preamble != doc.preamble ||
         onDisk.sections.size() != doc.sections.size())
@@ -467,7 +467,7 @@ bool sameSettings(const Document& doc, const Document& onDisk)
 }
 
 // Puts the pending changes on disk under the lock, on top of the file as it is now.
-bool flush(FileState& st, const QString& path)
+[[nodiscard]] bool flush(FileState& st, const QString& path)
 {
     if (st.pending.isEmpty()) return true;
     FileLock lock(path);
@@ -509,7 +509,7 @@ bool flush(FileState& st, const QString& path)
     return ok;
 }
 
-bool submit(const QString& file, Op op)
+[[nodiscard]] bool submit(const QString& file, Op op)
 {
     std::lock_guard guard(g_mutex);
     const QString path = absolute(file);
@@ -519,19 +519,19 @@ bool submit(const QString& file, Op op)
     return st.batchDepth > 0 ? true : flush(st, path);
 }
 
-bool hasLineBreak(const QString& s)
+[[nodiscard]] bool hasLineBreak(const QString& s)
 {
     return s.contains(u'\n') || s.contains(u'\r');
 }
 
-bool validSection(const QString& section)
+[[nodiscard]] bool validSection(const QString& section)
 {
     if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(u']'))
         return fail(QStringLiteral("Invalid section name: ") + section);
     return true;
 }
 
-bool validKey(const QString& key)
+[[nodiscard]] bool validKey(const QString& key)
 {
     if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.trimmed().startsWith(u'['))
         return fail(QStringLiteral("Invalid key name: ") + key);

@@ -40,7 +40,7 @@ QStringList SectionNames(const QString& file);
 // The lines of a section that hold "=", as they stand in the file; empty when absent.
 QStringList ReadSection(const QString& file, const QString& section);
 // True when the file holds the section.
-bool HasSection(const QString& file, const QString& section);
+[[nodiscard]] bool HasSection(const QString& file, const QString& section);
 // The value of a key with blanks around it and one pair of enclosing quotes removed,
 // or the default when the section or key is absent.
 QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def);
@@ -53,7 +53,7 @@ QStringList Damage(const QString& file);
 // Keeps a damaged file as it was read, beside it ("<name>.damaged", numbered when that
 // name is taken), once; *copy names the copy (empty for a sound file). False when it
 // cannot be written.
-bool KeepDamagedCopy(const QString& file, QString* copy, QString* error = nullptr);
+[[nodiscard]] bool KeepDamagedCopy(const QString& file, QString* copy, QString* error = nullptr);
 
 // Why a value cannot stand in a setting line "key=value" of the file, as the reason
 // (empty when it can): a line break or another character the file does not read back as
@@ -67,19 +67,20 @@ QString SettingProblem(const QString& key, const QString& value);
 // section is added at the end of the file). Values and names that would break the file's
 // lines (line breaks, other control characters; a key holding "=" or starting with "[";
 // a section name holding "]") are refused.
-bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
-                 QString* error = nullptr);
+[[nodiscard]] bool WriteString(const QString& file, const QString& section, const QString& key,
+                               const QString& value, QString* error = nullptr);
 // Replaces the whole body of a section with the given "key=value" lines.
-bool WriteSection(const QString& file, const QString& section, const QStringList& lines,
-                  QString* error = nullptr);
-bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* error = nullptr);
-bool DeleteSection(const QString& file, const QString& section, QString* error = nullptr);
+[[nodiscard]] bool WriteSection(const QString& file, const QString& section, const QStringList& lines,
+                                QString* error = nullptr);
+[[nodiscard]] bool DeleteKey(const QString& file, const QString& section, const QString& key,
+                             QString* error = nullptr);
+[[nodiscard]] bool DeleteSection(const QString& file, const QString& section, QString* error = nullptr);
 // Gives a file that does not exist yet the contents of the file `from` (a first start's
 // settings from the shipped ones); nothing when it exists. Inside a Batch they reach the
 // disk with the batch's other changes, in one write; outside one, or when `from` is
 // damaged (so that the damage is found and told of as in any settings file), at once and
 // byte for byte.
-bool Seed(const QString& file, const QString& from, QString* error = nullptr);
+[[nodiscard]] bool Seed(const QString& file, const QString& from, QString* error = nullptr);
 
 // Defers writes to the file until the outermost Batch on it ends (or commit() is called).
 class Batch
@@ -91,7 +92,7 @@ public:
     Batch& operator=(const Batch&) = delete;
     // Ends this batch; writes the file when it is the outermost one. False when the write
     // failed, with the reason in *error (when given).
-    bool commit(QString* error = nullptr);
+    [[nodiscard]] bool commit(QString* error = nullptr);
 
 private:
     QString m_file;

@@ -16,7 +16,8 @@ QString defaultLocalMailer();
 // Runs "program -i [-f sender] -- recipients..." with the message (CR LF line ends turned
 // into the mail service's LF) on its standard input. False with the reason in *error when
 // an address is refused, the program cannot start, or it ends with an error.
-bool sendWithLocalMailer(const QString& program, const QString& sender, const QStringList& recipients,
-                         const QByteArray& bytes, QString* error = nullptr);
+[[nodiscard]] bool sendWithLocalMailer(const QString& program, const QString& sender,
+                                       const QStringList& recipients, const QByteArray& bytes,
+                                       QString* error = nullptr);
 
 } // namespace Mail

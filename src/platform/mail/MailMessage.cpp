@@ -34,13 +34,13 @@ template <typename T> struct GObjectRef
     GObjectRef& operator=(const GObjectRef&) = delete;
 };
 
-bool fail(QString* error, const QString& why)
+[[nodiscard]] bool fail(QString* error, const QString& why)
 {
     if (error) *error = why;
     return false;
 }
 
-bool checkAddress(const Address& a, const QString& role, QString* error)
+[[nodiscard]] bool checkAddress(const Address& a, const QString& role, QString* error)
 {
     if (!isSafeHeaderText(a.name))
         return fail(error,

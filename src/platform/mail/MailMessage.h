@@ -56,7 +56,7 @@ public:
     // The message as MIME bytes with CR LF line ends. False with the reason in *error when a
     // value is refused (line break or control character, an address that is no address),
     // there is no recipient, or an attachment cannot be read.
-    bool build(QByteArray* out, QString* error = nullptr) const;
+    [[nodiscard]] bool build(QByteArray* out, QString* error = nullptr) const;
 
 private:
     Address m_from;
@@ -68,9 +68,9 @@ private:
 };
 
 // True when the text can stand in a header: no control character (line breaks included).
-bool isSafeHeaderText(const QString& text);
+[[nodiscard]] bool isSafeHeaderText(const QString& text);
 // True when the text is one plain address (after trimming): no blanks, no control
 // characters, no angle brackets, one "@" with text on both sides.
-bool isPlainAddress(const QString& text);
+[[nodiscard]] bool isPlainAddress(const QString& text);
 
 } // namespace Mail

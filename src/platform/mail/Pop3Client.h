@@ -57,22 +57,22 @@ public:
 
     // Logs in and lists the mailbox. False when the server cannot be reached, refuses the
     // login (loginRefused() tells) or the listing fails.
-    bool login();
-    bool loginRefused() const { return m_loginRefused; }
+    [[nodiscard]] bool login();
+    [[nodiscard]] bool loginRefused() const { return m_loginRefused; }
     // The messages as listed by login(), in the mailbox's order.
     const QList<Pop3Entry>& messages() const { return m_messages; }
 
     // The whole message (headers only with headersOnly). False when it is gone, larger
     // than kMaxMessageBytes, or the transfer breaks off.
-    bool fetch(const QString& uidl, QByteArray* bytes, bool headersOnly = false);
+    [[nodiscard]] bool fetch(const QString& uidl, QByteArray* bytes, bool headersOnly = false);
     // Marks the message for deletion (done when the session ends).
-    bool remove(const QString& uidl);
+    [[nodiscard]] bool remove(const QString& uidl);
 
     QString lastError() const { return m_lastError; }
 
 private:
     struct Request;
-    bool perform(Request& request);
+    [[nodiscard]] bool perform(Request& request);
     const Pop3Entry* entry(const QString& uidl);
 
     Pop3Settings m_settings;

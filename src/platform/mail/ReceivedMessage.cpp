@@ -26,7 +26,7 @@ template <typename T> struct Owned
     Owned& operator=(const Owned&) = delete;
 };
 
-bool fail(QString* error, const QString& why)
+[[nodiscard]] bool fail(QString* error, const QString& why)
 {
     if (error) *error = why;
     return false;
@@ -75,7 +75,7 @@ struct Walk
     QString error;
 };
 
-bool walk(GMimeObject* object, int depth, Walk& w)
+[[nodiscard]] bool walk(GMimeObject* object, int depth, Walk& w)
 {
     if (!object) return true;
     if (++w.parts > kMaxParts)

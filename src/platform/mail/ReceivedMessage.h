@@ -37,6 +37,7 @@ constexpr int kMaxDepth = 20;
 // Reads the message. False with the reason in *error when it is too large, too deeply
 // nested, has too many parts, or is no message at all. With headersOnly the attachments
 // are counted but their bytes not decoded (their data stays empty).
-bool readMessage(const QByteArray& bytes, ReceivedMessage* message, QString* error, bool headersOnly = false);
+[[nodiscard]] bool readMessage(const QByteArray& bytes, ReceivedMessage* message, QString* error,
+                               bool headersOnly = false);
 
 } // namespace Mail

@@ -39,7 +39,7 @@ struct SmtpSettings
 // Whether an SMTP reply code refuses the message for good (5xx: a recipient, sender or
 // message the server will not take, a login it will not accept): sending it again gets the
 // same answer. A 4xx reply, a lost connection or no reply at all may pass at a later try.
-bool IsPermanentRefusal(long reply);
+[[nodiscard]] bool IsPermanentRefusal(long reply);
 
 class SmtpSender
 {
@@ -53,15 +53,19 @@ public:
     void setProgressHandler(Progress progress) { m_progress = std::move(progress); }
 
     // Builds the message and sends it to its envelope recipients.
-    bool send(const MailMessage& message);
+    [[nodiscard]] bool send(const MailMessage& message);
     // Sends prepared bytes (CR LF line ends) from the sender to the recipients.
-    bool sendBytes(const QString& sender, const QStringList& recipients, const QByteArray& bytes);
+    [[nodiscard]] bool sendBytes(const QString& sender, const QStringList& recipients,
+                                 const QByteArray& bytes);
 
     // Why the last send failed (curl's description with the server's reply where there is
     // one); empty after a send that worked.
     QString lastError() const { return m_lastError; }
     // The last send failed on a refusal for good (IsPermanentRefusal of its last reply).
-    bool lastRefusedForGood() const { return !m_lastError.isEmpty() && IsPermanentRefusal(m_lastReply); }
+    [[nodiscard]] bool lastRefusedForGood() const
+    {
+        return !m_lastError.isEmpty() && IsPermanentRefusal(m_lastReply);
+    }
 
 private:
     SmtpSettings m_settings;

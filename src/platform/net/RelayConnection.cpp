@@ -58,7 +58,7 @@ namespace {
 constexpr int32_t kMaxColumns = 4096;
 
 // A count of the reply's head: decimal digits only, at most a 32-bit whole number.
-bool readCount(QStringView text, int32_t* count)
+[[nodiscard]] bool readCount(QStringView text, int32_t* count)
 {
     if (text.isEmpty() || text.size() > 10) return false;
     for (const QChar c : text)
@@ -69,7 +69,7 @@ bool readCount(QStringView text, int32_t* count)
     return true;
 }
 
-bool fail(QueryReply* reply, QString* error, const QString& why)
+[[nodiscard]] bool fail(QueryReply* reply, QString* error, const QString& why)
 {
     *reply = QueryReply();
     if (error) *error = why;

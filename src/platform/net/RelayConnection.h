@@ -44,7 +44,7 @@ struct QueryReply
 
 // The request's text is answered with rows: its upper-cased text contains "SELECT" or
 // "SP_NEXTKEY" anywhere (inside a quoted value too).
-bool IsQuery(const QString& requestText);
+[[nodiscard]] bool IsQuery(const QString& requestText);
 
 // The bytes sent for one request: library + ":" + sql + CR LF, in UTF-8.
 QByteArray FrameRequest(const QString& library, const QString& sql);
@@ -63,7 +63,7 @@ QString ValueRefusal(const QString& value);
 // The reply is the relay's answer to a statement the library refused: "ERROR" followed by
 // the database's own words (a deadlock victim, a value too long, a table or connection
 // gone behind the relay). Such a reply may come to a query and to any other statement.
-bool IsErrorReply(const QString& reply);
+[[nodiscard]] bool IsErrorReply(const QString& reply);
 
 // The position just after the first terminator in the bytes gathered so far; -1 while it
 // has not arrived.
@@ -73,7 +73,7 @@ qsizetype ReplyEnd(const QByteArray& gathered);
 // be missing). False, with *reply emptied to counts -1 and the reason in *error, when the
 // reply does not begin with two counts that are whole numbers of 0 or more, when it holds
 // more or fewer values than the counts say, or when text follows the last separator.
-bool ParseQueryReply(const QString& text, QueryReply* reply, QString* error);
+[[nodiscard]] bool ParseQueryReply(const QString& text, QueryReply* reply, QString* error);
 
 } // namespace RelayProtocol
 
@@ -87,10 +87,10 @@ public:
     // Closes any open connection and connects to host at port, waiting at most timeoutMs.
     // False with the reason in *error. *unusableAddress (when given) tells a host that
     // cannot be looked up or used apart from a relay that does not answer.
-    bool open(const QString& host, quint16 port, int timeoutMs, QString* error,
-              bool* unusableAddress = nullptr);
+    [[nodiscard]] bool open(const QString& host, quint16 port, int timeoutMs, QString* error,
+                            bool* unusableAddress = nullptr);
     // The socket is connected (the relay may still have closed its end unseen).
-    bool isOpen() const;
+    [[nodiscard]] bool isOpen() const;
     // Closes the connection; harmless when closed.
     void close();
 
@@ -102,10 +102,10 @@ public:
     // connection is not open, the send fails, the relay closes the connection before the
     // terminator, the reply grows beyond MaxReplyBytes without it or the time runs out; in all these cases
     // but the first the connection is closed, so that a late reply can never be read as the next request's.
-    bool exchange(const QByteArray& request, int timeoutMs, QString* reply, QString* error);
+    [[nodiscard]] bool exchange(const QByteArray& request, int timeoutMs, QString* reply, QString* error);
 
     // A request is waiting for its reply.
-    bool isBusy() const { return m_busy; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
     // "host:port" of the last open.
     QString relayName() const;
 

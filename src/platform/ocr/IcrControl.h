@@ -94,8 +94,8 @@ public:
     const PixImage& processedImage() const { return m_processed; }
 
     // One form with one field; recognition reads the field's area.
-    bool addForm(const QString& name, const QRect& area);
-    bool addField(const QString& form, const QString& name, const QRect& area);
+    [[nodiscard]] bool addForm(const QString& name, const QRect& area);
+    [[nodiscard]] bool addField(const QString& form, const QString& name, const QRect& area);
     void removeField(const QString& name);
     void removeForm(const QString& name);
     // Kept for the callers; Tesseract's data comes from the OCR layer's data folder.
@@ -110,7 +110,7 @@ public:
     int preprocessingCount() const { return static_cast<int>(m_operations.size()); }
 
     // Reads the field; false (errorCode() set) on failure.
-    bool recognise();
+    [[nodiscard]] bool recognise();
     const QList<Icr::Line>& lines() const { return m_lines; }
 
     int32_t errorCode() const { return m_errorCode; }
@@ -124,8 +124,8 @@ public:
     void endEngine();
 
 private:
-    bool fail(const QString& error);
-    bool ensureEngine(const QString& language);
+    [[nodiscard]] bool fail(const QString& error);
+    [[nodiscard]] bool ensureEngine(const QString& language);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     QString m_apiLanguage;

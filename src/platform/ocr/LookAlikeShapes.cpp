@@ -29,8 +29,8 @@ struct Ink
     int width = 0;
     int height = 0;
     std::vector<uint8_t> bits;
-    bool empty() const { return width == 0 || height == 0; }
-    bool at(int x, int y) const { return bits[size_t(y) * size_t(width) + size_t(x)] != 0; }
+    [[nodiscard]] bool empty() const { return width == 0 || height == 0; }
+    [[nodiscard]] bool at(int x, int y) const { return bits[size_t(y) * size_t(width) + size_t(x)] != 0; }
 };
 
 // 0 for a nought and the letters it looks like, 1 for a one and its letters, -1 for others.
@@ -80,7 +80,7 @@ QList<Glyph> glyphsOf(const QList<Ocr::OcrEvent>& events)
 
 // Whether the neighbours on both sides, in the same word, are of the character's own kind:
 // then the reading of its kind is settled (the noughts of "1003", the O of "GROVE").
-bool settledByNeighbours(const QList<Glyph>& glyphs, qsizetype k)
+[[nodiscard]] bool settledByNeighbours(const QList<Glyph>& glyphs, qsizetype k)
 {
     if (k == 0 || k + 1 >= glyphs.size()) return false;
     const Glyph& g = glyphs[k];
@@ -177,7 +177,7 @@ Ink inkOf(PIX* bits, const QRect& box)
     return ink;
 }
 
-bool closeInSize(int a, int reference)
+[[nodiscard]] bool closeInSize(int a, int reference)
 {
     return std::abs(a - reference) <= std::max(1.0, Ocr::kSameShapeSize * reference);
 }

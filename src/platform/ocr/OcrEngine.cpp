@@ -49,7 +49,7 @@ struct Monitor
     bool stopped = false;
 };
 
-bool cancelRun(void* data, int)
+[[nodiscard]] bool cancelRun(void* data, int)
 {
     auto* monitor = static_cast<Monitor*>(data);
     if (monitor->stopped) return true;

@@ -125,7 +125,8 @@ struct PageResult
 
 // Calls the handlers with the events in order. After every line end (and at the end) the
 // progress handler is asked whether to go on; returns false when it said stop.
-bool replay(const QList<OcrEvent>& events, const Handlers& handlers, int32_t percentageAtEnd = 100);
+[[nodiscard]] bool replay(const QList<OcrEvent>& events, const Handlers& handlers,
+                          int32_t percentageAtEnd = 100);
 
 // Words of an event stream, for callers and checks that want words rather than events.
 struct Word
@@ -165,10 +166,10 @@ int doubtLikelyMisreads(QList<OcrEvent>& events);
 // word of no digit is a letter ("GROVE"), and a digit between digits in a word of no letter a
 // digit; at a word's start, or where letters and digits meet ("PO0109048"), a code may hold
 // either. A zone's reading reports such a character a look-alike (type 6, value 3).
-bool wordLeavesLookAlikeOpen(const QString& word, qsizetype at);
+[[nodiscard]] bool wordLeavesLookAlikeOpen(const QString& word, qsizetype at);
 // Whether two character codes are a letter and the digit it looks like (or the other way
 // round): what a field that knows where its letters and digits stand can decide.
-bool isLookAlikePair(int32_t a, int32_t b);
+[[nodiscard]] bool isLookAlikePair(int32_t a, int32_t b);
 // The engine's strongest other choice for a character's shape, and how sure it is of it.
 struct Rival
 {
@@ -194,7 +195,7 @@ QString dataFolder();
 void setDataFolder(const QString& folder);
 // Whether the data of a Tesseract language ("eng", "fra") is present; *error explains
 // what is missing and which Debian package brings it.
-bool languageInstalled(const QString& language, QString* error = nullptr);
+[[nodiscard]] bool languageInstalled(const QString& language, QString* error = nullptr);
 // The Tesseract language of an engine language number: 1 English, 2 French, 3 Dutch,
 // 4 English (UK), 5 custom (English); "" for any other number.
 QString languageOfNumber(int32_t number);
@@ -211,8 +212,8 @@ public:
 
     // Loads the language ("eng", "fra", "nld"; "eng+fra" for several). False with
     // lastError() when the data is missing or the engine cannot start.
-    bool init(const QString& language);
-    bool isReady() const { return m_api != nullptr; }
+    [[nodiscard]] bool init(const QString& language);
+    [[nodiscard]] bool isReady() const { return m_api != nullptr; }
     QString language() const { return m_language; }
     QString lastError() const { return m_lastError; }
 

@@ -39,10 +39,10 @@ public:
     static int defaultWorkers();
 
     // Starts; false when a run is still going.
-    bool start(int pageCount, PageLoader loader);
-    bool start(const QList<PixImage>& pages);
+    [[nodiscard]] bool start(int pageCount, PageLoader loader);
+    [[nodiscard]] bool start(const QList<PixImage>& pages);
     void cancel();
-    bool isRunning() const;
+    [[nodiscard]] bool isRunning() const;
     // Waits for the workers, then delivers what is left (signals included) on this thread.
     void wait();
 

@@ -79,7 +79,7 @@ PIX* bilevel(const PixImage& page)
     return pixConvertTo1(page.get(), 128);
 }
 
-bool run(int32_t handle)
+[[nodiscard]] bool run(int32_t handle)
 {
     State& s = state();
     PixImage* page = imageOf(handle);

@@ -31,8 +31,8 @@ void FreeImg(int32_t image); // a document's page is left to its document
 void FreeMultipleImg(int32_t document);
 
 // Facts of an image: dpi, pixels. False for a bad handle.
-bool GetImgRes(int32_t image, int16_t& xResolution, int16_t& yResolution);
-bool GetImgSize(int32_t image, int16_t& width, int16_t& height);
+[[nodiscard]] bool GetImgRes(int32_t image, int16_t& xResolution, int16_t& yResolution);
+[[nodiscard]] bool GetImgSize(int32_t image, int16_t& width, int16_t& height);
 // The printed area: first and last dark pixel from each edge (specks of up to 3 x 3
 // pixels ignored). Non-zero when found; 0 for a blank page or a bad handle.
 int32_t GetImgPageMargins(int32_t image, int16_t& left, int16_t& top, int16_t& right, int16_t& bottom);
@@ -40,21 +40,21 @@ int32_t GetImgPageMargins(int32_t image, int16_t& left, int16_t& top, int16_t& r
 // Changes in place. Deskew straightens the text lines (up to about 7 degrees); the black
 // borders are the dark areas connected to the page edge (a scanner's edges), made white
 // with the page's size kept; rotate turns by degrees, positive anticlockwise.
-bool DeskewImg(int32_t image);
-bool EraseBlackBordersImg(int32_t image);
-bool RotateImg(int32_t image, int32_t angle);
+[[nodiscard]] bool DeskewImg(int32_t image);
+[[nodiscard]] bool EraseBlackBordersImg(int32_t image);
+[[nodiscard]] bool RotateImg(int32_t image, int32_t angle);
 // New image of that area (clipped to the image), with the image's resolution; 0 when the
 // area misses the image.
 int32_t ExtractImgArea(int32_t image, int32_t left, int32_t top, int32_t width, int32_t height);
 // Writes the image as a one-page TIFF (G4 for 1 bit, LZW otherwise), replacing the file.
-bool SaveImg(const QString& path, int32_t image);
+[[nodiscard]] bool SaveImg(const QString& path, int32_t image);
 
 // Language for the following runs: 1 English, 2 French, 3 Dutch, 4 English UK, 5 custom
 // (English data; path is then the custom dictionary file, otherwise the dictionaries'
 // folder). False, with LastError() naming the missing data and its Debian package, when
 // the language's data is not installed; runs then fail with that reason until a language
 // that is installed is set.
-bool SetLanguage(int32_t language, const QString& path);
+[[nodiscard]] bool SetLanguage(int32_t language, const QString& path);
 int32_t Language();
 QString LanguagePath();
 // 1 page (layout analysis: blocks, columns, lines), 0 zone (the image is one text block).
@@ -75,8 +75,8 @@ void SetZoneCharacters(const QString& characters);
 // each line). False when the image handle is bad, the language is missing or the engine
 // fails; a run stopped by the progress handler is no failure. The second argument is
 // accepted for the callers' sake and unused.
-bool OCR(int32_t image, int32_t flag = 1);
-bool OCROnArea(int32_t image, int32_t flag = 1);
+[[nodiscard]] bool OCR(int32_t image, int32_t flag = 1);
+[[nodiscard]] bool OCROnArea(int32_t image, int32_t flag = 1);
 
 // Registration until the next call; an empty handler unregisters.
 void OCRSetOutputHandler(Ocr::OutputHandler handler);

@@ -13,7 +13,7 @@ namespace {
 const QString kSecondEngineLanguage = QStringLiteral("eng");
 
 // The whole of path, with the message the engine's callers show.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+[[nodiscard]] bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
     QString why;
     if (FileOps::writeWhole(path, bytes, &why)) return true;

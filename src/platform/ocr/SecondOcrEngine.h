@@ -29,21 +29,21 @@ public:
     int32_t version() const { return m_version; }
 
     // Whether the engine can run (its language data is installed); *error says what is missing.
-    static bool engineAvailable(QString* error = nullptr);
+    [[nodiscard]] static bool engineAvailable(QString* error = nullptr);
 
     void clearDocument(int32_t& errorCode);
-    bool loadImage(const QString& path);
+    [[nodiscard]] bool loadImage(const QString& path);
     // automatic: 1 the engine finds the text blocks of the page, 0 the page is one block.
     void setZoning(int32_t automatic, int32_t& errorCode);
     // Proofreading inside the engine: there is none here; the settings are kept.
     void setProofreading(bool verify, int32_t level, int32_t& errorCode);
     void setUserDictionary(const QString& name) { m_userDictionary = name; }
     void setFixedSettings(const QList<QVariant>&) {}
-    bool selectOutputFormat(const QString& name);
+    [[nodiscard]] bool selectOutputFormat(const QString& name);
     // Recognises the document (once) and writes it in the selected format to path.
-    bool recogniseAndExport(const QString& path, int32_t& errorCode);
+    [[nodiscard]] bool recogniseAndExport(const QString& path, int32_t& errorCode);
     // Writes the document's page images (as loaded) to path as a TIFF.
-    bool savePageImage(const QString& path, int32_t& errorCode);
+    [[nodiscard]] bool savePageImage(const QString& path, int32_t& errorCode);
     QString lastErrorText() const { return m_lastError; }
 
     // Documents recognised since this object was made.
@@ -51,8 +51,8 @@ public:
 
 private:
     enum class Format { None, Text, Pdf, Rtf, Excel };
-    bool fail(int32_t& errorCode, const QString& error);
-    bool recognise(int32_t& errorCode);
+    [[nodiscard]] bool fail(int32_t& errorCode, const QString& error);
+    [[nodiscard]] bool recognise(int32_t& errorCode);
     QString text() const;
 
     int32_t m_version;

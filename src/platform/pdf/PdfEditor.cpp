@@ -111,14 +111,14 @@ QByteArray winAnsiLiteral(const QString& text, int* width)
     return literal + ")";
 }
 
-bool rename(const QString& from, const QString& to)
+[[nodiscard]] bool rename(const QString& from, const QString& to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Puts the complete file `fresh` in place of target: the original is renamed aside,
 // the new one renamed in, and the original removed only when that worked.
-bool install(const QString& fresh, const QString& target, QString* error)
+[[nodiscard]] bool install(const QString& fresh, const QString& target, QString* error)
 {
     const QFileInfo old(target);
     if (!old.exists()) {

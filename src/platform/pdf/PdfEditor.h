@@ -25,17 +25,17 @@ public:
     PdfEditor& operator=(const PdfEditor&) = delete;
 
     // Opens and reads the file. A file protected by a user password opens only with it.
-    bool open(const QString& path, const QString& password = QString());
-    bool isOpen() const;
+    [[nodiscard]] bool open(const QString& path, const QString& password = QString());
+    [[nodiscard]] bool isOpen() const;
     const QString& path() const { return m_path; }
     int pageCount() const;
 
     // Sets the document information /Keywords.
-    bool setKeywords(const QString& keywords);
+    [[nodiscard]] bool setKeywords(const QString& keywords);
 
     // Adds a bookmark as the first top-level item of the outline, pointing at a page
     // (counted from 0) shown whole.
-    bool addOutlineItem(const QString& title, int pageIndex);
+    [[nodiscard]] bool addOutlineItem(const QString& title, int pageIndex);
 
     // A line of text drawn over every page in light grey Helvetica, centred across the
     // page. yPercent is the height of the text's centre above the page's bottom edge in
@@ -48,7 +48,7 @@ public:
         double fontSize = 24;
         double rotationDegrees = 0;
     };
-    bool addWatermark(const Watermark& watermark);
+    [[nodiscard]] bool addWatermark(const Watermark& watermark);
 
     // What a user who opened the file with the user password may do; the owner password
     // allows everything.
@@ -66,19 +66,19 @@ public:
     // Protects the file with AES-256 (PDF 2.0 standard security, revision 6) when it is
     // written. An empty owner password would let anyone open the file with every
     // permission; it is replaced by a random one that nobody knows.
-    bool setEncryption(const QString& userPassword, const QString& ownerPassword,
-                       const Permissions& permissions);
+    [[nodiscard]] bool setEncryption(const QString& userPassword, const QString& ownerPassword,
+                                     const Permissions& permissions);
 
     // Adds the pages of another open document at the end of this one. The other
     // document must stay open until this one is written.
-    bool appendPages(PdfEditor& other);
+    [[nodiscard]] bool appendPages(PdfEditor& other);
 
     // Removes the first count pages; refused when that would leave no page.
-    bool removeFirstPages(int count);
+    [[nodiscard]] bool removeFirstPages(int count);
 
     // Writes the document to a path (its own path or another), replacing a file there
     // only with the complete new one.
-    bool write(const QString& path);
+    [[nodiscard]] bool write(const QString& path);
 
     // Closes the document and lets go of the file.
     void close();
@@ -86,11 +86,11 @@ public:
     const QString& lastError() const { return m_error; }
 
     // Replaces target with a copy of source in the same way write() replaces a file.
-    static bool replaceWithCopy(const QString& source, const QString& target, QString* error);
+    [[nodiscard]] static bool replaceWithCopy(const QString& source, const QString& target, QString* error);
 
 private:
-    bool fail(const QString& text);
-    bool requireOpen();
+    [[nodiscard]] bool fail(const QString& text);
+    [[nodiscard]] bool requireOpen();
     struct Data;
     std::unique_ptr<Data> d;
     QString m_path;

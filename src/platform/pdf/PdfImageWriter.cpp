@@ -64,7 +64,8 @@ struct PageImage
     bool invert = false; // the samples are 1 for black (a /Decode [1 0] array)
 };
 
-bool faxPage(const QString& tiff, int page, const Options& options, PageImage* out, QString* error)
+[[nodiscard]] bool faxPage(const QString& tiff, int page, const Options& options, PageImage* out,
+                           QString* error)
 {
     TiffFile::FaxStrip strip;
     QString why;
@@ -86,7 +87,8 @@ bool faxPage(const QString& tiff, int page, const Options& options, PageImage* o
     return true;
 }
 
-bool decodedPage(const QString& tiff, int page, const Options& options, PageImage* out, QString* error)
+[[nodiscard]] bool decodedPage(const QString& tiff, int page, const Options& options, PageImage* out,
+                               QString* error)
 {
     PixImage image;
     if (!ImageFiles::readPage(tiff, page, &image, nullptr, error)) return false;

@@ -50,8 +50,8 @@ struct TextWord
 };
 
 // False with the reason in *error; a TIFF without pages is refused.
-bool writeTiff(const QString& tiff, const QString& pdf, const Options& options = Options(),
-               QString* error = nullptr);
+[[nodiscard]] bool writeTiff(const QString& tiff, const QString& pdf, const Options& options = Options(),
+                             QString* error = nullptr);
 
 // A PDF built page by page, then written in one go.
 class Document
@@ -65,10 +65,11 @@ public:
     // Adds page `page` (from 1) of the TIFF, with the words as its invisible text (words
     // without text or with an empty box are left out). False with *error; the document
     // then stays as it was.
-    bool addPage(const QString& tiff, int page, const QList<TextWord>& words = {}, QString* error = nullptr);
+    [[nodiscard]] bool addPage(const QString& tiff, int page, const QList<TextWord>& words = {},
+                               QString* error = nullptr);
     int pageCount() const;
     // Writes the pages added so far (none gives a PDF without pages).
-    bool write(const QString& pdfPath, QString* error = nullptr);
+    [[nodiscard]] bool write(const QString& pdfPath, QString* error = nullptr);
 
 private:
     struct Private;

@@ -38,7 +38,7 @@ QString flag(bool value)
 
 // A rendered page as a file: a text line "velmora-page <width> <height> <QImage format>
 // <colours> <colour>..." and the image's lines, raw.
-bool writePage(const QImage& image, const QString& path)
+[[nodiscard]] bool writePage(const QImage& image, const QString& path)
 {
     QFile file(path + QStringLiteral(".part"));
     if (!file.open(QIODevice::WriteOnly)) return false;
@@ -272,7 +272,7 @@ public:
     Helpers(const Helpers&) = delete;
     Helpers& operator=(const Helpers&) = delete;
 
-    bool start(QString* error)
+    [[nodiscard]] bool start(QString* error)
     {
         if (!m_folder.isValid()) {
             if (error) *error = QStringLiteral("No work folder for the pages of %1").arg(m_path);
@@ -316,7 +316,7 @@ public:
     // Waits for page index; while waiting, whileWaiting runs at least every 20 ms and
     // stops the render by returning false. False when the page will not come (its helper
     // ended, or the render was stopped).
-    bool wait(size_t index, const Document::WaitHandler& whileWaiting, Delivery* delivery)
+    [[nodiscard]] bool wait(size_t index, const Document::WaitHandler& whileWaiting, Delivery* delivery)
     {
         const size_t owner = index % m_shares.size();
         std::unique_lock lock(m_mutex);

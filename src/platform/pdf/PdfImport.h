@@ -41,8 +41,8 @@ public:
     // Opens the file in the helper and reads its pages. False with the reason in *error;
     // limitPassed() then says whether the helper was stopped (time, memory, crash) rather
     // than the file refused as not a readable PDF.
-    bool open(const QString& path, QString* error = nullptr);
-    bool limitPassed() const { return m_limitPassed; }
+    [[nodiscard]] bool open(const QString& path, QString* error = nullptr);
+    [[nodiscard]] bool limitPassed() const { return m_limitPassed; }
     int pageCount() const { return int(m_pages.size()); }
     const PageInfo& page(int index) const { return m_pages.at(index); }
 
@@ -61,9 +61,10 @@ public:
     // helper ended and their files gone.
     using PageHandler = std::function<bool(int index, const PixImage& image, const QString& problem)>;
     using WaitHandler = std::function<bool()>;
-    bool render(const QList<RenderRequest>& requests, const PageHandler& onPage, QString* error = nullptr,
-                int workers = 1, const WaitHandler& whileWaiting = WaitHandler());
-    bool stopped() const { return m_stopped; }
+    [[nodiscard]] bool render(const QList<RenderRequest>& requests, const PageHandler& onPage,
+                              QString* error = nullptr, int workers = 1,
+                              const WaitHandler& whileWaiting = WaitHandler());
+    [[nodiscard]] bool stopped() const { return m_stopped; }
     // The helpers a render of these pages runs with at most `workers`.
     int helpersFor(const QList<RenderRequest>& requests, int workers) const;
 

@@ -65,7 +65,7 @@ QString loadError(QPdfDocument::Error e)
     }
 }
 
-bool allGrey(const QImage& image)
+[[nodiscard]] bool allGrey(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -75,7 +75,7 @@ bool allGrey(const QImage& image)
     return true;
 }
 
-bool isFax(QPDFObjectHandle filter)
+[[nodiscard]] bool isFax(QPDFObjectHandle filter)
 {
     if (filter.isName()) return filter.getName() == "/CCITTFaxDecode";
     if (filter.isArray())
@@ -98,7 +98,7 @@ struct PdfPages::Data
     // Opens the objects with qpdf; false when qpdf cannot read the file (the renderer
     // may still, and decides).
     // From the file, or from bytes in memory (kept alive by the caller).
-    bool openObjects(const QByteArray* memory = nullptr)
+    [[nodiscard]] bool openObjects(const QByteArray* memory = nullptr)
     {
         const QByteArray encodedPath = QFile::encodeName(path);
         try {
@@ -188,7 +188,7 @@ struct PdfPages::Data
 
     // A copy of the file whose pages hang directly below one /Pages node (the attributes
     // they inherited copied onto them): the renderer spins on a deeply nested tree.
-    bool flatten(QByteArray* inMemory = nullptr)
+    [[nodiscard]] bool flatten(QByteArray* inMemory = nullptr)
     {
         try {
             // The attributes a page inherits from its tree, copied onto the page (qpdf's own
@@ -293,7 +293,7 @@ QSizeF PdfPages::pageSize(int page) const
 
 namespace {
 // The largest image drawn on a page, and whether every image of it is bilevel.
-bool largestImageOf(QPDFPageObjectHelper& page, PdfPages::PageImage* image)
+[[nodiscard]] bool largestImageOf(QPDFPageObjectHelper& page, PdfPages::PageImage* image)
 {
     try {
         PdfPages::PageImage best;
@@ -361,7 +361,7 @@ int PdfPages::inspectObjects(const QByteArray& bytes)
 }
 
 namespace {
-bool fitsLimits(double w, double h)
+[[nodiscard]] bool fitsLimits(double w, double h)
 {
     return w >= 1 && h >= 1 && w <= TiffLimits::kMaxImageSide && h <= TiffLimits::kMaxImageSide &&
            w * h <= double(TiffLimits::kMaxPagePixels);

@@ -20,7 +20,7 @@ public:
     PdfPages(const PdfPages&) = delete;
     PdfPages& operator=(const PdfPages&) = delete;
 
-    bool open(const QString& path, QString* error = nullptr);
+    [[nodiscard]] bool open(const QString& path, QString* error = nullptr);
     int pageCount() const;
     // Page size in points (1/72 inch).
     QSizeF pageSize(int page) const;
@@ -35,14 +35,15 @@ public:
             false; // every image of the page 1 bit deep (1 bit per pixel, a mask or CCITT fax data)
     };
     // False when the page holds no image (a page of text and vector drawing).
-    bool largestImage(int page, PageImage* image) const;
+    [[nodiscard]] bool largestImage(int page, PageImage* image) const;
 
     // Renders a page at dpi onto white: 1 bit deep when the page is a bilevel scan
     // (bilevelScan: its images are all bilevel) and everything drawn on it came out black
     // and white, so that a bilevel image over a coloured or grey background stays in
     // colour; otherwise 8-bit grey when every pixel is grey, else RGB. The resolution is
     // set to dpi. A page without an area (0 x 0) or past the size limits is refused.
-    bool renderPage(int page, double dpi, bool bilevelScan, PixImage* image, QString* error = nullptr) const;
+    [[nodiscard]] bool renderPage(int page, double dpi, bool bilevelScan, PixImage* image,
+                                  QString* error = nullptr) const;
     // The same as a QImage (Format_Mono, Format_Grayscale8 or Format_RGB32).
     QImage renderImage(int page, double dpi, bool bilevelScan, QString* error = nullptr) const;
 
@@ -53,7 +54,7 @@ public:
 
     // Whether a page rendered onto white is black and white: no coloured pixels and few
     // mid-grey ones (the smoothed edges of black on white).
-    static bool looksBlackAndWhite(const QImage& paper);
+    [[nodiscard]] static bool looksBlackAndWhite(const QImage& paper);
 
     // The object side alone (qpdf: the page list, the page-tree depth and its flat copy,
     // the largest image of every page) of a file in memory: the page count, or -1 when

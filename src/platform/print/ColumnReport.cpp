@@ -47,7 +47,7 @@ public:
         }
     }
 
-    bool run(QString* error)
+    [[nodiscard]] bool run(QString* error)
     {
         ++m_sheet;
         reportHeader();
@@ -128,7 +128,7 @@ private:
     }
 
     // Starts a new sheet unless the lines fit above the sheet's foot.
-    bool room(double lines, QString* error)
+    [[nodiscard]] bool room(double lines, QString* error)
     {
         if (m_y + lines * m_line <= m_height - m_line * 1.5) return true;
         pageFooter();

@@ -46,5 +46,5 @@ public:
 
     // Draws the report from its first sheet onto the device (a device a painter can begin
     // on); false with the reason when it cannot be drawn. *sheets: how many were drawn.
-    bool paint(QPagedPaintDevice& device, QString* error, int* sheets = nullptr) const;
+    [[nodiscard]] bool paint(QPagedPaintDevice& device, QString* error, int* sheets = nullptr) const;
 };

@@ -31,7 +31,7 @@ public:
     static QStringList printerNames();
     // Makes printer number n the shared printer; false (nothing changed) when there is no
     // such printer.
-    static bool selectPrinterNumber(int number);
+    [[nodiscard]] static bool selectPrinterNumber(int number);
     // Makes the system's default printer the shared printer.
     static void selectDefaultPrinter();
     // The number of the shared printer; 0 when it is none of the system's printers.
@@ -43,15 +43,15 @@ public:
     PagePrinter& operator=(const PagePrinter&) = delete;
 
     // Starts the print document; false with the reason when the printer cannot be opened.
-    bool begin(QString* error);
+    [[nodiscard]] bool begin(QString* error);
     // The printable area of a sheet (device pixels, origin at its top-left).
     QSize printableSize() const;
     // Draws the image into the target rectangle (device pixels) of the current sheet.
-    bool drawImage(const QImage& image, const QRect& target, QString* error);
-    bool newPage(QString* error);
+    [[nodiscard]] bool drawImage(const QImage& image, const QRect& target, QString* error);
+    [[nodiscard]] bool newPage(QString* error);
     // Ends the document (sends it to the printer or closes the file); also done on
     // destruction.
-    bool end();
+    [[nodiscard]] bool end();
 
 private:
     QPainter m_painter;

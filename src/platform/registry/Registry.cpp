@@ -59,7 +59,7 @@ Absence& absence()
 constexpr qint64 kAbsenceRecheckMs = 1000;
 
 // True when the store's file is known to be missing, or found missing now.
-bool storeMissing()
+[[nodiscard]] bool storeMissing()
 {
     Absence& a = absence();
     const QString path = storePath();
@@ -88,7 +88,7 @@ QString appGroup(const QString& appName, const QString& section)
 }
 
 // Writes the changes to the file; false with the reason in *error when that failed.
-bool synced(QSettings& s, QString* error)
+[[nodiscard]] bool synced(QSettings& s, QString* error)
 {
     s.sync();
     storeWritten();

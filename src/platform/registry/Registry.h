@@ -22,10 +22,10 @@ struct Value
 // The writes return false when the file could not be written, with the reason in *error
 // (when given).
 Value read(Root root, const QString& keyPath, const QString& name);
-bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text,
-                 QString* error = nullptr);
-bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value,
-                QString* error = nullptr);
+[[nodiscard]] bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text,
+                               QString* error = nullptr);
+[[nodiscard]] bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value,
+                              QString* error = nullptr);
 // The text values of one key by name (other types left out), read in one pass: what
 // read() gives as a String for each name.
 QHash<QString, QString> readStrings(Root root, const QString& keyPath);
@@ -36,15 +36,16 @@ QHash<QString, QString> appSettings(const QString& appName, const QString& secti
 // one can be told stale.
 quint64 writeCount();
 // True when the key holds any value or subkey (it can be opened).
-bool keyExists(Root root, const QString& keyPath);
+[[nodiscard]] bool keyExists(Root root, const QString& keyPath);
 // Removes a subkey with all its values and subkeys.
-bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey, QString* error = nullptr);
+[[nodiscard]] bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey,
+                                QString* error = nullptr);
 
 // The per-user application settings of an application (section, key), as older
 // versions kept them; the default when missing.
 QString appSetting(const QString& appName, const QString& section, const QString& key, const QString& def);
-bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value,
-                    QString* error = nullptr);
+[[nodiscard]] bool saveAppSetting(const QString& appName, const QString& section, const QString& key,
+                                  const QString& value, QString* error = nullptr);
 
 // The file that holds the values.
 QString storePath();

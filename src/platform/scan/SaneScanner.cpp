@@ -78,7 +78,7 @@ private:
         QFile f(QStringLiteral("/proc/self/task/%1/%2").arg(tid).arg(QLatin1String(name)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool running() const
+    [[nodiscard]] bool running() const
     {
         for (const pid_t tid : tasks()) {
             if (tid == m_self || std::find(m_known.begin(), m_known.end(), tid) != m_known.end()) continue;

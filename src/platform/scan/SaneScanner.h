@@ -23,5 +23,5 @@ public:
 
     // Sets SANE_CONFIG_DIR to folder + ":" unless it is set already or folder holds no
     // dll.conf. An empty folder means "sane" beside the program. True when it was set.
-    static bool useBuiltInConfiguration(const QString& folder = QString());
+    [[nodiscard]] static bool useBuiltInConfiguration(const QString& folder = QString());
 };

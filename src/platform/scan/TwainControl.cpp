@@ -60,34 +60,34 @@ TwainControl::SettingsDialog& defaultSettingsDialog()
     return dialog;
 }
 
-bool isTestSource(const QString& name)
+[[nodiscard]] bool isTestSource(const QString& name)
 {
     return name.startsWith(QLatin1String("test:"));
 }
 
-bool anyOf(const QString& text, std::initializer_list<const char*> words)
+[[nodiscard]] bool anyOf(const QString& text, std::initializer_list<const char*> words)
 {
     for (const char* w : words)
         if (text.contains(QLatin1String(w), Qt::CaseInsensitive)) return true;
     return false;
 }
-bool isLineart(const QString& m)
+[[nodiscard]] bool isLineart(const QString& m)
 {
     return anyOf(m, {"lineart", "binary", "black & white", "halftone"});
 }
-bool isGrey(const QString& m)
+[[nodiscard]] bool isGrey(const QString& m)
 {
     return anyOf(m, {"gray", "grey"});
 }
-bool isColour(const QString& m)
+[[nodiscard]] bool isColour(const QString& m)
 {
     return anyOf(m, {"color", "colour", "rgb"});
 }
-bool isFeeder(const QString& s)
+[[nodiscard]] bool isFeeder(const QString& s)
 {
     return anyOf(s, {"adf", "feeder", "duplex"});
 }
-bool isDuplex(const QString& s)
+[[nodiscard]] bool isDuplex(const QString& s)
 {
     return s.contains(QLatin1String("duplex"), Qt::CaseInsensitive);
 }
@@ -291,13 +291,13 @@ Q_SIGNALS:
     void ended(int errorNumber, int conditionCode, const QString& text, int batch);
 
 private:
-    bool backend(OpResult* r)
+    [[nodiscard]] bool backend(OpResult* r)
     {
         if (!m_backend) m_backend = m_factory();
         if (!m_backend) *r = {TWCC_NODS, QStringLiteral("No scanner interface")};
         return m_backend != nullptr;
     }
-    bool device(OpResult* r)
+    [[nodiscard]] bool device(OpResult* r)
     {
         if (!m_device) *r = {TWCC_SEQERROR, QStringLiteral("No open session")};
         return m_device != nullptr;
@@ -338,7 +338,7 @@ private:
     QString lineartMode() const { return entry(QStringLiteral("mode"), isLineart); }
     QString greyMode() const { return entry(QStringLiteral("mode"), isGrey); }
     QString colourMode() const { return entry(QStringLiteral("mode"), isColour); }
-    bool depthAllows(double d) const
+    [[nodiscard]] bool depthAllows(double d) const
     {
         const ScanOption* o = opt(QStringLiteral("depth"));
         if (!o) return false;

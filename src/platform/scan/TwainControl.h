@@ -134,15 +134,15 @@ public:
 
     // Sources. LoadSources() reads the list; the default source is the first one that is
     // not a SANE test scanner, else the first test scanner.
-    bool LoadSources();
+    [[nodiscard]] bool LoadSources();
     int SourceCount() const { return m_sources.size(); }
     QString SourceName(int index) const { return m_sources.value(index); }
     QStringList SourceNames() const { return m_sources; }
     int CurrentSourceIndex() const { return m_currentSource; }
     QString CurrentSourceName() const { return m_sources.value(m_currentSource); }
-    bool SetCurrentSource(int index);
+    [[nodiscard]] bool SetCurrentSource(int index);
     // Makes the source of that name current (letter case ignored).
-    bool SelectSourceByName(const QString& name);
+    [[nodiscard]] bool SelectSourceByName(const QString& name);
     // The source-selection dialog, through the chooser the window layer installs (it
     // returns the chosen index, or -1 for cancel). Cancel (or no chooser) fails with 1004.
     using SourceChooser = std::function<int(const QStringList& sources, int current)>;
@@ -150,12 +150,12 @@ public:
     // The chooser of every control that has none of its own (the window layer installs
     // its dialog at start-up).
     static void setDefaultSourceChooser(SourceChooser chooser);
-    bool SelectSource();
+    [[nodiscard]] bool SelectSource();
 
     // Session with the current source.
-    bool OpenSession();
+    [[nodiscard]] bool OpenSession();
     void CloseSession();
-    bool IsSessionOpen() const { return m_open; }
+    [[nodiscard]] bool IsSessionOpen() const { return m_open; }
 
     // Transfer options. They do not change how pages arrive (always as PixImage); they
     // are kept because the scanning code sets and reads them.
@@ -163,7 +163,7 @@ public:
     void setTransferMode(TransferMode mode) { m_transferMode = mode; }
     TransferMode transferMode() const { return m_transferMode; }
     void setMultiPage(bool on) { m_multiPage = on; }
-    bool MultiPage() const { return m_multiPage; }
+    [[nodiscard]] bool MultiPage() const { return m_multiPage; }
     // Whether the scanner's settings dialog is shown when an acquisition starts. The
     // dialog, built from the scanner's options (DeviceOptions), is the window layer's: it
     // installs it here (the platform layer owns no windows). It gets the control with the
@@ -171,35 +171,35 @@ public:
     // cancel: the batch then ends as cancelled by the operator, AcquireFailed(1000, 0).
     // With ShowUI on and no dialog installed, acquisition runs without one.
     void setShowUI(bool on) { m_showUI = on; }
-    bool ShowUI() const { return m_showUI; }
+    [[nodiscard]] bool ShowUI() const { return m_showUI; }
     using SettingsDialog = std::function<bool(TwainControl& control)>;
     void setSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
     static void setDefaultSettingsDialog(SettingsDialog dialog);
 
     // Capabilities. Capability() reads everything about one in a single call.
     TwainCapability Capability(int cap);
-    bool CapSupported(int cap);
-    bool SetCapability(int cap, double value);
-    bool SetCapabilityText(int cap, const QString& text);
-    bool SetCapabilityArray(int cap, const QList<double>& values);
+    [[nodiscard]] bool CapSupported(int cap);
+    [[nodiscard]] bool SetCapability(int cap, double value);
+    [[nodiscard]] bool SetCapabilityText(int cap, const QString& text);
+    [[nodiscard]] bool SetCapabilityArray(int cap, const QList<double>& values);
 
     // The open scanner's own options, as its driver describes them (with their current
     // values), and setting one by name: what a settings dialog built from the scanner's
     // options works with.
     QList<ScanOption> DeviceOptions();
-    bool SetDeviceOption(const QString& name, const QVariant& value);
+    [[nodiscard]] bool SetDeviceOption(const QString& name, const QVariant& value);
 
     // The scan frame, in the current units (ICAP_UNITS). Values outside the bed are
     // brought onto it.
-    bool SetImageLayout(const TwainLayout& layout);
-    bool ImageLayout(TwainLayout* layout);
+    [[nodiscard]] bool SetImageLayout(const TwainLayout& layout);
+    [[nodiscard]] bool ImageLayout(TwainLayout* layout);
 
     // Acquisition. StartAcquire returns at once; Acquire waits (running the event loop, so
     // the window and PostScan handlers run meanwhile) and returns True when the batch
     // ended normally.
-    bool StartAcquire();
-    bool Acquire();
-    bool IsAcquiring() const { return m_acquiring; }
+    [[nodiscard]] bool StartAcquire();
+    [[nodiscard]] bool Acquire();
+    [[nodiscard]] bool IsAcquiring() const { return m_acquiring; }
     // Stops the batch between or during pages; pages not yet handed over are dropped and
     // the batch ends with AcquireFailed(1000, 0).
     void Cancel();
@@ -218,7 +218,7 @@ private:
     void onPage(const PixImage& page, int pending, int batch);
     void onEnded(int errorNumber, int conditionCode, const QString& text, int batch);
     void setError(int number, int code, const QString& text);
-    bool ready(bool needSession);
+    [[nodiscard]] bool ready(bool needSession);
     template <typename F> void onThread(F&& f);
 
     QThread* m_thread = nullptr;

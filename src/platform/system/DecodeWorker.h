@@ -48,7 +48,7 @@ enum class Outcome {
     Stopped,     // the parent's line handler or its cancel flag asked to stop: killed
 };
 
-struct Result
+struct [[nodiscard]] Result
 {
     Outcome outcome = Outcome::NotStarted;
     int exitCode = -1;

@@ -18,7 +18,7 @@ namespace FileLocks {
 namespace {
 // A conflicting POSIX record lock (or open-file-description lock) of another process.
 // F_GETLK only asks; it takes nothing.
-bool recordLocked(int fd)
+[[nodiscard]] bool recordLocked(int fd)
 {
     struct flock fl
     {
@@ -33,7 +33,7 @@ bool recordLocked(int fd)
 
 // A flock() lock held through another open file. Linux cannot ask for one without
 // trying: an exclusive lock attempt that does not wait, dropped again at once.
-bool flockLocked(int fd)
+[[nodiscard]] bool flockLocked(int fd)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);
@@ -66,7 +66,7 @@ Probe probe(const QString& path)
 
 namespace {
 // Whether /proc/<pid>/fdinfo/<fd> shows a descriptor opened for writing.
-bool fdinfoWrites(const QString& fdinfo)
+[[nodiscard]] bool fdinfoWrites(const QString& fdinfo)
 {
     QFile info(fdinfo);
     if (!info.open(QIODevice::ReadOnly)) return false;

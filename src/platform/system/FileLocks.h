@@ -21,7 +21,7 @@ Probe probe(const QString& path);
 // or any when run by root) holds the file open for writing, found through /proc/<pid>/fd.
 // A plain writer takes no lock, so this is how a file still being written shows itself.
 // Writers on other computers sharing the folder are not seen.
-bool openForWriting(const QString& path);
+[[nodiscard]] bool openForWriting(const QString& path);
 
 // A lock file that one running process holds while it uses a folder, so that another
 // process (on this computer or on another one sharing the folder) can tell that the
@@ -51,7 +51,7 @@ public:
     State tryLock();
     // Drops the lock and empties the file.
     void unlock();
-    bool isLocked() const { return m_fd >= 0; }
+    [[nodiscard]] bool isLocked() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
     // Why the last tryLock did not give Held: who holds the lock, or why it cannot be told.
     const QString& lastError() const { return m_lastError; }

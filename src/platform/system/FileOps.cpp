@@ -51,7 +51,7 @@ const QByteArray& ownStartMark()
 }
 
 // The record's process (of this computer) still runs: the same id, started at the same time.
-bool recordsProcessRuns(qint64 pid, const QByteArray& mark)
+[[nodiscard]] bool recordsProcessRuns(qint64 pid, const QByteArray& mark)
 {
     return pid == SystemInfo::processId() ? mark == ownStartMark()
                                           : SystemInfo::processRuns(pid) &&
@@ -168,7 +168,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 }
 
 namespace {
-bool failWith(QString* error, int err)
+[[nodiscard]] bool failWith(QString* error, int err)
 {
     if (error) *error = QString::fromLocal8Bit(std::strerror(err));
     return false;
@@ -243,7 +243,7 @@ int openNameless(const QString& folder)
 }
 
 // How a file system (some network file systems, FUSE) says it makes no file without a name.
-bool namelessRefused(int err)
+[[nodiscard]] bool namelessRefused(int err)
 {
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }

@@ -25,18 +25,18 @@ int copyOver(const QString& source, const QString& target, const std::function<v
 // path is always either the old file or the whole new one. The new file is on the disk
 // (written, flushed and synced) before the rename. False with the reason in *error (when
 // given) on failure: a full disk fails the write, its flush or its sync, never silently.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
+[[nodiscard]] bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
 
 // Writes bytes over the content of the existing file path in place, within the room it
 // already holds: bytes must be exactly as long as the file. Needs no new room on the disk,
 // so a record kept at a fixed length can still be updated when the disk is full. Synced
 // before it returns. Not atomic: for a record that has no other way left.
-bool overwriteInPlace(const QString& path, const QByteArray& bytes, QString* error);
+[[nodiscard]] bool overwriteInPlace(const QString& path, const QByteArray& bytes, QString* error);
 
 // Appends bytes to path (created when missing) whole or not at all: an append that fails
 // part way (a full disk) is cut off again, so the file never ends in a part of it. With
 // sync, the bytes are on the disk before it returns. False with the reason in *error.
-bool appendWhole(const QString& path, const QByteArray& bytes, bool sync, QString* error);
+[[nodiscard]] bool appendWhole(const QString& path, const QByteArray& bytes, bool sync, QString* error);
 
 // Copies source to target as a new file: the bytes go to a new file in target's folder (as
 // copyOver's), which takes target's name only while no file has that name. A copy ended at

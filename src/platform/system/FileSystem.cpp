@@ -14,7 +14,7 @@ bool isSeparator(QChar c)
 }
 
 namespace {
-bool hasDriveLetter(const QString& p)
+[[nodiscard]] bool hasDriveLetter(const QString& p)
 {
     return p.size() >= 2 && p[1] == u':' && p[0].isLetter() && p[0].unicode() < 128;
 }

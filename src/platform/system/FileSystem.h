@@ -16,7 +16,7 @@ inline constexpr int MaxNameBytes = 255;
 // MaxNameBytes long: a name made by adding to another name still names a file.
 QString FitName(QString stem, const QString& tail);
 
-bool isSeparator(QChar c);
+[[nodiscard]] bool isSeparator(QChar c);
 
 // Drive name: "C:" for a drive-letter path, "\\server\share" for a network path, else "".
 QString GetDriveName(const QString& path);
@@ -37,10 +37,10 @@ QString GetAbsolutePathName(const QString& path);
 // path (GetAbsolutePathName, letter case counting: Linux keeps "A.tif" and "a.tif"
 // apart), or, when both exist, the same device and inode (a link, or a path through
 // another mount or spelling that reaches the same file).
-bool IsSameFile(const QString& a, const QString& b);
+[[nodiscard]] bool IsSameFile(const QString& a, const QString& b);
 
-bool FileExists(const QString& path);   // a file (not a folder) exists
-bool FolderExists(const QString& path); // a folder exists
+[[nodiscard]] bool FileExists(const QString& path);   // a file (not a folder) exists
+[[nodiscard]] bool FolderExists(const QString& path); // a folder exists
 // Translates a path that uses "\" into the native form for the operating system.
 QString toNative(const QString& path);
 } // namespace FileSystem

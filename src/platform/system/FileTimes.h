@@ -31,5 +31,5 @@ std::optional<Status> status(const QString& path, QString* error = nullptr);
 
 // Writes the creation stamp; false with the reason in *error (when given) when the
 // file or its file system refuses it.
-bool setCreationStamp(const QString& path, const QDateTime& when, QString* error = nullptr);
+[[nodiscard]] bool setCreationStamp(const QString& path, const QDateTime& when, QString* error = nullptr);
 } // namespace FileTimes

@@ -16,7 +16,7 @@
 namespace ForeignNames {
 namespace {
 
-bool spellable(const QByteArray& name)
+[[nodiscard]] bool spellable(const QByteArray& name)
 {
     return QFile::encodeName(QFile::decodeName(name)) == name;
 }
@@ -35,7 +35,7 @@ void splitName(const QString& name, QString* stem, QString* extension)
     *extension = has ? name.mid(dot) : QString();
 }
 
-bool entryExists(const QByteArray& path)
+[[nodiscard]] bool entryExists(const QByteArray& path)
 {
     struct stat st
     {

@@ -39,6 +39,7 @@ QString Shown(const QString& name);
 // new name is never replaced. The other entries are left as they are. False when folder
 // cannot be listed (reason in *error); the files renamed and those that could not be are
 // added to the lists given.
-bool Respell(const QString& folder, QList<Respelled>* respelled, QList<Unspelled>* unspelled, QString* error);
+[[nodiscard]] bool Respell(const QString& folder, QList<Respelled>* respelled, QList<Unspelled>* unspelled,
+                           QString* error);
 
 } // namespace ForeignNames

@@ -31,7 +31,7 @@ QString systemError(int err)
 // Makes path an owner-only folder of this user: created 0700 when missing; an existing
 // one must be a real folder (not a link) owned by the user, and loses any group or other
 // access it has.
-bool makePrivateFolder(const QString& path, QString* error)
+[[nodiscard]] bool makePrivateFolder(const QString& path, QString* error)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {

@@ -59,9 +59,9 @@ public:
     // process that ended without closing it and is removed first; when a process does
     // answer, another instance owns the channel and listen returns false. False with the
     // reason in lastError() (also sent as notice) on every failure.
-    bool listen();
+    [[nodiscard]] bool listen();
     void close();
-    bool isListening() const;
+    [[nodiscard]] bool isListening() const;
     const QString& lastError() const { return m_lastError; }
 
 Q_SIGNALS:
@@ -109,14 +109,14 @@ public:
 
     // Takes the lock without waiting; false while another live process holds it, or when
     // the lock cannot be had at all (see heldElsewhere).
-    bool tryLock();
+    [[nodiscard]] bool tryLock();
     void unlock();
-    bool isLocked() const;
+    [[nodiscard]] bool isLocked() const;
     const QString& lockPath() const { return m_path; }
     // After a failed tryLock: true when another live process holds the lock; false when it
     // could not be told (no channel folder, or the lock file cannot be written, as on a
     // full disk), with the reason in lastError().
-    bool heldElsewhere() const { return m_heldElsewhere; }
+    [[nodiscard]] bool heldElsewhere() const { return m_heldElsewhere; }
     const QString& lastError() const { return m_lastError; }
 
 private:

@@ -4,5 +4,5 @@
 namespace KeyboardState {
 // True when Caps Lock is on for any keyboard whose LED the system shows; false when it is
 // off or cannot be read.
-bool capsLockOn();
+[[nodiscard]] bool capsLockOn();
 } // namespace KeyboardState

@@ -20,7 +20,7 @@ void setError(QString* error, const QString& text)
 
 // The desktop's program for a local file's type, as the desktop's own tool names it:
 // empty when the tool says none is set. True when the tool answered at all.
-bool desktopProgramFor(const QString& path, QString* program)
+[[nodiscard]] bool desktopProgramFor(const QString& path, QString* program)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (tool.isEmpty()) return false;
@@ -36,7 +36,7 @@ bool desktopProgramFor(const QString& path, QString* program)
     return true;
 }
 
-bool open(const QUrl& url, QString* error)
+[[nodiscard]] bool open(const QUrl& url, QString* error)
 {
     if (!url.isValid() || url.isEmpty()) {
         setError(error, QStringLiteral("Not a valid address: ") + url.toString());

@@ -12,7 +12,7 @@ QString computerName();
 // This process's id.
 qint64 processId();
 // True while a process of that id runs on this computer (also one of another user).
-bool processRuns(qint64 pid);
+[[nodiscard]] bool processRuns(qint64 pid);
 // When the process of that id started, in clock ticks since the computer started (a
 // process id given again later belongs to a process that started later); "" when no such
 // process runs or the system does not say.

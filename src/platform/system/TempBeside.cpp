@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-bool failBeside(QString* error, const QString& text)
+[[nodiscard]] bool failBeside(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;

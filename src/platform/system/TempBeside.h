@@ -17,9 +17,9 @@ public:
 
     const QString& path() const { return m_path; }
     // False (with *error) when the temporary file could not be created.
-    bool created(QString* error) const;
+    [[nodiscard]] bool created(QString* error) const;
     // Renames the temporary file over the target, keeping the target's permissions.
-    bool commit(QString* error);
+    [[nodiscard]] bool commit(QString* error);
 
 private:
     QString m_target;

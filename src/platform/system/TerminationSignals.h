@@ -29,7 +29,7 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // True when SIGTERM and SIGHUP (and SIGINT when asked) are caught by this object.
-    bool isActive() const { return m_active; }
+    [[nodiscard]] bool isActive() const { return m_active; }
     // Why the signals could not be caught.
     const QString& lastError() const { return m_lastError; }
     // The name of a signal number ("SIGTERM"), for logs.
@@ -37,7 +37,7 @@ public:
 
     // Puts the handler back where something else replaced it; true when it did. The
     // object's own check calls this twice a second.
-    bool restoreHandlers();
+    [[nodiscard]] bool restoreHandlers();
 
 Q_SIGNALS:
     // Raised once for each signal received, on the thread that made the object.

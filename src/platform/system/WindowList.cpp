@@ -60,7 +60,7 @@ QString titleOf(xcb_connection_t* c, const Atoms& atoms, xcb_window_t w)
     return asUtf8.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(raw) : asUtf8;
 }
 
-bool mapped(xcb_connection_t* c, xcb_window_t w)
+[[nodiscard]] bool mapped(xcb_connection_t* c, xcb_window_t w)
 {
     const Reply<xcb_get_window_attributes_reply_t> r(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);

@@ -16,5 +16,5 @@ namespace WindowList {
 // The titles in the order the window system gives them. display names the X display
 // (":1"); empty means $DISPLAY. False when no X display could be opened (the reason in
 // *error); true with an empty list when the display shows no titled window.
-bool topLevelTitles(QStringList* titles, QString* error, const QString& display = QString());
+[[nodiscard]] bool topLevelTitles(QStringList* titles, QString* error, const QString& display = QString());
 } // namespace WindowList

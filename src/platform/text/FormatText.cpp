@@ -23,7 +23,7 @@ QString pmDesignator()
 // Dates
 // ---------------------------------------------------------------------------------------------
 namespace {
-bool startsWithCi(const QString& s, qsizetype at, QLatin1StringView what)
+[[nodiscard]] bool startsWithCi(const QString& s, qsizetype at, QLatin1StringView what)
 {
     return QStringView(s).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
@@ -266,7 +266,7 @@ struct Section
     bool percent = false;
 };
 
-bool isPlaceholder(QChar c)
+[[nodiscard]] bool isPlaceholder(QChar c)
 {
     return c == u'0' || c == u'#';
 }
@@ -405,7 +405,7 @@ Digits roundedDigits(double value, int decimals)
     return out;
 }
 
-bool hasNonZeroDigit(const QString& text)
+[[nodiscard]] bool hasNonZeroDigit(const QString& text)
 {
     for (const QChar c : text)
         if (c >= u'1' && c <= u'9') return true;

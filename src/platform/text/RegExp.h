@@ -10,7 +10,8 @@
 
 namespace RegExp {
 // True when the pattern matches anywhere in text.
-bool test(const QString& pattern, const QString& text, bool ignoreCase, QString* error = nullptr);
+[[nodiscard]] bool test(const QString& pattern, const QString& text, bool ignoreCase,
+                        QString* error = nullptr);
 // The matched texts: all matches when global, else at most the first.
 QStringList matches(const QString& pattern, const QString& text, bool ignoreCase, bool global,
                     QString* error = nullptr);

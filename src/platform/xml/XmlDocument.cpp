@@ -9,13 +9,13 @@
 namespace Xml {
 namespace {
 // Characters XML 1.0 can hold (as text or as a character reference).
-bool isXmlChar(char32_t c)
+[[nodiscard]] bool isXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool isWhitespaceOnly(const QString& s)
+[[nodiscard]] bool isWhitespaceOnly(const QString& s)
 {
     for (const QChar c : s)
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
@@ -23,7 +23,7 @@ bool isWhitespaceOnly(const QString& s)
 }
 
 // Whether a name can be written as it is in ISO-8859-1 (a name cannot be a character reference).
-bool fitsLatin1(const QString& name)
+[[nodiscard]] bool fitsLatin1(const QString& name)
 {
     return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
@@ -146,7 +146,7 @@ struct Writer
     }
 };
 
-bool isLatin1Name(const QString& encoding)
+[[nodiscard]] bool isLatin1Name(const QString& encoding)
 {
     static const QStringList names{QStringLiteral("ISO-8859-1"), QStringLiteral("ISO8859-1"),
                                    QStringLiteral("LATIN1"),     QStringLiteral("LATIN-1"),

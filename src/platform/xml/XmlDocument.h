@@ -36,8 +36,8 @@ class Node : public std::enable_shared_from_this<Node>
 {
 public:
     NodeKind kind() const { return m_kind; }
-    bool isElement() const { return m_kind == NodeKind::Element; }
-    bool isText() const { return m_kind == NodeKind::Text; }
+    [[nodiscard]] bool isElement() const { return m_kind == NodeKind::Element; }
+    [[nodiscard]] bool isText() const { return m_kind == NodeKind::Text; }
     // The element's tag name, or the processing instruction's target.
     const QString& name() const { return m_name; }
     // The text of a text node, or the data of a processing instruction.
@@ -49,14 +49,14 @@ public:
     NodePtr lastChild() const { return m_children.empty() ? nullptr : m_children.back(); }
     // Appends child (taking it from its former parent); false when this node is not an
     // element, child is null, or child is this node or one of its ancestors.
-    bool appendChild(const NodePtr& child);
-    bool removeChild(const NodePtr& child);
+    [[nodiscard]] bool appendChild(const NodePtr& child);
+    [[nodiscard]] bool removeChild(const NodePtr& child);
 
     // Attributes, in the order they were first set. setAttribute is false for a name that
     // is not an XML name, or on a node that is not an element.
-    bool setAttribute(const QString& name, const QString& value);
+    [[nodiscard]] bool setAttribute(const QString& name, const QString& value);
     QString attribute(const QString& name) const;
-    bool hasAttribute(const QString& name) const;
+    [[nodiscard]] bool hasAttribute(const QString& name) const;
     const QList<QPair<QString, QString>>& attributes() const { return m_attributes; }
 
     // The text of this node and every node below it, in document order.
@@ -98,8 +98,8 @@ public:
 
     // Replaces the content with the file's; false, with the reason in lastError() and the
     // document left empty, when the file cannot be read or is not an acceptable document.
-    bool load(const QString& path);
-    bool loadXml(const QByteArray& bytes);
+    [[nodiscard]] bool load(const QString& path);
+    [[nodiscard]] bool loadXml(const QByteArray& bytes);
     const QString& lastError() const { return m_lastError; }
 
     // New nodes belong to no parent until appended. createElement and
@@ -111,7 +111,7 @@ public:
     // The nodes at the top: processing instructions and at most one element.
     const std::vector<NodePtr>& topNodes() const { return m_top; }
     // Appends a processing instruction, or the root element when there is none yet.
-    bool appendChild(const NodePtr& node);
+    [[nodiscard]] bool appendChild(const NodePtr& node);
     NodePtr documentElement() const;
     // The first element in document order with that name; null when there is none.
     NodePtr firstElementByName(const QString& name) const;
@@ -120,7 +120,7 @@ public:
     // when lineBreakAfterTopNodes. Empty, with lastError(), when a name cannot be written
     // in that encoding.
     QByteArray toBytes(bool lineBreakAfterTopNodes = true);
-    bool save(const QString& path, bool lineBreakAfterTopNodes = true);
+    [[nodiscard]] bool save(const QString& path, bool lineBreakAfterTopNodes = true);
 
     // One node as XML text (empty elements as <a/>), or as HTML (every element with an
     // end tag); text and attribute values escaped.
@@ -128,9 +128,9 @@ public:
     static QString toHtml(const Node& node);
 
     // True for a name that may be an element or attribute name.
-    static bool isValidName(const QString& name);
+    [[nodiscard]] static bool isValidName(const QString& name);
     // True for a valid name that this document can write in the encoding it declares.
-    bool isWritableName(const QString& name) const;
+    [[nodiscard]] bool isWritableName(const QString& name) const;
     // The encoding the "xml" declaration names ("UTF-8" when there is none).
     QString declaredEncoding() const;
 

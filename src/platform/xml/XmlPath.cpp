@@ -42,7 +42,7 @@ class PathParser
 public:
     explicit PathParser(const QString& text) : m_s(text) {}
 
-    bool parse(QList<Step>* steps, QString* error)
+    [[nodiscard]] bool parse(QList<Step>* steps, QString* error)
     {
         skipBlanks();
         if (atEnd()) return fail(error, QStringLiteral("the expression is empty"));
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    bool parseStep(Step* step, QString* error)
+    [[nodiscard]] bool parseStep(Step* step, QString* error)
     {
         skipBlanks();
         if (take(QStringLiteral(".."))) {
@@ -118,7 +118,7 @@ private:
         return true;
     }
 
-    bool parsePredicate(Predicate* p, QString* error)
+    [[nodiscard]] bool parsePredicate(Predicate* p, QString* error)
     {
         skipBlanks();
         if (!atEnd() && m_s.at(m_pos).isDigit()) {
@@ -183,13 +183,13 @@ private:
         }
         return m_s.mid(start, m_pos - start);
     }
-    bool take(QChar c)
+    [[nodiscard]] bool take(QChar c)
     {
         if (atEnd() || m_s.at(m_pos) != c) return false;
         ++m_pos;
         return true;
     }
-    bool take(const QString& text)
+    [[nodiscard]] bool take(const QString& text)
     {
         if (!QStringView(m_s).mid(m_pos).startsWith(text)) return false;
         m_pos += text.size();
@@ -200,8 +200,8 @@ private:
         while (!atEnd() && m_s.at(m_pos).isSpace())
             ++m_pos;
     }
-    bool atEnd() const { return m_pos >= m_s.size(); }
-    static bool fail(QString* error, const QString& why)
+    [[nodiscard]] bool atEnd() const { return m_pos >= m_s.size(); }
+    [[nodiscard]] static bool fail(QString* error, const QString& why)
     {
         if (error) *error = why;
         return false;
@@ -246,7 +246,7 @@ struct Numbering
     }
 };
 
-bool passesTest(const PathNode& p, const Step& step)
+[[nodiscard]] bool passesTest(const PathNode& p, const Step& step)
 {
     if (p.isAttribute()) {
         if (step.test == Step::AnyName || step.test == Step::AnyNode) return true;

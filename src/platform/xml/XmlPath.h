@@ -23,8 +23,8 @@ struct PathNode
     const Node* node = nullptr; // nullptr: the document
     int attribute = -1;         // with node: the index of one of its attributes
 
-    bool isDocument() const { return node == nullptr; }
-    bool isAttribute() const { return node && attribute >= 0; }
+    [[nodiscard]] bool isDocument() const { return node == nullptr; }
+    [[nodiscard]] bool isAttribute() const { return node && attribute >= 0; }
     // The text of the node (an attribute's value, the document's element's text).
     QString text(const Document& document) const;
     // The text of its first child: an attribute's value, the first child node's text;
@@ -34,9 +34,10 @@ struct PathNode
 
 // Every node the expression selects from the document, in document order, each once.
 // False, with the reason, for an expression that cannot be read.
-bool SelectNodes(const Document& document, const QString& xpath, QList<PathNode>* nodes, QString* error);
+[[nodiscard]] bool SelectNodes(const Document& document, const QString& xpath, QList<PathNode>* nodes,
+                               QString* error);
 // The first of them; *found is false when nothing is selected.
-bool SelectSingleNode(const Document& document, const QString& xpath, PathNode* node, bool* found,
-                      QString* error);
+[[nodiscard]] bool SelectSingleNode(const Document& document, const QString& xpath, PathNode* node,
+                                    bool* found, QString* error);
 
 } // namespace Xml

@@ -73,14 +73,14 @@ public:
     int32_t RestrictionMode() const { return m_restriction; }
     // The route's values can be changed and saved (restriction modes 1 and 2 change nothing:
     // closing or running the route then saves nothing).
-    bool RouteEditable() const { return m_restriction != 1 && m_restriction != 2; }
+    [[nodiscard]] bool RouteEditable() const { return m_restriction != 1 && m_restriction != 2; }
 
     // The window's stored place, the ZDX list (LastZDXName selected) and the OCR engines.
     void RestoreForm();
     // The route list filled and the current route (or the start mode's) selected.
     void FillRouteList();
     // The route's settings into the controls (every step guarded; false when one failed).
-    bool LoadRoute();
+    [[nodiscard]] bool LoadRoute();
     // The controls into the current route, the rule being edited into its rule, the rules
     // of a Folder route pruned to "UNMATCHED", and the route saved.
     void SaveRoutingName(const QString& name);
@@ -114,7 +114,7 @@ public:
 
     // ---- Rule import (Route_Form_RuleImport.cpp) ----------------------------------------
     void cmdImportRulesList_Click();
-    bool ImportRuleLine(const QString& line);
+    [[nodiscard]] bool ImportRuleLine(const QString& line);
 
     // The monitor's buttons and timer.
     void cmdStartRouting_Click();
@@ -128,7 +128,7 @@ public:
     void cmbRoutingName_Click();
 
     // ---- RouteMonitorHost ---------------------------------------------------------------
-    bool IsVisible() const override;
+    [[nodiscard]] bool IsVisible() const override;
     void SetStatusLabels(const QString& fileName, const QString& ruleMatch,
                          const QString& matchingRule) override;
     void SetRuleMatchLabel(const QString& text) override;
@@ -137,7 +137,7 @@ public:
     void UpdateJobStatus(const QString& text) override;
     void SetOCRText(const QString& text) override;
     void SetTimerEnabled(bool on) override;
-    bool TimerEnabled() const override;
+    [[nodiscard]] bool TimerEnabled() const override;
     void SetErrorButtonVisible() override;
     void SetFocusStopRoutingButton() override;
     void SetTabIndex(int32_t tab) override;
@@ -161,7 +161,7 @@ public:
     void done(int result) override;
 
     // The route's lock is held by this window.
-    bool HoldsRouteLock() const;
+    [[nodiscard]] bool HoldsRouteLock() const;
     // The lock file of a route in the routing folder.
     static QString RouteLockFile(const QString& routeName);
 
@@ -336,7 +336,7 @@ private:
     // A Folder route keeps only "UNMATCHED": when the window's route is set to Folder and
     // has other rules, the Save button's question is asked (OK shows the first rule). False
     // when the operator cancels. Save, Close and Run Routing ask it before they save.
-    bool ConfirmFolderRuleCleanup();
+    [[nodiscard]] bool ConfirmFolderRuleCleanup();
     // While true, SaveRoutingName keeps the other rules of a Folder route (nobody was asked:
     // the ROUTE start mode runs the route as stored).
     bool m_keepFolderRules = false;

@@ -18,7 +18,7 @@ inline const QString kPositionKey = QStringLiteral("Route");
 inline constexpr int32_t kMinPollingInterval = 1;
 inline constexpr int32_t kMaxPollingInterval = 999;
 inline constexpr int32_t kDefaultPollingInterval = 5;
-inline bool IsPollingInterval(qint64 seconds)
+[[nodiscard]] inline bool IsPollingInterval(qint64 seconds)
 {
     return seconds >= kMinPollingInterval && seconds <= kMaxPollingInterval;
 }

@@ -28,7 +28,7 @@ public:
     void cmdHelp_Click();
     void cmdCancel_Click();
     // The fields of the file's first line into SampleFields (quote-aware split).
-    bool ReadImportRuleFile(const QString& path);
+    [[nodiscard]] bool ReadImportRuleFile(const QString& path);
 
     // The fields of the file's first line: element 0 empty, element n field n.
     QStringList SampleFields{QString()};

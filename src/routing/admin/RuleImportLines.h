@@ -44,7 +44,7 @@ struct RuleImportState
 
     // The column of rule field k (0 when not imported or not a number).
     int32_t column(int32_t k) const;
-    bool mapped(int32_t k) const { return column(k) != 0; }
+    [[nodiscard]] bool mapped(int32_t k) const { return column(k) != 0; }
     // The value of rule field k in the line in hand (empty beyond the line's fields).
     QString value(int32_t k) const;
 };
@@ -59,7 +59,7 @@ QStringList RuleImportFileLines(const QString& text);
 // Splits the line into RuleImport().fields (quotes removed first); the first line split
 // sets the import's field count. False, with the reason (its text and the line) in
 // reason, for a line without a comma or with another field count.
-bool ParseRuleImportLine(const QString& line, QString* reason);
+[[nodiscard]] bool ParseRuleImportLine(const QString& line, QString* reason);
 
 // The checks of a split line against the mapping, in order: the reason the line is
 // refused ("Skipping Line, ..." followed by the line), or empty when it may be imported.
@@ -74,7 +74,7 @@ QString RuleImportLineProblem(const QString& line);
 QString RuleKeywordProblem(const QString& keyword);
 
 // A fax number of the rule list: digits only, fitting a 32-bit integer, not 0.
-bool IsRuleImportFaxNumber(const QString& value);
+[[nodiscard]] bool IsRuleImportFaxNumber(const QString& value);
 
 // The output format option of a file type ("TIF" 0, "IOPDF" 1, "TSPDF" or "PDF" 2, in
 // any case); -1 for any other value.

@@ -17,7 +17,7 @@ public:
     virtual ~RouteMonitorHost() = default;
 
     // The window is loaded and on screen.
-    virtual bool IsVisible() const = 0;
+    [[nodiscard]] virtual bool IsVisible() const = 0;
 
     // History labels (lblFileName, lblRuleMatch, lblMatchingRule), then pending events run.
     virtual void SetStatusLabels(const QString& fileName, const QString& ruleMatch,
@@ -30,7 +30,7 @@ public:
     // txtOCROutput shown with the text; pending events run.
     virtual void SetOCRText(const QString& text) = 0;
     virtual void SetTimerEnabled(bool on) = 0;      // Polling_Timer
-    virtual bool TimerEnabled() const = 0;
+    [[nodiscard]] virtual bool TimerEnabled() const = 0;
     virtual void SetErrorButtonVisible() = 0;       // cmdErrorWarning shown
     virtual void SetFocusStopRoutingButton() = 0;   // cmdStopRouting focused
     virtual void SetTabIndex(int32_t tab) = 0;      // Route_SSTab

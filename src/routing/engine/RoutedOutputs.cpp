@@ -131,7 +131,7 @@ struct RoutedDocument
     }
 
     OutputStep stepOf(RoutedOutput o) const { return journal ? journal->step(o) : OutputStep::None; }
-    bool recordedResult(RoutedOutput o) const { return !journal || journal->result(o); }
+    [[nodiscard]] bool recordedResult(RoutedOutput o) const { return !journal || journal->result(o); }
     // Records that the output begins; false when the record cannot be written: the output
     // is then not made (a run taken up again could not tell it was), and the document is
     // held in the work folder with the reason (see DocumentJournal::unwritten).
@@ -149,7 +149,7 @@ struct RoutedDocument
         return false;
     }
     // The document's outputs stop: one of them could not record its beginning.
-    bool unrecorded() const { return journal && !journal->unwritten().isEmpty(); }
+    [[nodiscard]] bool unrecorded() const { return journal && !journal->unwritten().isEmpty(); }
     QByteArray noteOf(RoutedOutput o) const { return journal ? journal->note(o) : QByteArray(); }
     void made(RoutedOutput o) const
     {
@@ -234,8 +234,8 @@ struct RoutedDocument
 // the file name, every part taken from outside values (barcode text, ZDX values, source
 // sub-folders) through the output path check, so that D lies inside the target folder.
 // written is D as the logs name it, also when the check refuses it.
-bool copyDestination(RoutedDocument& doc, int32_t ruleIndex, QString sub, const QString& text,
-                     QString* written, QString* reason)
+[[nodiscard]] bool copyDestination(RoutedDocument& doc, int32_t ruleIndex, QString sub, const QString& text,
+                                   QString* written, QString* reason)
 {
     const QString targetPath = doc.rule.TargetPath();
     const QString outputName = FileSystem::GetFileName(doc.output);
@@ -336,13 +336,13 @@ QString copyOnceToFreeName(const QString& source, const QString& destination, co
 }
 
 // Whether the copy carries the document's index file (ZDX routes with RouteZDXIndexFile).
-bool copyCarriesIndex(const RoutedDocument& doc)
+[[nodiscard]] bool copyCarriesIndex(const RoutedDocument& doc)
 {
     return doc.route.RoutingType() == kOutputsZdxRouting && doc.route.RouteZDXIndexFile();
 }
 
 // The copy output (step "copy" of RouteDocument); false after the copy failure.
-bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, const QString& text)
+[[nodiscard]] bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, const QString& text)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Copy);
     if (step == OutputStep::Done) {
@@ -472,7 +472,7 @@ void emailOutput(RoutedDocument& doc)
     doc.done(RoutedOutput::Email, false);
 }
 
-bool ftpOutput(RoutedDocument& doc)
+[[nodiscard]] bool ftpOutput(RoutedDocument& doc)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Ftp);
     if (step == OutputStep::Done) {
@@ -561,7 +561,7 @@ bool ftpOutput(RoutedDocument& doc)
     return false;
 }
 
-bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
+[[nodiscard]] bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Fax);
     if (step == OutputStep::Done) {
@@ -662,8 +662,8 @@ QString ocrTextName(const QString& backup)
 // same name) stays, this one takes a free name; a text a run that ended kept already is
 // not kept again. The text goes through a file of its own in the work folder's Lock
 // folder, copied as a routed file is.
-bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString& text, bool begun,
-                 QString* kept, QString* reason)
+[[nodiscard]] bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString& text,
+                               bool begun, QString* kept, QString* reason)
 {
     const QString scratch = FileSystem::BuildPath(
         FileSystem::BuildPath(FileSystem::GetParentFolderName(doc.document), QStringLiteral("Lock")),
@@ -679,7 +679,7 @@ bool keepOCRText(const RoutedDocument& doc, const QString& backup, const QString
 // Backups and printing; false when the backup copy failed. The backup of an earlier
 // document of the same name today stays: this one takes a free name beside it (as the copy
 // does), and its OCR text follows that name.
-bool backupsAndPrint(RoutedDocument& doc, const QString& text)
+[[nodiscard]] bool backupsAndPrint(RoutedDocument& doc, const QString& text)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Backup);
     if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Backup);

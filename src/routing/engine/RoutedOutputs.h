@@ -15,14 +15,15 @@ namespace Routing_Code {
 // the routing text. False when the document may not leave the work folder: its rule sends
 // it nowhere, or an output it left for failed or was not made (RoutingState().FailureText
 // then says why, as its error line will). handover, when given, records the outputs.
-bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text,
-                   DocumentHandover* handover = nullptr);
+[[nodiscard]] bool RouteDocument(const QString& document, const QString& target, const QString& sub,
+                                 const QString& text, DocumentHandover* handover = nullptr);
 // Where the output made from document without its page 1 lies when the output would be the
 // document itself: the document stays whole.
 QString PageCutOutputPath(const QString& document);
 // Sends folder/name to the fax number through the fax layer. A failure is logged, shows no
 // box and stops nothing: false, and error (when given) says why.
-bool SubmitFax(const QString& folder, const QString& name, const QString& number, QString* error = nullptr);
+[[nodiscard]] bool SubmitFax(const QString& folder, const QString& name, const QString& number,
+                             QString* error = nullptr);
 // Removes page 1 of a TIFF ("TIF") or PDF ("PDF", "PDFTS") output; a one-page file is
 // left as it is. A failed step is shown ("Discard First Page - Error " + step + ...).
 void DiscardFirstOutputPage(const QString& file, const QString& format);

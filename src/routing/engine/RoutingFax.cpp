@@ -27,7 +27,7 @@ namespace Routing_Code {
 namespace {
 const QString kFaxModule = QStringLiteral("Routing_Code");
 
-bool failFax(const QString& message, QString* error)
+[[nodiscard]] bool failFax(const QString& message, QString* error)
 {
     Debug_Code::LogError(kFaxModule, QStringLiteral("SubmitFax"), message);
     if (error) *error = message;

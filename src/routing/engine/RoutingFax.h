@@ -9,6 +9,6 @@ namespace Routing_Code {
 
 // True for a non-empty string of the digits 0-9 that is not all zeros. Nothing else (no
 // sign, blank, decimal point, exponent or other character) passes.
-bool IsFaxNumber(const QString& number);
+[[nodiscard]] bool IsFaxNumber(const QString& number);
 
 } // namespace Routing_Code

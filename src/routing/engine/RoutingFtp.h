@@ -13,6 +13,6 @@ namespace Routing_Code {
 using FtpTransfer = std::function<bool(const Profile_Code::FtpPutRequest& request)>;
 void SetFtpTransfer(FtpTransfer transfer);
 // Runs the installed transfer; false (logged under procedure) when there is none.
-bool TransferFtpFiles(const Profile_Code::FtpPutRequest& request, const QString& procedure);
+[[nodiscard]] bool TransferFtpFiles(const Profile_Code::FtpPutRequest& request, const QString& procedure);
 
 } // namespace Routing_Code

@@ -35,10 +35,10 @@ public:
 
     const QString& document() const { return document_; }
     // True when an earlier run recorded outputs of this document.
-    bool resumed() const { return resumed_; }
+    [[nodiscard]] bool resumed() const { return resumed_; }
     OutputStep step(RoutedOutput output) const;
     // The result recorded with a done output.
-    bool result(RoutedOutput output) const { return results_.value(int32_t(output), true); }
+    [[nodiscard]] bool result(RoutedOutput output) const { return results_.value(int32_t(output), true); }
     // What the output recorded when it began (an FTP upload: the temporary name of its put
     // on the server); empty when it recorded nothing.
     QByteArray note(RoutedOutput output) const { return notes_.value(int32_t(output)); }
@@ -73,8 +73,9 @@ public:
     const QString& unwritten() const { return unwritten_; }
 
 private:
-    bool write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note = QByteArray());
-    bool append(const QByteArray& line);
+    [[nodiscard]] bool write(RoutedOutput output, OutputStep step, bool ok,
+                             const QByteArray& note = QByteArray());
+    [[nodiscard]] bool append(const QByteArray& line);
     // The document's bytes key, worked out again only when its size or time changed.
     QByteArray currentKey();
 
@@ -117,7 +118,7 @@ DocumentJournal* ActiveJournalFor(const QString& document);
 // Whether file, in the route work folder, is the output name (DocumentJournal::outputName)
 // that the record of another document still waiting there names: it is made and removed with
 // that document, and never taken up as a document of its own.
-bool IsOutputOfWaitingDocument(const QString& file);
+[[nodiscard]] bool IsOutputOfWaitingDocument(const QString& file);
 
 // The documents of the work folder held in this pass because the record of their outputs
 // could not be written (see DocumentJournal::unwritten): none of their outputs is made, they
@@ -126,7 +127,7 @@ bool IsOutputOfWaitingDocument(const QString& file);
 // reason) and shows it in the window's status, the first time it is held only, not at
 // each pass; Release forgets it once it leaves the work folder.
 void HoldUnrecordedDocument(const QString& path);
-bool IsHeldUnrecordedDocument(const QString& path);
+[[nodiscard]] bool IsHeldUnrecordedDocument(const QString& path);
 void ReleaseUnrecordedDocument(const QString& path);
 // A new pass tries the held documents again.
 void StartPassOverHeldDocuments();

@@ -25,14 +25,14 @@ struct AuditLogPlace
 {
     QString file;
     qint64 offset = -1;
-    bool isValid() const { return !file.isEmpty() && offset >= 0; }
+    [[nodiscard]] bool isValid() const { return !file.isEmpty() && offset >= 0; }
 };
 AuditLogPlace NextAuditLogPlace();
 // Whether the audit log at place holds, from its offset on, the line WriteAuditLogLine
 // writes for file, action and target (whatever its keywords and time): a line written by a
 // run that ended before recording it. Lines other writers appended meanwhile are passed over.
-bool AuditLogLineWrittenSince(const AuditLogPlace& place, const QString& file, const QString& action,
-                              const QString& target);
+[[nodiscard]] bool AuditLogLineWrittenSince(const AuditLogPlace& place, const QString& file,
+                                            const QString& action, const QString& target);
 // The error line into "error.log" under RouteErrorFolder().
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
 // Reports one failed document where the operator looks, without moving it: shows the
@@ -51,9 +51,9 @@ void ReportFailedDocument(const QString& file, const QString& text, const QStrin
 // "Errors" folder instead, where it blocks no other document, and RetryHeldDocuments moves
 // it on later. The log lines name lineName when given, else file. True when the file went
 // into the error folder (or was not there to move).
-bool MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
-                       const QString& keywords, const QString& errorFolder = QString(),
-                       const QString& name = QString(), const QString& lineName = QString());
+[[nodiscard]] bool MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
+                                     const QString& keywords, const QString& errorFolder = QString(),
+                                     const QString& name = QString(), const QString& lineName = QString());
 // Mails the error notice to the last rule's TargetEmail: the rule's message (or message
 // when given), file attached when given. A notice that does not go is logged.
 void MailErrorNotice(const QString& attachment, const QString& message = QString());

@@ -139,7 +139,7 @@ void halt(Route_Class& route, const Failure& f)
 // The one road of a failed document or fax request: with Halt on Error routing halts at it
 // (it waits where it is); otherwise it is set aside in the error folder with its line and
 // notice and the pass goes on. False when routing halted.
-bool documentFailed(Route_Class& route, const Failure& f)
+[[nodiscard]] bool documentFailed(Route_Class& route, const Failure& f)
 {
     if (route.HaltOnError()) {
         halt(route, f);
@@ -189,7 +189,8 @@ QString faxNumberFromName(Route_Class& route, const QString& fileName)
 
 // Copies file into OFP/sub under its stamped name, never over a file there; true when the
 // copy is there, else false with why in *why.
-bool copyStamped(const QString& ofp, const QString& sub, const QString& fileName, QString* copy, QString* why)
+[[nodiscard]] bool copyStamped(const QString& ofp, const QString& sub, const QString& fileName, QString* copy,
+                               QString* why)
 {
     const QString folder = FileSystem::BuildPath(ofp, sub);
     *copy = FileSystem::BuildPath(folder, stampedName(fileName));
@@ -206,7 +207,8 @@ bool copyStamped(const QString& ofp, const QString& sub, const QString& fileName
 
 // Sets a request aside in Bad_Faxes: the original leaves OFP only once its copy is there.
 // False, with why in *failure, when Bad_Faxes could not take it (it stays in OFP).
-bool setAsideBadFax(const QString& ofp, const QString& fileName, const QString& why, QString* failure)
+[[nodiscard]] bool setAsideBadFax(const QString& ofp, const QString& fileName, const QString& why,
+                                  QString* failure)
 {
     QString copy;
     if (!copyStamped(ofp, QStringLiteral("Bad_Faxes"), fileName, &copy, failure)) {
@@ -241,8 +243,8 @@ void passOverIfLeft(const QString& ofp, const QString& fileName,
 // A request with a fax number that failed (why: the reason): routing halts at it (Halt on
 // Error), or it is set aside in the error folder with its line and notice; one that stays in
 // the outbound folder even so is passed over (passOverIfLeft). False when routing halted.
-bool faxRequestFailed(Route_Class& route, const QString& ofp, const QString& fileName, const QString& number,
-                      const QString& why)
+[[nodiscard]] bool faxRequestFailed(Route_Class& route, const QString& ofp, const QString& fileName,
+                                    const QString& number, const QString& why)
 {
     const Failure failure{FileSystem::BuildPath(ofp, fileName),
                           QStringLiteral(" FAILED faxed from the outbound fax folder to "),
@@ -290,7 +292,7 @@ QStringList allowList(const QString& text)
     return list;
 }
 
-bool matchesAny(const QString& text, const QStringList& patterns)
+[[nodiscard]] bool matchesAny(const QString& text, const QStringList& patterns)
 {
     for (const QString& pattern : patterns)
         if (Common_Functions::TextMatchesWildcard(text, pattern, true)) return true;
@@ -413,7 +415,7 @@ void writeFaxAuditRow(Route_Class& route, const QString& ofp, const QString& fil
 }
 
 // The outbound fax stage. False when it ended the pass (routing stopped or halted).
-bool outboundStage(Route_Class& route)
+[[nodiscard]] bool outboundStage(Route_Class& route)
 {
     const QString ofp = route.OutboundFaxesPath();
     setTimer(false);

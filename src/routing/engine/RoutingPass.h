@@ -10,6 +10,6 @@ void RunRouting();
 // Notes whether any rule of the current route outputs PDF or searchable PDF.
 void NoteRuleOutputFormats();
 // True while the routing monitor's window is loaded and visible.
-bool IsRouteFormLoaded();
+[[nodiscard]] bool IsRouteFormLoaded();
 
 } // namespace Routing_Code

@@ -84,12 +84,12 @@ PickupStepHook& pickupStepHook()
     return hook;
 }
 
-bool samePickupFolder(const QString& a, const QString& b)
+[[nodiscard]] bool samePickupFolder(const QString& a, const QString& b)
 {
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
-bool isHiddenName(const QString& path)
+[[nodiscard]] bool isHiddenName(const QString& path)
 {
     return FileSystem::GetFileName(path).startsWith(u'.');
 }
@@ -105,7 +105,7 @@ QStringList documentsIn(const QString& folder)
 }
 
 // The folder is the claims root or lies inside it.
-bool inClaims(const QString& folder, const QString& claimsRoot)
+[[nodiscard]] bool inClaims(const QString& folder, const QString& claimsRoot)
 {
     return samePickupFolder(folder, claimsRoot) ||
            Common_Functions::FolderIsChildOf(claimsRoot, folder, TextCompare) == 1;
@@ -119,8 +119,8 @@ QString freePath(const QString& folder, const QString& name)
 
 // Converts work into target in the system's form through a temporary file, so target is
 // either absent or whole; work is removed once target is in place (when they differ).
-bool convertInto(const QString& work, const QString& target, int32_t type, const QString& errorFolder,
-                 const QString& displayName, int32_t resolution)
+[[nodiscard]] bool convertInto(const QString& work, const QString& target, int32_t type,
+                               const QString& errorFolder, const QString& displayName, int32_t resolution)
 {
     TempBeside temp(target);
     QString error;
@@ -242,7 +242,7 @@ int32_t typeOf(Pick& p, const QString& file)
 // A document waiting in the work folder: split-off parts and finished conversions are
 // taken as they are; a file that was moved in but not converted yet (a claim taken up
 // after a kill) is converted first.
-bool considerWaiting(Pick& p, const QString& F)
+[[nodiscard]] bool considerWaiting(Pick& p, const QString& F)
 {
     if (isHiddenName(F) || IsOutputOfWaitingDocument(F) || IsHeldUnrecordedDocument(F)) return false;
     const int32_t type = typeOf(p, F);
@@ -267,7 +267,7 @@ bool considerWaiting(Pick& p, const QString& F)
 }
 
 // A file of the source folder: claimed, moved into the work folder and converted there.
-bool considerSource(Pick& p, const QString& F)
+[[nodiscard]] bool considerSource(Pick& p, const QString& F)
 {
     // A hidden name is a document like any other, but for the temporary files copies write.
     if (isHiddenName(F) && F.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive)) return false;

@@ -18,7 +18,7 @@ QString GetRouteWork();
 QString RouteWorkFolder();
 // Fetches the route's mailbox set 1 and FTP sources into its source folder; true when the
 // mailbox download ran.
-bool DownloadFromOtherSources();
+[[nodiscard]] bool DownloadFromOtherSources();
 // The next pickup rebuilds its folder walk (Stop Routing calls it).
 void ResetFolderScan();
 
@@ -41,8 +41,8 @@ void ReachedPickupStep(const char* step);
 
 // Split a work TIFF in place: part 0 replaces it, the later parts wait beside it
 // ("_1", "_2", ...). True unless an error occurred.
-bool SplitRoutingDocumentsBySeparators(const QString& tiffPath);
-bool SplitRoutingDocumentsByFixedPageCount(const QString& tiffPath);
-bool SplitRoutingDocumentsByBarcodes(const QString& tiffPath);
+[[nodiscard]] bool SplitRoutingDocumentsBySeparators(const QString& tiffPath);
+[[nodiscard]] bool SplitRoutingDocumentsByFixedPageCount(const QString& tiffPath);
+[[nodiscard]] bool SplitRoutingDocumentsByBarcodes(const QString& tiffPath);
 
 } // namespace Routing_Code

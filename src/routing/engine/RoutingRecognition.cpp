@@ -56,7 +56,7 @@ constexpr int32_t kRoutingBlankPageWhitePercent = 9990;
 // bit for the internal engine in *reading, the page recognition reads; *reading stays
 // empty when recognition reads the routed page. True when a step other than that
 // reduction changed the page (or was asked to work on it).
-bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
+[[nodiscard]] bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
 {
     bool changed = false;
     *reading = PixImage();
@@ -143,8 +143,8 @@ void savePage(ImageControl& control, const QString& file, int32_t p)
 // to one bit; the other routing types route the pages in the depth they came in, and the
 // reduced pages serve only their recognition (the routed pages are then gathered in C2
 // until they replace P).
-bool cleanDocument(const QString& document, const QString& c1, const QString& c2, Route_Class& route,
-                   int32_t pageCount)
+[[nodiscard]] bool cleanDocument(const QString& document, const QString& c1, const QString& c2,
+                                 Route_Class& route, int32_t pageCount)
 {
     const bool routesWhatItReads = route.RoutingType() == 1;
     ImageControl control;

@@ -20,7 +20,7 @@ QString TurnedCopyPath();
 // Fills what RouteDocument is to be called with; false when the document fails before it
 // can be routed (an unknown routing type, a ZDX that cannot be read, a failed OCR engine),
 // with nothing deleted.
-bool RecogniseDocument(const QString& path, RoutingHandOver* handOver);
+[[nodiscard]] bool RecogniseDocument(const QString& path, RoutingHandOver* handOver);
 
 // What ProcessImage deletes once a document was routed: the document, the target, the
 // "pdf" namesakes of both, the output without page 1, C1 and C2; with keepDocument
@@ -31,6 +31,6 @@ void RemoveRoutedFiles(const QString& document, const QString& target, bool keep
 
 // True when the document at path (a TIFF in the route work folder) was routed; false
 // leaves it in place for the pass to set aside.
-bool ProcessImage(const QString& path);
+[[nodiscard]] bool ProcessImage(const QString& path);
 
 } // namespace Routing_Code

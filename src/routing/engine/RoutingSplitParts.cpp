@@ -24,7 +24,7 @@ QString listPath(const QString& workFolder)
 }
 
 // Renames each listed hidden part to its name; a part already named is passed over.
-bool finishList(const QString& workFolder)
+[[nodiscard]] bool finishList(const QString& workFolder)
 {
     QFile list(listPath(workFolder));
     if (!list.open(QIODevice::ReadOnly)) return false;

@@ -17,8 +17,8 @@ namespace Routing_Code {
 // Pages first..last (1-based, inclusive) of each part in order; an empty range writes
 // nothing. The first part written replaces the work TIFF. True when every part was
 // written and named (or there was nothing to write).
-bool WriteSplitParts(const QString& tiffPath, const QList<std::pair<int, int>>& ranges,
-                     const QString& procedure);
+[[nodiscard]] bool WriteSplitParts(const QString& tiffPath, const QList<std::pair<int, int>>& ranges,
+                                   const QString& procedure);
 
 // Finishes a split of the work folder that was cut short after its list was written,
 // and removes hidden leftovers of writes cut short.

@@ -85,7 +85,7 @@ void pageResolution(const ImageControl& control, double& x, double& y)
 
 // A value that is to become a file or folder name, cleaned by the outputs' one rule; false
 // (logged) when a value with text in it cleans to nothing.
-bool cleanNamePart(const QString& value, const QString& what, QString* clean)
+[[nodiscard]] bool cleanNamePart(const QString& value, const QString& what, QString* clean)
 {
     *clean = OutputPaths::CleanComponent(value);
     if (clean->isEmpty() && !value.trimmed().isEmpty()) {
@@ -169,7 +169,8 @@ struct FieldUses
 };
 
 // The field's uses of its value V; false when V cannot name the file or a folder.
-bool applyFieldUses(ZDX_Class& zdx, ZDX_Field_Class& f, QString v, bool derived, FieldUses& uses)
+[[nodiscard]] bool applyFieldUses(ZDX_Class& zdx, ZDX_Field_Class& f, QString v, bool derived,
+                                  FieldUses& uses)
 {
     if (f.UseFieldAsRoutingText()) uses.routingText = v;
     if (f.UseFieldAsFilename()) {

@@ -36,7 +36,7 @@ ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, in
 // cleaned copy C1 (whose page gives the page size and resolution). Fills the hand-over;
 // false when the ZDX cannot be read or a value would name a file or folder outside the
 // document's folder (logged), so the document fails.
-bool ReadZdxFields(const QString& document, const QString& pagesRead, const QString& cleanedCopy,
-                   RoutingHandOver* handOver);
+[[nodiscard]] bool ReadZdxFields(const QString& document, const QString& pagesRead,
+                                 const QString& cleanedCopy, RoutingHandOver* handOver);
 
 } // namespace Routing_Code

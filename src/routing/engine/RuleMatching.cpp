@@ -50,7 +50,7 @@ RuleValues readRule(RouteRule_Class& rule)
 }
 
 // Whether keyword counts in the upper-cased text under the routing type.
-bool keywordCounts(const QString& keyword, const QString& upper, int32_t routingType)
+[[nodiscard]] bool keywordCounts(const QString& keyword, const QString& upper, int32_t routingType)
 {
     if (routingType != kMatchBarcodeRouting) return upper.contains(keyword, Qt::CaseSensitive);
     if (keyword.endsWith(u'*') && !keyword.contains(u'?')) {

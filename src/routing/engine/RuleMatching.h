@@ -15,7 +15,7 @@ namespace Routing_Code {
 // e-mail with an address, no FTP and no fax. A document such a rule matches is not routed;
 // it is set aside in the error folder with its error line, or, with the route's Halt on
 // Error, routing halts at it.
-bool RuleSendsNowhere(RouteRule_Class& rule);
+[[nodiscard]] bool RuleSendsNowhere(RouteRule_Class& rule);
 // What the rule editor says when such a rule is saved, for a route with or without Halt on
 // Error; empty for any other rule.
 QString NowhereRuleWarning(RouteRule_Class& rule, bool haltOnError);

@@ -54,7 +54,7 @@ public:
     // Loads the current upload type into the controls.
     void Load_Upload(const QString& name);
     // Writes the controls into the current upload type and saves it; false when refused.
-    bool ApplyUploadSettings();
+    [[nodiscard]] bool ApplyUploadSettings();
     // New (empty copyFromName) or Copy: asks for the name and creates, lists and selects it.
     void AddUpload(const QString& copyFromName);
     // Delete: removes the chosen upload type with its section, after asking ("_Default" stays).
@@ -68,37 +68,37 @@ public:
     // The profiling run's upload: the window stays hidden; selects the upload type, puts the
     // index file into the input-file box and UploadInputFile, runs, and empties the box
     // after a run without failure. The run's result.
-    bool RunHidden(const QString& uploadType, const QString& indexFile);
+    [[nodiscard]] bool RunHidden(const QString& uploadType, const QString& indexFile);
     // The run over UploadInputFile with this window as host.
-    bool lxStoreData();
+    [[nodiscard]] bool lxStoreData();
 
     // The preview: the first row of the input file (the "_2" file with "2nd Upload" while
     // the ODBC panel shows) into the preview row; false (after its messages) when it has
     // none.
-    bool lxLoadData();
+    [[nodiscard]] bool lxLoadData();
     // Checks the preview row against the mapping of the destination shown.
-    bool lxValidateData(bool showMessages);
+    [[nodiscard]] bool lxValidateData(bool showMessages);
     // Inserts "<<IF" n ">>" at the box's caret.
     void InsertFieldIntoTextBox(QWidget* box, int32_t fieldNumber, bool focus);
     // The preview is shown ("Hide" on the Show button).
-    bool PreviewShown() const;
+    [[nodiscard]] bool PreviewShown() const;
     void HidePreview();
 
     // ---- UploadRunHost ----------------------------------------------------------------
     QString DestinationText() const override;
-    bool ReverseFile() const override;
-    bool HaltOnError() const override;
+    [[nodiscard]] bool ReverseFile() const override;
+    [[nodiscard]] bool HaltOnError() const override;
     QString DelayText() const override;
     QString CopyToPath() const override;
     QStringList ArchiveFieldNames() const override;
     QList<int32_t> InputFieldNumbers() const override;
-    bool IsVisible() const override;
+    [[nodiscard]] bool IsVisible() const override;
     void SetStatus(const QString& text) override;
     void ShowRowValues(const QStringList& row) override;
     void HideRowValues() override;
     void EnableRunButtons() override;
     void SetLastLogFile(const QString& path) override;
-    bool StopRequested() const override { return m_stopRequested; }
+    [[nodiscard]] bool StopRequested() const override { return m_stopRequested; }
     void ClearStopRequest() override { m_stopRequested = false; }
     const QString& LastLogFile() const { return m_lastLogFile; }
 
@@ -253,7 +253,7 @@ public:
     const QList<MappingFamily>& Families() const { return m_families; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -282,7 +282,7 @@ private:
     void ShowFrame(int32_t frame);
     void AlignInputFields();
     int32_t ShownFrame() const;
-    bool OdbcFrameShown() const;
+    [[nodiscard]] bool OdbcFrameShown() const;
     // The destination text whose panel shows (the list's, or "ODBC" after Switch).
     QString ShownDestination() const;
 

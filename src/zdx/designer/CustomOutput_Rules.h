@@ -57,8 +57,8 @@ QString DataColumnHeadings(const QString& dataFormat);
 
 // True when a changed separator should be offered for replacement: the old separator is
 // not empty, differs from the new one and occurs (as plain text) in one of the formats.
-bool SeparatorChangeFound(const QString& oldSeparator, const QString& newSeparator,
-                          const QStringList& formats);
+[[nodiscard]] bool SeparatorChangeFound(const QString& oldSeparator, const QString& newSeparator,
+                                        const QStringList& formats);
 
 // The extension as stored: with a leading full stop every full stop is removed.
 QString StoredExtension(const QString& extension);

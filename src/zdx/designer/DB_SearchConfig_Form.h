@@ -47,15 +47,15 @@ public:
     void ShowCaseMenu();
     // Sets the selected searchable column's case mode (0 to 4) as the menu does; modes
     // other than 0 only for text columns.
-    bool SetSelectedCaseMode(int32_t mode);
+    [[nodiscard]] bool SetSelectedCaseMode(int32_t mode);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool LoadSettings();
-    bool SaveSettings();
-    bool ValidateSelections();
+    [[nodiscard]] bool LoadSettings();
+    [[nodiscard]] bool SaveSettings();
+    [[nodiscard]] bool ValidateSelections();
     void Test_Button_Click();
 
     int32_t m_fieldIndex = -1;

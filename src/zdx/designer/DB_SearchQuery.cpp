@@ -26,7 +26,7 @@ QString typeWord(TypeGroup group)
     }
 }
 
-bool valueFits(TypeGroup group, const QString& value)
+[[nodiscard]] bool valueFits(TypeGroup group, const QString& value)
 {
     static const QRegularExpression kSigned(QStringLiteral(R"(^[+-]?\d+$)"));
     static const QRegularExpression kUnsigned(QStringLiteral(R"(^\+?\d+$)"));
@@ -79,7 +79,7 @@ QVariant boundValue(TypeGroup group, const QString& typed)
 }
 
 // The Between value's two halves, split at the first " and " (any case).
-bool splitBetween(const QString& value, QString& first, QString& second)
+[[nodiscard]] bool splitBetween(const QString& value, QString& first, QString& second)
 {
     const qsizetype at = value.indexOf(kAnd, 0, Qt::CaseInsensitive);
     if (at < 0) return false;

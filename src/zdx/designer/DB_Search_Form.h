@@ -26,7 +26,7 @@ public:
 
     // Searches for field fieldIndex (0-based) of the current ZDX: shows the dialog modally;
     // true when a value was chosen (result() holds it), false when cancelled.
-    bool Search(int32_t fieldIndex);
+    [[nodiscard]] bool Search(int32_t fieldIndex);
     QString result() const { return m_result; }
 
     void done(int r) override;
@@ -41,7 +41,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 private:
-    bool LoadFieldSettings(int32_t fieldIndex);
+    [[nodiscard]] bool LoadFieldSettings(int32_t fieldIndex);
     void InitCriteriaGrid();
     QList<DB_SearchQuery::Criterion> criteria() const;
     void Search_Button_Click();

@@ -23,11 +23,11 @@ public:
     // Fills the dialog from the settings and shows it modally.
     void ShowSettings();
     // Stores the boxes into the settings (see the messages); false keeps the dialog open.
-    bool SaveSettings();
+    [[nodiscard]] bool SaveSettings();
 
-    bool UserCancelled() const { return m_userCancelled; }
-    bool AutoDetectGroups() const;
-    bool UseTemplateSizes() const;
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool AutoDetectGroups() const;
+    [[nodiscard]] bool UseTemplateSizes() const;
     int32_t GroupRows() const;
     int32_t GroupColumns() const;
 

@@ -41,7 +41,7 @@ QList<int32_t> BuildNewFieldOrder(const QList<int32_t>& clicked, int32_t fieldCo
 void ToggleReorderNumber(QList<int32_t>& order, int32_t fieldNumber);
 // A reorder is complete once as many fields were clicked as the layer has field
 // rectangles.
-inline bool ReorderComplete(int32_t clickedCount, int32_t fieldRectangles)
+[[nodiscard]] inline bool ReorderComplete(int32_t clickedCount, int32_t fieldRectangles)
 {
     return fieldRectangles > 0 && clickedCount >= fieldRectangles;
 }
@@ -53,10 +53,10 @@ double AreaZoomFactor(QSize image, QSize band, double currentZoom);
 
 // A whole number of pixels as "move all fields" takes it: digits with an optional leading
 // minus, no decimal point, no exponent.
-bool ParsePixelCount(const QString& text, int32_t* value);
+[[nodiscard]] bool ParsePixelCount(const QString& text, int32_t* value);
 
 // A text that is numeric with no decimal point, no minus sign and no exponent letter.
-bool IsUnsignedWholeNumber(const QString& text);
+[[nodiscard]] bool IsUnsignedWholeNumber(const QString& text);
 // A side pair resized to size around its old centre: centre = low + |high - low| / 2 and
 // the new sides centre -/+ size / 2, fractions dropped (an odd size loses one pixel).
 void ResizeAroundCentre(int32_t& low, int32_t& high, int32_t size);
@@ -80,9 +80,9 @@ QList<BoxCell> ManualBoxLayout(int32_t left, int32_t top, int32_t right, int32_t
 // (the left half of the pair gives the box) or a mark within 9 pixels of the area's
 // corner (the edge of the crop). The box is kept inside the area, so that every box found
 // there belongs to the area's group.
-bool AutoDetectedBox(int32_t left, int32_t top, int32_t right, int32_t bottom, const QString& text,
-                     int32_t markLeft, int32_t markTop, int32_t markWidth, int32_t markHeight,
-                     ZoneEdges* box);
+[[nodiscard]] bool AutoDetectedBox(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                   const QString& text, int32_t markLeft, int32_t markTop, int32_t markWidth,
+                                   int32_t markHeight, ZoneEdges* box);
 
 // The split a layout choice gives (0 none, 1 a group per row, 2 per column): a split into a
 // single row or column is no split.

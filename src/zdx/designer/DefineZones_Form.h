@@ -55,8 +55,8 @@ public:
     void MovedDataZones(int32_t page, int32_t down, int32_t right);
 
     // OMR boxes and groups.
-    bool AssignGroupMembers(int32_t page, int32_t group, int32_t left, int32_t top, int32_t right,
-                            int32_t bottom);
+    [[nodiscard]] bool AssignGroupMembers(int32_t page, int32_t group, int32_t left, int32_t top,
+                                          int32_t right, int32_t bottom);
     void DrawNewOMRZone(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t page,
                         const QString& hit, const QString& miss);
     void DrawManualOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rows,
@@ -70,13 +70,13 @@ public:
     void ShowObjectProperties(int32_t element);
     void DeleteDesignerObject(int32_t element);
     void ShowPage(int32_t page);
-    bool AddToReorderArray(int32_t fieldNumber);
+    [[nodiscard]] bool AddToReorderArray(int32_t fieldNumber);
     void ApplyReorder();
     void CancelReorder();
-    bool ReorderMode() const { return m_reorderMode; }
+    [[nodiscard]] bool ReorderMode() const { return m_reorderMode; }
     QList<int32_t> ReorderList() const { return m_reorderList; }
-    bool AreaMode() const { return m_areaMode; }
-    bool RulerMode() const { return m_rulerMode; }
+    [[nodiscard]] bool AreaMode() const { return m_areaMode; }
+    [[nodiscard]] bool RulerMode() const { return m_rulerMode; }
 
     // ---- Controls (objectName = member name) -------------------------------------------
     PageView* picOCRzones = nullptr;
@@ -108,14 +108,14 @@ public:
     void done(int result) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildWindow();
     void Form_Load();
     void Form_Unload();
-    bool handleKey(int key);
+    [[nodiscard]] bool handleKey(int key);
     void ObjectType_ComboBox_Click();
     void Select_Button_Click();
     void Add_Button_Click();
@@ -152,7 +152,7 @@ private:
     void showElementName(const QString& tag);
     int32_t drawObject(const QRect& edges, const QColor& colour, const QString& tag);
     void setReorderMark(int32_t element, bool marked);
-    bool isReorderMarked(int32_t element) const;
+    [[nodiscard]] bool isReorderMarked(int32_t element) const;
     int32_t fieldRectangleCount() const;
     void enableDrawingButtons(bool enable);
     void loadPage();

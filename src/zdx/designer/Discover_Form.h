@@ -25,7 +25,7 @@ public:
     // values and stores nothing) and shows the dialog modally.
     void ShowSettings(int32_t fieldIndex);
     // Writes the dialog into the field; always true.
-    bool SaveSettings();
+    [[nodiscard]] bool SaveSettings();
 
     QList<QRadioButton*> SearchZoneSize_Option; // Fixed, Fixed Relative To Corner, Expand to Whole Page
     QLineEdit* SearchTerms_Textbox = nullptr;

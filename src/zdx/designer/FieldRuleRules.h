@@ -81,7 +81,7 @@ struct BrowseOptions
     bool anyDocuShareBox = false;
     bool explorer = false;
 };
-bool BrowseOptionActive(const QString& integrationType, const BrowseOptions& options);
+[[nodiscard]] bool BrowseOptionActive(const QString& integrationType, const BrowseOptions& options);
 
 // What a save checks before it writes anything.
 struct SaveInput

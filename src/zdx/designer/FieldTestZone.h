@@ -71,6 +71,6 @@ QString FillPercentText(const PixImage& image);
 
 // The zone the designer handed back in its zone list ("l,t,r,b,xdpi,ydpi:" items): the
 // last one wins; a negative left or right becomes 0. False when the list holds none.
-bool ZoneFromDesigner(const QString& definedZones, Edges* zone);
+[[nodiscard]] bool ZoneFromDesigner(const QString& definedZones, Edges* zone);
 
 } // namespace FieldTestZone

@@ -27,7 +27,7 @@ QString valueListKey(const QString& entry)
     return entry.trimmed().toUpper();
 }
 
-bool valueListLess(const QString& a, const QString& b)
+[[nodiscard]] bool valueListLess(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }

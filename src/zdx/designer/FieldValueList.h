@@ -48,7 +48,7 @@ public:
     QPushButton* ODBCList_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* m_maxLengthBox = nullptr;
     QCheckBox* m_sortListBox = nullptr;

@@ -35,14 +35,14 @@ public:
 
     // Keeps the field indexes (0-based), fills the grid and shows the dialog modally.
     void ShowSettings(const QList<int32_t>& fieldIndexes);
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
 
     void ResetZoneGrid();
     void AddRow(int32_t fieldIndex);
     // Writes every "Adjust All Zones" box that holds an unsigned whole number into its
     // column of every row.
     void ApplyAllZones();
-    bool SaveSettings();
+    [[nodiscard]] bool SaveSettings();
 
     QTableWidget* Zone_Grid = nullptr;
     QLineEdit* OMRZone_Width_Textbox = nullptr;

@@ -25,7 +25,7 @@ public:
     QListWidget* lstSubDirectoryRange = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ModifySubDirectoryRange_TextBox_Enter();

@@ -49,7 +49,7 @@ QCheckBox* checkBox(const char* name, const QString& caption)
     box->setText(caption);
     return box;
 }
-bool isQuote(const QString& text)
+[[nodiscard]] bool isQuote(const QString& text)
 {
     return text.contains(u'"') || text.contains(u'\'');
 }

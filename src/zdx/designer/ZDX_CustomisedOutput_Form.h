@@ -67,7 +67,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct FileEntries
@@ -88,8 +88,8 @@ private:
     void IndexFormatType_Click(int option);
     void ShowFormatType(int32_t mode);
     void FillField_ListBox(int32_t box);
-    bool EntriesAreValid(int32_t file);
-    bool StoreFileEntries(int32_t file);
+    [[nodiscard]] bool EntriesAreValid(int32_t file);
+    [[nodiscard]] bool StoreFileEntries(int32_t file);
     void ShowFileEntries(int32_t file);
     void OutputFile_Click();
     void SaveOutputSettings(bool custom);

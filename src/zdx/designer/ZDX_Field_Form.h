@@ -51,7 +51,7 @@ public:
     void LoadIndex();
     // Checks every rule, then writes them; false (with its message, nothing written) when
     // a check fails.
-    bool SaveIndex();
+    [[nodiscard]] bool SaveIndex();
     // Saves, then reads the field's zone of the template page (the debug image when one is
     // loaded) with the field's reader (barcode, ICR, OCR with either engine, OMR) and shows
     // the zone before and after enhancement, the value, the value after the field's rules,
@@ -131,7 +131,7 @@ public:
     void ResetFieldArea_Button_Click();
     // The Test tab came into view: its page image shown.
     void ShowTestImage();
-    bool RulerMode() const { return m_rulerMode; }
+    [[nodiscard]] bool RulerMode() const { return m_rulerMode; }
 
     QPushButton* OK_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
@@ -305,7 +305,7 @@ private:
     void clearTestResults();
     // The four recognition boxes: barcode, OCR, OMR, ICR/OCR.
     QList<QCheckBox*> readerBoxes() const;
-    bool testReaderChecked();
+    [[nodiscard]] bool testReaderChecked();
     QWidget* m_testTab = nullptr;
     QString m_testImageFile; // the file and page picImage shows
     int32_t m_testImagePage = 1;

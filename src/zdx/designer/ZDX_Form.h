@@ -52,7 +52,7 @@ public:
     void SetZDX_SettingsChanged() { mbSettingsChanged = true; }
 
     // True when the controls (or a change made elsewhere) differ from the current ZDX.
-    bool ZDX_NeedsSaving();
+    [[nodiscard]] bool ZDX_NeedsSaving();
 
     void done(int result) override;
 
@@ -201,10 +201,10 @@ private:
     void Zone_Grid_ItemChanged(int row, int column);
     void ApplyRowData(int index);
     void ApplyAllRowData();
-    bool RemoveSecondLastRowIfBlank();
+    [[nodiscard]] bool RemoveSecondLastRowIfBlank();
     void EndGridEdit();
     void afterFieldCommand(int row);
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
     int firstSelectedGroup() const;
     void showGroupDialog(int group);
     void fieldMenuCommand(int command);
@@ -215,11 +215,11 @@ private:
     void selectZDXEntry(int index);
     void Load_ZDX();
     void SaveZDX();
-    bool SavedZDXChanges();
+    [[nodiscard]] bool SavedZDXChanges();
     void AddZDX(const QString& copyFromName);
     void Delete_Button_Click();
-    bool ValidateAndSaveZDX();
-    bool ApplyChanges();
+    [[nodiscard]] bool ValidateAndSaveZDX();
+    [[nodiscard]] bool ApplyChanges();
     void Cancel_Button_Click();
     void SaveLastTab();
     void EDRMS_ComboBox_Click();

@@ -71,7 +71,7 @@ QList<Resolution> resolutionsOf(const QString& file)
 }
 // Whether the file is a TIFF whose every page the imaging layer reads within its limits;
 // the reason when it is not.
-bool templateImageReadable(const QString& file, QString* reason)
+[[nodiscard]] bool templateImageReadable(const QString& file, QString* reason)
 {
     if (ImageFiles::kindOf(file) != ImageFiles::Kind::Tiff) {
         *reason = QFileInfo::exists(file) ? QStringLiteral("%1 is not a TIFF image").arg(file)

@@ -51,7 +51,7 @@ QPushButton* groupFormButton(const QString& caption, const QString& name)
 
 // An empty valid-hits box becomes "1"; false (focus on the box) for a list that is not
 // whole numbers and ranges joined by ",".
-bool checkValidHits(QLineEdit* box, const QString& warning)
+[[nodiscard]] bool checkValidHits(QLineEdit* box, const QString& warning)
 {
     if (box->text().trimmed().isEmpty()) box->setText(QStringLiteral("1"));
     if (Common_Functions::IsValidNumberList(box->text())) return true;

@@ -26,7 +26,7 @@ public:
     // The group (0-based); the group count means a new group.
     void SetupForm(int32_t group);
     void ShowDialog();
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
 
     void Save_Button_Click();
     void RenameFields_Button_Click();
@@ -52,7 +52,7 @@ class ZDX_GroupDefaults_Form : public QDialog
 public:
     explicit ZDX_GroupDefaults_Form(QWidget* parent = nullptr);
     void ShowDialog();
-    bool UserCancelled() const { return m_userCancelled; }
+    [[nodiscard]] bool UserCancelled() const { return m_userCancelled; }
     void Save_Button_Click();
 
     QLineEdit* GroupName_TextBox = nullptr;
@@ -76,7 +76,7 @@ public:
     explicit ZDX_CreationPrompt_Form(Kind kind, QWidget* parent = nullptr);
     void ShowDialog();
     void Next_Button_Click();
-    bool UserCancelled() const { return true; }
+    [[nodiscard]] bool UserCancelled() const { return true; }
     // Escape answers as Next does.
     void reject() override { Next_Button_Click(); }
 

@@ -68,7 +68,7 @@ public:
     QPushButton* Cancel_Button = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadControls();

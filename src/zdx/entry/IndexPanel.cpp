@@ -112,7 +112,7 @@ ZoneLocation::FieldZone panelFieldZoneOf(ZDX_Field_Class& f)
     return z;
 }
 
-bool panelAnyDocuShareFlag(ZDX_Field_Class& f)
+[[nodiscard]] bool panelAnyDocuShareFlag(ZDX_Field_Class& f)
 {
     return f.BrowseDocushareFolder() || f.PrependDocushareFile() || f.AppendDocushareFile() ||
            f.ReplaceDocushareFile() || f.CreateDocushareFolder();

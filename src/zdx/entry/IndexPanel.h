@@ -45,7 +45,7 @@ class IndexPanelHost
 {
 public:
     virtual ~IndexPanelHost() = default;
-    virtual bool panelDocumentLoaded() const = 0;
+    [[nodiscard]] virtual bool panelDocumentLoaded() const = 0;
     // The working file and the page shown in the page view (1-based).
     virtual QString panelWorkingFile() const = 0;
     virtual int32_t panelViewedPage() const = 0;
@@ -57,16 +57,16 @@ public:
     // The zone outline on the page view (page pixels): shown, read (false when there is
     // none) and removed.
     virtual void panelShowOutline(const QRect& zone) = 0;
-    virtual bool panelOutline(QRect& zone) const = 0;
+    [[nodiscard]] virtual bool panelOutline(QRect& zone) const = 0;
     virtual void panelClearOutline() = 0;
     // The off-screen image that searches and readers work in.
     virtual ImageControl& panelWorkImage() = 0;
     // The profiling timer and the profiling lock.
-    virtual bool panelProfileTimerActive() const = 0;
+    [[nodiscard]] virtual bool panelProfileTimerActive() const = 0;
     virtual void panelStopProfileTimer() = 0;
     virtual void panelUnlockProcessing() = 0;
     // Starts profiling (Profile_Code.StartProfiling); false when it was refused.
-    virtual bool panelStartProfiling(bool force) = 0;
+    [[nodiscard]] virtual bool panelStartProfiling(bool force) = 0;
     // The page view's zoom and scroll position are kept and put back around a Submit.
     virtual void panelSaveView() = 0;
     virtual void panelRestoreView() = 0;
@@ -77,7 +77,7 @@ public:
     virtual void panelPrint() = 0;
     // The database search window for field fieldIndex (0-based): true with the chosen
     // row's value in value, false when the operator cancelled.
-    virtual bool panelDatabaseSearch(int32_t fieldIndex, QString& value) = 0;
+    [[nodiscard]] virtual bool panelDatabaseSearch(int32_t fieldIndex, QString& value) = 0;
     // The window's items that the panel switches: the OCR button and the Routing item
     // (off while indexing), the print, delete and e-mail items by the ZDX and job.
     virtual void panelIndexingStarted() = 0;
@@ -107,7 +107,7 @@ public:
     // ---- Set-up ---------------------------------------------------------------------
     // The first step of profiling: true lets profiling go on; false stops it (the panel
     // is opened for the first pass, or the ZDX setting is broken).
-    bool SetupZDX(QString& selectedZDXName);
+    [[nodiscard]] bool SetupZDX(QString& selectedZDXName);
     void SelectZDX(const QString& zdxName, bool startFirstField);
     void Load_ZDX(const QString& zdxName);
 
@@ -131,7 +131,10 @@ public:
     // ---- Field processing -----------------------------------------------------------
     void ProcessField(int32_t fieldIndex);
     void MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards);
-    bool IsSearchingForProblemZones() const { return SearchingForProblemZones && !m_problemSearchAtSubmit; }
+    [[nodiscard]] bool IsSearchingForProblemZones() const
+    {
+        return SearchingForProblemZones && !m_problemSearchAtSubmit;
+    }
     QString FindOMRGroupOfField(int32_t fieldIndex) const;
     void RegoInfo_MenuItem_Click();
     // The value of field fieldIndex taken from another field, the input file or a window
@@ -144,26 +147,26 @@ public:
     void cmdAddZone_Click();
     // The image of a zone of a page written to imageFile (indexing/ZoneCapture); a failure
     // is logged and gives false.
-    bool CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber,
-                     const QString& left, const QString& top, const QString& right, const QString& bottom,
-                     const QString& outputFormat);
+    [[nodiscard]] bool CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber,
+                                   const QString& left, const QString& top, const QString& right,
+                                   const QString& bottom, const QString& outputFormat);
     // The browse button of field index: fills the field from its browse source.
     void cmdBrowseFolder_Click(int32_t index);
 
     // ---- Validation and navigation (IndexPanel_Validation.cpp) ------------------------
     // The field check: false with the message in FieldValidationMessage; may rewrite the
     // value (blank value, zero fill, change-list words).
-    bool IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError);
-    bool IsFieldValueBlank(ZDX_Field_Class& field) const;
-    bool CanSkipField(ZDX_Field_Class& field) const;
+    [[nodiscard]] bool IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError);
+    [[nodiscard]] bool IsFieldValueBlank(ZDX_Field_Class& field) const;
+    [[nodiscard]] bool CanSkipField(ZDX_Field_Class& field) const;
     QList<int32_t> GetOMRGroupsEndingAtField(int32_t fieldIndex) const;
     int32_t CheckOMRGroupsEndingAtField(int32_t fieldIndex);
     int32_t ValidateOMRGroupHits(int32_t groupIndex, bool focusFirstMember);
     // The spelling dialog over the words the dictionary does not know: false on Cancel.
-    bool ProcessSpellingError(ZDX_Field_Class& field);
+    [[nodiscard]] bool ProcessSpellingError(ZDX_Field_Class& field);
     void NextZone_Button_Click();
     void PreviousZone_Button_Click();
-    bool ProblemSearchAtSubmit() const { return m_problemSearchAtSubmit; }
+    [[nodiscard]] bool ProblemSearchAtSubmit() const { return m_problemSearchAtSubmit; }
 
     // ---- Keying (IndexPanel_Keying.cpp) ----------------------------------------------
     // keyAscii 0 drops the key; keyCode 0 likewise.
@@ -193,7 +196,7 @@ public:
     // ---- State read by the window and the tests -------------------------------------
     int32_t PanelFieldIndex() const { return m_panelFieldIndex; }
     FieldWalk::ProcessingGate& gate() { return m_gate; }
-    bool FieldProcessingActive() const { return m_fieldProcessingActive; }
+    [[nodiscard]] bool FieldProcessingActive() const { return m_fieldProcessingActive; }
     bool GroupHitsInvalid = false;
     bool SearchingForProblemZones = false;
     int32_t LastZDXDocushareBrowseIndex = -1;
@@ -226,14 +229,14 @@ public:
 
     // Whether value box i is visible (navigation passes over an invisible one), apart
     // from being parked out of sight while another field is shown.
-    bool boxVisible(int32_t i) const;
+    [[nodiscard]] bool boxVisible(int32_t i) const;
 
 Q_SIGNALS:
     // A field's processing reached its finish (the panel stands on it).
     void fieldProcessed(int32_t fieldIndex);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct FieldControls
@@ -251,7 +254,7 @@ private:
     void focusBox(int32_t i);
     // The DocuShare browse of field i (IndexPanel_DocuShareBrowse.cpp).
     void browseDocuShare(int32_t i);
-    bool browseShownByShowField(ZDX_Field_Class& f) const;
+    [[nodiscard]] bool browseShownByShowField(ZDX_Field_Class& f) const;
     FieldWalk::Field walkField(int32_t i);
     FieldWalk::Document walkDocument();
     // preset: the field's list from an XML preset beside the input file ("" for none).
@@ -271,7 +274,7 @@ private:
     void readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
     // Around the read: the barcode value the field is bound to (true when one was set),
     // and the completion of the value afterwards (each step trapped on its own).
-    bool barcodeValue(int32_t i, ZDX_Field_Class& f);
+    [[nodiscard]] bool barcodeValue(int32_t i, ZDX_Field_Class& f);
     void completeValue(int32_t i, ZDX_Field_Class& f);
     // Reads the rectangle with the reader of recognition type (1 barcode, 2 OCR, 3 ICR,
     // 4 OMR); "" for another type.
@@ -287,7 +290,7 @@ private:
     void focusAndProcess(int32_t i);
     // Keying: the key events of box i (true: the event is used up) and the signals of
     // the field's controls.
-    bool keyingEvent(int32_t i, QEvent* event);
+    [[nodiscard]] bool keyingEvent(int32_t i, QEvent* event);
     void connectKeying(int32_t i);
     void connectNavigation();
 
@@ -295,8 +298,8 @@ private:
     // first failure, which the panel stands on), the OMR groups checked, and the panel
     // moved on to the next document after output.
     void connectOutcomes();
-    bool checkFieldsForOutcome();
-    bool checkOMRGroupsForOutcome();
+    [[nodiscard]] bool checkFieldsForOutcome();
+    [[nodiscard]] bool checkOMRGroupsForOutcome();
     void nextDocumentAfterOutput();
 
     IndexPanelHost& m_host;

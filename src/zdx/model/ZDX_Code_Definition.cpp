@@ -11,7 +11,7 @@ namespace ZDX_Code {
 
 namespace {
 // A place on a page in pixels: from 0 to the widest page the imaging layer reads.
-bool onSomePage(int32_t pixels)
+[[nodiscard]] bool onSomePage(int32_t pixels)
 {
     return pixels >= 0 && uint32_t(pixels) <= TiffLimits::kMaxImageSide;
 }

@@ -16,7 +16,7 @@ namespace ZDX_Code {
 // Template resolutions in dots per inch that a page can have.
 inline constexpr int32_t kLeastTemplateDpi = 1;
 inline constexpr int32_t kMostTemplateDpi = 9600;
-bool PlausibleResolution(int32_t dpi);
+[[nodiscard]] bool PlausibleResolution(int32_t dpi);
 
 // One line per implausible value, naming where it is ("template page 2", "field 3
 // (Amount)") and the value; empty when there is none. Resolutions are checked only when

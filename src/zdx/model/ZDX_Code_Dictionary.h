@@ -16,7 +16,7 @@ class ZDX_SpellingDictionary
 public:
     virtual ~ZDX_SpellingDictionary() = default;
     // True when the word is in the dictionary or its ignore list, or is a number.
-    virtual bool Contains(const QString& word) const = 0;
+    [[nodiscard]] virtual bool Contains(const QString& word) const = 0;
     // The change list's replacement for the word, or "" when it has none.
     virtual QString ChangeWord(const QString& word) const = 0;
 };
@@ -32,11 +32,11 @@ void setSpellingDictionaryProvider(SpellingDictionaryProvider provider);
 // Sets the field's SpellChecked to the result. A change list that leads back to a word it
 // already replaced at a place stops replacing there. Errors (no such dictionary) are
 // logged and give false with SpellChecked unchanged.
-bool FieldValueIsInDictionary(ZDX_Field_Class& field, QString& panelValue);
+[[nodiscard]] bool FieldValueIsInDictionary(ZDX_Field_Class& field, QString& panelValue);
 
 // Whether the change list's replacement for words[k] already stands at that place: the
 // replacement holds the word and the words around it are the replacement's own, exactly.
 // Such a change is not made again, so that an entry that keeps the word ("Pty" -> "Pty
 // Ltd") or puts a word before it is made once, however often the value is checked.
-bool ReplacementInPlace(const QStringList& words, qsizetype k, const QString& replacement);
+[[nodiscard]] bool ReplacementInPlace(const QStringList& words, qsizetype k, const QString& replacement);
 } // namespace ZDX_Code

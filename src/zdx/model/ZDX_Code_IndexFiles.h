@@ -16,7 +16,7 @@ void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
 // file there that already holds these very bytes (the copy made by a run that ended before
 // recording it) counts as the copy. True when the copy is there or there is no index file;
 // false, logged, when it could not be made.
-bool UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
+[[nodiscard]] bool UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
 
 // The text of the first element (in document order) of the XML file whose tag is name, with
 // blanks and the characters a tag cannot hold as "_"; "" when the file cannot be read or

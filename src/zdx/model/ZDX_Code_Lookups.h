@@ -58,12 +58,12 @@ class ODBCLookupConnection
 {
 public:
     virtual ~ODBCLookupConnection() = default;
-    virtual bool open(const Db::ConnectionSettings& source) { return m_db.open(source); }
+    [[nodiscard]] virtual bool open(const Db::ConnectionSettings& source) { return m_db.open(source); }
     virtual Db::Recordset query(const QString& sql, const QVariantList& values)
     {
         return m_db.query(sql, values);
     }
-    virtual bool isOpen() const { return m_db.isOpen(); }
+    [[nodiscard]] virtual bool isOpen() const { return m_db.isOpen(); }
     virtual void close() { m_db.close(); }
     virtual QString lastError() const { return m_db.lastError(); }
     virtual QString lastNativeError() const { return m_db.lastNativeError(); }

@@ -58,7 +58,7 @@ public:
         }
     }
 
-    bool knows(const Token& token) const
+    [[nodiscard]] bool knows(const Token& token) const
     {
         switch (token.kind()) {
         case Kind::System:

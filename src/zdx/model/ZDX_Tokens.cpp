@@ -34,13 +34,13 @@ const std::array<L, 8> kSystemValueNames = {
 // Numbers above this are no token: they name nothing and would not fit.
 constexpr int kMaxNumberDigits = 9;
 
-bool startsAt(QStringView text, qsizetype pos, QStringView mark)
+[[nodiscard]] bool startsAt(QStringView text, qsizetype pos, QStringView mark)
 {
     return text.size() - pos >= mark.size() &&
            text.mid(pos, mark.size()).compare(mark, Qt::CaseInsensitive) == 0;
 }
 
-bool startsAt(QStringView text, qsizetype pos, L mark)
+[[nodiscard]] bool startsAt(QStringView text, qsizetype pos, L mark)
 {
     return text.size() - pos >= mark.size() &&
            text.mid(pos, mark.size()).compare(mark, Qt::CaseInsensitive) == 0;
@@ -243,7 +243,7 @@ QString Expand(QStringView text, const Knows& knows, const Resolver& value)
 
 namespace {
 // Whether a stored token has a display form with these names.
-bool displayable(const Token& token, const Names& names)
+[[nodiscard]] bool displayable(const Token& token, const Names& names)
 {
     const Definition& def = *token.definition;
     if (def.displayOpen.isEmpty()) return false;

@@ -99,7 +99,7 @@ public:
     StoreItem(std::shared_ptr<Link> link, const StoredItem& stored) : m_link(std::move(link)) { take(stored); }
 
     int32_t TypeNum() const override { return m_typeNum; }
-    bool setTypeNum(int32_t n) override
+    [[nodiscard]] bool setTypeNum(int32_t n) override
     {
         if (!setterWorks("setTypeNum")) return false;
         m_typeNum = n;
@@ -111,7 +111,7 @@ public:
         return l ? typeName(l->session, l->server, m_typeNum) : QString();
     }
     int32_t HandleNum() const override { return m_handle; }
-    bool setHandleNum(int32_t handle) override
+    [[nodiscard]] bool setHandleNum(int32_t handle) override
     {
         if (!setterWorks("setHandleNum")) return false;
         Link* l = link();
@@ -122,7 +122,7 @@ public:
         return true;
     }
     int32_t Parent() const override { return m_parent; }
-    bool setParent(int32_t collectionHandle) override
+    [[nodiscard]] bool setParent(int32_t collectionHandle) override
     {
         if (!setterWorks("setParent")) return false;
         if (m_kind != Kind::New) return refuse(QStringLiteral("Only a new item is placed in a collection"));
@@ -134,19 +134,34 @@ public:
     }
 
     QString Title() const override { return m_fields.value(Field::Title); }
-    bool setTitle(const QString& v) override { return setField("setTitle", Field::Title, v); }
+    [[nodiscard]] bool setTitle(const QString& v) override { return setField("setTitle", Field::Title, v); }
     QString Author() const override { return m_fields.value(Field::Author); }
-    bool setAuthor(const QString& v) override { return setField("setAuthor", Field::Author, v); }
+    [[nodiscard]] bool setAuthor(const QString& v) override
+    {
+        return setField("setAuthor", Field::Author, v);
+    }
     QString COMMENT() const override { return m_fields.value(Field::Comment); }
-    bool setCOMMENT(const QString& v) override { return setField("setCOMMENT", Field::Comment, v); }
+    [[nodiscard]] bool setCOMMENT(const QString& v) override
+    {
+        return setField("setCOMMENT", Field::Comment, v);
+    }
     QString Description() const override { return m_fields.value(Field::Description); }
-    bool setDescription(const QString& v) override { return setField("setDescription", Field::Description, v); }
+    [[nodiscard]] bool setDescription(const QString& v) override
+    {
+        return setField("setDescription", Field::Description, v);
+    }
     QString keywords() const override { return m_fields.value(Field::Keywords); }
-    bool setKeywords(const QString& v) override { return setField("setKeywords", Field::Keywords, v); }
+    [[nodiscard]] bool setKeywords(const QString& v) override
+    {
+        return setField("setKeywords", Field::Keywords, v);
+    }
     QString Summary() const override { return m_fields.value(Field::Summary); }
-    bool setSummary(const QString& v) override { return setField("setSummary", Field::Summary, v); }
+    [[nodiscard]] bool setSummary(const QString& v) override
+    {
+        return setField("setSummary", Field::Summary, v);
+    }
     QString name() const override { return m_name; }
-    bool setName(const QString& localPath) override
+    [[nodiscard]] bool setName(const QString& localPath) override
     {
         if (!setterWorks("setName")) return false;
         m_name = localPath;
@@ -154,7 +169,7 @@ public:
     }
     QString MimeType() const override { return m_mimeType; }
 
-    bool setCustomProp(const QString& name, int32_t code, const QVariant& value) override
+    [[nodiscard]] bool setCustomProp(const QString& name, int32_t code, const QVariant& value) override
     {
         if (!setterWorks("setCustomProp")) return false;
         if (name.compare(QLatin1String("DSSelect Caption"), Qt::CaseInsensitive) == 0) {
@@ -172,7 +187,7 @@ public:
         upsert(m_pendingProps, property);
         return true;
     }
-    bool setHandle(const QString& kind) override
+    [[nodiscard]] bool setHandle(const QString& kind) override
     {
         if (!setterWorks("setHandle")) return false;
         if (kind.compare(QLatin1String("Collection"), Qt::CaseInsensitive) != 0)
@@ -337,13 +352,13 @@ public:
     std::unique_ptr<Enumerator> EnumObjects(int32_t what) override;
 
     QString lastError() const override { return m_lastError; }
-    bool lastCallRefused() const override { return m_refused; }
+    [[nodiscard]] bool lastCallRefused() const override { return m_refused; }
 
 private:
     Link* link() const { return m_link ? m_link.get() : lastLink().get(); }
     std::shared_ptr<Link> sharedLink() const { return m_link ? m_link : lastLink(); }
 
-    bool refuse(const QString& reason)
+    [[nodiscard]] bool refuse(const QString& reason)
     {
         m_lastError = reason;
         m_refused = false;
@@ -354,7 +369,7 @@ private:
         m_lastError = reason;
         return code;
     }
-    bool setterWorks(const char* call)
+    [[nodiscard]] bool setterWorks(const char* call)
     {
         if (!callFails(call)) return true;
         refuse(refusedText(call));
@@ -373,7 +388,7 @@ private:
         if (!l) m_lastError = QStringLiteral("No DocuShare server is logged on");
         return l;
     }
-    bool setField(const char* call, Field field, const QString& value)
+    [[nodiscard]] bool setField(const char* call, Field field, const QString& value)
     {
         if (!setterWorks(call)) return false;
         if (m_kind == Kind::Root) return refuse(QStringLiteral("The server's root has no properties"));
@@ -409,7 +424,7 @@ private:
 
     // Inside a transaction: the standard properties changed and the custom ones set since the
     // last load or save, written to the stored item.
-    bool writePending(Link& l)
+    [[nodiscard]] bool writePending(Link& l)
     {
         for (const Field f : m_dirty)
             if (!l.session.db.execute(QStringLiteral("UPDATE items SET %1 = ? WHERE server = ? AND handle = ?")

@@ -67,38 +67,38 @@ public:
     virtual ~Item() = default;
 
     virtual int32_t TypeNum() const = 0;
-    virtual bool setTypeNum(int32_t n) = 0;
+    [[nodiscard]] virtual bool setTypeNum(int32_t n) = 0;
     // The name of the item's type number on the server ("Document", "Collection", a type
     // the server defines); "" for a number the server has no type for.
     virtual QString Type() const = 0;
     virtual int32_t HandleNum() const = 0;
-    virtual bool setHandleNum(int32_t handle) = 0;
+    [[nodiscard]] virtual bool setHandleNum(int32_t handle) = 0;
     virtual int32_t Parent() const = 0;
     // Places a new item in the collection with that handle; false when there is none.
-    virtual bool setParent(int32_t collectionHandle) = 0;
+    [[nodiscard]] virtual bool setParent(int32_t collectionHandle) = 0;
 
     virtual QString Title() const = 0;
-    virtual bool setTitle(const QString& v) = 0;
+    [[nodiscard]] virtual bool setTitle(const QString& v) = 0;
     virtual QString Author() const = 0;
-    virtual bool setAuthor(const QString& v) = 0;
+    [[nodiscard]] virtual bool setAuthor(const QString& v) = 0;
     virtual QString COMMENT() const = 0;
-    virtual bool setCOMMENT(const QString& v) = 0;
+    [[nodiscard]] virtual bool setCOMMENT(const QString& v) = 0;
     virtual QString Description() const = 0;
-    virtual bool setDescription(const QString& v) = 0;
+    [[nodiscard]] virtual bool setDescription(const QString& v) = 0;
     virtual QString keywords() const = 0;
-    virtual bool setKeywords(const QString& v) = 0;
+    [[nodiscard]] virtual bool setKeywords(const QString& v) = 0;
     virtual QString Summary() const = 0;
-    virtual bool setSummary(const QString& v) = 0;
+    [[nodiscard]] virtual bool setSummary(const QString& v) = 0;
     // The local file: what DSUpload sends, where DSDownload puts the content.
     virtual QString name() const = 0;
-    virtual bool setName(const QString& localPath) = 0;
+    [[nodiscard]] virtual bool setName(const QString& localPath) = 0;
     // "image/tiff", "application/pdf", ... of a stored document (upper case letters may vary).
     virtual QString MimeType() const = 0;
     // One custom property by name and type code; false when the value does not suit the code
     // or the server refuses it. The picker's caption goes in as "DSSelect Caption", code 1.
-    virtual bool setCustomProp(const QString& name, int32_t code, const QVariant& value) = 0;
+    [[nodiscard]] virtual bool setCustomProp(const QString& name, int32_t code, const QVariant& value) = 0;
     // "DSITEMENUMLib.ItemObj" only: what the picker chooses ("Collection").
-    virtual bool setHandle(const QString& kind) = 0;
+    [[nodiscard]] virtual bool setHandle(const QString& kind) = 0;
 
     // Stored item: reads its properties again (dropping those set and not saved).
     virtual int32_t DSLoadProps() = 0;
@@ -129,7 +129,7 @@ public:
     virtual QString lastError() const = 0;
     // Whether the last call that failed was refused by the client (lastError() its words),
     // rather than answered: a handle or a collection the server has none of.
-    virtual bool lastCallRefused() const = 0;
+    [[nodiscard]] virtual bool lastCallRefused() const = 0;
 };
 
 // Walks a list of items: Reset, then NextItem while NextPos is not 0. NextItem answers null

@@ -29,7 +29,7 @@ struct Session
 };
 
 // Opens the store in folder; create makes the folder and its tables when missing.
-bool openSession(Session& session, const QString& folder, bool create, QString* error);
+[[nodiscard]] bool openSession(Session& session, const QString& folder, bool create, QString* error);
 // The store folder the registry names; "" when the client is not set up here.
 QString configuredFolder();
 
@@ -47,13 +47,13 @@ int32_t takeHandle(Session& session, qlonglong server);
 
 // One item read whole (a collection or a document with its properties and versions); false
 // when the server has no item of that handle.
-bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* out);
+[[nodiscard]] bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* out);
 // The handles of a collection's children (parent 0: the root collections), collections
 // first, each group in the order they were made.
 // *read (when given) is false when the children could not be read.
 QList<int32_t> childHandles(Session& session, qlonglong server, int32_t parent, bool* read = nullptr);
 // Whether the server has a collection of that handle.
-bool isCollection(Session& session, qlonglong server, int32_t handle);
+[[nodiscard]] bool isCollection(Session& session, qlonglong server, int32_t handle);
 
 // The mime type of a file: from its first bytes for TIFF and PDF, else from its ending.
 QString mimeTypeOf(const QString& path);
@@ -71,22 +71,23 @@ struct DocumentFields
 // document (its mime type follows the file) and records it with its comment and the user who
 // added it. *copied gets the
 // stored copy, which the caller removes when the transaction does not commit.
-bool addVersion(Session& session, qlonglong server, int32_t handle, const QString& source, const QString& comment,
-                const QString& owner, QString* copied, QString* error);
+[[nodiscard]] bool addVersion(Session& session, qlonglong server, int32_t handle, const QString& source,
+                              const QString& comment, const QString& owner, QString* copied, QString* error);
 // Inserts a new document's row under a fresh handle (inside the caller's transaction);
 // 0 with the reason in *error.
 int32_t insertDocument(Session& session, qlonglong server, const DocumentFields& fields, QString* error);
 // Inside the caller's transaction: sets one custom property of an item (replacing its value).
-bool writeProperty(Session& session, qlonglong server, int32_t handle, const StoredProperty& property);
+[[nodiscard]] bool writeProperty(Session& session, qlonglong server, int32_t handle,
+                                 const StoredProperty& property);
 // The absolute path of a stored relative path; "" when it would lie outside the store.
 QString storedFilePath(const Session& session, const QString& relative);
 
 // Whether a value suits a CustomProp type code (the value then is stored as it converts).
-bool valueSuits(int32_t code, const QVariant& value, QVariant* converted);
+[[nodiscard]] bool valueSuits(int32_t code, const QVariant& value, QVariant* converted);
 
 // The failing-call switch.
 StandInStore::FailingCall& failingCall();
-bool callFails(const char* call);
+[[nodiscard]] bool callFails(const char* call);
 // The text of a call the server refused.
 QString refusedText(const char* call);
 

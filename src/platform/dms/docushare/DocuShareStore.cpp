@@ -49,7 +49,8 @@ bool DocuShareStore::unconfigure(QString* error)
 namespace {
 
 // Opens the store and finds the server of an address; false with the reason in *error.
-bool openServer(Session& session, const QString& folder, const QString& address, qlonglong* server, QString* error)
+[[nodiscard]] bool openServer(Session& session, const QString& folder, const QString& address,
+                              qlonglong* server, QString* error)
 {
     if (!openSession(session, folder, true, error)) return false;
     *server = serverId(session, address);

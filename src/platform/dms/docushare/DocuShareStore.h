@@ -61,7 +61,7 @@ struct StoredItem
     QList<StoredProperty> properties;
     QList<StoredVersion> versions; // oldest first
 
-    bool isCollection() const { return typeNum == kTypeCollection; }
+    [[nodiscard]] bool isCollection() const { return typeNum == kTypeCollection; }
     // The value of a custom property by name (ignoring case); null when it is not set.
     QVariant property(const QString& name) const;
 };
@@ -86,17 +86,17 @@ public:
     QString databasePath() const;
 
     // Makes the folder and its database (an existing store is kept as it is).
-    bool create(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
     // Makes this store the workstation's client store (the registry value above).
-    bool makeCurrent(QString* error = nullptr);
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
 
     // A server of that address (an existing one is kept); false on failure (lastError()).
-    bool addServer(const QString& address);
+    [[nodiscard]] bool addServer(const QString& address);
     // A user of a server, or a new password for one.
-    bool addUser(const QString& address, const QString& user, const QString& password);
+    [[nodiscard]] bool addUser(const QString& address, const QString& user, const QString& password);
     // An object type of a server (a number already taken is renamed).
-    bool addType(const QString& address, int32_t typeNum, const QString& name);
+    [[nodiscard]] bool addType(const QString& address, int32_t typeNum, const QString& name);
     // A collection (parent 0: a root collection); its handle, 0 on failure.
     int32_t addCollection(const QString& address, const QString& title, int32_t parent = 0);
     // A document with its first version; its handle, 0 on failure.
@@ -105,7 +105,7 @@ public:
     // The addresses of the servers, in the order they were added.
     QStringList servers() const;
     // One item read whole; false when the server has none of that handle.
-    bool item(const QString& address, int32_t handle, StoredItem* out) const;
+    [[nodiscard]] bool item(const QString& address, int32_t handle, StoredItem* out) const;
     // The children of a collection (0: the root collections), collections first. A store
     // that cannot be read (missing, damaged) or has no such server answers none and says why
     // in lastError(), which a whole read leaves empty.

@@ -15,11 +15,11 @@ struct StoreDb
     QString attachmentsFolder() const;
 };
 
-bool openSession(StoreDb& session, const QString& folder, bool create, QString* error);
-bool openCurrent(StoreDb& session, QString* error);
+[[nodiscard]] bool openSession(StoreDb& session, const QString& folder, bool create, QString* error);
+[[nodiscard]] bool openCurrent(StoreDb& session, QString* error);
 // The id of the database row of that server and file; 0 when none.
 int databaseId(StoreDb& session, const QString& server, const QString& file);
-bool callFails(const char* call);
+[[nodiscard]] bool callFails(const char* call);
 QString refusal(const char* call);
 
 } // namespace Notes::Internal

@@ -53,15 +53,16 @@ class DominoStore
 public:
     explicit DominoStore(const QString& folder);
 
-    bool create(QString* error = nullptr);
-    bool makeCurrent(QString* error = nullptr);
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
     static QString currentFolder();
 
-    bool addDatabase(const QString& server, const QString& file, QString* error = nullptr);
+    [[nodiscard]] bool addDatabase(const QString& server, const QString& file, QString* error = nullptr);
     // A form of the database; its formulas give each item of defaults when a document lacks it.
-    bool addForm(const QString& server, const QString& file, const QString& form,
-                 const QList<std::pair<QString, QString>>& defaults = {}, QString* error = nullptr);
+    [[nodiscard]] bool addForm(const QString& server, const QString& file, const QString& form,
+                               const QList<std::pair<QString, QString>>& defaults = {},
+                               QString* error = nullptr);
     // The saved documents of the database; none, with the reason in *error, when the store
     // cannot be read or has no such database.
     QList<StoredDocument> documents(const QString& server, const QString& file, QString* error = nullptr) const;

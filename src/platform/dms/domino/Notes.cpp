@@ -28,7 +28,8 @@ public:
     StandInRichText(QString name, QList<Attachment>& attachments) : m_name(std::move(name)), m_attachments(attachments)
     {
     }
-    bool EmbedObject(int32_t type, const QString&, const QString& source, const QString& name) override
+    [[nodiscard]] bool EmbedObject(int32_t type, const QString&, const QString& source,
+                                   const QString& name) override
     {
         if (callFails("EmbedObject")) return fail(refusal("EmbedObject"));
         if (type != kEmbedAttachment) return fail(QStringLiteral("Only file attachments can be embedded"));
@@ -39,7 +40,7 @@ public:
     QString lastError() const override { return m_error; }
 
 private:
-    bool fail(const QString& why)
+    [[nodiscard]] bool fail(const QString& why)
     {
         m_error = why;
         return false;
@@ -54,8 +55,11 @@ class StandInDocument final : public Document
 public:
     StandInDocument(QString folder, int databaseId) : m_folder(std::move(folder)), m_databaseId(databaseId) {}
 
-    bool setForm(const QString& form) override { return refusedOr("Form", [&] { m_form = form; }); }
-    bool setSaveMessageOnSend(bool on) override
+    [[nodiscard]] bool setForm(const QString& form) override
+    {
+        return refusedOr("Form", [&] { m_form = form; });
+    }
+    [[nodiscard]] bool setSaveMessageOnSend(bool on) override
     {
         return refusedOr("SaveMessageOnSend", [&] { m_saveMessage = on; });
     }
@@ -69,7 +73,7 @@ public:
         if (!item) item = std::make_unique<StandInRichText>(name, m_attachments);
         return item.get();
     }
-    bool ReplaceItemValue(const QString& name, const QVariant& value) override
+    [[nodiscard]] bool ReplaceItemValue(const QString& name, const QVariant& value) override
     {
         if (callFails("ReplaceItemValue")) return fail(refusal("ReplaceItemValue"));
         const int type = value.metaType().id();
@@ -83,8 +87,11 @@ public:
         m_items.append({name, value});
         return true;
     }
-    bool setPostedDate(const QDateTime& when) override { return refusedOr("PostedDate", [&] { m_posted = when; }); }
-    bool ComputeWithForm(bool, bool) override
+    [[nodiscard]] bool setPostedDate(const QDateTime& when) override
+    {
+        return refusedOr("PostedDate", [&] { m_posted = when; });
+    }
+    [[nodiscard]] bool ComputeWithForm(bool, bool) override
     {
         if (callFails("ComputeWithForm")) return fail(refusal("ComputeWithForm"));
         StoreDb session;
@@ -104,7 +111,7 @@ public:
         }
         return true;
     }
-    bool Save(bool, bool) override
+    [[nodiscard]] bool Save(bool, bool) override
     {
         if (callFails("Save")) return fail(refusal("Save"));
         StoreDb session;
@@ -162,7 +169,7 @@ private:
         set();
         return true;
     }
-    bool fail(const QString& why)
+    [[nodiscard]] bool fail(const QString& why)
     {
         m_error = why;
         return false;

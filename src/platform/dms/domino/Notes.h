@@ -33,7 +33,8 @@ class RichTextItem
 public:
     virtual ~RichTextItem() = default;
     // Embeds the file as an attachment of the item; false (lastError()) when it cannot be read.
-    virtual bool EmbedObject(int32_t type, const QString& className, const QString& source, const QString& name) = 0;
+    [[nodiscard]] virtual bool EmbedObject(int32_t type, const QString& className, const QString& source,
+                                           const QString& name) = 0;
     virtual QString lastError() const = 0;
 };
 
@@ -41,15 +42,15 @@ class Document
 {
 public:
     virtual ~Document() = default;
-    virtual bool setForm(const QString& form) = 0;
-    virtual bool setSaveMessageOnSend(bool on) = 0;
+    [[nodiscard]] virtual bool setForm(const QString& form) = 0;
+    [[nodiscard]] virtual bool setSaveMessageOnSend(bool on) = 0;
     // The rich-text item of that name (made once); null (lastError()) when refused.
     virtual RichTextItem* CreateRichTextItem(const QString& name) = 0;
     // value: QString, double or int32_t (qint32); any other type is refused.
-    virtual bool ReplaceItemValue(const QString& name, const QVariant& value) = 0;
-    virtual bool setPostedDate(const QDateTime& when) = 0;
-    virtual bool ComputeWithForm(bool doDataTypes, bool raiseError) = 0;
-    virtual bool Save(bool force, bool makeResponse) = 0;
+    [[nodiscard]] virtual bool ReplaceItemValue(const QString& name, const QVariant& value) = 0;
+    [[nodiscard]] virtual bool setPostedDate(const QDateTime& when) = 0;
+    [[nodiscard]] virtual bool ComputeWithForm(bool doDataTypes, bool raiseError) = 0;
+    [[nodiscard]] virtual bool Save(bool force, bool makeResponse) = 0;
     virtual QString lastError() const = 0;
 };
 

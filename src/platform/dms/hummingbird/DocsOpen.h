@@ -39,7 +39,7 @@ inline constexpr int32_t kCancelled = 2;
 // 1 when the client is running, 0 when it is not.
 int32_t IsRunning();
 // Starts the client and brings up its desktop; true when it runs then.
-bool SwitchToDesktop();
+[[nodiscard]] bool SwitchToDesktop();
 
 // Saves file into the current library under applicationName. On kSaved, *path holds the
 // document's local file and *library the library's name, each in a buffer of kBufferSize
@@ -52,7 +52,7 @@ QString LastError();
 
 // Closes the document whose local file is path (as SaveFile gave it): its content now is
 // checked in. True when it was.
-bool CloseDocument(const QString& applicationName, const QString& path);
+[[nodiscard]] bool CloseDocument(const QString& applicationName, const QString& path);
 
 namespace Testing {
 // Sets whether the client runs (a new workstation's client does not).

@@ -36,7 +36,7 @@ StandInStore::FailingCall& failingSwitch()
     return failing;
 }
 
-bool callFails(const char* call)
+[[nodiscard]] bool callFails(const char* call)
 {
     return failingSwitch().fails(call);
 }
@@ -54,7 +54,7 @@ ClientWindows*& installedWindows()
 }
 
 // A library name becomes part of folder and file names: letters, digits, "_" and "-" only.
-bool isLibraryName(const QString& name)
+[[nodiscard]] bool isLibraryName(const QString& name)
 {
     return StandInStore::IsPlainName(name);
 }
@@ -122,7 +122,7 @@ struct Session
     }
 };
 
-bool copyFile(const QString& source, const QString& target)
+[[nodiscard]] bool copyFile(const QString& source, const QString& target)
 {
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
     return FileOps::copyOver(source, target) == 0;
@@ -140,7 +140,7 @@ const char* const kSchema[] = {
     "check_ins INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (number, version))",
 };
 
-bool openSession(Session& session, const QString& folder, bool create, QString* error)
+[[nodiscard]] bool openSession(Session& session, const QString& folder, bool create, QString* error)
 {
     session.folder = folder;
     return StandInStore::Open(session.db, folder, kDatabaseName, create, kSchema,
@@ -163,7 +163,7 @@ struct DocumentRow
     QString extension;
 };
 
-bool documentRow(Session& session, int32_t number, DocumentRow* out)
+[[nodiscard]] bool documentRow(Session& session, int32_t number, DocumentRow* out)
 {
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT number, library, application_id, extension FROM documents WHERE number = ?"),
@@ -241,7 +241,7 @@ public:
     {
     }
 
-    bool BeginWrite(int32_t) override
+    [[nodiscard]] bool BeginWrite(int32_t) override
     {
         m_lastError.clear();
         if (callFails("BeginWrite")) return fail(refusal("BeginWrite"));
@@ -250,7 +250,7 @@ public:
         return true;
     }
     QString FilePath() override { return localPath(); }
-    bool RegisterFile() override
+    [[nodiscard]] bool RegisterFile() override
     {
         m_lastError.clear();
         if (callFails("RegisterFile")) return fail(refusal("RegisterFile"));
@@ -264,7 +264,7 @@ public:
             return fail(m_session->db.lastError());
         return true;
     }
-    bool Fetch() override
+    [[nodiscard]] bool Fetch() override
     {
         m_lastError.clear();
         if (callFails("Fetch")) return fail(refusal("Fetch"));
@@ -273,7 +273,7 @@ public:
             return fail(QStringLiteral("The library's file could not be fetched: ") + stored);
         return true;
     }
-    bool Release(int32_t) override { return true; }
+    [[nodiscard]] bool Release(int32_t) override { return true; }
     int32_t VersionNumber() const override { return m_version; }
     QString LastError() const override { return m_lastError; }
 
@@ -284,7 +284,7 @@ private:
         return m_session->storedPath(m_document.library, m_document.number, m_version, m_document.extension);
     }
 
-    bool fail(const QString& reason)
+    [[nodiscard]] bool fail(const QString& reason)
     {
         m_lastError = reason;
         return false;
@@ -297,7 +297,7 @@ private:
 };
 
 // Removes a document's rows and files; true when nothing of it is left.
-bool removeDocument(Session& session, const DocumentRow& document)
+[[nodiscard]] bool removeDocument(Session& session, const DocumentRow& document)
 {
     const Db::Recordset versions =
         session.db.query(QStringLiteral("SELECT version FROM versions WHERE number = ?"), {document.number});
@@ -347,7 +347,7 @@ public:
             m_attributes.append({name, value});
     }
 
-    bool SetAttribute(const QString& name, const QVariant& value) override
+    [[nodiscard]] bool SetAttribute(const QString& name, const QVariant& value) override
     {
         m_lastError = QStringLiteral("the library refused the value of ") + name;
         if (callFails("SetAttribute") || name.trimmed().isEmpty() || m_document.number != 0) return false;
@@ -368,7 +368,7 @@ public:
         return QVariant();
     }
     QString LastError() const override { return m_lastError; }
-    bool ShowForm(int32_t) override
+    [[nodiscard]] bool ShowForm(int32_t) override
     {
         m_lastError.clear();
         ClientWindows* windows = clientWindows();
@@ -386,7 +386,7 @@ public:
                     return false;
         return true;
     }
-    bool Save(int32_t) override
+    [[nodiscard]] bool Save(int32_t) override
     {
         m_lastError.clear();
         if (callFails("Save")) {
@@ -441,7 +441,7 @@ public:
         return std::make_unique<StoreVersion>(m_session, m_document, version);
     }
     int32_t DocumentNumber() const override { return m_document.number; }
-    bool Remove() override
+    [[nodiscard]] bool Remove() override
     {
         m_lastError.clear();
         if (callFails("Remove")) {
@@ -499,7 +499,7 @@ public:
             return nullptr;
         return std::make_unique<StoreVersion>(m_session, m_document, version);
     }
-    bool Save() override
+    [[nodiscard]] bool Save() override
     {
         if (callFails("CheckIn")) return false;
         const int32_t version = currentVersionOf(*m_session, m_document.number);
@@ -512,8 +512,8 @@ public:
             QStringLiteral("UPDATE versions SET check_ins = check_ins + 1 WHERE number = ? AND version = ?"),
             {m_document.number, version});
     }
-    bool Close() override { return true; }
-    bool ShowProfile() override
+    [[nodiscard]] bool Close() override { return true; }
+    [[nodiscard]] bool ShowProfile() override
     {
         ClientWindows* windows = clientWindows();
         if (!windows) return false;

@@ -26,16 +26,16 @@ class Version
 public:
     virtual ~Version() = default;
     // Prepares the version for its file (the first call before writing).
-    virtual bool BeginWrite(int32_t flags) = 0;
+    [[nodiscard]] virtual bool BeginWrite(int32_t flags) = 0;
     // The version's local file: the writer may overwrite it before RegisterFile; after
     // Fetch it holds the version's content.
     virtual QString FilePath() = 0;
     // Hands the file back: it becomes the version's content.
-    virtual bool RegisterFile() = 0;
+    [[nodiscard]] virtual bool RegisterFile() = 0;
     // Fetches the version's file so that FilePath holds its content (open for import).
-    virtual bool Fetch() = 0;
+    [[nodiscard]] virtual bool Fetch() = 0;
     // The closing call.
-    virtual bool Release(int32_t flags) = 0;
+    [[nodiscard]] virtual bool Release(int32_t flags) = 0;
     virtual int32_t VersionNumber() const = 0;
     // Why the last BeginWrite, RegisterFile or Fetch failed; empty after a success.
     virtual QString LastError() const = 0;
@@ -49,18 +49,18 @@ public:
     virtual ~Profile() = default;
     // Sets an attribute by name: text, or a QDate for date attributes. False when the
     // attribute cannot take the value.
-    virtual bool SetAttribute(const QString& name, const QVariant& value) = 0;
+    [[nodiscard]] virtual bool SetAttribute(const QString& name, const QVariant& value) = 0;
     virtual QVariant Attribute(const QString& name) const = 0;
     // The client's profile form (mode 1: new profile): the operator fills it in; true when
     // accepted and every value of the form was taken. False when cancelled (LastError empty)
     // or when the library refused a value of the form (LastError says which).
-    virtual bool ShowForm(int32_t mode) = 0;
+    [[nodiscard]] virtual bool ShowForm(int32_t mode) = 0;
     // Why the last SetAttribute, ShowForm, Save or Remove failed ("the library refused the
     // value of AUTHOR_ID", "The DM server refused the call Remove"); empty after a success or
     // a cancelled form.
     virtual QString LastError() const = 0;
     // Stores the profile as a new document; true when the document was made.
-    virtual bool Save(int32_t flags) = 0;
+    [[nodiscard]] virtual bool Save(int32_t flags) = 0;
     // The stored document's (first) version; null when there is none.
     virtual std::unique_ptr<Version> DocumentVersion() = 0;
     // A version by kind ("Versions": the current one) for reading; null when none.
@@ -69,7 +69,7 @@ public:
     virtual int32_t DocumentNumber() const = 0;
     // Removes the stored document with its versions (a profile whose file could not be
     // written). True when nothing of it is left.
-    virtual bool Remove() = 0;
+    [[nodiscard]] virtual bool Remove() = 0;
     // The closing call.
     virtual void Close() = 0;
 };
@@ -87,11 +87,11 @@ public:
     // A new version with author and typist; null when none was made.
     virtual std::unique_ptr<Version> NewVersion(const QString& authorId, const QString& typistId) = 0;
     // Checks the document in after its file was overwritten; true on success.
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool Save() = 0;
     // Closes the document in the library (no save).
-    virtual bool Close() = 0;
+    [[nodiscard]] virtual bool Close() = 0;
     // The client's profile window for this document.
-    virtual bool ShowProfile() = 0;
+    [[nodiscard]] virtual bool ShowProfile() = 0;
 };
 
 class Library
@@ -151,7 +151,7 @@ class ClientWindows
 public:
     virtual ~ClientWindows() = default;
     // The profile form; true when the operator accepted it (data then holds the values).
-    virtual bool EditProfile(ProfileFormData& data, bool readOnly) = 0;
+    [[nodiscard]] virtual bool EditProfile(ProfileFormData& data, bool readOnly) = 0;
     // The open dialog over the library's documents; the chosen number, 0 when cancelled.
     virtual int32_t ChooseDocument(const QString& library, const QList<DocumentChoice>& documents) = 0;
 };

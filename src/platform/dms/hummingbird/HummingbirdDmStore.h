@@ -59,7 +59,7 @@ struct StoredDocument
 
     // The attribute's text (name without regard to case); "" when it is not there.
     QString attribute(const QString& name) const;
-    bool hasAttribute(const QString& name) const;
+    [[nodiscard]] bool hasAttribute(const QString& name) const;
 };
 
 // A document added to a store directly (HummingbirdDmStore::addDocument).
@@ -84,20 +84,20 @@ public:
     QString databasePath() const;
 
     // Makes the folder and its database (an existing store is kept as it is).
-    bool create(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
     // Adds a library (an existing one is kept).
-    bool addLibrary(const QString& name, QString* error = nullptr);
+    [[nodiscard]] bool addLibrary(const QString& name, QString* error = nullptr);
     // Makes this store the workstation's client: its folder as "Library Store", the library
     // as "Current Library" and the user as "User ID".
-    bool makeCurrent(const QString& library, const QString& userId, QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(const QString& library, const QString& userId, QString* error = nullptr);
     // Forgets the client's configuration (the three values above).
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
 
     // Adds a document with the file as its version 1 (author and typist from the attributes
     // AUTHOR_ID and TYPIST_ID). *number gets its number and *localPath its local
     // (checked-out) copy.
-    bool addDocument(const NewDocument& document, int32_t* number, QString* localPath = nullptr,
-                     QString* error = nullptr);
+    [[nodiscard]] bool addDocument(const NewDocument& document, int32_t* number, QString* localPath = nullptr,
+                                   QString* error = nullptr);
 
     // The stored documents, of one library or (empty name) of all, by number. A store that
     // cannot be read (missing, damaged) answers no documents and says why in lastError(),
@@ -105,7 +105,7 @@ public:
     QList<StoredDocument> documents(const QString& library = QString()) const;
     // One document; false when the store has none of that number or cannot be read
     // (lastError()).
-    bool document(int32_t number, StoredDocument* out) const;
+    [[nodiscard]] bool document(int32_t number, StoredDocument* out) const;
     // The files under the store's folder of local copies.
     QStringList localFiles() const;
     // The last failure of the reading calls.

@@ -28,8 +28,8 @@ inline constexpr char kInstalledValue[] = "Installed";
 inline constexpr char kCaFileValue[] = "CA File";
 
 // Installs the module on this workstation (tests, demos): trusting the certificates of caFile.
-bool InstallModule(const QString& caFile, QString* error = nullptr);
-bool UninstallModule(QString* error = nullptr);
+[[nodiscard]] bool InstallModule(const QString& caFile, QString* error = nullptr);
+[[nodiscard]] bool UninstallModule(QString* error = nullptr);
 
 // What "add document" sends: the title and the values of the mapping rows.
 struct NewDocument
@@ -76,15 +76,15 @@ public:
     QString LogOn(const QString& user, const QString& password);
     // The log-on as the workstation's user.
     QString UnifiedLogOn();
-    bool LogOff(const QString& session);
+    [[nodiscard]] bool LogOff(const QString& session);
 
     // The calls below return false (or a value below 0) with the reason in lastError.
-    bool AddDocument(const QString& session, const NewDocument& document, int32_t* documentId);
+    [[nodiscard]] bool AddDocument(const QString& session, const NewDocument& document, int32_t* documentId);
     int32_t DefaultFolder(const QString& session);
-    bool FileInFolder(const QString& session, int32_t folderId, int32_t documentId);
-    bool DeclareAsRecord(const QString& session, int32_t documentId, int32_t containerId);
+    [[nodiscard]] bool FileInFolder(const QString& session, int32_t folderId, int32_t documentId);
+    [[nodiscard]] bool DeclareAsRecord(const QString& session, int32_t documentId, int32_t containerId);
     // Takes a document added in this session out again (its upload row failed after adding).
-    bool RemoveDocument(const QString& session, int32_t documentId);
+    [[nodiscard]] bool RemoveDocument(const QString& session, int32_t documentId);
     // The module's windows: the chosen id, below 0 when cancelled (or failed); name is the
     // current name going in and the chosen one coming out.
     int32_t CategoryLookup(const QString& session, int32_t currentId, QString& name);
@@ -96,8 +96,9 @@ public:
 
 private:
     Module() = default;
-    bool call(bool records, const QJsonObject& request, QJsonObject* reply);
-    bool items(bool records, const QString& session, const char* operation, QList<ListItem>* list);
+    [[nodiscard]] bool call(bool records, const QJsonObject& request, QJsonObject* reply);
+    [[nodiscard]] bool items(bool records, const QString& session, const char* operation,
+                             QList<ListItem>* list);
 
     QString m_documentAddress;
     QString m_recordsAddress;
@@ -112,7 +113,7 @@ private:
 class KeywordConnection
 {
 public:
-    bool Initialise(const QString& user, const QString& password, const QString& server);
+    [[nodiscard]] bool Initialise(const QString& user, const QString& password, const QString& server);
     void SetAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
     QString lastError() const { return m_lastError; }
 
@@ -130,7 +131,8 @@ private:
 class KeywordPicker
 {
 public:
-    bool Pick(const QStringList& preselected, KeywordConnection& connection, QStringList* picked);
+    [[nodiscard]] bool Pick(const QStringList& preselected, KeywordConnection& connection,
+                            QStringList* picked);
     QString lastError() const { return m_lastError; }
 
 private:
@@ -149,8 +151,8 @@ public:
                               WindowPosition& position) = 0;
     // The keywords with the entries whose ids are in preselected ticked; the indexes ticked
     // when accepted, false when cancelled.
-    virtual bool PickKeywords(const QList<ListItem>& keywords, const QList<int32_t>& preselected,
-                              QList<int32_t>* picked) = 0;
+    [[nodiscard]] virtual bool PickKeywords(const QList<ListItem>& keywords,
+                                            const QList<int32_t>& preselected, QList<int32_t>* picked) = 0;
 };
 void SetClientWindows(ClientWindows* windows);
 ClientWindows* clientWindows();

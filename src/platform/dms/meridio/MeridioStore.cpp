@@ -30,7 +30,7 @@ const char* const kMeridioSchema[] = {
     "CREATE TABLE IF NOT EXISTS records (document_id INTEGER, container_id INTEGER)",
 };
 
-bool existsIn(Db::Connection& db, const char* table, int32_t id)
+[[nodiscard]] bool existsIn(Db::Connection& db, const char* table, int32_t id)
 {
     const Db::Recordset r =
         db.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(QLatin1String(table)), {id});

@@ -56,18 +56,18 @@ class Store
 {
 public:
     // Opens the store of folder; with create it is made when missing.
-    bool open(const QString& folder, bool create, QString* error = nullptr);
+    [[nodiscard]] bool open(const QString& folder, bool create, QString* error = nullptr);
     const QString& folder() const { return m_folder; }
     Db::Connection& db() { return m_db; }
 
     // ---- set-up (tests, demos) -------------------------------------------------------------
     // A user with password (kept only as a salted hash); defaultFolder is the folder
     // "default folder" answers for them.
-    bool addUser(const QString& name, const QString& password, int32_t defaultFolder);
-    bool addFolder(int32_t id, const QString& name);
-    bool addCategory(int32_t id, const QString& name);
-    bool addKeyword(int32_t id, const QString& name);
-    bool addContainer(int32_t id, const QString& name);
+    [[nodiscard]] bool addUser(const QString& name, const QString& password, int32_t defaultFolder);
+    [[nodiscard]] bool addFolder(int32_t id, const QString& name);
+    [[nodiscard]] bool addCategory(int32_t id, const QString& name);
+    [[nodiscard]] bool addKeyword(int32_t id, const QString& name);
+    [[nodiscard]] bool addContainer(int32_t id, const QString& name);
 
     // ---- what the services do ----------------------------------------------------------------
     // A new session text for user; "" when the user is unknown or the password wrong
@@ -77,16 +77,17 @@ public:
     // The user of a live session; "" when there is none.
     QString sessionUser(const QString& session);
     int32_t defaultFolder(const QString& user);
-    bool folderExists(int32_t id);
-    bool containerExists(int32_t id);
-    bool documentExists(int32_t id);
+    [[nodiscard]] bool folderExists(int32_t id);
+    [[nodiscard]] bool containerExists(int32_t id);
+    [[nodiscard]] bool documentExists(int32_t id);
     // Stores a document whose content is copied from file; its new id in *id.
-    bool addDocument(const StoredDocument& document, const QString& file, int32_t* id, QString* error);
-    bool fileInFolder(int32_t documentId, int32_t folderId);
-    bool declareRecord(int32_t documentId, int32_t containerId);
+    [[nodiscard]] bool addDocument(const StoredDocument& document, const QString& file, int32_t* id,
+                                   QString* error);
+    [[nodiscard]] bool fileInFolder(int32_t documentId, int32_t folderId);
+    [[nodiscard]] bool declareRecord(int32_t documentId, int32_t containerId);
     // Takes a document out again with its keywords, properties, filings, records and stored
     // content; false when it is not there or could not be taken out.
-    bool removeDocument(int32_t documentId);
+    [[nodiscard]] bool removeDocument(int32_t documentId);
     // The items of a list ("folders", "categories", "keywords", "containers"); none, with the
     // reason in *error, when the store cannot be read.
     QList<ListItem> list(const QString& table, QString* error = nullptr);

@@ -26,7 +26,7 @@ QString ServiceAddress(const QString& server, const char* path);
 // Sends request to address and fills *reply with the answer. False (reason in *error, which
 // never holds the request) when the address is refused, the connection or the certificate
 // check fails, or the service answers with "ok" false.
-bool Call(const TransportSettings& settings, const QString& address, const QJsonObject& request,
-          QJsonObject* reply, QString* error);
+[[nodiscard]] bool Call(const TransportSettings& settings, const QString& address, const QJsonObject& request,
+                        QJsonObject* reply, QString* error);
 
 } // namespace Meridio

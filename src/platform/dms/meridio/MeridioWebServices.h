@@ -40,8 +40,8 @@ public:
     // Starts listening on 127.0.0.1:port (0: any free port) over the store of storeFolder
     // (made when missing). With certificateFile and keyFile (PEM) it speaks TLS, without them
     // plain HTTP.
-    bool start(const QString& storeFolder, const QString& certificateFile, const QString& keyFile,
-               QString* error = nullptr, quint16 port = 0);
+    [[nodiscard]] bool start(const QString& storeFolder, const QString& certificateFile,
+                             const QString& keyFile, QString* error = nullptr, quint16 port = 0);
     quint16 port() const;
     // "127.0.0.1:<port>": the server name the settings give.
     QString serverName() const;

@@ -72,7 +72,7 @@ QStringList listPieces(const QString& list)
     return pieces;
 }
 
-bool searchTypeKinds(const QString& objectType, QList<ObjectKind>* kinds)
+[[nodiscard]] bool searchTypeKinds(const QString& objectType, QList<ObjectKind>* kinds)
 {
     const QString type = objectType.trimmed().toLower();
     if (type == QLatin1String("folder"))
@@ -509,7 +509,7 @@ private:
 
     // True while the log-on stands: a dropped connection, or another store made current
     // since, ends it.
-    bool connected()
+    [[nodiscard]] bool connected()
     {
         if (!m_session) return false;
         if (m_generation != connectionGeneration()) {
@@ -531,7 +531,7 @@ private:
 
     // The start of a routine that needs the log-on: counts the call and applies the
     // failing-call switch.
-    bool begin(const char* routine)
+    [[nodiscard]] bool begin(const char* routine)
     {
         if (callFails(routine)) {
             fail(refusedText(routine));
@@ -544,7 +544,7 @@ private:
         return true;
     }
     // A routine only "objpb.dll" (7.0) has.
-    bool begin70(const char* routine)
+    [[nodiscard]] bool begin70(const char* routine)
     {
         if (!begin(routine)) return false;
         if (m_version == Version::V70) return true;
@@ -552,7 +552,7 @@ private:
         return false;
     }
 
-    bool typeExists(const QString& typeId)
+    [[nodiscard]] bool typeExists(const QString& typeId)
     {
         const Db::Recordset r = db().query(QStringLiteral("SELECT id FROM object_types WHERE id = ?"), {typeId});
         return !r.isNull() && r.rowCount() > 0;
@@ -560,7 +560,8 @@ private:
 
     // The objects of the kinds that the query matches, in the order they were added, at
     // most maxHits of them.
-    bool find(const QList<ObjectKind>& kinds, const Query& q, int32_t maxHits, QStringList* hits)
+    [[nodiscard]] bool find(const QList<ObjectKind>& kinds, const Query& q, int32_t maxHits,
+                            QStringList* hits)
     {
         QStringList kindNames;
         for (ObjectKind k : kinds)
@@ -606,8 +607,8 @@ private:
     }
 
     // Writes catalogue values of a document in one transaction.
-    bool writeValues(const QString& documentId, const QString& catalogueId,
-                     const QList<std::pair<QString, QString>>& values, QString* error)
+    [[nodiscard]] bool writeValues(const QString& documentId, const QString& catalogueId,
+                                   const QList<std::pair<QString, QString>>& values, QString* error)
     {
         Db::Transaction transaction(db());
         bool ok = transaction.isActive();

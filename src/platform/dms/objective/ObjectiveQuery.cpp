@@ -14,9 +14,9 @@ struct Reader
         while (at < text.size() && text[at].isSpace())
             ++at;
     }
-    bool atEnd() const { return at >= text.size(); }
+    [[nodiscard]] bool atEnd() const { return at >= text.size(); }
     // A double-quoted piece without escapes (field names and quoted operators).
-    bool quoted(QString* piece)
+    [[nodiscard]] bool quoted(QString* piece)
     {
         if (atEnd() || text[at] != u'"') return false;
         const qsizetype close = text.indexOf(u'"', at + 1);
@@ -54,7 +54,7 @@ struct Reader
     }
 };
 
-bool fieldNamed(const QString& name, QueryField* field)
+[[nodiscard]] bool fieldNamed(const QString& name, QueryField* field)
 {
     static const struct
     {
@@ -73,7 +73,7 @@ bool fieldNamed(const QString& name, QueryField* field)
     return false;
 }
 
-bool operatorNamed(const QString& name, QueryOperator* op)
+[[nodiscard]] bool operatorNamed(const QString& name, QueryOperator* op)
 {
     const QString words = name.simplified();
     if (words.compare(QLatin1String("is"), Qt::CaseInsensitive) == 0)

@@ -30,10 +30,10 @@ struct Query
     // case, "is exactly" does not, "begins" is a prefix ignoring case. Ids are compared
     // exactly ("begins": an exact prefix). An empty "is" value matches every text (the
     // library's way of listing all objects of a type).
-    bool matches(const QString& text) const;
+    [[nodiscard]] bool matches(const QString& text) const;
 };
 
 // Reads a query; false with the reason in *error.
-bool ReadQuery(const QString& text, Query* query, QString* error);
+[[nodiscard]] bool ReadQuery(const QString& text, Query* query, QString* error);
 
 } // namespace Objective::Detail

@@ -229,7 +229,8 @@ QString nextId(Session& session, ObjectKind kind, QString* error)
     return nextSequenceId(session, QLatin1String(kindText(kind).prefix), kind == ObjectKind::Document ? 7 : 0, error);
 }
 
-bool insertRow(Session& session, const StoredObject& o, const QString& storedRelative, QString* error)
+[[nodiscard]] bool insertRow(Session& session, const StoredObject& o, const QString& storedRelative,
+                             QString* error)
 {
     if (session.db.execute(
             QStringLiteral("INSERT INTO objects (id, kind, name, parent_id, type_id, owner_id, status, comment, "

@@ -29,21 +29,21 @@ struct Session
 };
 
 // Opens the store in folder; create makes the folder and its tables when missing.
-bool openSession(Session& session, const QString& folder, bool create, QString* error);
+[[nodiscard]] bool openSession(Session& session, const QString& folder, bool create, QString* error);
 // The store folder the registry names; "" when none is configured.
 QString configuredFolder();
 
 QString kindName(ObjectKind kind);
-bool kindNamed(const QString& name, ObjectKind* kind);
+[[nodiscard]] bool kindNamed(const QString& name, ObjectKind* kind);
 
 // A setting of the store ("server", "port", "library_version").
 QString setting(Session& session, const char* key);
-bool setSetting(Session& session, const char* key, const QString& value, QString* error);
+[[nodiscard]] bool setSetting(Session& session, const char* key, const QString& value, QString* error);
 
 // One object read whole, with its catalogue values; false when there is none of that id.
-bool loadObject(Session& session, const QString& id, StoredObject* out);
+[[nodiscard]] bool loadObject(Session& session, const QString& id, StoredObject* out);
 // The kind of an object; false when there is none of that id.
-bool kindOf(Session& session, const QString& id, ObjectKind* kind);
+[[nodiscard]] bool kindOf(Session& session, const QString& id, ObjectKind* kind);
 // The ids of the objects whose parent is parentId, in the order they were added.
 QStringList childIds(Session& session, const QString& parentId);
 
@@ -61,13 +61,13 @@ QStringList insertObjects(Session& session, QList<StoredObject> objects, QString
 QString insertDocument(Session& session, StoredObject document, const QString& source, QString* error);
 // Removes a document with its catalogue values, slips and stored file, or an empty folder or
 // file; false (*error) for anything else.
-bool removeObject(Session& session, const QString& id, QString* error);
+[[nodiscard]] bool removeObject(Session& session, const QString& id, QString* error);
 
 // The absolute path of a stored relative path; "" when it would lie outside the store.
 QString storedFilePath(const Session& session, const QString& relative);
 
 // The failing-call switch: true when this call of that routine is to fail. Counts the call.
-bool callFails(const char* routine);
+[[nodiscard]] bool callFails(const char* routine);
 // Counts connection drops: a connection made before the count changed is lost.
 uint64_t connectionGeneration();
 // The library's message for a call the server refused.

@@ -52,7 +52,7 @@ namespace {
 // Runs work on the store made before (create()); false with the reason in *error (and the
 // store's lastError).
 template <typename Work>
-bool withSession(const QString& folder, QString& lastError, QString* error, Work work)
+[[nodiscard]] bool withSession(const QString& folder, QString& lastError, QString* error, Work work)
 {
     Session session;
     QString reason;
@@ -63,8 +63,8 @@ bool withSession(const QString& folder, QString& lastError, QString* error, Work
 }
 
 // An object of one of the kinds; *error says what is missing.
-bool expectKind(Session& session, const QString& id, std::initializer_list<ObjectKind> kinds, const char* what,
-                QString* error)
+[[nodiscard]] bool expectKind(Session& session, const QString& id, std::initializer_list<ObjectKind> kinds,
+                              const char* what, QString* error)
 {
     ObjectKind kind;
     if (kindOf(session, id, &kind))
@@ -74,7 +74,7 @@ bool expectKind(Session& session, const QString& id, std::initializer_list<Objec
     return false;
 }
 
-bool typeExists(Session& session, const QString& typeId)
+[[nodiscard]] bool typeExists(Session& session, const QString& typeId)
 {
     const Db::Recordset r = session.db.query(QStringLiteral("SELECT id FROM object_types WHERE id = ?"), {typeId});
     return !r.isNull() && r.rowCount() > 0;

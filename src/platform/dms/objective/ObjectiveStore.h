@@ -84,28 +84,28 @@ public:
     QString databasePath() const;
 
     // Makes the folder and its database (an existing store is kept as it is).
-    bool create(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
     // Makes this store the workstation's Objective store (the registry value above).
-    bool makeCurrent(QString* error = nullptr);
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
 
     // The server name (compared ignoring case) and port a log-on must name.
-    bool setServer(const QString& server, int32_t port, QString* error = nullptr);
+    [[nodiscard]] bool setServer(const QString& server, int32_t port, QString* error = nullptr);
     // The file version "objpb.dll" plays ("7.0.4", "7.0.5"): before 7.0.5 ObjPBAddFolder
     // takes six arguments, from it on seven.
-    bool setLibraryVersion(const QString& version, QString* error = nullptr);
+    [[nodiscard]] bool setLibraryVersion(const QString& version, QString* error = nullptr);
     QString libraryVersion() const;
 
     // The adds and reads below work on a store made by create(). Each add returns the new
     // object's id, "" on failure (lastError()).
     QString addUser(const QString& name, const QStringList& groupIds = {});
     QString addGroup(const QString& name);
-    bool addMember(const QString& groupId, const QString& userId);
+    [[nodiscard]] bool addMember(const QString& groupId, const QString& userId);
     // A login account of a user; its log-on answers the user as default owner and
     // defaultFolderId ("" = the root folder) as default folder. Only a salted hash of the
     // password is kept. A login name is unique ignoring case.
-    bool addAccount(const QString& login, const QString& password, const QString& userId,
-                    const QString& defaultFolderId = QString());
+    [[nodiscard]] bool addAccount(const QString& login, const QString& password, const QString& userId,
+                                  const QString& defaultFolderId = QString());
     QString addFolder(const QString& parentId, const QString& name);
     // Folders of those names under parentId, added together (a parent of thousands of folders
     // is made at once); their ids in order, none on failure.
@@ -124,7 +124,7 @@ public:
     // A workflow, started automatically for documents of the given object types.
     QString addWorkflow(const QString& name, const QStringList& autostartTypeIds = {});
 
-    bool object(const QString& id, StoredObject* out) const;
+    [[nodiscard]] bool object(const QString& id, StoredObject* out) const;
     // The objects whose parent is parentId, in the order they were added.
     QList<StoredObject> children(const QString& parentId) const;
     // The first child of parentId with that name (ignoring case), "" when none.

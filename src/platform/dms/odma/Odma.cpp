@@ -78,7 +78,8 @@ void removeWorkingFile(const QString& file)
 }
 
 // Opens the store and finds the document among the registration's system.
-bool documentOf(Session& session, const Registration& r, const QString& docId, StoredDocument* out)
+[[nodiscard]] bool documentOf(Session& session, const Registration& r, const QString& docId,
+                              StoredDocument* out)
 {
     if (!openCurrent(session, nullptr)) return false;
     const std::optional<StoredDocument> d = readDocument(session, docId.trimmed(), r.dms);

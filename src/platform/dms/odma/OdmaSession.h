@@ -28,9 +28,9 @@ struct Session
 };
 
 // Opens the store of that folder (making its folders and tables when create).
-bool openSession(Session& session, const QString& folder, bool create, QString* error);
+[[nodiscard]] bool openSession(Session& session, const QString& folder, bool create, QString* error);
 // Opens the workstation's store (the registry's); false when none is configured.
-bool openCurrent(Session& session, QString* error);
+[[nodiscard]] bool openCurrent(Session& session, QString* error);
 
 std::optional<System> readSystem(Session& session, const QString& id);
 // The systems; *read (when given) false when they could not be read.
@@ -44,13 +44,14 @@ int32_t insertDocument(Session& session, const QString& system, const QString& n
                        QString* error);
 // Removes the document when it has no version.
 void dropIfNeverSaved(Session& session, int32_t number);
-bool renameDocument(Session& session, int32_t number, const QString& name, QString* error);
+[[nodiscard]] bool renameDocument(Session& session, int32_t number, const QString& name, QString* error);
 // Stores the file as the document's next version.
-bool addVersion(Session& session, const StoredDocument& document, const QString& file, QString* error);
+[[nodiscard]] bool addVersion(Session& session, const StoredDocument& document, const QString& file,
+                              QString* error);
 // The id of a document of a system.
 QString documentId(const System& system, int32_t number);
 QString documentKey(const System& system, int32_t number);
 
-bool callFails(const char* call);
+[[nodiscard]] bool callFails(const char* call);
 
 } // namespace Odma::Internal

@@ -50,23 +50,23 @@ class OdmaStore
 public:
     explicit OdmaStore(const QString& folder);
 
-    bool create(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
     // Makes this store the workstation's (the registry value above).
-    bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
     // Removes the registry value: ODMA then lists no system.
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
     // The store the registry names; "" when none.
     static QString currentFolder();
 
     // id: 1 to 8 letters or digits ("MHODMA", "OBJECTIV").
-    bool addSystem(const QString& id, const QString& name, const SystemOptions& options = {},
-                   QString* error = nullptr);
+    [[nodiscard]] bool addSystem(const QString& id, const QString& name, const SystemOptions& options = {},
+                                 QString* error = nullptr);
     // A document of the system with the file as its first version; its id in *docId.
-    bool addDocument(const QString& system, const QString& name, const QString& file, QString* docId,
-                     QString* error = nullptr);
+    [[nodiscard]] bool addDocument(const QString& system, const QString& name, const QString& file,
+                                   QString* docId, QString* error = nullptr);
     // The systems by id; none, with the reason in *error, when the store cannot be read.
     QList<StoredSystem> systems(QString* error = nullptr) const;
-    bool document(const QString& docId, StoredDocument* out) const;
+    [[nodiscard]] bool document(const QString& docId, StoredDocument* out) const;
     // The documents of a system; none, with the reason in *error, when the store cannot be
     // read (an unknown system has none and no error).
     QList<StoredDocument> documents(const QString& system, QString* error = nullptr) const;

@@ -32,14 +32,14 @@ State& state()
     return s;
 }
 
-bool openStore(Db::Connection& db, const QString& folder, bool create, QString* error)
+[[nodiscard]] bool openStore(Db::Connection& db, const QString& folder, bool create, QString* error)
 {
     return StandInStore::Open(db, folder, QStringLiteral("qas.db"), create, kSchema,
                               QStringLiteral("The QAS address store"), error);
 }
 
 // The addresses of the store, each its lines, in the order they were added.
-bool readAddresses(const QString& folder, QList<QStringList>* out, QString* error)
+[[nodiscard]] bool readAddresses(const QString& folder, QList<QStringList>* out, QString* error)
 {
     Db::Connection db;
     if (!openStore(db, folder, false, error)) return false;

@@ -16,14 +16,14 @@ class QasStore
 {
 public:
     explicit QasStore(const QString& folder);
-    bool create(QString* error = nullptr);
-    bool makeCurrent(QString* error = nullptr);
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
     static QString currentFolder();
-    bool addAddress(const QStringList& lines, QString* error = nullptr);
+    [[nodiscard]] bool addAddress(const QStringList& lines, QString* error = nullptr);
     // The addresses in the order they were added, each its lines; false when the store
     // cannot be read.
-    bool addresses(QList<QStringList>* out, QString* error = nullptr) const;
+    [[nodiscard]] bool addresses(QList<QStringList>* out, QString* error = nullptr) const;
 
     // How often the interface was started and shut down in this process, for tests.
     static int startups();

@@ -45,7 +45,7 @@ public:
         : m_connection(std::move(connection)), m_uri(uri), m_name(std::move(name))
     {
     }
-    bool Pick(QWidget* owner, bool) override
+    [[nodiscard]] bool Pick(QWidget* owner, bool) override
     {
         ClientWindows* windows = clientWindows();
         if (!windows || !m_connection->connected) return false;
@@ -86,12 +86,12 @@ public:
         m_record.recordType = recordType;
     }
 
-    bool SetTitle(const QString& title) override
+    [[nodiscard]] bool SetTitle(const QString& title) override
     {
         m_record.title = title;
         return succeed();
     }
-    bool SetContainer(int32_t containerUri, bool) override
+    [[nodiscard]] bool SetContainer(int32_t containerUri, bool) override
     {
         if (callFails("SetContainer")) return fail(refusedText("SetContainer"));
         StoredRecord container;
@@ -102,7 +102,7 @@ public:
         return succeed();
     }
     void SetDate(const QString& dateText) override { m_record.dateText = dateText; }
-    bool SETATTRIBUTE(const QString& name, const QString& value) override
+    [[nodiscard]] bool SETATTRIBUTE(const QString& name, const QString& value) override
     {
         if (name.trimmed().isEmpty()) return fail(QStringLiteral("An attribute needs a name"));
         for (auto& [n, v] : m_record.attributes)
@@ -113,18 +113,18 @@ public:
         m_record.attributes.append({name, value});
         return succeed();
     }
-    bool GETATTRIBUTE(const QString& name, QString* value) override
+    [[nodiscard]] bool GETATTRIBUTE(const QString& name, QString* value) override
     {
         if (callFails("GETATTRIBUTE")) return fail(refusedText("GETATTRIBUTE"));
         *value = m_record.attribute(name);
         return succeed();
     }
-    bool SetNotes(const QString& text, bool replace, bool) override
+    [[nodiscard]] bool SetNotes(const QString& text, bool replace, bool) override
     {
         m_record.notes = replace ? text : m_record.notes + text;
         return succeed();
     }
-    bool SaveWithFile(QWidget* owner, const QString& path, bool confirm) override
+    [[nodiscard]] bool SaveWithFile(QWidget* owner, const QString& path, bool confirm) override
     {
         if (callFails("SaveWithFile")) return fail(refusedText("SaveWithFile"));
         if (m_record.uri != 0) return fail(QStringLiteral("The record is saved already"));
@@ -152,14 +152,14 @@ public:
         m_record = saved;
         return succeed();
     }
-    bool Save() override
+    [[nodiscard]] bool Save() override
     {
         if (callFails("Save")) return fail(refusedText("Save"));
         QString error;
         if (!Internal::writeRecord(session(), m_record, &error)) return fail(error);
         return succeed();
     }
-    bool Relate(int32_t otherUri, int32_t) override
+    [[nodiscard]] bool Relate(int32_t otherUri, int32_t) override
     {
         StoredRecord other;
         if (!Internal::readRecord(session(), otherUri, &other))
@@ -167,7 +167,7 @@ public:
         if (!m_record.related.contains(otherUri)) m_record.related.append(otherUri);
         return succeed();
     }
-    bool Lookup(int32_t uri, bool* missing = nullptr) override
+    [[nodiscard]] bool Lookup(int32_t uri, bool* missing = nullptr) override
     {
         if (missing) *missing = false;
         if (callFails("Lookup")) return fail(refusedText("Lookup"));
@@ -187,8 +187,8 @@ public:
     QString name() const override { return m_record.name; }
     QString Title() const override { return m_record.title; }
     int32_t uri() const override { return m_record.uri; }
-    bool CheckedOut() const override { return m_record.checkedOut; }
-    bool IsElectronic() const override { return m_record.isElectronic(); }
+    [[nodiscard]] bool CheckedOut() const override { return m_record.checkedOut; }
+    [[nodiscard]] bool IsElectronic() const override { return m_record.isElectronic(); }
 
     QString GETDOCUMENT(const QString& folder, bool, bool, const QString&) override
     {
@@ -196,7 +196,7 @@ public:
         if (!copy.isEmpty()) succeed();
         return copy;
     }
-    bool SetDocument(const QString& path, bool newRevision, bool, const QString& notes) override
+    [[nodiscard]] bool SetDocument(const QString& path, bool newRevision, bool, const QString& notes) override
     {
         if (callFails("SetDocument")) return fail(refusedText("SetDocument"));
         if (m_record.uri == 0) return fail(QStringLiteral("The record is not saved"));
@@ -235,12 +235,12 @@ private:
         m_error = error;
         return QString();
     }
-    bool fail(const QString& error)
+    [[nodiscard]] bool fail(const QString& error)
     {
         m_error = error;
         return false;
     }
-    bool succeed()
+    [[nodiscard]] bool succeed()
     {
         m_error.clear();
         return true;
@@ -268,7 +268,7 @@ class ApiSearch final : public Search
 public:
     explicit ApiSearch(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}
 
-    bool Edit(QWidget* owner) override
+    [[nodiscard]] bool Edit(QWidget* owner) override
     {
         m_error.clear();
         if (callFails("Edit")) return fail(refusedText("Edit"));
@@ -280,7 +280,7 @@ public:
         m_ran = false;
         return true;
     }
-    bool start() override
+    [[nodiscard]] bool start() override
     {
         m_error.clear();
         if (callFails("start")) return fail(refusedText("start"));
@@ -300,7 +300,7 @@ public:
         m_ran = true;
         return true;
     }
-    bool Fill(SearchResults& results) override
+    [[nodiscard]] bool Fill(SearchResults& results) override
     {
         m_error.clear();
         if (callFails("Fill")) return fail(refusedText("Fill"));
@@ -332,7 +332,7 @@ public:
 
 private:
     QString pattern() const { return QStringLiteral("%") + Db::likeLiteral(m_text.trimmed()) + u'%'; }
-    bool fail(const QString& error)
+    [[nodiscard]] bool fail(const QString& error)
     {
         m_error = error;
         return false;
@@ -354,7 +354,8 @@ public:
         m_connection->session = std::move(session);
     }
 
-    bool Connect(const QString& login, const QString& password, const QString& database) override
+    [[nodiscard]] bool Connect(const QString& login, const QString& password,
+                               const QString& database) override
     {
         m_connection->connected = false;
         if (callFails("Connect")) return fail(refusedText("Connect"));
@@ -420,13 +421,13 @@ public:
     }
 
 private:
-    bool connected()
+    [[nodiscard]] bool connected()
     {
         if (m_connection->connected) return true;
         fail(QStringLiteral("Not connected to a TRIM database"));
         return false;
     }
-    bool fail(const QString& error)
+    [[nodiscard]] bool fail(const QString& error)
     {
         m_lastError = error;
         return false;

@@ -31,7 +31,7 @@ public:
     virtual ~RecordType() = default;
     // The server's record type picker over owner; true when the operator chose one (this
     // object then is that record type).
-    virtual bool Pick(QWidget* owner, bool activeOnly) = 0;
+    [[nodiscard]] virtual bool Pick(QWidget* owner, bool activeOnly) = 0;
     virtual int32_t uri() const = 0; // 0: an empty record type
     virtual QString displayName() const = 0;
     virtual QString name() const = 0;
@@ -42,25 +42,25 @@ class Record
 public:
     virtual ~Record() = default;
 
-    virtual bool SetTitle(const QString& title) = 0;
+    [[nodiscard]] virtual bool SetTitle(const QString& title) = 0;
     // The record of that uri becomes this record's container; false when there is none.
-    virtual bool SetContainer(int32_t containerUri, bool inheritSecurity) = 0;
+    [[nodiscard]] virtual bool SetContainer(int32_t containerUri, bool inheritSecurity) = 0;
     virtual void SetDate(const QString& dateText) = 0;
-    virtual bool SETATTRIBUTE(const QString& name, const QString& value) = 0;
+    [[nodiscard]] virtual bool SETATTRIBUTE(const QString& name, const QString& value) = 0;
     // The attribute's value into value; false when it could not be read (ErrorMessage()), value
     // then left as it was.
-    virtual bool GETATTRIBUTE(const QString& name, QString* value) = 0;
-    virtual bool SetNotes(const QString& text, bool replace, bool addStamp) = 0;
+    [[nodiscard]] virtual bool GETATTRIBUTE(const QString& name, QString* value) = 0;
+    [[nodiscard]] virtual bool SetNotes(const QString& text, bool replace, bool addStamp) = 0;
     // Saves a new record with the file as its electronic document (after the server's
     // confirmation window when confirm is set); true when the record exists with it.
-    virtual bool SaveWithFile(QWidget* owner, const QString& path, bool confirm) = 0;
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool SaveWithFile(QWidget* owner, const QString& path, bool confirm) = 0;
+    [[nodiscard]] virtual bool Save() = 0;
     // Relates this record to the record of that uri (kept at the next save).
-    virtual bool Relate(int32_t otherUri, int32_t relationKind) = 0;
+    [[nodiscard]] virtual bool Relate(int32_t otherUri, int32_t relationKind) = 0;
     // Loads the record of that uri into this object; false when there is none (*missing
     // set) or when the server refused the call (*missing cleared), the reason in
     // ErrorMessage().
-    virtual bool Lookup(int32_t uri, bool* missing = nullptr) = 0;
+    [[nodiscard]] virtual bool Lookup(int32_t uri, bool* missing = nullptr) = 0;
     virtual QString ErrorMessage() const = 0;
 
     virtual QString numberShown() const = 0;
@@ -68,16 +68,16 @@ public:
     virtual QString name() const = 0;
     virtual QString Title() const = 0;
     virtual int32_t uri() const = 0; // 0 until a new record is saved
-    virtual bool CheckedOut() const = 0;
-    virtual bool IsElectronic() const = 0;
+    [[nodiscard]] virtual bool CheckedOut() const = 0;
+    [[nodiscard]] virtual bool IsElectronic() const = 0;
     // Copies the record's electronic document into folder ("%TEMP%": the temporary folder);
     // the copy's path, "" on failure.
     virtual QString GETDOCUMENT(const QString& folder, bool forEdit, bool viewOnly,
                                 const QString& comment) = 0;
     // The file becomes the record's electronic document (a new revision when newRevision),
     // the record is saved, and notes is kept with the revision. True on success.
-    virtual bool SetDocument(const QString& path, bool newRevision, bool keepCheckedOut,
-                             const QString& notes) = 0;
+    [[nodiscard]] virtual bool SetDocument(const QString& path, bool newRevision, bool keepCheckedOut,
+                                           const QString& notes) = 0;
 };
 
 class SearchResults
@@ -95,11 +95,11 @@ public:
     virtual ~Search() = default;
     // The server's search dialog over owner: true when the operator set up and accepted a
     // search.
-    virtual bool Edit(QWidget* owner) = 0;
+    [[nodiscard]] virtual bool Edit(QWidget* owner) = 0;
     // Runs the search; true when it ran.
-    virtual bool start() = 0;
+    [[nodiscard]] virtual bool start() = 0;
     // Fills the results with the records found; true when filled.
-    virtual bool Fill(SearchResults& results) = 0;
+    [[nodiscard]] virtual bool Fill(SearchResults& results) = 0;
     // Runs the search and shows the found records in the server's pick-one list: the uri of
     // the record picked, 0 when none.
     virtual int32_t PickOne(QWidget* owner) = 0;
@@ -112,7 +112,8 @@ class Application
 {
 public:
     virtual ~Application() = default;
-    virtual bool Connect(const QString& login, const QString& password, const QString& database) = 0;
+    [[nodiscard]] virtual bool Connect(const QString& login, const QString& password,
+                                       const QString& database) = 0;
     // The text of the last failure; "" when the last call succeeded.
     virtual QString lastErrorText() const = 0;
     // The record of that uri, or an empty record object for 0 (or a uri that is not there,
@@ -160,11 +161,11 @@ public:
     virtual int32_t PickRecordType(QWidget* owner, const QList<RecordTypeChoice>& types) = 0;
     // The search dialog: the words to look for in record numbers and titles (text; "" finds
     // every record); false when cancelled.
-    virtual bool EditSearch(QWidget* owner, QString& text) = 0;
+    [[nodiscard]] virtual bool EditSearch(QWidget* owner, QString& text) = 0;
     // The pick-one list over the records found: the chosen uri, 0 when cancelled.
     virtual int32_t PickRecord(QWidget* owner, const QList<RecordChoice>& records) = 0;
     // The confirmation of a record's details before it is saved.
-    virtual bool ConfirmRecord(QWidget* owner, const RecordDetails& details) = 0;
+    [[nodiscard]] virtual bool ConfirmRecord(QWidget* owner, const RecordDetails& details) = 0;
 };
 void SetClientWindows(ClientWindows* windows);
 ClientWindows* clientWindows();

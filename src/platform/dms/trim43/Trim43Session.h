@@ -21,24 +21,24 @@ struct Session
 };
 
 // Opens the store of that folder (making its folder and tables when create).
-bool openSession(Session& session, const QString& folder, bool create, QString* error);
+[[nodiscard]] bool openSession(Session& session, const QString& folder, bool create, QString* error);
 
 // A salted hash of a password, and whether a password matches one.
 QString hashPassword(const QString& password);
-bool passwordMatches(const QString& password, const QString& stored);
+[[nodiscard]] bool passwordMatches(const QString& password, const QString& stored);
 
 // The record of that uri; false when there is none.
-bool readRecord(Session& session, int32_t uri, StoredRecord* out);
+[[nodiscard]] bool readRecord(Session& session, int32_t uri, StoredRecord* out);
 // Inserts a record (uri 0: it gets its uri and number) or updates one: its row, attributes
 // and relations. False with the reason in *error.
-bool writeRecord(Session& session, StoredRecord& record, QString* error);
+[[nodiscard]] bool writeRecord(Session& session, StoredRecord& record, QString* error);
 // Stores the file as the record's next revision with its notes; false with the reason.
-bool addRevision(Session& session, StoredRecord& record, const QString& file, const QString& notes,
-                 QString* error);
+[[nodiscard]] bool addRevision(Session& session, StoredRecord& record, const QString& file,
+                               const QString& notes, QString* error);
 // The uri of the record type of that name in the database; 0 when none.
 int32_t recordTypeUri(Session& session, const QString& database, const QString& name);
 
 // True when a call of that name is to fail now (counting the calls that still succeed).
-bool callFails(const char* call);
+[[nodiscard]] bool callFails(const char* call);
 
 } // namespace Trim43::Internal

@@ -12,12 +12,12 @@ using Internal::Session;
 
 namespace {
 
-bool openStore(Session& session, const QString& folder, QString* error)
+[[nodiscard]] bool openStore(Session& session, const QString& folder, QString* error)
 {
     return Internal::openSession(session, folder, false, error);
 }
 
-bool databaseKnown(Session& session, const QString& name)
+[[nodiscard]] bool databaseKnown(Session& session, const QString& name)
 {
     const Db::Recordset r =
         session.db.query(QStringLiteral("SELECT name FROM databases WHERE name = ?"), {name});

@@ -52,7 +52,7 @@ struct StoredRecord
     QStringList revisionNotes;
 
     QString attribute(const QString& name) const;
-    bool isElectronic() const { return !revisions.isEmpty(); }
+    [[nodiscard]] bool isElectronic() const { return !revisions.isEmpty(); }
 };
 
 // A record added to a store directly (addRecord).
@@ -79,27 +79,28 @@ public:
     QString databasePath() const;
 
     // Makes the folder and its database (an existing store is kept as it is).
-    bool create(QString* error = nullptr);
-    bool addDatabase(const QString& name, QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
+    [[nodiscard]] bool addDatabase(const QString& name, QString* error = nullptr);
     // Adds a user to a database, or gives an existing one that password.
-    bool addUser(const QString& database, const QString& login, const QString& password,
-                 QString* error = nullptr);
+    [[nodiscard]] bool addUser(const QString& database, const QString& login, const QString& password,
+                               QString* error = nullptr);
     // Adds a record type; *uri gets its uri.
-    bool addRecordType(const QString& database, const QString& name, int32_t* uri, QString* error = nullptr);
+    [[nodiscard]] bool addRecordType(const QString& database, const QString& name, int32_t* uri,
+                                     QString* error = nullptr);
     // Adds a record (with the file as its document when given); *uri gets its uri.
-    bool addRecord(const NewRecord& record, int32_t* uri, QString* error = nullptr);
+    [[nodiscard]] bool addRecord(const NewRecord& record, int32_t* uri, QString* error = nullptr);
     // Removes a record with its attributes, relations and documents (as another user of the
     // records system may while a dialog still lists it).
-    bool removeRecord(int32_t uri, QString* error = nullptr);
+    [[nodiscard]] bool removeRecord(int32_t uri, QString* error = nullptr);
     // Makes this store the workstation's server (its folder as "Store").
-    bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
     // Forgets the server's configuration.
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
 
     // The stored records, by uri.
     QList<StoredRecord> records() const;
     // One record; false when the store has none of that uri.
-    bool record(int32_t uri, StoredRecord* out) const;
+    [[nodiscard]] bool record(int32_t uri, StoredRecord* out) const;
     // The stored text of the users table, every column: for checks that no password is kept.
     QString usersTableText() const;
     QString lastError() const { return m_lastError; }

@@ -44,7 +44,7 @@ struct Link
     QString lastError;
 
     // True when calls may reach the database; otherwise *error says why.
-    bool alive(QString* error)
+    [[nodiscard]] bool alive(QString* error)
     {
         if (connected && generation != connectionGeneration()) {
             connected = false;
@@ -199,7 +199,7 @@ template <typename Item> std::optional<Item> byUriOrName(const QList<Item>& item
 class StoreInputDocument final : public InputDocument
 {
 public:
-    bool setAsFile(const QString& path) override
+    [[nodiscard]] bool setAsFile(const QString& path) override
     {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
@@ -239,7 +239,7 @@ struct RecordState
     }
 
     // Starts an operation: false (error set) when the connection is gone or the call is refused.
-    bool begin(const char* call = nullptr)
+    [[nodiscard]] bool begin(const char* call = nullptr)
     {
         if (call && callFails(call)) {
             error = refusedText(call);
@@ -250,7 +250,7 @@ struct RecordState
         error.clear();
         return true;
     }
-    bool fail(const QString& text)
+    [[nodiscard]] bool fail(const QString& text)
     {
         error = text;
         return false;
@@ -272,7 +272,7 @@ public:
     }
     int32_t type() const override { return m_type; }
     QString description() const override { return m_description; }
-    bool setNotes(const QString& notes) override
+    [[nodiscard]] bool setNotes(const QString& notes) override
     {
         if (!m_state->begin()) return false;
         PendingRendition* r = m_state->rendition(m_key);
@@ -280,7 +280,7 @@ public:
         r->notes = notes;
         return true;
     }
-    bool remove() override
+    [[nodiscard]] bool remove() override
     {
         if (!m_state->begin()) return false;
         const auto before = m_state->renditions.size();
@@ -353,14 +353,14 @@ public:
     int32_t uri() const override { return m_state->data.uri; }
     QString number() const override { return m_state->data.number; }
     QString title() const override { return m_state->data.title; }
-    bool setTitle(const QString& title) override
+    [[nodiscard]] bool setTitle(const QString& title) override
     {
         if (!m_state->begin()) return false;
         m_state->data.title = title;
         return true;
     }
     QString notes() const override { return m_state->data.notes; }
-    bool setNotes(const QString& notes) override
+    [[nodiscard]] bool setNotes(const QString& notes) override
     {
         if (!m_state->begin()) return false;
         m_state->data.notes = notes;
@@ -368,14 +368,14 @@ public:
     }
     QString recordTypeName() const override { return m_state->data.recordType; }
     QString errorText() const override { return m_state->error; }
-    bool isElectronic() const override { return !m_state->data.revisions.isEmpty(); }
+    [[nodiscard]] bool isElectronic() const override { return !m_state->data.revisions.isEmpty(); }
     QString extension() const override
     {
         return isElectronic() ? QFileInfo(m_state->data.revisions.back()).suffix().toLower() : QString();
     }
     QString checkedOutTo() const override { return m_state->data.checkedOutTo; }
 
-    bool setLocation(LocationRole role, const Location& location) override
+    [[nodiscard]] bool setLocation(LocationRole role, const Location& location) override
     {
         if (!m_state->begin()) return false;
         if (!locationWithUri(link(), location.uri))
@@ -388,25 +388,25 @@ public:
         return true;
     }
     QDateTime dateCreated() const override { return m_state->data.dateCreated; }
-    bool setDateCreated(const QDateTime& when) override
+    [[nodiscard]] bool setDateCreated(const QDateTime& when) override
     {
         if (!m_state->begin()) return false;
         m_state->data.dateCreated = when;
         return true;
     }
-    bool setDateDue(const QDateTime& when) override
+    [[nodiscard]] bool setDateDue(const QDateTime& when) override
     {
         if (!m_state->begin()) return false;
         m_state->data.dateDue = when;
         return true;
     }
-    bool setExternalId(const QString& id) override
+    [[nodiscard]] bool setExternalId(const QString& id) override
     {
         if (!m_state->begin()) return false;
         m_state->data.externalId = id;
         return true;
     }
-    bool setClassification(const Classification& classification) override
+    [[nodiscard]] bool setClassification(const Classification& classification) override
     {
         if (!m_state->begin()) return false;
         const QList<ClassificationRow> rows = classificationRows(link());
@@ -416,7 +416,7 @@ public:
         m_state->data.classificationUri = classification.uri;
         return true;
     }
-    bool setSecurityLevel(const SecurityLevel& level) override
+    [[nodiscard]] bool setSecurityLevel(const SecurityLevel& level) override
     {
         if (!m_state->begin()) return false;
         const std::optional<SecurityLevel> known = byUriOrName(levelsOf(link()), level.uri, level.name);
@@ -424,7 +424,7 @@ public:
         m_state->data.securityLevel = known->name;
         return true;
     }
-    bool addCaveat(const Caveat& caveat) override
+    [[nodiscard]] bool addCaveat(const Caveat& caveat) override
     {
         if (!m_state->begin()) return false;
         const std::optional<Caveat> known = byUriOrName(caveatsOf(link()), caveat.uri, caveat.name);
@@ -432,7 +432,7 @@ public:
         if (!m_state->data.caveats.contains(known->name)) m_state->data.caveats << known->name;
         return true;
     }
-    bool setContainer(const Record& container, bool) override
+    [[nodiscard]] bool setContainer(const Record& container, bool) override
     {
         if (!m_state->begin("SetContainer")) return false;
         if (container.uri() == 0) return m_state->fail(QStringLiteral("The container is not saved"));
@@ -444,7 +444,7 @@ public:
         m_state->data.containerUri = container.uri();
         return true;
     }
-    bool attachAction(const ActionType& action, const Location* responsible) override
+    [[nodiscard]] bool attachAction(const ActionType& action, const Location* responsible) override
     {
         if (!m_state->begin("AttachAction")) return false;
         const std::optional<ActionType> known = byUriOrName(actionTypesOf(link()), action.uri, action.name);
@@ -472,7 +472,7 @@ public:
             if (name.compare(field.name, Qt::CaseInsensitive) == 0) return value;
         return QVariant();
     }
-    bool setFieldValue(const FieldDefinition& field, const QVariant& value) override
+    [[nodiscard]] bool setFieldValue(const FieldDefinition& field, const QVariant& value) override
     {
         if (!m_state->begin("SetFieldValue")) return false;
         const std::optional<FieldDefinition> known = byUriOrName(fieldDefinitionsOf(link()), field.uri, field.name);
@@ -481,7 +481,7 @@ public:
         setValue(m_state->data.fields, known->name, value);
         return true;
     }
-    bool setProperty(int32_t propertyId, const QVariant& value) override
+    [[nodiscard]] bool setProperty(int32_t propertyId, const QVariant& value) override
     {
         if (!m_state->begin("SetProperty")) return false;
         const Db::Recordset r = link().db().query(
@@ -492,13 +492,13 @@ public:
         return true;
     }
 
-    bool finalise(bool) override
+    [[nodiscard]] bool finalise(bool) override
     {
         if (!m_state->begin()) return false;
         m_state->data.finalised = true;
         return true;
     }
-    bool save() override
+    [[nodiscard]] bool save() override
     {
         if (!m_state->begin("Save")) return false;
         if (!recordTypeKnown()) return false;
@@ -512,13 +512,14 @@ public:
         m_state->renditions = renditionRows(*link().session, data.uri);
         return true;
     }
-    bool verify(QWidget*) override
+    [[nodiscard]] bool verify(QWidget*) override
     {
         if (!m_state->begin("Verify")) return false;
         if (m_state->data.title.trimmed().isEmpty()) return m_state->fail(QStringLiteral("The record has no title"));
         return recordTypeKnown();
     }
-    bool setDocument(const InputDocument& document, bool newRevision, bool keepBookedOut, const QString&) override
+    [[nodiscard]] bool setDocument(const InputDocument& document, bool newRevision, bool keepBookedOut,
+                                   const QString&) override
     {
         if (!m_state->begin("SetDocument")) return false;
         const QFileInfo info(document.filePath());
@@ -562,14 +563,14 @@ public:
 
 private:
     Link& link() { return *m_state->link; }
-    bool linkAlive() { return m_state->link->alive(nullptr); }
+    [[nodiscard]] bool linkAlive() { return m_state->link->alive(nullptr); }
     // Whom the record is out to when that is not this user; "" otherwise.
     QString outToOther() const
     {
         const QString& out = m_state->data.checkedOutTo;
         return out.isEmpty() || out == currentUser() ? QString() : out;
     }
-    bool recordTypeKnown()
+    [[nodiscard]] bool recordTypeKnown()
     {
         if (!byName(recordTypesOf(link()), m_state->data.recordType))
             return m_state->fail(QStringLiteral("The record type ") + m_state->data.recordType +
@@ -594,7 +595,7 @@ class StoreSearch final : public RecordSearch
 public:
     StoreSearch(std::shared_ptr<Link> link, int32_t kind) : m_link(std::move(link)), m_kind(kind) {}
 
-    bool showSearchDialog(QWidget* owner) override
+    [[nodiscard]] bool showSearchDialog(QWidget* owner) override
     {
         ClientWindows* windows = clientWindows();
         if (!windows) return false;
@@ -648,7 +649,7 @@ private:
         if (!m_ran) run(QString());
     }
     // Both kinds search every record of the database; the program decides what it takes.
-    bool run(const QString& text) const
+    [[nodiscard]] bool run(const QString& text) const
     {
         m_ran = true;
         m_text = text;
@@ -694,7 +695,7 @@ public:
 
     QString id() const override { return m_link->id; }
     QString name() const override { return m_link->name; }
-    bool connect() override
+    [[nodiscard]] bool connect() override
     {
         if (callFails("Connect")) return refuse(refusedText("Connect"));
         auto session = std::make_unique<Session>();
@@ -713,7 +714,7 @@ public:
         m_link->lastError.clear();
         return true;
     }
-    bool disconnect() override
+    [[nodiscard]] bool disconnect() override
     {
         m_link->connected = false;
         m_link->lost = false;
@@ -721,7 +722,7 @@ public:
         m_link->lastError.clear();
         return true;
     }
-    bool isConnected() const override
+    [[nodiscard]] bool isConnected() const override
     {
         if (callFails("IsConnected")) {
             m_link->lastError = refusedText("IsConnected");
@@ -762,7 +763,7 @@ public:
         data.recordType = known->name;
         return std::make_unique<StoreRecord>(m_link, data);
     }
-    bool removeRecord(int32_t uri) override
+    [[nodiscard]] bool removeRecord(int32_t uri) override
     {
         if (!begin("RemoveRecord")) return false;
         return removeRecordRows(*m_link->session, m_link->id, uri, &m_link->lastError);
@@ -845,14 +846,14 @@ public:
     }
 
 private:
-    bool refuse(const QString& reason)
+    [[nodiscard]] bool refuse(const QString& reason)
     {
         m_link->connected = false;
         m_link->session.reset();
         m_link->lastError = reason;
         return false;
     }
-    bool begin(const char* call)
+    [[nodiscard]] bool begin(const char* call)
     {
         if (callFails(call)) {
             m_link->lastError = refusedText(call);

@@ -117,7 +117,7 @@ class InputDocument
 public:
     virtual ~InputDocument() = default;
     // False when no readable file is there.
-    virtual bool setAsFile(const QString& path) = 0;
+    [[nodiscard]] virtual bool setAsFile(const QString& path) = 0;
     virtual QString filePath() const = 0;
     virtual QString errorText() const = 0;
 };
@@ -133,9 +133,9 @@ public:
     virtual ~Rendition() = default;
     virtual int32_t type() const = 0;
     virtual QString description() const = 0;
-    virtual bool setNotes(const QString& notes) = 0;
+    [[nodiscard]] virtual bool setNotes(const QString& notes) = 0;
     // Removes the rendition from its record (saved with the record).
-    virtual bool remove() = 0;
+    [[nodiscard]] virtual bool remove() = 0;
 };
 
 // The renditions of a record. After item(i), reportedType() is 2 when that rendition is of
@@ -159,50 +159,50 @@ public:
     virtual int32_t uri() const = 0; // 0 until a new record is saved
     virtual QString number() const = 0;
     virtual QString title() const = 0;
-    virtual bool setTitle(const QString& title) = 0;
+    [[nodiscard]] virtual bool setTitle(const QString& title) = 0;
     virtual QString notes() const = 0;
-    virtual bool setNotes(const QString& notes) = 0;
+    [[nodiscard]] virtual bool setNotes(const QString& notes) = 0;
     virtual QString recordTypeName() const = 0;
     // The SDK's text of the last operation's failure; "" after a success.
     virtual QString errorText() const = 0;
     // The record has a stored (electronic) document.
-    virtual bool isElectronic() const = 0;
+    [[nodiscard]] virtual bool isElectronic() const = 0;
     // Extension of the stored document ("tif", "pdf"), "" without one.
     virtual QString extension() const = 0;
     // Whom the record is checked out to; "" when it is not out.
     virtual QString checkedOutTo() const = 0;
 
-    virtual bool setLocation(LocationRole role, const Location& location) = 0;
+    [[nodiscard]] virtual bool setLocation(LocationRole role, const Location& location) = 0;
     virtual QDateTime dateCreated() const = 0;
-    virtual bool setDateCreated(const QDateTime& when) = 0;
-    virtual bool setDateDue(const QDateTime& when) = 0;
-    virtual bool setExternalId(const QString& id) = 0;
-    virtual bool setClassification(const Classification& classification) = 0;
-    virtual bool setSecurityLevel(const SecurityLevel& level) = 0;
-    virtual bool addCaveat(const Caveat& caveat) = 0;
+    [[nodiscard]] virtual bool setDateCreated(const QDateTime& when) = 0;
+    [[nodiscard]] virtual bool setDateDue(const QDateTime& when) = 0;
+    [[nodiscard]] virtual bool setExternalId(const QString& id) = 0;
+    [[nodiscard]] virtual bool setClassification(const Classification& classification) = 0;
+    [[nodiscard]] virtual bool setSecurityLevel(const SecurityLevel& level) = 0;
+    [[nodiscard]] virtual bool addCaveat(const Caveat& caveat) = 0;
     // Sets the record's container; takeContainerSecurity as the SDK's second argument (True).
-    virtual bool setContainer(const Record& container, bool takeContainerSecurity) = 0;
+    [[nodiscard]] virtual bool setContainer(const Record& container, bool takeContainerSecurity) = 0;
     // Attaches the action with its start offset; location null: the action type's own
     // responsible location.
-    virtual bool attachAction(const ActionType& action, const Location* responsible) = 0;
+    [[nodiscard]] virtual bool attachAction(const ActionType& action, const Location* responsible) = 0;
     // A user-defined field's value (the SDK's second argument 0); an invalid QVariant when
     // the record has none.
     virtual QVariant fieldValue(const FieldDefinition& field) const = 0;
-    virtual bool setFieldValue(const FieldDefinition& field, const QVariant& value) = 0;
-    virtual bool setProperty(int32_t propertyId, const QVariant& value) = 0;
+    [[nodiscard]] virtual bool setFieldValue(const FieldDefinition& field, const QVariant& value) = 0;
+    [[nodiscard]] virtual bool setProperty(int32_t propertyId, const QVariant& value) = 0;
 
     // Finalises the record when it is saved (keepPriorVersions: the SDK's argument False).
-    virtual bool finalise(bool removeOldRevisions) = 0;
+    [[nodiscard]] virtual bool finalise(bool removeOldRevisions) = 0;
     // Saves the record (a new record gets its uri and number). False: errorText() says why,
     // and nothing of the record changed in the database.
-    virtual bool save() = 0;
+    [[nodiscard]] virtual bool save() = 0;
     // Checks that the record may be saved as it stands (the SDK's validation); owner is the
     // window a question would be shown over. False: errorText() says why.
-    virtual bool verify(QWidget* owner) = 0;
+    [[nodiscard]] virtual bool verify(QWidget* owner) = 0;
     // Makes the input document the record's document (a new revision of an electronic
     // record), kept when the record is saved.
-    virtual bool setDocument(const InputDocument& document, bool newRevision, bool keepBookedOut,
-                             const QString& comment) = 0;
+    [[nodiscard]] virtual bool setDocument(const InputDocument& document, bool newRevision,
+                                           bool keepBookedOut, const QString& comment) = 0;
     // Copies the stored document into folder (the file keeps its stored name) and returns its
     // path; checkOut marks the record out to the current user. "" on failure (errorText()).
     virtual QString fetchDocument(const QString& folder, bool checkOut, const QString& falseText,
@@ -217,7 +217,7 @@ class RecordSearch
 public:
     virtual ~RecordSearch() = default;
     // The SDK's search dialog; true when the operator confirmed a search (results then set).
-    virtual bool showSearchDialog(QWidget* owner) = 0;
+    [[nodiscard]] virtual bool showSearchDialog(QWidget* owner) = 0;
     virtual int32_t count() const = 0;
     virtual std::unique_ptr<Record> item(int32_t index) = 0;
     // The SDK's pick-one list over the results; the chosen result's index, -1 when none.
@@ -235,10 +235,10 @@ public:
 
     virtual QString id() const = 0;
     virtual QString name() const = 0;
-    virtual bool connect() = 0;
-    virtual bool disconnect() = 0;
+    [[nodiscard]] virtual bool connect() = 0;
+    [[nodiscard]] virtual bool disconnect() = 0;
     // False when not connected, or when asking failed (lastError()).
-    virtual bool isConnected() const = 0;
+    [[nodiscard]] virtual bool isConnected() const = 0;
     virtual QString lastError() const = 0;
 
     // Records; null when there is none or the read failed (lastError() says which). refusal,
@@ -250,7 +250,7 @@ public:
     virtual std::unique_ptr<Record> newRecord(const RecordType& type) = 0;
     // Removes a saved record with its documents and renditions (a container made for a row
     // that then failed). False when it is still there (lastError()).
-    virtual bool removeRecord(int32_t uri) = 0;
+    [[nodiscard]] virtual bool removeRecord(int32_t uri) = 0;
 
     // Look-ups by name (exact, as the SDK compares: ignoring case); none when nothing matches.
     virtual std::optional<RecordType> recordTypeByName(const QString& name) = 0;
@@ -303,7 +303,7 @@ public:
     virtual int32_t pickOne(QWidget* owner, const QString& caption, const QStringList& columns,
                             const QList<QStringList>& rows) = 0;
     // The search dialog; true when the operator confirmed the criteria.
-    virtual bool editSearch(QWidget* owner, SearchCriteria& criteria) = 0;
+    [[nodiscard]] virtual bool editSearch(QWidget* owner, SearchCriteria& criteria) = 0;
 };
 void SetClientWindows(ClientWindows* windows);
 ClientWindows* clientWindows();

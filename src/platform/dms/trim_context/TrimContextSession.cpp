@@ -114,7 +114,7 @@ QVariant storedValue(const QVariant& value, int typeId)
     return v;
 }
 
-bool copyInto(const QString& source, const QString& target)
+[[nodiscard]] bool copyInto(const QString& source, const QString& target)
 {
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
     return FileOps::copyOver(source, target) == 0;

@@ -32,10 +32,10 @@ struct Session
 };
 
 // Opens the store in folder; create makes the folder and its tables when missing.
-bool openSession(Session& session, const QString& folder, bool create, QString* error);
+[[nodiscard]] bool openSession(Session& session, const QString& folder, bool create, QString* error);
 
 // A database id or other name that becomes part of a path: letters, digits, "_", "-".
-bool isPlainName(const QString& name);
+[[nodiscard]] bool isPlainName(const QString& name);
 // A remote file name made safe for the store and for fetched copies: its base name only,
 // characters outside letters, digits, ".", "_", "-" and blank made "_", no leading dot;
 // "document" when nothing is left.
@@ -47,7 +47,7 @@ QString storedFilePath(const Session& session, const QString& relative);
 QString roleName(LocationRole role);
 
 // One record's rows, read whole; false when the database has no record of that uri.
-bool loadRecord(Session& session, const QString& db, int32_t uri, StoredRecord* out);
+[[nodiscard]] bool loadRecord(Session& session, const QString& db, int32_t uri, StoredRecord* out);
 // Several records of db read whole in a few statements (a page of search results), by uri;
 // uris the database has no record of are left out. At most kPageSize uris at once.
 inline constexpr int kPageSize = 500;
@@ -80,18 +80,19 @@ struct PendingRendition
 // is now: saved ones missing from it are removed). Files are copied into the store before
 // the commit and removed again when it fails; files replaced or removed go after it. The
 // record's revisions are re-read. False with the reason in *error; nothing changed then.
-bool saveRecord(Session& session, const QString& db, StoredRecord& record, const PendingDocument& document,
-                const QList<PendingRendition>& renditions, QString* error);
+[[nodiscard]] bool saveRecord(Session& session, const QString& db, StoredRecord& record,
+                              const PendingDocument& document, const QList<PendingRendition>& renditions,
+                              QString* error);
 
 // The renditions of a record as rows.
 QList<PendingRendition> renditionRows(Session& session, int32_t uri);
 
 // Removes a record with its rows and stored files; false when it is still there.
-bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString* error);
+[[nodiscard]] bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString* error);
 
 // The failing-call switch: true when this call of that name is to fail (counting the
 // "Name:n" form down).
-bool callFails(const char* call);
+[[nodiscard]] bool callFails(const char* call);
 // Counts connection drops: a connection made before the count changed is lost.
 uint64_t connectionGeneration();
 

@@ -64,7 +64,8 @@ bool TrimContextStore::unconfigure(QString* error)
 namespace {
 
 // Runs one statement on the store; false with the reason in *error.
-bool runOn(const QString& folder, const QString& sql, const QVariantList& values, QString* error)
+[[nodiscard]] bool runOn(const QString& folder, const QString& sql, const QVariantList& values,
+                         QString* error)
 {
     Session session;
     if (!openSession(session, folder, true, error)) return false;

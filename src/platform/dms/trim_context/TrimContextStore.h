@@ -95,15 +95,15 @@ public:
     QString databasePath() const;
 
     // Makes the folder and its database (an existing store is kept as it is).
-    bool create(QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
     // Makes this store the workstation's SDK store (the registry value above).
-    bool makeCurrent(QString* error = nullptr);
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
 
     // A database of that id (an existing one is kept).
-    bool addDatabase(const QString& id, const QString& name, QString* error = nullptr);
+    [[nodiscard]] bool addDatabase(const QString& id, const QString& name, QString* error = nullptr);
     // A database whose connect always fails (true) or works again (false).
-    bool setConnectRefused(const QString& id, bool refused, QString* error = nullptr);
+    [[nodiscard]] bool setConnectRefused(const QString& id, bool refused, QString* error = nullptr);
 
     // Look-up lists of a database; each returns the new item's uri (0 on failure).
     int32_t addRecordType(const QString& db, const QString& name);
@@ -114,21 +114,21 @@ public:
     int32_t addSecurityLevel(const QString& db, const QString& name);
     int32_t addActionType(const QString& db, const QString& name, int32_t dayCount,
                           int32_t defaultLocationUri = 0);
-    bool addLookupSet(const QString& db, const QString& name, const QStringList& items);
+    [[nodiscard]] bool addLookupSet(const QString& db, const QString& name, const QStringList& items);
     int32_t addFieldDefinition(const QString& db, const QString& name, const QString& type);
     // A property of records (object type 6).
-    bool addPropertyDefinition(const QString& db, int32_t id, const QString& caption);
+    [[nodiscard]] bool addPropertyDefinition(const QString& db, int32_t id, const QString& caption);
 
     // Adds a record (saved) and returns its uri; 0 on failure (*error).
     int32_t addRecord(const QString& db, const NewRecord& record, QString* error = nullptr);
     // Adds count plain records titled prefix + n in one transaction (large searches).
-    bool addRecords(const QString& db, const QString& recordType, const QString& titlePrefix, int32_t count,
-                    QString* error = nullptr);
+    [[nodiscard]] bool addRecords(const QString& db, const QString& recordType, const QString& titlePrefix,
+                                  int32_t count, QString* error = nullptr);
 
     // The records of a database by URI. A store that cannot be read (missing, damaged)
     // answers none and says why in lastError(), which a whole read leaves empty.
     QList<StoredRecord> records(const QString& db) const;
-    bool record(const QString& db, int32_t uri, StoredRecord* out) const;
+    [[nodiscard]] bool record(const QString& db, int32_t uri, StoredRecord* out) const;
     // The uri of the record with that title (the first), 0 when none.
     int32_t recordUriByTitle(const QString& db, const QString& title) const;
     // Every file the store holds for records (revisions and renditions of all databases),

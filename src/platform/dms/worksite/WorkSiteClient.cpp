@@ -59,7 +59,7 @@ struct Store
 };
 
 // The entries whose id or description contains the criteria (blank: all).
-bool matches(const QString& criteria, const QString& id, const QString& description)
+[[nodiscard]] bool matches(const QString& criteria, const QString& id, const QString& description)
 {
     return criteria.isEmpty() || id.contains(criteria, Qt::CaseInsensitive) ||
            description.contains(criteria, Qt::CaseInsensitive);
@@ -75,7 +75,7 @@ public:
     {
     }
 
-    bool SetAttribute(int32_t attribute, const QVariant& value) override
+    [[nodiscard]] bool SetAttribute(int32_t attribute, const QVariant& value) override
     {
         if (callFails("SetAttribute")) return fail(QStringLiteral("The server refused the attribute"));
         if (m_number != 0) return fail(QStringLiteral("The document is already checked in"));
@@ -115,7 +115,7 @@ public:
         return true;
     }
 
-    bool CheckIn(const QString& path, int32_t, int32_t) override
+    [[nodiscard]] bool CheckIn(const QString& path, int32_t, int32_t) override
     {
         if (callFails("CheckIn")) return fail(QStringLiteral("The server refused the check-in"));
         if (m_number != 0) return fail(QStringLiteral("The document is already checked in"));
@@ -155,7 +155,7 @@ public:
         return true;
     }
     int32_t DocumentNumber() const override { return m_number; }
-    bool Finish() override
+    [[nodiscard]] bool Finish() override
     {
         if (callFails("Finish")) return fail(QStringLiteral("The server refused to finish the document"));
         return m_number != 0 || fail(QStringLiteral("The document is not checked in"));
@@ -163,7 +163,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    bool fail(const QString& reason)
+    [[nodiscard]] bool fail(const QString& reason)
     {
         m_lastError = reason;
         return false;
@@ -207,7 +207,7 @@ public:
                 return r.row(i).at(0).toString();
         return QString();
     }
-    bool DeleteDocument(int32_t number) override
+    [[nodiscard]] bool DeleteDocument(int32_t number) override
     {
         if (callFails("DeleteDocument")) return fail(QStringLiteral("The server refused to delete the document"));
         Db::Connection& db = m_store->db;
@@ -277,7 +277,7 @@ public:
     void setMaxRows(int32_t rows) { m_maxRows = rows; }
 
 private:
-    bool fail(const QString& reason)
+    [[nodiscard]] bool fail(const QString& reason)
     {
         m_lastError = reason;
         return false;
@@ -294,7 +294,7 @@ private:
         return r;
     }
     // True when a result beyond the maximum rows came: the overflow flag is set.
-    bool full(qsizetype count, bool* overflow) const
+    [[nodiscard]] bool full(qsizetype count, bool* overflow) const
     {
         if (m_maxRows <= 0 || count < m_maxRows) return false;
         if (overflow) *overflow = true;
@@ -325,7 +325,7 @@ public:
     }
 
     QString Server() const override { return m_server; }
-    bool LogIn(const QString& userId, const QString& password) override
+    [[nodiscard]] bool LogIn(const QString& userId, const QString& password) override
     {
         LogOut();
         if (callFails("LogIn")) return fail(QStringLiteral("The server refused the log-in"));
@@ -337,7 +337,7 @@ public:
                                                                                  "password is wrong"));
         return connect(r.row(0).at(0).toString());
     }
-    bool TrustedLogIn() override
+    [[nodiscard]] bool TrustedLogIn() override
     {
         LogOut();
         if (callFails("LogIn")) return fail(QStringLiteral("The server refused the log-in"));
@@ -349,7 +349,7 @@ public:
                         QStringLiteral("\" is not a user of the server"));
         return connect(r.row(0).at(0).toString());
     }
-    bool Connected() const override { return !m_userId.isEmpty(); }
+    [[nodiscard]] bool Connected() const override { return !m_userId.isEmpty(); }
     QString UserId() const override { return m_userId; }
     QList<Database*> Databases() override
     {
@@ -379,12 +379,12 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    bool fail(const QString& reason)
+    [[nodiscard]] bool fail(const QString& reason)
     {
         m_lastError = reason;
         return false;
     }
-    bool connect(const QString& user)
+    [[nodiscard]] bool connect(const QString& user)
     {
         const Db::Recordset r = m_store->db.query(
             QStringLiteral("SELECT name FROM databases WHERE server = ? ORDER BY rowid"), {m_server});
@@ -455,8 +455,8 @@ public:
         : m_store(std::move(store)), m_folderId(std::move(folderId)), m_writable(writable)
     {
     }
-    bool WriteAccess(int32_t) override { return m_writable; }
-    bool Add(Profile& profile) override
+    [[nodiscard]] bool WriteAccess(int32_t) override { return m_writable; }
+    [[nodiscard]] bool Add(Profile& profile) override
     {
         if (callFails("AddToFolder")) return fail(QStringLiteral("The server refused to file the document"));
         if (!m_writable) return fail(QStringLiteral("No write access to the folder ") + m_folderId);
@@ -468,7 +468,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    bool fail(const QString& reason)
+    [[nodiscard]] bool fail(const QString& reason)
     {
         m_lastError = reason;
         return false;
@@ -518,7 +518,7 @@ public:
     void Initialise(Context& context) override { m_context = &context; }
     void Update() override {}
     int32_t Status() const override { return m_context && clientWindows() ? 0 : 1; }
-    bool Execute() override
+    [[nodiscard]] bool Execute() override
     {
         if (!m_context) return fail(QStringLiteral("The browse command has no context"));
         if (callFails("Execute")) return fail(QStringLiteral("The browse window could not be shown"));
@@ -556,7 +556,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    bool fail(const QString& reason)
+    [[nodiscard]] bool fail(const QString& reason)
     {
         m_lastError = reason;
         return false;

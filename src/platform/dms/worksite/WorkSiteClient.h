@@ -67,14 +67,14 @@ public:
     virtual ~Profile() = default;
     // Text for most attributes, a QDate for custom attributes 21 to 24; false when the
     // attribute cannot take the value.
-    virtual bool SetAttribute(int32_t attribute, const QVariant& value) = 0;
+    [[nodiscard]] virtual bool SetAttribute(int32_t attribute, const QVariant& value) = 0;
     // Checks the file in as a new document; false when the client refused it (its errors
     // in lastError()).
-    virtual bool CheckIn(const QString& path, int32_t mode, int32_t options) = 0;
+    [[nodiscard]] virtual bool CheckIn(const QString& path, int32_t mode, int32_t options) = 0;
     // The new document's number; 0 before the check-in.
     virtual int32_t DocumentNumber() const = 0;
     // The closing call after check-in and filing.
-    virtual bool Finish() = 0;
+    [[nodiscard]] virtual bool Finish() = 0;
     virtual QString lastError() const = 0;
 };
 
@@ -91,7 +91,7 @@ public:
     // value when it could not be read (lastError() says why).
     virtual std::optional<QString> DocumentTypeForFile(const QString& path) = 0;
     // Removes a checked-in document with its file and filings; false when it is still there.
-    virtual bool DeleteDocument(int32_t number) = 0;
+    [[nodiscard]] virtual bool DeleteDocument(int32_t number) = 0;
     // The searches of the lookup: entries whose id or description contains the criteria
     // (blank: all), at most the session's maximum rows; *overflow is set when more matched.
     // An empty list on failure, with lastError() set.
@@ -108,9 +108,9 @@ class FolderContents
 {
 public:
     virtual ~FolderContents() = default;
-    virtual bool WriteAccess(int32_t right) = 0;
+    [[nodiscard]] virtual bool WriteAccess(int32_t right) = 0;
     // Files the checked-in document of the profile in the folder.
-    virtual bool Add(Profile& profile) = 0;
+    [[nodiscard]] virtual bool Add(Profile& profile) = 0;
     virtual QString lastError() const = 0;
 };
 
@@ -130,10 +130,10 @@ class Session
 public:
     virtual ~Session() = default;
     virtual QString Server() const = 0;
-    virtual bool LogIn(const QString& userId, const QString& password) = 0;
+    [[nodiscard]] virtual bool LogIn(const QString& userId, const QString& password) = 0;
     // Logs in as the workstation's user.
-    virtual bool TrustedLogIn() = 0;
-    virtual bool Connected() const = 0;
+    [[nodiscard]] virtual bool TrustedLogIn() = 0;
+    [[nodiscard]] virtual bool Connected() const = 0;
     virtual QString UserId() const = 0;
     // The server's databases in order (empty before log-in).
     virtual QList<Database*> Databases() = 0;
@@ -181,7 +181,7 @@ public:
     virtual void Update() = 0;
     // 0 when the command can run.
     virtual int32_t Status() const = 0;
-    virtual bool Execute() = 0;
+    [[nodiscard]] virtual bool Execute() = 0;
     virtual QString lastError() const = 0;
 };
 

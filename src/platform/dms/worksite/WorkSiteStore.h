@@ -54,29 +54,29 @@ public:
     const QString& folder() const { return m_folder; }
 
     // Makes the folder and its database (an existing store is kept as it is).
-    bool create(QString* error = nullptr);
-    bool addServer(const QString& name, QString* error = nullptr);
+    [[nodiscard]] bool create(QString* error = nullptr);
+    [[nodiscard]] bool addServer(const QString& name, QString* error = nullptr);
     // A database of a server; its name is unique in the store.
-    bool addDatabase(const QString& server, const QString& name, QString* error = nullptr);
+    [[nodiscard]] bool addDatabase(const QString& server, const QString& name, QString* error = nullptr);
     // A user of a server; the password is kept as a salted hash.
-    bool addUser(const QString& server, const QString& id, const QString& fullName, const QString& password,
-                 QString* error = nullptr);
-    bool addClass(const QString& database, const QString& id, const QString& description,
-                  QString* error = nullptr);
-    bool addSubClass(const QString& database, const QString& classId, const QString& id,
-                     QString* error = nullptr);
+    [[nodiscard]] bool addUser(const QString& server, const QString& id, const QString& fullName,
+                               const QString& password, QString* error = nullptr);
+    [[nodiscard]] bool addClass(const QString& database, const QString& id, const QString& description,
+                                QString* error = nullptr);
+    [[nodiscard]] bool addSubClass(const QString& database, const QString& classId, const QString& id,
+                                   QString* error = nullptr);
     // A document type and the file endings (without point) that have it.
-    bool addDocumentType(const QString& database, const QString& id, const QStringList& endings,
-                         QString* error = nullptr);
-    bool addFolder(const QString& database, const QString& id, const QString& name, const QString& parentId,
-                   bool writable, QString* error = nullptr);
+    [[nodiscard]] bool addDocumentType(const QString& database, const QString& id, const QStringList& endings,
+                                       QString* error = nullptr);
+    [[nodiscard]] bool addFolder(const QString& database, const QString& id, const QString& name,
+                                 const QString& parentId, bool writable, QString* error = nullptr);
     // Values of custom attribute n (1 to 30), in one go.
-    bool addCustomValues(const QString& database, int32_t custom, const QList<NewCustomValue>& values,
-                         QString* error = nullptr);
+    [[nodiscard]] bool addCustomValues(const QString& database, int32_t custom,
+                                       const QList<NewCustomValue>& values, QString* error = nullptr);
     // Makes this store the workstation's client.
-    bool makeCurrent(QString* error = nullptr);
+    [[nodiscard]] bool makeCurrent(QString* error = nullptr);
     // Forgets the client's configuration.
-    static bool unconfigure(QString* error = nullptr);
+    [[nodiscard]] static bool unconfigure(QString* error = nullptr);
 
     // The checked-in documents by number. A store that cannot be read (missing, damaged)
     // answers none and says why in lastError(), which a whole read leaves empty.
@@ -91,7 +91,7 @@ public:
     static void setFailingCall(const QString& call, int succeedFirst = 0);
 
 private:
-    bool run(const QString& sql, const QVariantList& values, QString* error);
+    [[nodiscard]] bool run(const QString& sql, const QVariantList& values, QString* error);
 
     QString m_folder;
     mutable QString m_lastError;
