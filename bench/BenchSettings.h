@@ -3,6 +3,7 @@
 // folder whose data folder (with its cache folder) lies beside it, and stand-alone mode
 // with every message answered at once.
 
+#include "BenchMustWork.h"
 #include "foundation/MsgBox.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/StartupGlobals.h"
@@ -34,7 +35,7 @@ inline std::unique_ptr<VelmoraSettings_Class> install(const QString& folder, con
     file.close();
     auto root = std::make_unique<VelmoraSettings_Class>();
     root->MainStore().setFileName(cfg);
-    root->Load();
+    MustWork(root->Load(), "root->Load()");
     InstallSettings(root.get());
     return root;
 }

@@ -22,6 +22,7 @@
 // multiple of 6 so that every depth and resolution has its share; 0 all).
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "BenchScannedPages.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "output/Profile_Code_AuditStamp.h"
@@ -229,7 +230,7 @@ void BM_Branding(benchmark::State& state)
             model.createLayer(QStringLiteral("Branding"));
             for (const Annotation& item : items)
                 model.append(item);
-            AnnotationBurn::burnInto(model, page);
+            MustWork(AnnotationBurn::burnInto(model, page), "AnnotationBurn::burnInto(model, page)");
         });
     report(state, 0, rate);
 }
@@ -270,9 +271,10 @@ void BM_BasicAuditStamp(benchmark::State& state)
     double rate = 0;
     for (auto _ : state)
         rate = runOurs([](ImageControl& page, int) {
-            Image_Code::NormaliseResolution(page);
-            Profile_Code::BurnStampItems(
-                page, {Profile_Code::BasicAuditStampItem(kStampText, page.width(), page.height(), true)});
+            MustWork(Image_Code::NormaliseResolution(page), "Image_Code::NormaliseResolution(page)");
+            MustWork(Profile_Code::BurnStampItems(page, {Profile_Code::BasicAuditStampItem(
+                                                            kStampText, page.width(), page.height(), true)}),
+                     "Profile_Code::BurnStampItems");
         });
     report(state, 2, rate);
 }

@@ -5,6 +5,7 @@
 // against PostgreSQL through ODBC. Reported: rows per second and the query time.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "audit/Audit_Code_Database.h"
 #include "audit/Audit_Code_Writers.h"
 #include "foundation/SettingsStore_Class.h"
@@ -45,7 +46,7 @@ struct Workstation
         cfg.close();
         root = std::make_unique<VelmoraSettings_Class>();
         root->MainStore().setFileName(cfg.fileName());
-        root->Load();
+        MustWork(root->Load(), "root->Load()");
         InstallSettings(root.get());
     }
     ~Workstation()

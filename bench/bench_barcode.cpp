@@ -5,6 +5,7 @@
 // zbar alone, without the second reader, the patch codes or the helper.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "platform/barcode/BarcodeReader.h"
 #include "platform/imaging/ImageFiles.h"
 
@@ -84,7 +85,7 @@ void readWithControl(benchmark::State& state, bool inProcess)
     reader.setOptions(o);
     reader.setImage(f.page);
     for (auto _ : state) {
-        reader.read();
+        MustWork(reader.read(), "reader.read()");
         if (reader.count() != 4) state.SkipWithError("the control did not find the four codes");
     }
 }

@@ -98,8 +98,10 @@ void BM_CleanUpChain(benchmark::State& state)
             const QString name = QStringLiteral("%1.pbm").arg(p, 3, 10, QLatin1Char('0'));
             PixImage page = PixImage::fromQImage(QImage(folder.filePath(QStringLiteral("in") + name)));
             page.setResolution(kDpi, kDpi);
-            CleanUp_Code::CleanPage(page, p, settings, run, CleanUp_Code::ChainKind::Scan,
-                                    QStringLiteral("Bench"), QStringLiteral("CleanUp"));
+            // A duplicate separator page is dropped, as a scan drops it.
+            if (!CleanUp_Code::CleanPage(page, p, settings, run, CleanUp_Code::ChainKind::Scan,
+                                         QStringLiteral("Bench"), QStringLiteral("CleanUp")))
+                continue;
             if (CleanUp_Code::IsBlankPage(page, 9990)) ++blank;
             page.toQImage().save(folder.filePath(QStringLiteral("ours") + name), "PBM");
         }

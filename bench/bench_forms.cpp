@@ -52,6 +52,7 @@
 
 #include "../tests/support/BuildProgramFolder.h"
 #include "BenchFilledForms.h"
+#include "BenchMustWork.h"
 #include "BenchProcessTree.h"
 #include "BenchSettings.h"
 
@@ -142,7 +143,7 @@ int designLayout(int layout, const QString& workFolder)
     const Layout& l = layouts()[layout];
     const QString name = zdxName(layout);
     UserSettings_Class& user = RequireUserSettings();
-    user.ZDXS().AddNew(name, QString());
+    MustWork(user.ZDXS().AddNew(name, QString()), "user.ZDXS().AddNew(name, QString())");
     user.setLastZDXName(name);
     ZDX_Class* z = RequireSettings().CurrentZDX();
     if (!z) return -1;
@@ -154,7 +155,7 @@ int designLayout(int layout, const QString& workFolder)
     page.setResolution(ZoneFormPages::kTemplateDpi, ZoneFormPages::kTemplateDpi);
     if (!ZoneFormPages::writePages(QDir(templates).filePath(templateName), {page})) return -1;
     z->setTemplatePath(templateName);
-    z->TemplatePages().AddNew(-1, -1);
+    MustWork(z->TemplatePages().AddNew(-1, -1), "z->TemplatePages().AddNew(-1, -1)");
     ZDX_TemplatePage_Class& templ = *z->TemplatePages().item_index(0);
     templ.setHorizontalResolution(ZoneFormPages::kTemplateDpi);
     templ.setVerticalResolution(ZoneFormPages::kTemplateDpi);
@@ -216,7 +217,7 @@ int designLayout(int layout, const QString& workFolder)
         if (!b.format.isEmpty()) f.setFormat(b.format);
         if (!b.mask.isEmpty()) f.setInputValidationMask(b.mask);
     }
-    z->Save();
+    MustWork(z->Save(), "z->Save()");
     return missing;
 }
 
@@ -315,7 +316,7 @@ int runFormsWorker(const QString& folder)
             }
             panel->Halt_Button->click();
             QCoreApplication::processEvents();
-            form->CloseDocument();
+            MustWork(form->CloseDocument(), "form->CloseDocument()");
             if (form->isDocumentLoaded()) form->gxClearForm(true, false);
         }
         const double cpu = BenchProcessTree::cpuSeconds() - cpuBefore;

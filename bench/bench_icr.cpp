@@ -13,6 +13,7 @@
 #include "../tests/recognition/HandPrintPages.h"
 #include "../tests/recognition/ZoneFormPages.h"
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "BenchSettings.h"
 #include "platform/imaging/ImageControl.h"
 #include "recognition/OCR_Code_ICR.h"
@@ -123,12 +124,13 @@ IcrFixture& icrFixture()
         if (!ZoneFormPages::writePages(page.file, {image})) return f;
         page.zdx = std::make_unique<ZDX_Class>(QStringLiteral("Icr%1").arg(n));
         page.zdx->setSettingsStore(&f.root->MainStore());
-        page.zdx->Load();
-        page.zdx->TemplatePages().AddNew(-1, -1);
+        MustWork(page.zdx->Load(), "page.zdx->Load()");
+        MustWork(page.zdx->TemplatePages().AddNew(-1, -1), "page.zdx->TemplatePages().AddNew(-1, -1)");
         page.zdx->TemplatePages().item_index(0)->setHorizontalResolution(page.dpi);
         page.zdx->TemplatePages().item_index(0)->setVerticalResolution(page.dpi);
         for (const IcrField& ff : page.fields) {
-            page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1);
+            MustWork(page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1),
+                     "page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1)");
             ZDX_Field_Class& field = *page.zdx->Fields().item_index(page.zdx->Fields().Count() - 1);
             field.setUseZoneAsICRZone(true);
             field.SetZoneRect(
@@ -202,15 +204,15 @@ void BM_IcrPeerTesseract(benchmark::State& state)
     for (const IcrPage& page : f.pages) {
         ImageControl image;
         image.setPageNumber(1);
-        image.setFileName(page.file);
+        MustWork(image.setFileName(page.file), "image.setFileName(page.file)");
         for (int i = 0; i < page.fields.size(); ++i) {
             ImageControl zone;
             zone.assignImage(image.copyImage());
-            zone.crop(page.fields[i].zone);
+            MustWork(zone.crop(page.fields[i].zone), "zone.crop(page.fields[i].zone)");
             const QString file = zones.filePath(QStringLiteral("z%1.png").arg(jobs.size()));
             zone.setSaveFileType(ImageControl::SaveFileType::Png);
             zone.setSaveFileName(file);
-            zone.save();
+            MustWork(zone.save(), "zone.save()");
             jobs.append({&page.fields[i], file});
         }
     }

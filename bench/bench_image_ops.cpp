@@ -3,6 +3,7 @@
 // in well under a second, and bilevel pages must stay cheap.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "platform/imaging/ImageOps.h"
 
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ PixImage a4Page(int bits)
                                        : image.convertToFormat(QImage::Format_Grayscale8);
     PixImage page = PixImage::fromQImage(converted);
     page.setResolution(300, 300);
-    ImageOps::rotate(page, 2);
+    MustWork(ImageOps::rotate(page, 2), "ImageOps::rotate(page, 2)");
     return page;
 }
 

@@ -8,6 +8,7 @@
 // document for ours, per zone for the peer, and the peer's time over ours.
 
 #include "../tests/recognition/ZoneFormPages.h"
+#include "BenchMustWork.h"
 #include "BenchSettings.h"
 
 #include "foundation/StartupGlobals.h"
@@ -72,15 +73,15 @@ PanelFixture& fixture()
 
     f.page = ZoneFormPages::drawForm(11, kFields);
     ZDX_Class& z = *f.root->CurrentZDX();
-    z.TemplatePages().AddNew(-1, -1);
+    MustWork(z.TemplatePages().AddNew(-1, -1), "z.TemplatePages().AddNew(-1, -1)");
     ZDX_TemplatePage_Class& templ = *z.TemplatePages().item_index(0);
     templ.setHorizontalResolution(ZoneFormPages::kTemplateDpi);
     templ.setVerticalResolution(ZoneFormPages::kTemplateDpi);
-    templ.OmitZones().AddNew(-1, -1);
+    MustWork(templ.OmitZones().AddNew(-1, -1), "templ.OmitZones().AddNew(-1, -1)");
     const QRect o = f.page.omitZone;
     templ.OmitZones().item_index(0)->SetRect(ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
     for (const ZoneFormPages::FormField& field : f.page.fields) {
-        z.Fields().AddNew(z.Fields().Count(), -1);
+        MustWork(z.Fields().AddNew(z.Fields().Count(), -1), "z.Fields().AddNew(z.Fields().Count(), -1)");
         ZDX_Field_Class& zf = *z.Fields().item_index(z.Fields().Count() - 1);
         zf.setName(field.label);
         const QRect r = field.zone;
@@ -97,7 +98,7 @@ PanelFixture& fixture()
     ZoneFormPages::writePages(scan, {scanned});
     ImageControl zone;
     zone.assignImage(scanned);
-    zone.crop(f.page.fields[0].zone);
+    MustWork(zone.crop(f.page.fields[0].zone), "zone.crop(f.page.fields[0].zone)");
     f.firstZoneImage = f.dir.filePath(QStringLiteral("zone0.png"));
     zone.image().toQImage().save(f.firstZoneImage);
 

@@ -41,6 +41,7 @@
 #include "../tests/recognition/ZoneFormPages.h"
 #include "../tests/support/BuildProgramFolder.h"
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "BenchProcessTree.h"
 #include "BenchSettings.h"
 
@@ -174,7 +175,7 @@ void addRegistrationPoints(ZDX_TemplatePage_Class& page, const IndexingDesign& d
 {
     page.setTemplateAlignmentType(ZDX_TemplatePage_Class::AlignRegistrationPoints);
     for (int i = 0; i < d.marks.size(); ++i) {
-        page.points().AddNew(-1, -1);
+        MustWork(page.points().AddNew(-1, -1), "page.points().AddNew(-1, -1)");
         auto point = page.points().item_index(page.points().Count() - 1);
         const QRect box = d.marks[i].box.adjusted(-10, -10, 10, 10);
         point->SetRect(ZoneRect{box.left(), box.right() + 1, box.top(), box.bottom() + 1});
@@ -200,28 +201,29 @@ void writeJobSettings(const IndexingFixture& f, const QString& folder)
         QByteArray::number(kIndexingThreshold) + "\r\n\r\n[ZDX]\r\nZDXNames=\"" + kIndexingZdx.toUtf8() +
         "\"\r\nLastZDXName=\"" + kIndexingZdx.toUtf8() + "\"";
     auto root = BenchSettings::install(folder, keys);
-    RequireUserSettings().Jobs().AddNew(kIndexingExceptionsJob, QString());
+    MustWork(RequireUserSettings().Jobs().AddNew(kIndexingExceptionsJob, QString()),
+             "RequireUserSettings().Jobs().AddNew(kIndexingExceptionsJob, QString())");
     if (auto job = RequireUserSettings().Jobs().Item(kIndexingExceptionsJob)) {
-        job->Load();
+        MustWork(job->Load(), "job->Load()");
         job->setDefInputDirectory(folder + QStringLiteral("/exceptions"));
-        job->Save();
+        MustWork(job->Save(), "job->Save()");
     }
     ZDX_Class& z = *root->CurrentZDX();
     z.setSuppressZDXMessages(true);
     z.setDefaultRerouteDataExceptionJobType(kIndexingExceptionsJob);
     z.setAutoRerouteExceptionsOnSubmit(true);
-    z.TemplatePages().AddNew(-1, -1);
+    MustWork(z.TemplatePages().AddNew(-1, -1), "z.TemplatePages().AddNew(-1, -1)");
     ZDX_TemplatePage_Class& page = *z.TemplatePages().item_index(0);
     page.setHorizontalResolution(ZoneFormPages::kTemplateDpi);
     page.setVerticalResolution(ZoneFormPages::kTemplateDpi);
     const IndexingDesign& d = f.design;
     addRegistrationPoints(page, d);
-    page.OmitZones().AddNew(-1, -1);
+    MustWork(page.OmitZones().AddNew(-1, -1), "page.OmitZones().AddNew(-1, -1)");
     const QRect o = d.omitZone;
     page.OmitZones().item_index(0)->SetRect(ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
     for (int i = 0; i < d.fields.size(); ++i) {
         const ZoneFormPages::FormField& ff = d.fields[i];
-        z.Fields().AddNew(z.Fields().Count(), -1);
+        MustWork(z.Fields().AddNew(z.Fields().Count(), -1), "z.Fields().AddNew(z.Fields().Count(), -1)");
         ZDX_Field_Class& field = *z.Fields().item_index(z.Fields().Count() - 1);
         field.setName(QStringLiteral("%1 %2").arg(ff.label).arg(i + 1));
         field.SetZoneRect(ZoneRect{ff.zone.left(), ff.zone.right() + 1, ff.zone.top(), ff.zone.bottom() + 1});
@@ -237,7 +239,7 @@ void writeJobSettings(const IndexingFixture& f, const QString& folder)
         field.setAutoMoveToNextField(!last);
         field.setAutoSubmitDocument(last);
     }
-    z.Save();
+    MustWork(z.Save(), "z.Save()");
     InstallSettings(nullptr);
 }
 
@@ -278,8 +280,8 @@ IndexingFixture& indexingFixture()
         ZoneFormPages::writePages(templateFile, {ZoneFormPages::templatePage(form)});
         ZDX_Class probe(QStringLiteral("Probe"));
         probe.setSettingsStore(&f.root->MainStore());
-        probe.Load();
-        probe.TemplatePages().AddNew(-1, -1);
+        MustWork(probe.Load(), "probe.Load()");
+        MustWork(probe.TemplatePages().AddNew(-1, -1), "probe.TemplatePages().AddNew(-1, -1)");
         ZDX_TemplatePage_Class& page = *probe.TemplatePages().item_index(0);
         page.setHorizontalResolution(ZoneFormPages::kTemplateDpi);
         page.setVerticalResolution(ZoneFormPages::kTemplateDpi);
@@ -324,7 +326,7 @@ IndexingFixture& indexingFixture()
     writeJobSettings(f, f.dir.filePath(QStringLiteral("rules")));
     f.root = std::make_unique<VelmoraSettings_Class>();
     f.root->MainStore().setFileName(f.dir.filePath(QStringLiteral("rules/Velmora.cfg")));
-    f.root->Load();
+    MustWork(f.root->Load(), "f.root->Load()");
     InstallSettings(f.root.get());
     f.zdx = f.root->CurrentZDX();
     if (!f.zdx || f.zdx->Fields().Count() != kIndexingFields)
@@ -405,7 +407,7 @@ int runIndexingWorker(const QString& folder)
     // Where the exceptions job takes its documents in.
     QString exceptions;
     if (auto job = RequireUserSettings().Jobs().Item(kIndexingExceptionsJob)) {
-        if (!job->isLoaded()) job->Load();
+        if (!job->isLoaded()) MustWork(job->Load(), "job->Load()");
         exceptions = job->DefInputDirectory();
     }
     QFile result(folder + QStringLiteral("/worker.txt"));
@@ -624,7 +626,7 @@ IndexingPeerTally indexingPeerRead(IndexingFixture& f, bool perfectAlignment, in
         const IndexingForm& bf = f.forms[n];
         ImageControl page;
         page.setPageNumber(1);
-        page.setFileName(bf.file);
+        MustWork(page.setFileName(bf.file), "page.setFileName(bf.file)");
         const ZoneFormPages::Scan& s = bf.scan;
         const double k = s.dpi / 300.0;
         // Where the scan really moved a template point (the scan's own transform).
@@ -641,7 +643,8 @@ IndexingPeerTally indexingPeerRead(IndexingFixture& f, bool perfectAlignment, in
         for (int i = 0; i < kIndexingFields; ++i) {
             ImageControl zone;
             zone.assignImage(page.copyImage());
-            zone.crop(alignment.mapRect(f.design.fields[i].zone));
+            MustWork(zone.crop(alignment.mapRect(f.design.fields[i].zone)),
+                     "zone.crop(alignment.mapRect(f.design.fields[i].zone))");
             const QString name = work.filePath(QStringLiteral("f%1_z%2.png").arg(n).arg(i));
             zone.image().toQImage().save(name);
             images.append(name);

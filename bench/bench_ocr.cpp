@@ -13,6 +13,7 @@
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
+#include "BenchMustWork.h"
 #include "BenchTextPages.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
@@ -66,7 +67,8 @@ BenchPage makePage(int p, const QString& folder)
     page.file = QDir(folder).filePath(QStringLiteral("page%1.tif").arg(p + 1, 2, 10, QLatin1Char('0')));
     ImageFiles::SaveOptions options;
     options.compression = bilevel ? ImageFiles::TiffCompression::G4 : ImageFiles::TiffCompression::Lzw;
-    ImageFiles::writePage(page.file, image, {}, options);
+    MustWork(ImageFiles::writePage(page.file, image, {}, options),
+             "ImageFiles::writePage(page.file, image, {}, options)");
     return page;
 }
 

@@ -9,6 +9,7 @@
 #include "../tests/recognition/TickBoxPages.h"
 #include "../tests/recognition/ZoneFormPages.h"
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "BenchSettings.h"
 #include "platform/imaging/ImageControl.h"
 #include "recognition/OCR_Code_OMR.h"
@@ -79,13 +80,14 @@ OmrFixture& omrFixture()
         if (!ZoneFormPages::writePages(page.file, {page.form.page})) return f;
         page.zdx = std::make_unique<ZDX_Class>(QStringLiteral("Ticks%1").arg(n));
         page.zdx->setSettingsStore(&f.root->MainStore());
-        page.zdx->Load();
-        page.zdx->TemplatePages().AddNew(-1, -1);
+        MustWork(page.zdx->Load(), "page.zdx->Load()");
+        MustWork(page.zdx->TemplatePages().AddNew(-1, -1), "page.zdx->TemplatePages().AddNew(-1, -1)");
         ZDX_TemplatePage_Class& tp = *page.zdx->TemplatePages().item_index(0);
         tp.setHorizontalResolution(page.dpi);
         tp.setVerticalResolution(page.dpi);
         for (const QRect& box : page.form.boxes) {
-            page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1);
+            MustWork(page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1),
+                     "page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1)");
             ZDX_Field_Class& field = *page.zdx->Fields().item_index(page.zdx->Fields().Count() - 1);
             field.setUseZoneAsOMRZone(true);
             field.SetZoneRect(ZoneRect{box.left(), box.right() + 1, box.top(), box.bottom() + 1});

@@ -5,6 +5,7 @@
 // whole page as the peer.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
@@ -36,7 +37,8 @@ struct Fixture
     PixImage decode() const
     {
         PixImage image;
-        ImageFiles::readPage(document, kPage, &image, nullptr);
+        MustWork(ImageFiles::readPage(document, kPage, &image, nullptr),
+                 "ImageFiles::readPage(document, kPage, &image, nullptr)");
         return image;
     }
 };

@@ -22,6 +22,7 @@
 // the peer for time and CPU.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "BenchPages.h"
 #include "BenchProcessTree.h"
 
@@ -97,10 +98,10 @@ struct PdfImportBenchFiles
             writer.setTiffCompression(page.bitsPerPixel() == 1 ? ImageControl::kTiffBilevel
                                                                : ImageControl::kTiffJpeg);
             writer.setAppendOnSave(i > 0);
-            writer.save();
+            MustWork(writer.save(), "writer.save()");
         }
         document = dir.filePath(QStringLiteral("pages.pdf"));
-        PdfImageWriter::writeTiff(tiff, document);
+        MustWork(PdfImageWriter::writeTiff(tiff, document), "PdfImageWriter::writeTiff(tiff, document)");
 
         QImage big(kPosterPixels, kPosterPixels, QImage::Format_Mono);
         big.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
@@ -117,9 +118,10 @@ struct PdfImportBenchFiles
         writer.assignImage(posterPage);
         writer.setTiffCompression(ImageControl::kTiffBilevel);
         writer.setAppendOnSave(false);
-        writer.save();
+        MustWork(writer.save(), "writer.save()");
         poster = dir.filePath(QStringLiteral("poster.pdf"));
-        PdfImageWriter::writeTiff(posterTiff, poster);
+        MustWork(PdfImageWriter::writeTiff(posterTiff, poster),
+                 "PdfImageWriter::writeTiff(posterTiff, poster)");
     }
 };
 
@@ -156,7 +158,7 @@ std::vector<PeerPage> peerPages(const Case& c)
     std::vector<PeerPage> pages;
     if (!PDF_Code::ConvertPdfToTiff(c.pdf, out, c.importDpi)) return pages;
     QList<TiffFile::PageInfo> infos;
-    TiffFile::pageInfos(out, &infos);
+    MustWork(TiffFile::pageInfos(out, &infos), "TiffFile::pageInfos(out, &infos)");
     for (const TiffFile::PageInfo& info : infos)
         pages.push_back({int(std::lround(info.xResolution)), info.bitsPerSample == 1});
     return pages;

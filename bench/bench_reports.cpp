@@ -11,6 +11,7 @@
 //   VELMORA_BENCH_REPORT_ROWS  rows in the audit file (100000)
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 
 #include "audit/Audit_Code_Database.h"
 #include "audit/WorkReports.h"
@@ -60,7 +61,7 @@ struct ReportWorkstation
         cfg.close();
         root = std::make_unique<VelmoraSettings_Class>();
         root->MainStore().setFileName(cfg.fileName());
-        root->Load();
+        MustWork(root->Load(), "root->Load()");
         root->setApplicationPath(QStringLiteral(VELMORA_SOURCE_DIR) + QStringLiteral("/resources"));
         InstallSettings(root.get());
         if (!Audit_Code::PrepareAuditDatabase())

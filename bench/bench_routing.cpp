@@ -13,6 +13,7 @@
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
+#include "BenchMustWork.h"
 #include "BenchScannedPages.h"
 #include "BenchSettings.h"
 #include "platform/imaging/ImageFiles.h"
@@ -179,7 +180,8 @@ void BM_RoutingWork_500Documents(benchmark::State& state)
 {
     routeAll(state, [] {
         for (QString work = Routing_Code::GetRouteWork(); !work.isEmpty(); work = Routing_Code::GetRouteWork())
-            Routing_Code::ProcessImage(QDir(Routing_Code::RouteWorkFolder()).filePath(work));
+            MustWork(Routing_Code::ProcessImage(QDir(Routing_Code::RouteWorkFolder()).filePath(work)),
+                     "Routing_Code::ProcessImage(QDir(Routing_Code::RouteWorkFolder()).fileP");
     });
 }
 

@@ -10,6 +10,7 @@
 // cost no more than one load and one save of the file.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "foundation/MsgBox.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
@@ -133,9 +134,9 @@ void BM_SettingsStore(benchmark::State& state)
         store.setFileName(path);
         BenchJobs collection;
         collection.setSettingsStore(&store);
-        collection.Load(false);
+        MustWork(collection.Load(false), "collection.Load(false)");
         for (const auto& job : collection.items()) {
-            job->Load(); // reads every key once
+            MustWork(job->Load(), "job->Load()"); // reads every key once
             job->setValue(0, job->value(0).toInt() + 1000);
         }
         if (!collection.Save(true)) state.SkipWithError("save failed");

@@ -23,6 +23,7 @@
 //   VELMORA_BENCH_UPLOAD_SQLITE_ROWS  rows for SQLite (1000)
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "BenchPostgres.h"
 
 #include "connectors/common/UploadGlobals.h"
@@ -152,7 +153,7 @@ struct Workstation
         cfg.close();
         root = std::make_unique<VelmoraSettings_Class>();
         root->MainStore().setFileName(cfg.fileName());
-        root->Load();
+        MustWork(root->Load(), "root->Load()");
         InstallSettings(root.get());
     }
     ~Workstation()

@@ -5,6 +5,7 @@
 // should stay flat from 100 to 200 to 400 fields.
 
 #include "BenchMain.h"
+#include "BenchMustWork.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/ZDX_Class.h"
@@ -57,11 +58,11 @@ void writeZdx(const QString& file, int fields)
     store.setFileName(file);
     ZDX_Class zdx(QStringLiteral("Bench"));
     zdx.setSettingsStore(&store);
-    zdx.Load();
+    MustWork(zdx.Load(), "zdx.Load()");
     fill(zdx, 1);
     fill(zdx.FieldDefaults(), 2);
     for (int i = 0; i < fields; ++i) {
-        zdx.Fields().AddNew(i, -1);
+        MustWork(zdx.Fields().AddNew(i, -1), "zdx.Fields().AddNew(i, -1)");
         ZDX_Field_Class& field = *zdx.Fields().item_index(i);
         fill(field, 10 + i);
         field.setName(QStringLiteral("Field %1").arg(i));
@@ -70,22 +71,22 @@ void writeZdx(const QString& file, int fields)
         field.setPreviousValueField(i > 5 ? i - 4 : 0);
     }
     for (int g = 0; g < 4; ++g) {
-        zdx.OMRGroups().AddNew(g, -1);
+        MustWork(zdx.OMRGroups().AddNew(g, -1), "zdx.OMRGroups().AddNew(g, -1)");
         fill(*zdx.OMRGroups().item_index(g), 20 + g);
         zdx.OMRGroups().item_index(g)->setMembers({3 * g + 1, 3 * g + 2});
     }
     for (int p = 0; p < 2; ++p) {
-        zdx.TemplatePages().AddNew(-1, -1);
+        MustWork(zdx.TemplatePages().AddNew(-1, -1), "zdx.TemplatePages().AddNew(-1, -1)");
         ZDX_TemplatePage_Class& page = *zdx.TemplatePages().item_index(p);
         fill(page, 30 + p);
         for (int k = 0; k < 3; ++k) {
-            page.points().AddNew(-1, -1);
+            MustWork(page.points().AddNew(-1, -1), "page.points().AddNew(-1, -1)");
             fill(*page.points().item_index(k), 40 + k);
-            page.OmitZones().AddNew(-1, -1);
+            MustWork(page.OmitZones().AddNew(-1, -1), "page.OmitZones().AddNew(-1, -1)");
             fill(*page.OmitZones().item_index(k), 50 + k);
         }
     }
-    zdx.Save();
+    MustWork(zdx.Save(), "zdx.Save()");
 }
 
 struct BenchFile
