@@ -6,6 +6,7 @@
 // Input: the first byte chooses the file (even: store.xml, odd: the usage file); the rest
 // is its content.
 
+#include "FuzzScratch.h"
 #include "upload/VelmoraArchiver_Code.h"
 
 #include <QByteArray>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString folder = QStringLiteral("/dev/shm/velmora-fuzz-archive-%1").arg(::getpid());
     static const bool made = QDir().mkpath(folder);
     (void)made;
+    static const FuzzScratch::RemovedAtExit cleanup({folder});
     const QString store = folder + QStringLiteral("/store.xml");
     const QString usage = folder + QStringLiteral("/Volume_Disk_Usage.cfg");
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

@@ -6,12 +6,15 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "foundation/MsgBox.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/system/DecodeWorker.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -28,8 +31,17 @@ void check(bool condition)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // PDF input is read by the decode helper, which is looked for beside the program: that
+    // takes an application object (without one every PDF is refused as if the helper were
+    // missing, and its conversion never runs).
+    static QCoreApplication app(*argc, *argv);
+    if (DecodeWorker::helperProgram().isEmpty()) {
+        std::fprintf(stderr, "fuzz_convert_to_tiff: the decode helper %s is not beside the program\n",
+                     DecodeWorker::kHelperName);
+        std::abort();
+    }
     // Conversion reports some failures in a message box: answer them at once.
     MsgBoxTesting::setMsgBoxHook([](const MsgBoxRequest&) { return int(MsgBoxResult::OK); });
     return 0;

@@ -2,6 +2,7 @@
 // Input: the first byte chooses the zone count (-1 .. 14), the rest is the file; every
 // column is then asked for by number and by name.
 
+#include "FuzzScratch.h"
 #include "capture/IndexFile_Class.h"
 
 #include <QByteArray>
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (longest != table.columnCount) __builtin_trap();
 
     static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_index_delimited.txt");
+    static const FuzzScratch::RemovedAtExit cleanup({path});
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(bytes);

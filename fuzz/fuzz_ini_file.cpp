@@ -3,6 +3,7 @@
 // back as written while the rest of the file stays readable; a damaged input is kept
 // whole beside the file before the write.
 
+#include "FuzzScratch.h"
 #include "foundation/FastINI_Class.h"
 #include "platform/ini/ProfileFile.h"
 
@@ -18,6 +19,9 @@ namespace {
 QString scratchFile()
 {
     static const QString path = QStringLiteral("/dev/shm/velmora-fuzz-ini-%1.cfg").arg(::getpid());
+    // With the lock file the writer keeps beside it.
+    static const FuzzScratch::RemovedAtExit cleanup(
+        {path, QStringLiteral("/dev/shm/.velmora-fuzz-ini-%1.cfg.lock").arg(::getpid())});
     return path;
 }
 } // namespace

@@ -9,10 +9,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,9 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString value = QString::fromUtf8(split < 0 ? input : input.left(split));
     const QString server = split < 0 ? QString() : QString::fromUtf8(input.mid(split + 1));
 
-    // At most one id for each "|"-separated part.
-    const QList<int32_t> ids = Meridio_Code::KeywordIdList(value);
-    if (ids.size() > value.count(QLatin1Char('|')) + 1) std::abort();
+    // An accepted value gives at most one id for each "|"-separated part, names no part it
+    // refused, and its ids written back as plain ids read as the same list. A refused value
+    // names the part it refused: one part (no "|" in it) that is no 32-bit whole number.
+    QString bad;
+    const std::optional<QList<int32_t>> ids = Meridio_Code::KeywordIdList(value, &bad);
+    if (ids) {
+        if (ids->size() > value.count(QLatin1Char('|')) + 1 || !bad.isEmpty()) std::abort();
+        QStringList written;
+        for (const int32_t id : *ids)
+            written << QString::number(id);
+        const std::optional<QList<int32_t>> again =
+            Meridio_Code::KeywordIdList(written.join(QLatin1Char('|')));
+        if (!again || *again != *ids) std::abort();
+    } else {
+        int32_t id = 0;
+        if (bad.isEmpty() || bad.contains(QLatin1Char('|')) || Common_Functions::WholeNumberValue(bad, &id))
+            std::abort();
+    }
 
     // An address always ends with the service path it was asked for.
     const QString address = Meridio::ServiceAddress(server, "/dmws/meridiodmws.asmx");

@@ -1,6 +1,7 @@
 // libFuzzer target for the scan-template conversion: the input is a template file.
 // Whatever the file holds, a converted document must save and load back as XML.
 
+#include "FuzzScratch.h"
 #include "foundation/SimpleXMLNode_Class.h"
 #include "foundation/XSTtoXML_Class.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString input = QStringLiteral("/dev/shm/velmora-fuzz-xst-%1.xst").arg(::getpid());
     static const QString output = QStringLiteral("/dev/shm/velmora-fuzz-xst-%1.xml").arg(::getpid());
+    static const FuzzScratch::RemovedAtExit cleanup({input, output});
     {
         QFile f(input);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

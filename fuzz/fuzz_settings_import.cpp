@@ -5,6 +5,7 @@
 // file lists must then be in the configuration. One scratch configuration serves many
 // inputs (see SettingsImportScratch).
 
+#include "FuzzScratch.h"
 #include "foundation/Common_Functions_Text.h"
 #include "jobconfig/SettingsTransfer.h"
 #include "platform/ini/ProfileFile.h"
@@ -29,11 +30,16 @@
 #include <unistd.h>
 
 namespace {
-QString settingsImportScratch(const QString& name)
+QString settingsImportFolder()
 {
     static const QString folder = QStringLiteral("/dev/shm/velmora-fuzz-import-%1").arg(::getpid());
-    QDir().mkpath(folder + QStringLiteral("/data"));
-    return folder + u'/' + name;
+    return folder;
+}
+
+QString settingsImportScratch(const QString& name)
+{
+    QDir().mkpath(settingsImportFolder() + QStringLiteral("/data"));
+    return settingsImportFolder() + u'/' + name;
 }
 
 bool settingsImportWrite(const QString& path, const QByteArray& bytes)
@@ -140,6 +146,8 @@ struct SettingsImportScratch
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Made before the scratch configuration, so removed after it is gone.
+    static const FuzzScratch::RemovedAtExit cleanup({settingsImportFolder()});
     static SettingsImportScratch scratch;
     if (!scratch.root) scratch.reload();
     const QString input = settingsImportScratch(QStringLiteral("Import.cfg"));

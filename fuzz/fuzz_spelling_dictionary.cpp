@@ -2,6 +2,7 @@
 // loads or is refused with a reason; a loaded one answers look-ups, lists its words, and
 // saves and loads back to the same words.
 
+#include "FuzzScratch.h"
 #include "recognition/SpellingDict_Class.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ QString scratchFile(const char* kind)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const FuzzScratch::RemovedAtExit cleanup({scratchFile("in"), scratchFile("out")});
     const QString path = scratchFile("in");
     {
         QFile f(path);

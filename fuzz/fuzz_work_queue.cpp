@@ -7,6 +7,7 @@
 // it, and loads back with that quote.
 // Input: the first byte chooses the delimiter and the blank-line handling; the rest is the file.
 
+#include "FuzzScratch.h"
 #include "foundation/DataSourcerer_Class.h"
 #include "foundation/PopCSVFile_Class.h"
 
@@ -30,9 +31,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
-    static const QString path = QStringLiteral("/dev/shm/velmora-fuzz-queue-%1/q.csv").arg(::getpid());
-    static const bool made = QDir().mkpath(QStringLiteral("/dev/shm/velmora-fuzz-queue-%1").arg(::getpid()));
+    static const QString folder = QStringLiteral("/dev/shm/velmora-fuzz-queue-%1").arg(::getpid());
+    static const bool made = QDir().mkpath(folder);
     (void)made;
+    static const FuzzScratch::RemovedAtExit cleanup({folder});
+    const QString path = folder + QStringLiteral("/q.csv");
     static const char kDelimiters[] = {',', ';', '\t', '|'};
     const QString delimiter(QChar::fromLatin1(kDelimiters[data[0] & 3]));
     const bool ignoreBlank = (data[0] & 4) != 0;
