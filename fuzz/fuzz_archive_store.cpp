@@ -7,6 +7,7 @@
 // is its content.
 
 #include "FuzzScratch.h"
+#include "foundation/Trap.h"
 #include "upload/VelmoraArchiver_Code.h"
 
 #include <QByteArray>
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         VelmoraArchiver_Code::ResetArchiveStore();
         if (!VelmoraArchiver_Code::CreateVelmArchive(folder, false)) {
             if (VelmoraArchiver_Code::ArchiveRecordCount() != -1) __builtin_trap();
-            VelmoraArchiver_Code::SaveArchiveStore(folder);
+            DropResult(VelmoraArchiver_Code::SaveArchiveStore(folder),
+                       "a store that was refused may refuse the save too; its bytes are checked next");
             if (readFile(store) != bytes) __builtin_trap(); // never saved over
             return 0;
         }

@@ -4,6 +4,7 @@
 
 #include "FuzzScratch.h"
 #include "capture/IndexFile_Class.h"
+#include "foundation/Trap.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IndexFile_Class index;
     index.setFileType(IndexFile_Class::DelimitedFile);
     index.setZoneCount(int32_t(data[0] % 16) - 1);
-    index.setFilePath(path);
+    DropResult(index.setFilePath(path), "a file the reader refuses still answers every column read below");
     for (int c = -1; c <= table.columnCount + 1; ++c) {
         const QString byNumber = index.Item(QString::number(c));
         const QString byName = index.Item(IndexFile_Delimited::Table::columnName(c - 1)); // "field" c

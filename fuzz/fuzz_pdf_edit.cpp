@@ -4,6 +4,7 @@
 // cut, and the result written. A file the layer cannot read must be refused, never crash,
 // hang or leak, and a refused file must keep its bytes.
 
+#include "foundation/Trap.h"
 #include "platform/pdf/PdfEditor.h"
 
 #include <QByteArray>
@@ -31,13 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             PdfEditor::Watermark mark;
             mark.text = QStringLiteral("Fuzz (copy) \\ é");
             mark.rotationDegrees = 45;
-            pdf.addWatermark(mark);
-            pdf.addOutlineItem(QStringLiteral("Mark"), pdf.pageCount() - 1);
-            pdf.setKeywords(QStringLiteral("a, b"));
-            pdf.appendPages(copy);
-            pdf.removeFirstPages(1);
-            if (size % 2) pdf.setEncryption(QStringLiteral("u"), QString(), PdfEditor::Permissions());
-            pdf.write(out);
+            DropResult(pdf.addWatermark(mark), "an edit the input refuses is a result too");
+            DropResult(pdf.addOutlineItem(QStringLiteral("Mark"), pdf.pageCount() - 1),
+                       "an edit the input refuses is a result too");
+            DropResult(pdf.setKeywords(QStringLiteral("a, b")), "an edit the input refuses is a result too");
+            DropResult(pdf.appendPages(copy), "an edit the input refuses is a result too");
+            DropResult(pdf.removeFirstPages(1), "an edit the input refuses is a result too");
+            if (size % 2)
+                DropResult(pdf.setEncryption(QStringLiteral("u"), QString(), PdfEditor::Permissions()),
+                           "an edit the input refuses is a result too");
+            DropResult(pdf.write(out), "an edit the input refuses is a result too");
         }
         // Writing over the input: when it fails, the input keeps its bytes.
         PdfEditor again;

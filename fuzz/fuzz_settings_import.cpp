@@ -7,6 +7,7 @@
 
 #include "FuzzScratch.h"
 #include "foundation/Common_Functions_Text.h"
+#include "foundation/Trap.h"
 #include "jobconfig/SettingsTransfer.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/Barcode_Collection.h"
@@ -165,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         in.setPageChooser([](const QString&, const QString&, const QStringList& lines) {
             return std::optional<QList<int32_t>>(lines.isEmpty() ? QList<int32_t>{} : QList<int32_t>{0});
         });
-        in.OpenFile(input, false);
+        DropResult(in.OpenFile(input, false), "a file that cannot be opened still answers the reads below");
         for (int g = 0; g < SettingsTransfer::GroupCount; ++g)
             listed[g] = in.FileNames(g);
         SettingsTransfer::Choice all;

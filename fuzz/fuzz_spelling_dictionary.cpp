@@ -3,6 +3,7 @@
 // saves and loads back to the same words.
 
 #include "FuzzScratch.h"
+#include "foundation/Trap.h"
 #include "recognition/SpellingDict_Class.h"
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)dictionary.SuggestSimilarWords(QStringLiteral("fuzzing"), true);
 
-    dictionary.AddWord(QStringLiteral("fuzz"));
+    DropResult(dictionary.AddWord(QStringLiteral("fuzz")), "a word already there is not added again");
     const QString saved = scratchFile("out");
     if (dictionary.Save(saved)) {
         SpellingDict_Class back;

@@ -5,6 +5,7 @@
 // must never crash either, and a PDF written has one page per TIFF page. Inserting its pages
 // into another file adds all of them or changes nothing.
 
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffLimits.h"
@@ -65,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(!why.isEmpty());
         }
         QString text;
-        TiffFile::readTag(input, p, 305, &text);
-        TiffFile::readTag(input, p, 306, &text);
+        DropResult(TiffFile::readTag(input, p, 305, &text), "a page without the tag is a result too");
+        DropResult(TiffFile::readTag(input, p, 306, &text), "a page without the tag is a result too");
         TiffFile::FaxStrip strip;
         if (TiffFile::readFaxStrip(input, p, &strip))
             check(strip.width > 0 && strip.height > 0 && !strip.data.isEmpty() &&

@@ -10,6 +10,7 @@
 #include "FuzzScratch.h"
 #include "foundation/DataSourcerer_Class.h"
 #include "foundation/PopCSVFile_Class.h"
+#include "foundation/Trap.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -68,13 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (!writeFile(path, bytes)) return 0;
     DataSourcerer_Class table;
-    table.LoadFromCSV(path, nullptr, nullptr, delimiter, -1, TextCompare, -1, 0, 0, true, false,
-                      DataSourcerer_Class::adBSTR);
+    if (!table.LoadFromCSV(path, nullptr, nullptr, delimiter, -1, TextCompare, -1, 0, 0, true, false,
+                           DataSourcerer_Class::adBSTR))
+        return 0;
     const QString csv = table.toCSV_Table(delimiter, false, QString(), QString(), false, QString());
     if (!writeFile(path, csv.toUtf8())) return 0;
     DataSourcerer_Class back;
-    back.LoadFromCSV(path, nullptr, nullptr, delimiter, -1, TextCompare, -1, 0, 0, true, false,
-                     DataSourcerer_Class::adBSTR);
+    // What was just written reads back.
+    if (!back.LoadFromCSV(path, nullptr, nullptr, delimiter, -1, TextCompare, -1, 0, 0, true, false,
+                          DataSourcerer_Class::adBSTR)) {
+        if (table.DataSet()->recordCount() > 0) __builtin_trap();
+        return 0;
+    }
     const auto& a = *table.DataSet();
     const auto& b = *back.DataSet();
     for (int r = 0; r < a.recordCount(); ++r)
