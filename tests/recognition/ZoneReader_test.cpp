@@ -401,6 +401,40 @@ TEST_F(ZoneReadingTest, AZoneThatCannotBeReadIsToldAndGivesNothing)
     EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
 }
 
+// A step of a zone's preparation that fails (here a resize past the largest page the
+// program makes) leaves the zone unread: never the zone read without that step, and never a
+// value taken for one read. The index panel is told; an unattended run counts it.
+TEST_F(ZoneReadingTest, AZoneWhosePreparationFailsIsNotRead)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(10, 2);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    ZDX_Class& z = makeZdx(form);
+    ZDX_Field_Class& field = *z.Fields().item_index(0);
+    const ZoneRect zone = field.GetZoneRect();
+    ASSERT_EQ(readField(z, 0, IndexPanelMode, file, zone), form.fields[0].value) << "control: it reads";
+
+    field.setResizeZoneHorizontally(100000);
+    ZoneRequest request = ZoneRequestOf(z, file, 1, IndexPanelMode, zone, 300, 300);
+    ImageControl work;
+    QString why;
+    EXPECT_FALSE(PrepareZone(work, nullptr, request, ZonePreparation::fromField(field), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("resized horizontally"))) << why.toStdString();
+    {
+        MsgBoxRecorder boxes;
+        EXPECT_EQ(readField(z, 0, IndexPanelMode, file, zone), QString());
+        EXPECT_EQ(boxes.prompts().value(boxes.prompts().size() - 1),
+                  QStringLiteral("Unable to OCR the zone"));
+    }
+    {
+        MsgBoxRecorder boxes;
+        UnattendedOcrRun unattended;
+        EXPECT_EQ(readField(z, 0, RoutingMode, file, zone), QString());
+        EXPECT_EQ(unattended.failures(), 1);
+        EXPECT_TRUE(boxes.requests().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
+}
+
 // A frame's stub or a speck at either end of a value reads as a mark of its own ("|", "[",
 // "_"): left off, and its doubt with it; the marks inside a value stay, and a zone of
 // nothing but a stub reads as empty.
