@@ -14,7 +14,10 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -56,6 +59,13 @@ int main(int argc, char** argv)
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
         guide.print(&pdf);
+    }
+    // A full disk says so at the flush or the sync, which the commit alone passes over.
+    if (!out.flush() || ::fsync(out.handle()) != 0) {
+        std::fprintf(stderr, "velmora-userguide: cannot write %s: %s\n", qPrintable(target),
+                     std::strerror(errno));
+        out.cancelWriting();
+        return 1;
     }
     if (!out.commit()) {
         std::fprintf(stderr, "velmora-userguide: cannot write %s: %s\n", qPrintable(target),

@@ -185,7 +185,8 @@ QString replaceTokens(const QString& procedure, const QString& text, const QStri
                       const std::function<QString(const QString&)>& formatted)
 {
     QString result = text;
-    Trap(kCommonFunctionsDatesModule, procedure, [&] {
+    // A token that cannot be formatted stays as it is written; the error is logged.
+    TrapAndGoOn(kCommonFunctionsDatesModule, procedure, [&] {
         for (int round = 0;; ++round) {
             QString format;
             if (FindDelimitedToken(result, openMark, closeMark, format, mode, start) == 0) break;

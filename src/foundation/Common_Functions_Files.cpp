@@ -302,10 +302,10 @@ bool MoveFilesOver(const QString& source, const QString& targetFolder)
     return ok;
 }
 
-void SendCopyOfDocumentTo(const QString& file, const QString& folder)
+bool SendCopyOfDocumentTo(const QString& file, const QString& folder)
 {
     const QString proc = QStringLiteral("SendCopyOfDocumentTo");
-    Trap(kCommonFunctionsFilesModule, proc, [&] {
+    return Trap(kCommonFunctionsFilesModule, proc, [&] {
         MakeDirectoryTree(folder, false);
         copyOrRaise(file, FileSystem::BuildPath(folder, FileSystem::GetFileName(file)), proc);
         Debug_Code::LogMessage(QStringLiteral("Creating Copy Of ") + file + QStringLiteral(" in ") + folder,
@@ -318,10 +318,11 @@ void SendCopyOfDocumentTo(const QString& file, const QString& folder)
 void MakeDirectoryTree(const QString& folder, bool handleErrors)
 {
     const QString proc = QStringLiteral("MakeDirectoryTree");
-    // With handleErrors each step's error is logged and the next step still runs.
+    // With handleErrors each step's error is logged and the next step still runs: the
+    // caller asked for that, and a folder not made fails the write into it, which reports.
     auto step = [&](auto&& body) {
         if (handleErrors)
-            Trap(kCommonFunctionsFilesModule, proc, body);
+            TrapAndGoOn(kCommonFunctionsFilesModule, proc, body);
         else
             body();
     };

@@ -49,8 +49,9 @@ void ClearFileAttributes(const QString& path);
 // ignored), into targetFolder with MoveFileOver; sub-folders stay. True when every move
 // succeeded, or when source and target are the same folder (nothing moved).
 [[nodiscard]] bool MoveFilesOver(const QString& source, const QString& targetFolder);
-// Creates folder with its parents and copies file into it under its own name.
-void SendCopyOfDocumentTo(const QString& file, const QString& folder);
+// Creates folder with its parents and copies file into it under its own name. False (the
+// error logged) when the copy is not there.
+[[nodiscard]] bool SendCopyOfDocumentTo(const QString& file, const QString& folder);
 
 // --- Folders and names
 // Creates folder and every missing parent. With handleErrors false the first error is

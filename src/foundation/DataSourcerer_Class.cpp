@@ -224,8 +224,9 @@ Xml::NodePtr DataSourcerer_Class::toHTML_Table(Xml::Document& html, bool include
     const int records = m_set ? m_set->recordCount() : 0;
     if (!noRecordsText.isEmpty() && records == 0) {
         const Xml::NodePtr row = html.createElement(QStringLiteral("tr"));
-        cell(row, QStringLiteral("td"), noRecordsText)
-            ->setAttribute(QStringLiteral("colspan"), QString::number(fieldCount));
+        DropResult(cell(row, QStringLiteral("td"), noRecordsText)
+                       ->setAttribute(QStringLiteral("colspan"), QString::number(fieldCount)),
+                   "a fixed, valid name on an element just made");
         table->appendChild(row);
     }
     for (int r = 0; r < records; ++r) {

@@ -19,7 +19,10 @@ FastINI_Class::FastINI_Class() = default;
 FastINI_Class::~FastINI_Class()
 {
     while (!m_batches.empty())
-        EndBatch();
+        if (!EndBatch())
+            Debug_Code::LogError(
+                kFastINIClassModule, QStringLiteral("Terminate"),
+                QStringLiteral("Settings held back for %1 were not written").arg(m_filePath));
     dropCache();
 }
 
@@ -32,10 +35,13 @@ void FastINI_Class::dropCache()
 void FastINI_Class::setFilePath(const QString& path)
 {
     while (!m_batches.empty())
-        EndBatch();
+        if (!EndBatch())
+            Debug_Code::LogError(
+                kFastINIClassModule, QStringLiteral("FilePath"),
+                QStringLiteral("Settings held back for %1 were not written").arg(m_filePath));
     m_filePath = path;
     dropCache();
-    if (FileSystem::FileExists(path)) Load();
+    if (FileSystem::FileExists(path)) DropResult(Load(), "Load fails only when memory runs out, and logs it");
 }
 
 bool FastINI_Class::Load()
@@ -189,14 +195,17 @@ void FastINI_Class::SaveChangedBooleanSetting(const QString& section, const QStr
 
 void FastINI_Class::CacheSetting(const QString& section, const QString& key, const QString& value)
 {
-    Trap(kFastINIClassModule, QStringLiteral("CacheSetting"), [&] {
+    // An edit of the cache in memory; the file is written by the save that follows.
+    TrapAndGoOn(kFastINIClassModule, QStringLiteral("CacheSetting"), [&] {
         if (INISection_Class* s = sectionFor(section)) s->SaveStringSetting(key, value);
     });
 }
 
 void FastINI_Class::RemoveSetting(const QString& section, const QString& key)
 {
-    Trap(kFastINIClassModule, QStringLiteral("RemoveSetting"), [&] {
+    // An edit of the cache in memory (an older key name taken out); the file is written by
+    // the save that follows.
+    TrapAndGoOn(kFastINIClassModule, QStringLiteral("RemoveSetting"), [&] {
         if (INISection_Class* s = sectionFor(section)) s->RemoveSetting(key);
     });
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/INISection_Class.h"
 #include "foundation/NoCaseKey.h"
+#include "foundation/Trap.h"
 
 #include <QHash>
 #include <QString>
@@ -129,9 +130,11 @@ class FileBatchScope
 {
 public:
     explicit FileBatchScope(FastINI_Class& ini) : m_ini(ini) { m_ini.BeginBatch(); }
+    // A scope left without commit() (an error on its way out, or an owner that wants no
+    // result) still writes its batch; EndBatch logs a write that failed.
     ~FileBatchScope()
     {
-        if (m_open) m_ini.EndBatch();
+        if (m_open) DropResult(m_ini.EndBatch(), "no one asked commit(); EndBatch logged a failed write");
     }
     FileBatchScope(const FileBatchScope&) = delete;
     FileBatchScope& operator=(const FileBatchScope&) = delete;

@@ -39,9 +39,9 @@ public:
     void RemoveSetting(const QString& key);
 
     // Fills the entries from "key=value" lines. A key that occurs again is skipped
-    // (the first occurrence wins) and reported in the result's list.
-    [[nodiscard]] bool Load(const QString& sectionName, const QStringList& lines,
-                            QStringList* repeatedKeys = nullptr);
+    // (the first occurrence wins) and reported in the result's list. Always true: lines
+    // that are not "key=value" are skipped, nothing else can go wrong.
+    bool Load(const QString& sectionName, const QStringList& lines, QStringList* repeatedKeys = nullptr);
     // The section's lines as they stand in the file.
     QStringList GetSection(const QString& sectionName) const;
     // The entries as "key=value" lines for a whole-section write.

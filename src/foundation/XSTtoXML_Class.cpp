@@ -82,7 +82,8 @@ void XSTtoXML_Class::setXST_FilePath(const QString& path)
             QStringLiteral("%1 is larger than %2 bytes and is not read").arg(path).arg(kMaxTemplateBytes));
         return;
     }
-    Trap(kXSTtoXMLClassModule, QStringLiteral("XST_FilePath"), [&] { convert(); });
+    DropResult(Trap(kXSTtoXMLClassModule, QStringLiteral("XST_FilePath"), [&] { convert(); }),
+               "a failed conversion leaves no document, which XMLDocument() shows");
 }
 
 void XSTtoXML_Class::convert()
@@ -94,7 +95,9 @@ void XSTtoXML_Class::convert()
     auto root = std::make_shared<SimpleXMLNode_Class>();
     root->CreateDocumentNode(QStringLiteral("xerox_template"), SimpleXMLNode_Class::kDeclaration, true, false,
                              true);
-    root->CreateTextNode(QStringLiteral("Source_File"), m_path);
+    if (!root->CreateTextNode(QStringLiteral("Source_File"), m_path))
+        Err::raise(Err::InvalidProcedureCall, kXSTtoXMLClassModule,
+                   QStringLiteral("The document was not begun"));
 
     std::shared_ptr<SimpleXMLNode_Class> section;
     std::shared_ptr<SimpleXMLNode_Class> group; // the section itself for its body
@@ -111,7 +114,8 @@ void XSTtoXML_Class::convert()
                 continue;
             }
             section = root->CreateContainerNode(elementName(words[1], lineNumber));
-            section->AddAttribute(kType, words[0]);
+            if (!section->AddAttribute(kType, words[0]))
+                skipped(lineNumber, line, QStringLiteral("its type not written"));
         } else if (!group) {
             if (line.startsWith(u'{')) {
                 group = section;
@@ -128,7 +132,8 @@ void XSTtoXML_Class::convert()
             QString status = strip(line.mid(1));
             if (status.startsWith(u'(')) status.remove(0, 1);
             if (status.endsWith(u')')) status.chop(1);
-            group->CreateTextNode(QStringLiteral("status"), status);
+            if (!group->CreateTextNode(QStringLiteral("status"), status))
+                skipped(lineNumber, line, QStringLiteral("the status not written"));
             group.reset();
         } else if (line.endsWith(u';')) {
             parseProperty(*group, line, lineNumber);
@@ -184,7 +189,10 @@ void XSTtoXML_Class::parseMultiLineProperty(SimpleXMLNode_Class& parent, const Q
     }
     std::shared_ptr<SimpleXMLNode_Class> container =
         parent.CreateContainerNode(elementName(name, firstLineNumber));
-    container->AddAttribute(kType, type);
+    if (!container->AddAttribute(kType, type))
+        Debug_Code::LogError(
+            kXSTtoXMLClassModule, procedure,
+            QStringLiteral("line %1 of %2: its type not written").arg(firstLineNumber).arg(m_path));
     for (int k = 0; k < lines.size(); ++k) {
         const int lineNumber = firstLineNumber + k;
         QString entry = strip(k == 0 ? lines[0].mid(eq + 1) : lines[k]);
@@ -197,7 +205,10 @@ void XSTtoXML_Class::parseMultiLineProperty(SimpleXMLNode_Class& parent, const Q
                 QStringLiteral("line %1 of %2 is not \"key:value\": %3").arg(lineNumber).arg(m_path, entry));
             continue;
         }
-        container->CreateTextNode(elementName(strip(entry.left(colon)), lineNumber),
-                                  strip(entry.mid(colon + 1)));
+        if (!container->CreateTextNode(elementName(strip(entry.left(colon)), lineNumber),
+                                       strip(entry.mid(colon + 1))))
+            Debug_Code::LogError(
+                kXSTtoXMLClassModule, procedure,
+                QStringLiteral("line %1 of %2 not written: %3").arg(lineNumber).arg(m_path, entry));
     }
 }

@@ -284,13 +284,22 @@ PreparedZone prepareZone(const ZoneRead& in)
             Err::raise(Err::InvalidProcedureCall, kBCRCodeModule, QStringLiteral("the zone lies outside the page"));
         z.origin = onPage.topLeft();
     }
-    ReduceTo1Bit(z.image);
+    // A step that fails leaves no zone to read, never a zone read as holding no barcode.
+    const auto prepared = [&](bool done, const char* step) {
+        if (!done)
+            Err::raise(Err::OutOfMemory, kBCRCodeModule,
+                       QStringLiteral("the zone of page %1 of %2 could not be %3")
+                           .arg(in.pageNumber)
+                           .arg(in.pageFile, QLatin1StringView(step)));
+    };
+    prepared(ReduceTo1Bit(z.image), "reduced to black and white");
     const ZoneBarcodeSettings& f = in.field;
-    if (f.EnableZoneDespeckle) ImageOps::despeckle(z.image, std::clamp(f.ZoneDespecklePixels, 1, 32));
-    if (f.EnableZoneDeskew) ImageOps::deskew(z.image, ImageOps::NormalPage);
-    if (f.EnableZoneNegation) ImageOps::negate(z.image);
-    if (f.EnableZoneEnhancementThicker) ImageOps::thicken(z.image);
-    if (f.EnableZoneEnhancementThinner) ImageOps::thin(z.image);
+    if (f.EnableZoneDespeckle)
+        prepared(ImageOps::despeckle(z.image, std::clamp(f.ZoneDespecklePixels, 1, 32)), "despeckled");
+    if (f.EnableZoneDeskew) prepared(ImageOps::deskew(z.image, ImageOps::NormalPage), "deskewed");
+    if (f.EnableZoneNegation) prepared(ImageOps::negate(z.image), "negated");
+    if (f.EnableZoneEnhancementThicker) prepared(ImageOps::thicken(z.image), "thickened");
+    if (f.EnableZoneEnhancementThinner) prepared(ImageOps::thin(z.image), "thinned");
     return z;
 }
 } // namespace
@@ -299,7 +308,19 @@ QString DoBCR(const ZoneRead& in, bool* validationError)
 {
     BarcodeGlobals& g = Barcodes();
     g.FoundBarcodeValue.clear();
-    if (ImageFiles::pageCount(in.pageFile) < 1) return QString();
+    const bool routing = in.mode == 2 || in.mode == 3;
+    // A zone that could not be read is no zone without a barcode: routing sends the document
+    // where unread ones go, the index panel marks the field for the operator.
+    const auto unread = [&] {
+        if (in.mode == 0 && validationError) *validationError = true;
+        g.FoundBarcodeMaskValue = routing ? UnreadBarcodeName() : QString();
+        return g.FoundBarcodeMaskValue;
+    };
+    QString pageError;
+    if (ImageFiles::pageCount(in.pageFile, &pageError) < 1) {
+        Debug_Code::LogError(kBCRCodeModule, QStringLiteral("DoBCR"), pageError);
+        return unread();
+    }
     letEventsRun();
     g.LastBarcodeType.clear();
     g.BarcodeX = 0;
@@ -335,7 +356,6 @@ QString DoBCR(const ZoneRead& in, bool* validationError)
             g.BarcodeX = roundEven((zone.origin.x() + visited->x()) / zone.scale.x);
             g.BarcodeY = roundEven((zone.origin.y() + visited->y()) / zone.scale.y);
         }
-        const bool routing = in.mode == 2 || in.mode == 3;
         if (!value.isEmpty()) {
             g.FoundBarcodeValue = value;
             g.FoundBarcodeMaskValue =
@@ -360,8 +380,7 @@ QString DoBCR(const ZoneRead& in, bool* validationError)
         Debug_Code::LogError(kBCRCodeModule, QStringLiteral("DoBCR"));
         MsgBox(setUp ? kFatal + errorText(e) : kNoBarcodeSupport, MsgBoxStyle::Critical,
                QStringLiteral("Velmora"));
-        if (in.mode == 0 && validationError) *validationError = true;
-        return QString();
+        return unread();
     }
 }
 

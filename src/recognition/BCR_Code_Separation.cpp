@@ -203,9 +203,13 @@ PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageRead
             QStringLiteral("page %1 of %2 could not be prepared for barcode reading").arg(page).arg(file);
         return read;
     }
-    if (request.deskew) ImageOps::deskew(image, ImageOps::NormalPage);
     // The fixed clean-up: scanner specks of a pixel or two go, bars and modules stay.
-    ImageOps::despeckle(image, 2);
+    if ((request.deskew && !ImageOps::deskew(image, ImageOps::NormalPage)) ||
+        !ImageOps::despeckle(image, 2)) {
+        read.loadError =
+            QStringLiteral("page %1 of %2 could not be cleaned for barcode reading").arg(page).arg(file);
+        return read;
+    }
     read.width = image.width();
     read.height = image.height();
 

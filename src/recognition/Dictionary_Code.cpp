@@ -78,40 +78,55 @@ void readUserWords(CacheEntry& entry)
     entry.userWords = user.WordList();
     const bool changed = dictionary.HasChanged();
     for (const QString& word : std::as_const(entry.userWords))
-        dictionary.AddWord(word);
+        DropResult(dictionary.AddWord(word), "the word stays in userWords, which the save writes back");
     dictionary.setHasChanged(changed);
 }
 
-// Writes the words read from the file of added words and those added since.
-void saveUserWords(CacheEntry& entry)
+// Writes the words read from the file of added words and those added since; false (logged)
+// when they are not all in the file.
+[[nodiscard]] bool saveUserWords(CacheEntry& entry)
 {
+    const QString procedure = QStringLiteral("SaveSpellingDictionaries");
     SpellingDict_Class& dictionary = *entry.dictionary;
-    if (!dictionary.HasChanged()) return;
+    if (!dictionary.HasChanged()) return true;
     const QString path = userDictionaryFile(entry.name);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return true;
     if (entry.userFileFailed) {
-        Debug_Code::LogError(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"),
+        Debug_Code::LogError(kDictionaryCodeModule, procedure,
                              QStringLiteral("The words added to the %1 dictionary are not saved over %2, "
                                             "which did not load")
                                  .arg(dictionary.DictionaryName(), path));
-        return;
+        return false;
     }
     SpellingDict_Class user;
     user.setDictionaryName(dictionary.DictionaryName());
     user.StartNew();
+    // A file missing some of the words would put an end to them: it is not written.
     for (const QString& word : entry.userWords + dictionary.AddedWords())
-        user.AddWord(word);
+        if (!user.AddWord(word)) {
+            Debug_Code::LogError(
+                kDictionaryCodeModule, procedure,
+                QStringLiteral("The words added to the %1 dictionary are not saved to %2: %3")
+                    .arg(dictionary.DictionaryName(), path, user.lastError()));
+            return false;
+        }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        Debug_Code::LogError(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"),
+        Debug_Code::LogError(kDictionaryCodeModule, procedure,
                              QStringLiteral("The folder of %1 cannot be made").arg(path));
-        return;
+        return false;
     }
     user.setHasChanged(true);
     QObject::connect(&user, &SpellingDict_Class::Saving, &dictionary, &SpellingDict_Class::Saving);
     QObject::connect(&user, &SpellingDict_Class::Compressing, &dictionary, &SpellingDict_Class::Compressing);
     QObject::connect(&user, &SpellingDict_Class::Compressed, &dictionary, &SpellingDict_Class::Compressed);
     QObject::connect(&user, &SpellingDict_Class::Saved, &dictionary, &SpellingDict_Class::Saved);
-    user.Save(path);
+    if (!user.Save(path)) {
+        Debug_Code::LogError(kDictionaryCodeModule, procedure,
+                             QStringLiteral("The words added to the %1 dictionary are not saved to %2: %3")
+                                 .arg(dictionary.DictionaryName(), path, user.lastError()));
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -123,25 +138,36 @@ SpellingDict_Class* SpellingDictionary(const QString& name)
     entry.name = name;
     entry.dictionary = std::make_unique<SpellingDict_Class>();
     SpellingDict_Class* result = entry.dictionary.get();
-    Trap(kDictionaryCodeModule, QStringLiteral("SpellingDictionary"), [&] {
-        pointEventsAt(result);
-        result->LoadFromStandardDictionary(name, OCR_Code::OCRProgramFolder());
-        readUserWords(entry);
-    });
+    // A dictionary whose loading stopped half way may lack words of the file of added
+    // words: that file is then never written over from it.
+    if (!Trap(kDictionaryCodeModule, QStringLiteral("SpellingDictionary"), [&] {
+            pointEventsAt(result);
+            result->LoadFromStandardDictionary(name, OCR_Code::OCRProgramFolder());
+            readUserWords(entry);
+        }))
+        entry.userFileFailed = true;
     pointEventsAt(nullptr);
     cache().push_back(std::move(entry));
     return result;
 }
 
-void SaveSpellingDictionaries()
+bool SaveSpellingDictionaries()
 {
     std::vector<CacheEntry> entries = std::exchange(cache(), {});
-    for (CacheEntry& entry : entries)
-        Trap(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"), [&] {
-            pointEventsAt(entry.dictionary.get());
-            saveUserWords(entry);
-        });
+    bool all = true;
+    for (CacheEntry& entry : entries) {
+        bool saved = false;
+        if (!Trap(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"), [&] {
+                pointEventsAt(entry.dictionary.get());
+                saved = saveUserWords(entry);
+            }))
+            saved = false;
+        // The words not saved stay in the cache, for the next save to write.
+        if (!saved) cache().push_back(std::move(entry));
+        all = saved && all;
+    }
     pointEventsAt(nullptr);
+    return all;
 }
 
 void setSpellingDictionaryEvents(SpellingDictionaryEventsSetter setter)

@@ -24,8 +24,9 @@ namespace Dictionary_Code {
 // The cached dictionary of that standard name, loaded on first use. Never null.
 SpellingDict_Class* SpellingDictionary(const QString& name);
 // Saves the words added to every cached dictionary that changed into its file of added words
-// and empties the cache.
-void SaveSpellingDictionaries();
+// and empties the cache. False (each failure logged) when a dictionary's words could not be
+// saved: that dictionary stays in the cache with its words, for the next save.
+[[nodiscard]] bool SaveSpellingDictionaries();
 // The folder of the files of added words.
 QString UserDictionaryFolder();
 

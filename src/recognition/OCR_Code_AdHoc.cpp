@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -51,6 +52,25 @@ QString adHocCharacter(int32_t code)
 QString cacheFile(const QString& name)
 {
     return QDir(RequireUserSettings().CachePath()).filePath(name);
+}
+
+// The picture of the area being read, for the operator checking its words. When it cannot
+// be written, the picture of an earlier area is taken away rather than shown for this one.
+void showAdHocZonePicture(int32_t image)
+{
+    const QString path = cacheFile(QStringLiteral("VelmoraOCRZone.tif"));
+    if (PLOCR_DLL::SaveImg(path, image)) return;
+    Debug_Code::LogError(kAdHocModule, QStringLiteral("RunOCR"),
+                         QStringLiteral("The picture of the area read could not be written to %1: %2")
+                             .arg(path, PLOCR_DLL::LastError()));
+    QFile::remove(path);
+}
+
+// A step of the engine on a page: its failure ends the run as failed, never as completed
+// with the text read so far.
+void adHocEngineStep(bool done)
+{
+    if (!done) throw AppError(0, QString(), PLOCR_DLL::LastError());
 }
 
 void sinkProgress(const AdHocSink& sink, const QString& text)
@@ -161,7 +181,9 @@ bool AdHocOcrHandlers::finishQuestionableWord(bool removeMarks)
     s.OCRWordToStore = s.OCRCurrentWord;
     if (removeMarks) s.OCRWordToStore.remove(QChar(1));
     if (s.VerifyOCRWords && !s.OCRWordToStore.isEmpty()) {
-        if (s.WordHasRejectedChar || isQuestionable()) ShowOCRCorrectionsForm(s, m_table);
+        if (s.WordHasRejectedChar || isQuestionable())
+            DropResult(ShowOCRCorrectionsForm(s, m_table),
+                       "false only without a window to show; the word stays as read");
         s.WordConfidence = -1;
         s.WordHasRejectedChar = false;
     }
@@ -238,8 +260,7 @@ int32_t FilePageOfWindowPage(const QList<int32_t>& filePages, int32_t page)
 
 bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options)
 {
-    bool ok = false;
-    Trap(kAdHocModule, QStringLiteral("Cleanup_All"), [&] {
+    return Trap(kAdHocModule, QStringLiteral("Cleanup_All"), [&] {
         const QString cleaned = RequireUserSettings().OCRPageFile(QStringLiteral("tif"));
         Common_Functions::DeleteFileIfExists(cleaned);
         ImageControl control;
@@ -252,25 +273,28 @@ bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options)
             if (!Image_Code::LoadPageAsSeen(control, workCopy, FilePageOfWindowPage(options.filePages, page),
                                             Image_Code::OutgoingMarks::BlackOuts, &why))
                 throw AppError(0, QString(), why);
-            Image_Code::NormaliseResolution(control);
+            DropResult(Image_Code::NormaliseResolution(control),
+                       "it only fills in a missing unit or density");
+            // A page the clean-up could not treat is not read as if it had been.
+            const auto cleanedUp = [&](bool done) {
+                if (!done) throw AppError(0, QString(), control.lastError());
+            };
             if (control.bitsPerPixel() > 1) {
-                control.colourRange(QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));
-                control.convertTo1Bit(kAdHocDitherThreshold);
+                cleanedUp(control.colourRange(QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0)));
+                cleanedUp(control.convertTo1Bit(kAdHocDitherThreshold));
             }
-            if (options.negate) control.negate();
-            if (options.deskew) control.deskew(ImageOps::NormalPage);
-            if (options.despeckleFine) control.despeckle(kAdHocDespeckleFine);
-            if (options.despeckleRough) control.despeckle(kAdHocDespeckleRough);
+            if (options.negate) cleanedUp(control.negate());
+            if (options.deskew) cleanedUp(control.deskew(ImageOps::NormalPage));
+            if (options.despeckleFine) cleanedUp(control.despeckle(kAdHocDespeckleFine));
+            if (options.despeckleRough) cleanedUp(control.despeckle(kAdHocDespeckleRough));
             if (control.xResolution() < kLowResolution && control.yResolution() < kLowResolution)
-                control.lowResolutionEnhancement();
+                cleanedUp(control.lowResolutionEnhancement());
             if (!control.save()) throw AppError(0, QString(), control.lastError());
         }
         control.unload();
         if (!Common_Functions::MoveFileOver(cleaned, workCopy))
             throw AppError(0, QString(), QStringLiteral("The cleaned pages could not replace ") + workCopy);
-        ok = true;
     });
-    return ok;
 }
 
 AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, const AdHocSink& sink)
@@ -292,14 +316,21 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
         // The window's handlers are registered for this run. Without "Verify" the character
         // handler only keeps the boxes: no word of the run is offered.
         auto handlers = std::make_shared<AdHocOcrHandlers>(g, table, settings, sink);
-        PLOCR_DLL::OCRSetOutputHandler([handlers](int32_t type, int32_t value) {
-            Trap(kAdHocModule, QStringLiteral("OutputHandler"), [&] { handlers->output(type, value); });
+        // An event the handlers could not take in leaves the text short: the run fails.
+        auto missed = std::make_shared<bool>(false);
+        PLOCR_DLL::OCRSetOutputHandler([handlers, missed](int32_t type, int32_t value) {
+            if (!Trap(kAdHocModule, QStringLiteral("OutputHandler"), [&] { handlers->output(type, value); }))
+                *missed = true;
         });
-        PLOCR_DLL::OCRSetOutputCharHandler([handlers](int32_t flags, int32_t confidence, int32_t left,
-                                                      int32_t top, int32_t width, int32_t height) {
-            Trap(kAdHocModule, QStringLiteral("CharHandler"),
-                 [&] { handlers->character(flags, confidence, left, top, width, height); });
+        PLOCR_DLL::OCRSetOutputCharHandler([handlers, missed](int32_t flags, int32_t confidence, int32_t left,
+                                                              int32_t top, int32_t width, int32_t height) {
+            if (!Trap(kAdHocModule, QStringLiteral("CharHandler"),
+                      [&] { handlers->character(flags, confidence, left, top, width, height); }))
+                *missed = true;
         });
+        const auto takenIn = [missed] {
+            if (*missed) throw AppError(0, QString(), QStringLiteral("Words of the page were not taken in"));
+        };
         PLOCR_DLL::OCRSetProgressHandler(
             [handlers](int32_t percentage) { return handlers->progress(percentage); });
 
@@ -353,15 +384,16 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
             g.SkipPageOCR = false;
             const int32_t page = PLOCR_DLL::GetImage(document.get(), n - 1);
             if (!page) throw AppError(0, QString(), PLOCR_DLL::LastError());
-            if (options.removeBlackBorder) PLOCR_DLL::EraseBlackBordersImg(page);
+            if (options.removeBlackBorder) adHocEngineStep(PLOCR_DLL::EraseBlackBordersImg(page));
             g.VerifyOCRWords = options.verify;
             if (options.autoZone) {
                 g.AreaOffsetX = g.AreaOffsetY = 0;
                 if (g.VerifyOCRWords) {
-                    PLOCR_DLL::SaveImg(cacheFile(QStringLiteral("VelmoraOCRZone.tif")), page);
+                    showAdHocZonePicture(page);
                     ScreenPointer::set(ScreenPointer::Default);
                 }
-                PLOCR_DLL::OCR(page, 1);
+                adHocEngineStep(PLOCR_DLL::OCR(page, 1));
+                takenIn();
                 if (g.VerifyOCRWords) ScreenPointer::set(ScreenPointer::Hourglass);
             } else {
                 ScreenPointer::set(ScreenPointer::Default);
@@ -369,7 +401,9 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
                 g.ActiveZonePage = n;
                 g.DefinedZones.clear();
                 g.TemplateZoneMode = false;
-                ShowDefineZonesForm();
+                // Without the window no area is chosen, and the page would pass for read.
+                if (!ShowDefineZonesForm())
+                    throw AppError(0, QString(), QStringLiteral("The areas to read could not be chosen"));
                 ScreenPointer::set(ScreenPointer::Hourglass);
                 for (const QString& item : g.DefinedZones.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
                     const QStringList v = item.split(QLatin1Char(','));
@@ -388,12 +422,14 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
                     g.AreaOffsetX = static_cast<int16_t>(left);
                     g.AreaOffsetY = static_cast<int16_t>(top);
                     if (g.VerifyOCRWords) {
-                        PLOCR_DLL::SaveImg(cacheFile(QStringLiteral("VelmoraOCRZone.tif")), area);
+                        showAdHocZonePicture(area);
                         ScreenPointer::set(ScreenPointer::Default);
                     }
-                    PLOCR_DLL::OCROnArea(area, 1);
+                    const bool ran = PLOCR_DLL::OCROnArea(area, 1);
                     if (g.VerifyOCRWords) ScreenPointer::set(ScreenPointer::Hourglass);
                     PLOCR_DLL::FreeImg(area);
+                    adHocEngineStep(ran);
+                    takenIn();
                 }
                 g.AreaOffsetX = g.AreaOffsetY = 0;
             }

@@ -153,13 +153,13 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     const bool routing = isRoutingMode(mode);
 
     // The zone: colour range, 1 bit, omit zones and crop as for every zone, in page pixels.
-    work.setFileName(QString());
+    work.unload();
     work.setPageNumber(pageNumber);
     if (!work.setFileName(pageFile))
         throw AppError(
             Err::FileNotFound, kICRModule,
             QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
-    Image_Code::NormaliseResolution(work);
+    DropResult(Image_Code::NormaliseResolution(work), "it only fills in a missing unit or density");
     const int32_t pageHR = roundICR(work.xResolution()), pageVR = roundICR(work.yResolution());
     const ZoneRequest request =
         ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
@@ -176,7 +176,8 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     ZonePreparation cutOnly = prep;
     cutOnly.resizeHorizontally = cutOnly.resizeVertically = 0;
     cutOnly.negate = cutOnly.despeckle = cutOnly.deskew = cutOnly.thicken = cutOnly.thin = false;
-    PrepareLoadedZone(work, nullptr, pageRequest, cutOnly);
+    if (!PrepareLoadedZone(work, nullptr, pageRequest, cutOnly, &why))
+        throw AppError(Err::InvalidProcedureCall, kICRModule, why);
     // What the field's printed frame holds is the value: the frame, a neighbour's label past
     // it and the specks of the paper are not (an empty box read whole comes back "ee").
     RemoveZoneFrame(work);
@@ -185,19 +186,31 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     // Square pixels in the designer's test: twice the finer resolution for machine print,
     // the finer resolution for hand print.
     const int factor = field->ICROCRType() != 0 ? 2 : 1;
+    // A step that fails leaves no zone to read, never a zone read as holding nothing.
+    const auto prepared = [&](bool done, const QString& step) {
+        if (!done)
+            throw AppError(0, kICRModule,
+                           QStringLiteral("The zone of page %1 of %2 could not be %3: %4")
+                               .arg(pageNumber)
+                               .arg(pageFile, step, work.lastError()));
+    };
     if (mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
         if (pageVR < pageHR)
-            work.resize(work.width() * factor,
-                        roundICR(static_cast<double>(pageHR) * work.height() / pageVR * factor));
+            prepared(work.resize(work.width() * factor,
+                                 roundICR(static_cast<double>(pageHR) * work.height() / pageVR * factor)),
+                     QStringLiteral("brought to square pixels"));
         else
-            work.resize(roundICR(static_cast<double>(pageVR) * work.width() / pageHR * factor),
-                        work.height() * factor);
+            prepared(work.resize(roundICR(static_cast<double>(pageVR) * work.width() / pageHR * factor),
+                                 work.height() * factor),
+                     QStringLiteral("brought to square pixels"));
     }
     if (prep.resizeHorizontally >= 1)
-        work.resize(roundICR(work.width() * prep.resizeHorizontally / 100.0), work.height());
+        prepared(work.resize(roundICR(work.width() * prep.resizeHorizontally / 100.0), work.height()),
+                 QStringLiteral("resized horizontally"));
     if (prep.resizeVertically >= 1)
-        work.resize(work.width(), roundICR(work.height() * prep.resizeVertically / 100.0));
-    if (prep.negate) work.negate();
+        prepared(work.resize(work.width(), roundICR(work.height() * prep.resizeVertically / 100.0)),
+                 QStringLiteral("resized vertically"));
+    if (prep.negate) prepared(work.negate(), QStringLiteral("negated"));
 
     // Template resolution against the page's, per axis.
     double hrResize = 1.0, vrResize = 1.0;
@@ -219,17 +232,19 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
         linesRemoved = true;
     }
 
-    // From here on a failing step is passed over.
+    // From here on a failing step is logged and the field is left unread: marked for the
+    // operator, never taken for a zone that holds nothing.
     IcrControl& icr = SharedIcrControl();
     QString text;
     bool preprocessed = false;
-    Trap(kICRModule, QStringLiteral("DoICR"), [&] {
+    const bool completed = Trap(kICRModule, QStringLiteral("DoICR"), [&] {
         icr.resetError();
         icr.setImage(cleaned);
         g.ICRValidationFlag = false;
         const int w = cleaned.width(), h = cleaned.height();
-        icr.addForm(kICRFormName, QRect(QPoint(0, 0), QPoint(w - 1, h - 1)));
-        icr.addField(kICRFormName, kICRFieldName, QRect(QPoint(1, 1), QPoint(w - 2, h - 2)));
+        bool ran = icr.addForm(kICRFormName, QRect(QPoint(0, 0), QPoint(w - 1, h - 1))) &&
+                   icr.addField(kICRFormName, kICRFieldName, QRect(QPoint(1, 1), QPoint(w - 2, h - 2)));
+        const QString setUpError = ran ? QString() : icr.lastError();
         if (VelmoraSettings_Class* root = SettingsIfLoaded())
             icr.setClassifierPath(root->ICRClassifierPath());
         icr.setRecognitionType(field->ICROCRType() == 0 ? Icr::HandPrint : Icr::MachinePrint);
@@ -240,7 +255,7 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
             preprocessed = true;
         }
         icr.resetError();
-        icr.recognise();
+        ran = ran && icr.recognise();
 
         if (mode == DesignerTestMode && display) {
             if (preprocessed && !icr.processedImage().isNull())
@@ -249,9 +264,11 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
                 display->assignImage(linesRemoved ? cleaned : work.copyImage());
         }
 
-        if (icr.errorCode() != 0 || icr.lines().isEmpty()) {
-            const bool failed = icr.errorCode() != 0;
-            if (failed) Debug_Code::LogError(kICRModule, QStringLiteral("DoICR"), icr.lastError());
+        if (!ran || icr.errorCode() != 0 || icr.lines().isEmpty()) {
+            const bool failed = !ran || icr.errorCode() != 0;
+            if (failed)
+                Debug_Code::LogError(kICRModule, QStringLiteral("DoICR"),
+                                     setUpError.isEmpty() ? icr.lastError() : setUpError);
             g.ICRValidationFlag = failed;
             field->setValidationError(failed);
             return;
@@ -287,6 +304,11 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
         else
             field->setValidationError(routing ? false : g.ICRValidationFlag);
     });
+    if (!completed) {
+        text.clear();
+        g.ICRValidationFlag = true;
+        field->setValidationError(true);
+    }
 
     // Clean up in every case.
     if (preprocessed) icr.clearPreprocessing();

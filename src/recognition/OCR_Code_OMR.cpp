@@ -118,13 +118,13 @@ QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
         ZoneRequestOf(zdx, pageFile, pageNumber, mode,
                       OMRInnerZone(ZoneRect{left, right, top, bottom}, settings.borderPercentage), templateHR,
                       templateVR, alignment);
-    work.setFileName(QString());
+    work.unload();
     work.setPageNumber(pageNumber);
     if (!work.setFileName(pageFile))
         throw AppError(
             Err::FileNotFound, kOMRModule,
             QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
-    Image_Code::NormaliseResolution(work);
+    DropResult(Image_Code::NormaliseResolution(work), "it only fills in a missing unit or density");
     // A zone that misses the page would leave the whole page to be measured.
     QString why;
     if (!PrepareLoadedZone(work, second, request, ZonePreparation::fromField(*field), &why))
@@ -356,7 +356,8 @@ QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         ZonePreparation prep;
         prep.redStart = prep.greenStart = prep.blueStart = 1;
         prep.redEnd = prep.greenEnd = prep.blueEnd = 200;
-        PrepareZone(work, second, request, prep);
+        QString why;
+        if (!PrepareZone(work, second, request, prep, &why)) throw AppError(0, kOMRModule, why);
         work.setSaveFileName(workFile);
         if (!work.save()) throw AppError(0, kOMRModule, work.lastError());
 

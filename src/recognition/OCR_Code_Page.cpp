@@ -84,12 +84,38 @@ private:
     int32_t m_handle;
 };
 
-// Reads the facts of the page loaded in the engine into the shared state.
+// Reads the facts of the page loaded in the engine into the shared state; raises when the
+// engine has none (the facts of an earlier page would place this page's words wrongly).
 void readImageFacts(int32_t image, RecognitionGlobals& g)
 {
-    PLOCR_DLL::GetImgRes(image, g.OCRImageXResolution, g.OCRImageYResolution);
-    PLOCR_DLL::GetImgSize(image, g.OCRImageWidth, g.OCRImageHeight);
+    if (!PLOCR_DLL::GetImgRes(image, g.OCRImageXResolution, g.OCRImageYResolution) ||
+        !PLOCR_DLL::GetImgSize(image, g.OCRImageWidth, g.OCRImageHeight))
+        throw AppError(0, QString(), PLOCR_DLL::LastError());
 }
+
+// A step of the engine on a page: its failure ends the run, so that a page the engine did
+// not wholly read is never taken for one that holds only what was read.
+void engineStep(bool done)
+{
+    if (!done) throw AppError(0, QString(), PLOCR_DLL::LastError());
+}
+
+// Frees an engine image on every way out.
+class EngineImage
+{
+public:
+    explicit EngineImage(int32_t handle) : m_handle(handle) {}
+    ~EngineImage()
+    {
+        if (m_handle) PLOCR_DLL::FreeImg(m_handle);
+    }
+    EngineImage(const EngineImage&) = delete;
+    EngineImage& operator=(const EngineImage&) = delete;
+    int32_t get() const { return m_handle; }
+
+private:
+    int32_t m_handle;
+};
 
 // A character the engine reported by its Windows-1252 code.
 int32_t unicodeOf(int32_t code)
@@ -152,6 +178,18 @@ void abortRun(RecognitionGlobals& g)
 QString zoneImagePath()
 {
     return QDir(RequireUserSettings().CachePath()).filePath(QStringLiteral("VelmoraOCRZone.tif"));
+}
+
+// The picture of the area being read, for the operator checking its words. When it cannot
+// be written, the picture of an earlier area is taken away rather than shown for this one.
+void showZonePicture(int32_t image)
+{
+    const QString path = zoneImagePath();
+    if (PLOCR_DLL::SaveImg(path, image)) return;
+    Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_Page"),
+                         QStringLiteral("The picture of the area read could not be written to %1: %2")
+                             .arg(path, PLOCR_DLL::LastError()));
+    QFile::remove(path);
 }
 
 // Language setting shared by the routines: the unattended flag decides how a failure shows.
@@ -287,7 +325,7 @@ void OCR_Page(const QString& pageFile, int32_t pageNumber, bool unattended)
         }
         const int32_t page = PLOCR_DLL::GetImage(document.get(), pageNumber - 1);
         if (!page) throw AppError(0, QString(), PLOCR_DLL::LastError());
-        PLOCR_DLL::DeskewImg(page);
+        engineStep(PLOCR_DLL::DeskewImg(page));
         readImageFacts(page, g);
 
         JobSettings_Class* job = CurrentJobIfLoaded();
@@ -308,29 +346,30 @@ void OCR_Page(const QString& pageFile, int32_t pageNumber, bool unattended)
             if (!ParseDefinedZones(g.DefinedZones, g.OCRImageXResolution, g.OCRImageYResolution, &areas))
                 throw AppError(13, QString(), QStringLiteral("Type mismatch"));
             for (const QRect& area : areas) {
-                const int32_t image =
-                    PLOCR_DLL::ExtractImgArea(page, area.left(), area.top(), area.width(), area.height());
-                if (!image) continue;
+                const EngineImage image(
+                    PLOCR_DLL::ExtractImgArea(page, area.left(), area.top(), area.width(), area.height()));
+                if (!image.get()) continue;
                 g.AreaOffsetX = static_cast<int16_t>(area.left());
                 g.AreaOffsetY = static_cast<int16_t>(area.top());
                 if (g.VerifyOCRWords) {
-                    PLOCR_DLL::SaveImg(zoneImagePath(), image);
+                    showZonePicture(image.get());
                     ScreenPointer::set(ScreenPointer::Default);
                 }
-                PLOCR_DLL::OCROnArea(image, 1);
+                engineStep(PLOCR_DLL::OCROnArea(image.get(), 1));
                 if (g.VerifyOCRWords) ScreenPointer::set(ScreenPointer::Hourglass);
-                PLOCR_DLL::FreeImg(image);
             }
             g.AreaOffsetX = g.AreaOffsetY = 0;
         } else {
             g.AreaOffsetX = g.AreaOffsetY = 0;
             if (g.VerifyOCRWords) {
-                PLOCR_DLL::SaveImg(zoneImagePath(), page);
+                showZonePicture(page);
                 ScreenPointer::set(ScreenPointer::Default);
             }
-            PLOCR_DLL::OCR(page, 1); // a failed run leaves the table as far as it got
+            engineStep(PLOCR_DLL::OCR(page, 1));
             if (g.VerifyOCRWords) ScreenPointer::set(ScreenPointer::Hourglass);
         }
+        if (PageHandlersMissedAnEvent())
+            throw AppError(0, QString(), QStringLiteral("Words of the page were not taken in"));
     } catch (...) {
         TrapDetail::recordCurrent();
         Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_Page"));
@@ -377,9 +416,9 @@ bool OCR_PageRouting(const QString& pageFile, int32_t pageNumber)
                 for (int32_t n = first; n <= last && result; ++n) {
                     const int32_t page = PLOCR_DLL::GetImage(document.get(), n - 1);
                     if (!page) throw AppError(0, QString(), PLOCR_DLL::LastError());
-                    PLOCR_DLL::DeskewImg(page);
+                    engineStep(PLOCR_DLL::DeskewImg(page));
                     readImageFacts(page, g);
-                    PLOCR_DLL::OCR(page, 1); // the handlers append the page's text to OCRText
+                    engineStep(PLOCR_DLL::OCR(page, 1)); // the handlers append the page's text to OCRText
                 }
             }
         }
@@ -403,7 +442,9 @@ double FirstPageRejectPercentage(const QString& file)
     g.OCRCharCount = 0;
     g.OCRRejectCount = 0;
     OCRWordTable().OCRWordCount = 1;
-    OCR_PageRouting(file, 1);
+    // A page that could not be read has no share of rejected characters to judge it by.
+    if (!OCR_PageRouting(file, 1))
+        throw AppError(0, QString(), QStringLiteral("The first page of %1 could not be read").arg(file));
     return RejectPercentage(g.OCRCharCount, g.OCRRejectCount);
 }
 
@@ -453,16 +494,16 @@ void OCR_RotatedPage(const QString& pageFile, int16_t rotation)
         g.OCRRejectCount = 0;
         const QString workCopy = RequireUserSettings().OCRPageFile(QStringLiteral("tif"));
         Common_Functions::DeleteFileIfExists(workCopy);
-        Common_Functions::CopyFileOver(pageFile, workCopy);
-        const int32_t image = PLOCR_DLL::LoadImg(workCopy);
-        if (image) {
+        if (!Common_Functions::CopyFileOver(pageFile, workCopy))
+            throw AppError(0, QString(), QStringLiteral("The page file could not be copied."));
+        const EngineImage image(PLOCR_DLL::LoadImg(workCopy));
+        if (image.get()) {
             PLOCR_DLL::SetOutputMode(Ocr::PageMode);
             if (setLanguage(jobDictionary(), OCRProgramFolder(), false, false)) {
-                if (rotation != 0) PLOCR_DLL::RotateImg(image, rotation);
-                PLOCR_DLL::DeskewImg(image);
-                PLOCR_DLL::OCR(image, 1);
+                if (rotation != 0) engineStep(PLOCR_DLL::RotateImg(image.get(), rotation));
+                engineStep(PLOCR_DLL::DeskewImg(image.get()));
+                engineStep(PLOCR_DLL::OCR(image.get(), 1));
             }
-            PLOCR_DLL::FreeImg(image);
         } else {
             ReportOcrFailure(
                 QStringLiteral("OCR processing for the first document page has failed. Please restart ") +
@@ -526,7 +567,11 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
     const OcrPageRunner::PageLoader loader = [&](int index, PixImage* page, QString* loadError) {
         if (!ImageFiles::readPage(file, first + index, page, nullptr, loadError)) return false;
         if (options.inspect) options.inspect(index, *page);
-        if (options.straighten) ImageOps::deskew(*page, ImageOps::NormalPage);
+        if (options.straighten && !ImageOps::deskew(*page, ImageOps::NormalPage)) {
+            if (loadError)
+                *loadError = QStringLiteral("Page %1 could not be straightened").arg(first + index);
+            return false;
+        }
         PageWords& f = facts[static_cast<size_t>(index)];
         f.xResolution = static_cast<int16_t>(std::lround(page->xResolution()));
         f.yResolution = static_cast<int16_t>(std::lround(page->yResolution()));
@@ -556,16 +601,20 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
             words.table.clearAndSize(1000);
             words.table.OCRWordCount = 1;
             PageOcrHandlers handlers(state, words.table, settings);
-            Ocr::replay(result.events,
-                        Ocr::Handlers{[&](int32_t type, int32_t value) {
-                                          handlers.output(type,
-                                                          type == CharacterEvent ? unicodeOf(value) : value);
-                                      },
-                                      [&](int32_t flags, int32_t confidence, int32_t left, int32_t top,
-                                          int32_t width, int32_t height) {
-                                          handlers.character(flags, confidence, left, top, width, height);
-                                      },
-                                      [&](int32_t percentage) { return handlers.progress(percentage); }});
+            const bool replayed = Ocr::replay(
+                result.events,
+                Ocr::Handlers{
+                    [&](int32_t type, int32_t value) {
+                        handlers.output(type, type == CharacterEvent ? unicodeOf(value) : value);
+                    },
+                    [&](int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
+                        int32_t height) { handlers.character(flags, confidence, left, top, width, height); },
+                    [&](int32_t percentage) { return handlers.progress(percentage); }});
+            // A page whose words stopped part way is not read whole.
+            if (!replayed) {
+                words.ok = false;
+                words.stopped = true;
+            }
             words.charCount = state.OCRCharCount;
             words.rejectCount = state.OCRRejectCount;
             pages->append(std::move(words));

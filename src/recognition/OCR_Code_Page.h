@@ -54,7 +54,8 @@ void OCR_Page(const QString& pageFile, int32_t pageNumber, bool unattended);
 // OCRText, pages in order. The language is set from the current job on every call.
 [[nodiscard]] bool OCR_PageRouting(const QString& pageFile, int32_t pageNumber);
 
-// The reject percentage of page 1 of the file (100 when nothing was read).
+// The reject percentage of page 1 of the file (100 when nothing was read); raises AppError
+// when the page could not be read at all.
 double FirstPageRejectPercentage(const QString& file);
 
 // Turns every page of the file by 180 degrees when its first page reads with 5 % rejects or

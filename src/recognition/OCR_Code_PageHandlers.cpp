@@ -224,7 +224,8 @@ void PageOcrHandlers::output(int32_t eventType, int32_t value)
 PageOcrHandlers::Settings PageHandlerSettingsFromJob()
 {
     PageOcrHandlers::Settings settings;
-    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"), [&] {
+    // Without the job's settings the program's own threshold judges the words.
+    TrapAndGoOn(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"), [&] {
         if (JobSettings_Class* job = CurrentJobIfLoaded()) {
             settings.confidenceThreshold = job->OCRConfidenceThreshold();
             settings.discardQuestionableWords = job->DiscardQuestionableWords();
@@ -233,23 +234,39 @@ PageOcrHandlers::Settings PageHandlerSettingsFromJob()
     return settings;
 }
 
+namespace {
+bool& missedAnEvent()
+{
+    static bool missed = false;
+    return missed;
+}
+} // namespace
+
+bool PageHandlersMissedAnEvent()
+{
+    return missedAnEvent();
+}
+
 void RegisterPageHandlers()
 {
+    missedAnEvent() = false;
     globalPageHandlers() =
         std::make_unique<PageOcrHandlers>(Recognition(), OCRWordTable(), PageHandlerSettingsFromJob());
 }
 
 void PageOutputHandler(int32_t eventType, int32_t value)
 {
-    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"),
-         [&] { pageHandlers().output(eventType, value); });
+    if (!Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"),
+              [&] { pageHandlers().output(eventType, value); }))
+        missedAnEvent() = true;
 }
 
 void PageCharHandler(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
                      int32_t height)
 {
-    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageCharHandler"),
-         [&] { pageHandlers().character(flags, confidence, left, top, width, height); });
+    if (!Trap(kOCRCodePageHandlersModule, QStringLiteral("PageCharHandler"),
+              [&] { pageHandlers().character(flags, confidence, left, top, width, height); }))
+        missedAnEvent() = true;
 }
 
 int32_t PageProgressHandler(int32_t percentage)

@@ -79,6 +79,9 @@ PageOcrHandlers::Settings PageHandlerSettingsFromJob();
 // Makes the global page handlers work with the current job's settings on the program's
 // state and table (OCR_Page calls it when it registers them).
 void RegisterPageHandlers();
+// True when an event of the engine could not be taken in by the global page handlers since
+// they were last registered (the error is logged): the text of that run is not whole.
+[[nodiscard]] bool PageHandlersMissedAnEvent();
 void PageOutputHandler(int32_t eventType, int32_t value);
 void PageCharHandler(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
                      int32_t height);

@@ -1,5 +1,6 @@
 #include "recognition/OCR_Code_RegoPoints.h"
 
+#include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -88,16 +89,25 @@ void resetRegoState(RecognitionGlobals& s)
     s.AreaOffsetX = s.AreaOffsetY = 0;
 }
 
-// The page at the template's resolution, as the search runs in template pixels.
-void toTemplateResolution(ImageControl& work, int32_t templateHR, int32_t templateVR)
+// The page at the template's resolution, as the search runs in template pixels; false
+// (the reason in lastError()) when it could not be resized.
+[[nodiscard]] bool toTemplateResolution(ImageControl& work, int32_t templateHR, int32_t templateVR)
 {
     const double hr = work.xResolution(), vr = work.yResolution();
-    if (templateHR <= 0 || templateVR <= 0 || hr <= 0 || vr <= 0) return;
-    if (std::lround(hr) == templateHR && std::lround(vr) == templateVR) return;
-    work.resize(static_cast<int>(std::nearbyint(work.width() / hr * templateHR)),
-                static_cast<int>(std::nearbyint(work.height() / vr * templateVR)));
+    if (templateHR <= 0 || templateVR <= 0 || hr <= 0 || vr <= 0) return true;
+    if (std::lround(hr) == templateHR && std::lround(vr) == templateVR) return true;
+    if (!work.resize(static_cast<int>(std::nearbyint(work.width() / hr * templateHR)),
+                     static_cast<int>(std::nearbyint(work.height() / vr * templateVR))))
+        return false;
     work.setXResolution(templateHR);
     work.setYResolution(templateVR);
+    return true;
+}
+
+// Raises the control's error when a step on its page failed.
+void regoStepDone(bool done, const ImageControl& work)
+{
+    if (!done) throw AppError(0, QString(), work.lastError());
 }
 
 QRect searchRectangle(ZDX_Point_Class& point, int width, int height)
@@ -216,9 +226,9 @@ void OCR_Rego_Point(const QString& file, int32_t page)
         const int32_t image = PLOCR_DLL::GetImage(document, page - 1);
         bool ran = false;
         QString error;
-        if (image) {
-            PLOCR_DLL::GetImgRes(image, g.OCRImageXResolution, g.OCRImageYResolution);
-            PLOCR_DLL::GetImgSize(image, g.OCRImageWidth, g.OCRImageHeight);
+        // Without the page's facts the area read would be that of an earlier page.
+        if (image && PLOCR_DLL::GetImgRes(image, g.OCRImageXResolution, g.OCRImageYResolution) &&
+            PLOCR_DLL::GetImgSize(image, g.OCRImageWidth, g.OCRImageHeight)) {
             const int32_t area =
                 PLOCR_DLL::ExtractImgArea(image, 0, 0, g.OCRImageWidth - 1, g.OCRImageHeight - 1);
             ran = area && PLOCR_DLL::OCROnArea(area, 1);
@@ -309,20 +319,23 @@ void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString&
 }
 
 namespace {
-// Step 6's clean-up of a point's search area.
+// Step 6's clean-up of a point's search area; raises when a step failed.
 void cleanSearchArea(ImageControl& work, ZDX_Point_Class& point)
 {
     if (point.ResizeHorizontally() >= 1)
-        work.resize(static_cast<int>(std::nearbyint(work.width() * point.ResizeHorizontally() / 100.0)),
-                    work.height());
+        regoStepDone(
+            work.resize(static_cast<int>(std::nearbyint(work.width() * point.ResizeHorizontally() / 100.0)),
+                        work.height()),
+            work);
     if (point.ResizeVertically() >= 1)
-        work.resize(work.width(),
-                    static_cast<int>(std::nearbyint(work.height() * point.ResizeVertically() / 100.0)));
-    if (point.Despeckle()) work.despeckle(point.DespecklePixels() <= 1 ? 1 : 3);
-    if (point.Deskew()) work.deskew(0);
-    if (point.ThickenLines()) work.thicken();
-    if (point.ThinLines()) work.thin();
-    if (point.Negate()) work.negate();
+        regoStepDone(work.resize(work.width(), static_cast<int>(std::nearbyint(
+                                                   work.height() * point.ResizeVertically() / 100.0))),
+                     work);
+    if (point.Despeckle()) regoStepDone(work.despeckle(point.DespecklePixels() <= 1 ? 1 : 3), work);
+    if (point.Deskew()) regoStepDone(work.deskew(0), work);
+    if (point.ThickenLines()) regoStepDone(work.thicken(), work);
+    if (point.ThinLines()) regoStepDone(work.thin(), work);
+    if (point.Negate()) regoStepDone(work.negate(), work);
 }
 
 bool hasColourRange(ZDX_Point_Class& point)
@@ -362,11 +375,12 @@ PreparedPointPage preparedPointPage(const QString& file, int32_t page, int32_t t
     PreparedPointPage prepared;
     ImageControl work;
     work.setPageNumber(page);
+    // A page that cannot be prepared once is left to each point to prepare (no shared page).
     if (!work.setFileName(file)) return prepared;
-    if (work.bitsPerPixel() != 1) work.convertTo1Bit(3);
+    if (work.bitsPerPixel() != 1 && !work.convertTo1Bit(3)) return prepared;
     // A scanner's dark edge next to a mark would be read as part of its first letter.
-    work.whitenDarkEdges(kDarkEdgeShare);
-    toTemplateResolution(work, templateHR, templateVR);
+    if (!work.whitenDarkEdges(kDarkEdgeShare)) return prepared;
+    if (!toTemplateResolution(work, templateHR, templateVR)) return prepared;
     PixImage image = work.copyImage();
     const double turn = ImageOps::skewAngle(image, ImageOps::NormalPage);
     if (turn != 0 && ImageOps::straighten(image, ImageOps::NormalPage, turn)) prepared.turn = turn;
@@ -393,7 +407,12 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
                            int32_t& confidence, const PreparedPointPage* prepared)
 {
     const QString procedure = QStringLiteral("CropAndGetPoint");
-    auto step = [&](auto&& fn) { return Trap(kRegoModule, procedure, fn); };
+    // A step that fails leaves the point not found: a position read off a search area that
+    // was not prepared as the point asks (the whole page, when the cut failed) is none of it.
+    bool ok = true;
+    auto step = [&](auto&& fn) {
+        if (ok) ok = Trap(kRegoModule, procedure, fn);
+    };
     QString zoneFile;
     step([&] {
         zoneFile = RequireUserSettings().ZoneTempFile();
@@ -405,7 +424,7 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
             work.assignImage(prepared->image);
         } else {
             work.setPageNumber(page);
-            work.setFileName(file);
+            regoStepDone(work.setFileName(file), work);
         }
         work.setSaveFileName(zoneFile);
     });
@@ -414,34 +433,41 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         work.setSaveFileType(ImageControl::SaveFileType::Tiff);
         if (work.bitsPerPixel() == 1) return;
         if (hasColourRange(point))
-            work.colourRange(
-                regoRgb(point.ColourRedStart(), point.ColourGreenStart(), point.ColourBlueStart()),
-                regoRgb(point.ColourRedEnd(), point.ColourGreenEnd(), point.ColourBlueEnd()),
-                regoRgb(point.ColourRedReplace(), point.ColourGreenReplace(), point.ColourBlueReplace()));
-        work.convertTo1Bit(3);
+            regoStepDone(
+                work.colourRange(
+                    regoRgb(point.ColourRedStart(), point.ColourGreenStart(), point.ColourBlueStart()),
+                    regoRgb(point.ColourRedEnd(), point.ColourGreenEnd(), point.ColourBlueEnd()),
+                    regoRgb(point.ColourRedReplace(), point.ColourGreenReplace(), point.ColourBlueReplace())),
+                work);
+        regoStepDone(work.convertTo1Bit(3), work);
         work.setTiffCompression(ImageControl::kTiffBilevel);
         work.setSaveFileType(ImageControl::SaveFileType::Tiff);
     });
-    if (!shared) step([&] { work.whitenDarkEdges(kDarkEdgeShare); });
-    step([&] { toTemplateResolution(work, templateHR, templateVR); });
+    if (!shared) step([&] { regoStepDone(work.whitenDarkEdges(kDarkEdgeShare), work); });
+    step([&] { regoStepDone(toTemplateResolution(work, templateHR, templateVR), work); });
     QRect area;
     step([&] { area = searchRectangle(point, work.width(), work.height()); });
-    if (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0) return ImagePoint{0, 0};
+    if (!ok || (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0))
+        return ImagePoint{0, 0};
     step([&] {
-        work.crop(area);
+        regoStepDone(work.crop(area), work);
         // Specks of the scan beside a mark are read as part of its first letter, whose box
         // then starts at the speck: they go before the area is read.
-        work.removeIsolatedSpecks(std::max(2, static_cast<int>(std::lround(templateVR * kSpeckInches))));
+        regoStepDone(
+            work.removeIsolatedSpecks(std::max(2, static_cast<int>(std::lround(templateVR * kSpeckInches)))),
+            work);
     });
-    if (display)
-        step([&] {
-            work.save();
-            display->load(zoneFile, 1);
+    // The designer's picture of the area: when it cannot be shown the search still runs.
+    if (display && ok)
+        TrapAndGoOn(kRegoModule, procedure, [&] {
+            regoStepDone(work.save(), work);
+            regoStepDone(display->load(zoneFile, 1), *display);
         });
     step([&] {
         cleanSearchArea(work, point);
-        work.save();
+        regoStepDone(work.save(), work);
     });
+    if (!ok) return ImagePoint{0, 0};
     int32_t x = 0, y = 0;
     step([&] {
         OCRWordTable().OCRWordCount = 1;
@@ -474,7 +500,7 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
 {
     QList<ImagePoint> found;
     std::shared_ptr<ZDX_TemplatePage_Class> templatePage;
-    Trap(kRegoModule, QStringLiteral("FindRegistrationPoints"), [&] {
+    const bool searched = Trap(kRegoModule, QStringLiteral("FindRegistrationPoints"), [&] {
         templatePage = zdx.TemplatePages().item_index(page - 1);
         if (!templatePage) return;
         ZDX_Point_Collection& points = templatePage->points();
@@ -493,6 +519,8 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
         }
     });
     setRegoException(zdx, templatePage.get(), page, found);
+    // A search that broke off is no page without points: the page is not aligned by chance.
+    if (!searched) zdx.setHasRegoException(true);
     return found;
 }
 
@@ -508,28 +536,33 @@ ZoneRect FindPageMarginsUsingOCR(ImageControl& work, const QString& file, int32_
     ScreenPointer::Scope hourglass;
     ZoneRect margins;
     QString workFile;
-    Trap(kRegoModule, QStringLiteral("FindPageMarginsUsingOCR"), [&] {
-        workFile = RequireUserSettings().OCRPageFile(QStringLiteral("tif"));
-        Common_Functions::DeleteFileIfExists(workFile);
-        work.setPageNumber(page);
-        if (!work.setFileName(file)) throw AppError(0, QString(), work.lastError());
-        if (work.bitsPerPixel() != 1) {
-            work.colourRange(QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));
-            work.convertTo1Bit(3);
-        }
-        work.setTiffCompression(ImageControl::kTiffBilevel);
-        work.setSaveFileType(ImageControl::SaveFileType::Tiff);
-        work.setSaveFileName(workFile);
-        if (!work.save()) throw AppError(0, QString(), work.lastError());
-        const int32_t document = PLOCR_DLL::LoadMultipleImg(workFile);
-        if (!document) throw AppError(0, QString(), PLOCR_DLL::LastError());
-        // The work file holds the one page saved, whatever its number in the document.
-        const int32_t image = PLOCR_DLL::GetImage(document, 0);
-        int16_t left = 0, top = 0, right = 0, bottom = 0;
-        if (image && PLOCR_DLL::GetImgPageMargins(image, left, top, right, bottom))
-            margins = ZoneRect{left, right, top, bottom};
-        PLOCR_DLL::FreeMultipleImg(document);
-    });
+    // A search that failed (logged) leaves no margins, as a page where none are found.
+    DropResult(Trap(kRegoModule, QStringLiteral("FindPageMarginsUsingOCR"),
+                    [&] {
+                        workFile = RequireUserSettings().OCRPageFile(QStringLiteral("tif"));
+                        Common_Functions::DeleteFileIfExists(workFile);
+                        work.setPageNumber(page);
+                        if (!work.setFileName(file)) throw AppError(0, QString(), work.lastError());
+                        if (work.bitsPerPixel() != 1) {
+                            regoStepDone(
+                                work.colourRange(QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0)),
+                                work);
+                            regoStepDone(work.convertTo1Bit(3), work);
+                        }
+                        work.setTiffCompression(ImageControl::kTiffBilevel);
+                        work.setSaveFileType(ImageControl::SaveFileType::Tiff);
+                        work.setSaveFileName(workFile);
+                        if (!work.save()) throw AppError(0, QString(), work.lastError());
+                        const int32_t document = PLOCR_DLL::LoadMultipleImg(workFile);
+                        if (!document) throw AppError(0, QString(), PLOCR_DLL::LastError());
+                        // The work file holds the one page saved, whatever its number in the document.
+                        const int32_t image = PLOCR_DLL::GetImage(document, 0);
+                        int16_t left = 0, top = 0, right = 0, bottom = 0;
+                        if (image && PLOCR_DLL::GetImgPageMargins(image, left, top, right, bottom))
+                            margins = ZoneRect{left, right, top, bottom};
+                        PLOCR_DLL::FreeMultipleImg(document);
+                    }),
+               "the margins stay empty, which callers take as none found");
     if (!workFile.isEmpty()) Common_Functions::DeleteFileIfExists(workFile);
     return margins;
 }
@@ -562,16 +595,17 @@ QString GetRegistrationPointInfo(ZDX_Class& zdx, const QList<ImagePoint>& found,
 void CropAnShowPoint(ImageControl& control, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
                      const QString& file, int32_t page)
 {
-    Trap(kRegoModule, QStringLiteral("CropAnShowPoint"), [&] {
+    // The designer's picture of a point's search area: a failure is logged and shows no area.
+    TrapAndGoOn(kRegoModule, QStringLiteral("CropAnShowPoint"), [&] {
         const QString zoneFile = RequireUserSettings().ZoneTempFile();
         Common_Functions::DeleteFileIfExists(zoneFile);
         control.setPageNumber(page);
-        control.setFileName(file);
+        regoStepDone(control.setFileName(file), control);
         control.setSaveFileName(zoneFile);
-        toTemplateResolution(control, templateHR, templateVR);
+        regoStepDone(toTemplateResolution(control, templateHR, templateVR), control);
         const QRect area = searchRectangle(point, control.width(), control.height());
         if (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0) return;
-        control.crop(area);
+        regoStepDone(control.crop(area), control);
     });
 }
 

@@ -81,13 +81,15 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
     const QString workCopy = user.OCRPageFile(QStringLiteral("tif"));
     const QString textFile = user.OCRPageFile(QStringLiteral("txt"));
     deleteOCRPageFiles(user);
-    if (!QFile::copy(pageFile, workCopy))
-        logSecondEngineError(QStringLiteral("OCR_OP_Pages"),
-                             QStringLiteral("Cannot copy %1 to %2.").arg(pageFile, workCopy));
 
+    // A step that fails makes the run fail: the text of a page the engine did not read (or
+    // of another page) is never taken for this page's text.
     bool result = true;
     QString errorText;
-    if (engine >= 1 && engine <= 3) {
+    if (!QFile::copy(pageFile, workCopy)) {
+        result = false;
+        errorText = QStringLiteral("Cannot copy %1 to %2.").arg(pageFile, workCopy);
+    } else if (engine >= 1 && engine <= 3) {
         SecondOcrDocument* doc = SecondEngine().documentOf(engine);
         if (!doc) {
             result = false;
@@ -95,14 +97,12 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
         } else {
             int32_t code = 0;
             doc->clearDocument(code);
-            if (!doc->loadImage(workCopy))
-                logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
+            const bool loaded = doc->loadImage(workCopy);
             doc->setZoning(autoZoning, code);
             doc->setProofreading(verify, verify ? -2 : 0, code);
             if (engine == 1 || engine == 2) doc->setUserDictionary(QStringLiteral("Custom.dic"));
-            doc->selectOutputFormat(QStringLiteral("Text"));
-            doc->recogniseAndExport(textFile, code);
-            result = QFile::exists(textFile);
+            result = loaded && doc->selectOutputFormat(QStringLiteral("Text")) &&
+                     doc->recogniseAndExport(textFile, code) && QFile::exists(textFile);
             if (result) {
                 const QString excel = engine == 1 ? QStringLiteral("Excel 97, 2000")
                                                   : QStringLiteral("Microsoft Excel 97, 2000");
@@ -116,8 +116,8 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
                     {ExportExcelFlag, excel, QStringLiteral("xls")}};
                 for (const auto& e : exports) {
                     if (!(flags & e.bit)) continue;
-                    doc->selectOutputFormat(e.format);
-                    if (!doc->recogniseAndExport(user.OCRPageFile(e.extension), code))
+                    if (!doc->selectOutputFormat(e.format) ||
+                        !doc->recogniseAndExport(user.OCRPageFile(e.extension), code))
                         logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
                 }
                 // Versions 14 and 15 give the page image back to the caller's file (written
@@ -131,13 +131,21 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
         }
     }
 
+    // Another engine number has no engine to read with: nothing is read and nothing fails.
+    const bool engineRan = engine >= 1 && engine <= 3;
     if (result) {
         QFile text(textFile);
-        if (text.open(QIODevice::ReadOnly)) g.OCRText = QString::fromUtf8(text.readAll());
-        text.close();
-        if (!(flags & KeepTextFlag)) QFile::remove(textFile);
-        QFile::remove(workCopy);
-    } else if (!errorText.isEmpty()) {
+        if (text.open(QIODevice::ReadOnly) || !engineRan) {
+            g.OCRText = QString::fromUtf8(text.readAll());
+            text.close();
+            if (!(flags & KeepTextFlag)) QFile::remove(textFile);
+            QFile::remove(workCopy);
+        } else {
+            result = false;
+            errorText = QStringLiteral("The text read cannot be opened: %1").arg(text.errorString());
+        }
+    }
+    if (!result && !errorText.isEmpty()) {
         const QString message =
             OCREngineName(engine) + QStringLiteral(" OCR processing failed\r\n") + errorText;
         logSecondEngineError(QStringLiteral("OCR_OP_Pages"), message);
@@ -181,8 +189,7 @@ namespace OCR_Code {
 bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
                               const SecondEngineCleanup& options)
 {
-    bool ok = false;
-    Trap(QStringLiteral("OmniPageOCR_Form"), QStringLiteral("Cleanup_All"), [&] {
+    return Trap(QStringLiteral("OmniPageOCR_Form"), QStringLiteral("Cleanup_All"), [&] {
         const QString cleaned = workCopy + QStringLiteral(".~tmp");
         Common_Functions::DeleteFileIfExists(cleaned);
         ImageControl control;
@@ -195,23 +202,26 @@ bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
             if (!Image_Code::LoadPageAsSeen(control, file, FilePageOfWindowPage(options.filePages, page),
                                             Image_Code::OutgoingMarks::BlackOuts, &why))
                 throw AppError(0, QString(), why);
-            Image_Code::NormaliseResolution(control);
+            DropResult(Image_Code::NormaliseResolution(control),
+                       "it only fills in a missing unit or density");
             // Colour and grey pages stay as they are, stored losslessly.
             control.setTiffCompression(control.bitsPerPixel() > 1 ? ImageControl::kTiffDeflate
                                                                   : ImageControl::kTiffBilevel);
-            if (options.negate) control.negate();
-            if (options.deskew) control.deskew(ImageOps::NormalPage);
-            if (options.despeckleFine) control.despeckle(1);
-            if (options.despeckleRough) control.despeckle(3);
+            // A page the clean-up could not treat is not read as if it had been.
+            const auto cleanedUp = [&](bool done) {
+                if (!done) throw AppError(0, QString(), control.lastError());
+            };
+            if (options.negate) cleanedUp(control.negate());
+            if (options.deskew) cleanedUp(control.deskew(ImageOps::NormalPage));
+            if (options.despeckleFine) cleanedUp(control.despeckle(1));
+            if (options.despeckleRough) cleanedUp(control.despeckle(3));
             if (!control.save()) throw AppError(0, QString(), control.lastError());
         }
         control.unload();
         if (!Common_Functions::MoveFileOver(cleaned, workCopy))
             throw AppError(0, QString(),
                            QStringLiteral("The cleaned pages could not be written to ") + workCopy);
-        ok = true;
     });
-    return ok;
 }
 
 void PadImageToMinimumSize(ImageControl& image, int minimum)
@@ -248,6 +258,7 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
     QString why;
     if (!PrepareZone(work, display ? display : scratch, request, cutOnly, &why)) {
         logSecondEngineError(QStringLiteral("DoOCR_OP"), why);
+        field->setValidationError(true);
         return QString();
     }
     RemoveZoneFrame(work);
@@ -255,25 +266,40 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
     const int32_t fieldEngine = field->OCREngine();
     if ((fieldEngine == 1 || fieldEngine == 2) && (work.width() <= 49 || work.height() <= 49))
         PadImageToMinimumSize(work, 50);
-    if (prep.resizeHorizontally >= 1)
-        work.resize(static_cast<int>(std::nearbyint(work.width() * prep.resizeHorizontally / 100.0)),
-                    work.height());
-    if (prep.resizeVertically >= 1)
-        work.resize(work.width(),
-                    static_cast<int>(std::nearbyint(work.height() * prep.resizeVertically / 100.0)));
-    if (prep.negate) work.negate();
-    if (prep.despeckle) work.despeckle(prep.despecklePixels <= 1 ? 1 : 3);
-    if (prep.deskew) work.deskew(0);
-    if (prep.thicken) work.thicken();
-    if (prep.thin) work.thin();
+    // A step that fails leaves the zone unread: marked for the operator, never read as empty.
+    const auto unread = [&](const QString& step) {
+        logSecondEngineError(QStringLiteral("DoOCR_OP"),
+                             QStringLiteral("The zone of page %1 of %2 could not be %3: %4")
+                                 .arg(pageNumber)
+                                 .arg(pageFile, step, work.lastError()));
+        field->setValidationError(true);
+        return QString();
+    };
+    if (prep.resizeHorizontally >= 1 &&
+        !work.resize(static_cast<int>(std::nearbyint(work.width() * prep.resizeHorizontally / 100.0)),
+                     work.height()))
+        return unread(QStringLiteral("resized horizontally"));
+    if (prep.resizeVertically >= 1 &&
+        !work.resize(work.width(),
+                     static_cast<int>(std::nearbyint(work.height() * prep.resizeVertically / 100.0))))
+        return unread(QStringLiteral("resized vertically"));
+    if (prep.negate && !work.negate()) return unread(QStringLiteral("negated"));
+    if (prep.despeckle && !work.despeckle(prep.despecklePixels <= 1 ? 1 : 3))
+        return unread(QStringLiteral("despeckled"));
+    if (prep.deskew && !work.deskew(0)) return unread(QStringLiteral("deskewed"));
+    if (prep.thicken && !work.thicken()) return unread(QStringLiteral("thickened"));
+    if (prep.thin && !work.thin()) return unread(QStringLiteral("thinned"));
 
     const QString zoneFile = RequireUserSettings().OCRZoneFile(QStringLiteral("tif"));
     Common_Functions::DeleteFileIfExists(zoneFile);
     work.setSaveFileName(zoneFile);
-    if (!work.save()) logSecondEngineError(QStringLiteral("DoOCR_OP"), work.lastError());
+    if (!work.save()) return unread(QStringLiteral("written to ") + zoneFile);
     if (display) display->assignImage(work.copyImage());
 
-    if (!PDF_Code::TiffToTextUsingOmnipage(zoneFile, zoneFile, 0, engine, false, true, 1)) return QString();
+    if (!PDF_Code::TiffToTextUsingOmnipage(zoneFile, zoneFile, 0, engine, false, true, 1)) {
+        field->setValidationError(true);
+        return QString();
+    }
     QString text = Recognition().OCRText;
     const int32_t rows = field->ZDXRowsInZone();
     if (rows != 0) text = KeepFirstLines(text, QStringLiteral("\r\n"), rows);

@@ -335,49 +335,57 @@ bool IsNumberFormatMask(const QString& format)
 bool FitsValidationMask(ZDX_Field_Class& field, const QString& value)
 {
     bool fits = true;
-    Trap(kValidateModule, QStringLiteral("FitsValidationMask"), [&] {
-        const QString mask = validationMaskOf(field);
-        if (value.isEmpty() || mask.isEmpty()) return;
-        if (value.size() != mask.size()) {
-            fits = false;
-            return;
-        }
-        for (qsizetype i = 0; i < mask.size(); ++i)
-            if ((mask[i] == u'A' && !isLetter(value[i])) || (mask[i] == u'9' && !isDigit(value[i])))
+    // A value the check could not be made on is not known to fit.
+    if (!Trap(kValidateModule, QStringLiteral("FitsValidationMask"), [&] {
+            const QString mask = validationMaskOf(field);
+            if (value.isEmpty() || mask.isEmpty()) return;
+            if (value.size() != mask.size()) {
                 fits = false;
-    });
+                return;
+            }
+            for (qsizetype i = 0; i < mask.size(); ++i)
+                if ((mask[i] == u'A' && !isLetter(value[i])) || (mask[i] == u'9' && !isDigit(value[i])))
+                    fits = false;
+        }))
+        fits = false;
     return fits;
 }
 
 bool FieldDecidesLookAlike(ZDX_Field_Class& field, const QString& value, qsizetype at)
 {
     bool decides = false;
-    Trap(kValidateModule, QStringLiteral("FieldDecidesLookAlike"), [&] {
-        if (at < 0 || at >= value.size()) return;
-        // The field decides only where its own rules leave a character of the kind it keeps:
-        // a B in a number is an 8, but a dollar sign there is dropped, and the value is short.
-        const QChar c = value[at];
-        const QString format = field.Format();
-        const auto firstOf = [](const QString& s) { return s.isEmpty() ? QChar() : s[0]; };
-        if (field.IsNumeric() || (field.IsDate() && !DateFormatHasNames(format))) {
-            decides = isDigit(firstOf(exchange(QString(c), kLetterToDigit, std::size(kLetterToDigit))));
-            return;
-        }
-        if (field.IsDate()) return;
-        if (c == u'$' && lettersWithoutSigns(format)) {
-            decides = true;
-            return;
-        }
-        if (format == u"A-Z" || format == u"A-Z,Punc") {
-            decides = isLetter(firstOf(exchange(QString(c), kDigitToLetter, std::size(kDigitToLetter))));
-            return;
-        }
-        const QString mask = validationMaskOf(field);
-        if (mask.isEmpty() || !field.InputCharactersToRemove().isEmpty() || value.size() != mask.size())
-            return;
-        const QChar kept = maskExchange(mask[at], c, true);
-        decides = (mask[at] == u'A' && isLetter(kept)) || (mask[at] == u'9' && isDigit(kept));
-    });
+    DropResult(Trap(kValidateModule, QStringLiteral("FieldDecidesLookAlike"),
+                    [&] {
+                        if (at < 0 || at >= value.size()) return;
+                        // The field decides only where its own rules leave a character of the kind it keeps:
+                        // a B in a number is an 8, but a dollar sign there is dropped, and the value is
+                        // short.
+                        const QChar c = value[at];
+                        const QString format = field.Format();
+                        const auto firstOf = [](const QString& s) { return s.isEmpty() ? QChar() : s[0]; };
+                        if (field.IsNumeric() || (field.IsDate() && !DateFormatHasNames(format))) {
+                            decides = isDigit(
+                                firstOf(exchange(QString(c), kLetterToDigit, std::size(kLetterToDigit))));
+                            return;
+                        }
+                        if (field.IsDate()) return;
+                        if (c == u'$' && lettersWithoutSigns(format)) {
+                            decides = true;
+                            return;
+                        }
+                        if (format == u"A-Z" || format == u"A-Z,Punc") {
+                            decides = isLetter(
+                                firstOf(exchange(QString(c), kDigitToLetter, std::size(kDigitToLetter))));
+                            return;
+                        }
+                        const QString mask = validationMaskOf(field);
+                        if (mask.isEmpty() || !field.InputCharactersToRemove().isEmpty() ||
+                            value.size() != mask.size())
+                            return;
+                        const QChar kept = maskExchange(mask[at], c, true);
+                        decides = (mask[at] == u'A' && isLetter(kept)) || (mask[at] == u'9' && isDigit(kept));
+                    }),
+               "undecided, the character goes to the operator: the safe answer");
     return decides;
 }
 
@@ -393,8 +401,11 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     QString v = value;
     QString format;
     bool numeric = false, date = false, maskFormat = false;
-    // Each step keeps what it finished with when it fails.
-    auto step = [&](auto&& fn) { Trap(kValidateModule, kValidateProcedure, fn); };
+    // Each step keeps what it finished with when it fails, and the field is marked for the
+    // operator: a value not wholly corrected is not taken as a checked one.
+    auto step = [&](auto&& fn) {
+        if (!Trap(kValidateModule, kValidateProcedure, fn)) field.setValidationError(true);
+    };
     step([&] {
         format = field.Format();
         numeric = field.IsNumeric();

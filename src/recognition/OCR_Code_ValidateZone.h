@@ -18,12 +18,14 @@ const QStringList& GetNumberFormatMasks();
 [[nodiscard]] bool IsNumberFormatMask(const QString& format);
 
 // The value corrected by the field's rules, trimmed. Never fails to its caller: a step that
-// fails is logged ("OCR_Code.ValidateZone") and the value goes on as corrected so far.
+// fails is logged ("OCR_Code.ValidateZone"), the value goes on as corrected so far and the
+// field's validation error is set, so that the operator checks it.
 QString ValidateZone(ZDX_Field_Class& field, const QString& value);
 // Whether a value fits its field's input validation mask where the field has one that
 // ValidateZone applies: as long as the mask, a letter at each "A" and a digit at each "9".
 // A value the mask's exchanges could not make fit (a "#" for an "H", a digit lost) is for
-// the operator. True for an empty value and for a field without such a mask.
+// the operator. True for an empty value and for a field without such a mask; false when
+// the check could not be made (logged).
 [[nodiscard]] bool FitsValidationMask(ZDX_Field_Class& field, const QString& value);
 // Whether the field's rules decide between a character of the value read and the letter or
 // digit it looks like (O or 0, I or 1): a number or a date in digits takes the digit, the

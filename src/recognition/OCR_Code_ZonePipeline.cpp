@@ -89,10 +89,10 @@ bool ZonePreparation::hasColourRange() const
     return redStart != redEnd || greenStart != greenEnd || blueStart != blueEnd;
 }
 
-QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber)
+QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber, QString* error)
 {
     QList<QRect> zones;
-    Trap(kPipelineModule, QStringLiteral("ApplyOmitZones"), [&] {
+    const bool read = Trap(kPipelineModule, QStringLiteral("ApplyOmitZones"), [&] {
         auto page = zdx.TemplatePages().item_index(pageNumber - 1);
         if (!page) return;
         OmitZone_Collection& omit = page->OmitZones();
@@ -102,7 +102,11 @@ QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber)
             zones.append(QRect(zone->Left(), zone->Top(), zone->Width(), zone->Height()));
         }
     });
-    return zones;
+    if (!read && error)
+        *error = QStringLiteral("The omit zones of template page %1 could not be read: %2")
+                     .arg(pageNumber)
+                     .arg(Err::current().description);
+    return read ? zones : QList<QRect>();
 }
 
 ZoneRequest ZoneRequestOf(ZDX_Class& zdx, const QString& pageFile, int32_t pageNumber, int32_t mode,
@@ -116,13 +120,13 @@ ZoneRequest ZoneRequestOf(ZDX_Class& zdx, const QString& pageFile, int32_t pageN
     request.zone = zone;
     request.templateHR = templateHR;
     request.templateVR = templateVR;
-    request.omitZones = OmitZonesOf(zdx, pageNumber);
+    request.omitZones = OmitZonesOf(zdx, pageNumber, &request.omitZonesError);
     request.alignment = alignment;
     return request;
 }
 
-void ApplyOmitZones(ImageControl& work, ImageControl* /*second*/, const QList<QRect>& omitZones,
-                    const QTransform& templateToPage)
+bool ApplyOmitZones(ImageControl& work, ImageControl* /*second*/, const QList<QRect>& omitZones,
+                    const QTransform& templateToPage, QString* why)
 {
     PageAlignment alignment;
     alignment.templateToPage = templateToPage;
@@ -130,8 +134,12 @@ void ApplyOmitZones(ImageControl& work, ImageControl* /*second*/, const QList<QR
         if (zone.width() <= 0 || zone.height() <= 0) continue;
         const QRect area = alignment.mapRect(zone).intersected(QRect(0, 0, work.width(), work.height()));
         if (area.isEmpty()) continue;
-        work.fill(area, Qt::white);
+        if (!work.fill(area, Qt::white)) {
+            if (why) *why = QStringLiteral("An omit zone could not be blanked out: ") + work.lastError();
+            return false;
+        }
     }
+    return true;
 }
 
 QRect CropRectangle(const ZoneRequest& r, int32_t pageHR, int32_t pageVR)
@@ -167,7 +175,7 @@ bool ZoneOnPage(const ImageControl& work, const ZoneRequest& r, QString* why)
 bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r, const ZonePreparation& p,
                  QString* why)
 {
-    work.setFileName(QString());
+    work.unload();
     work.setPageNumber(r.pageNumber);
     if (!work.setFileName(r.pageFile)) {
         if (why)
@@ -176,7 +184,7 @@ bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
                        .arg(r.pageFile, work.lastError());
         return false;
     }
-    Image_Code::NormaliseResolution(work);
+    DropResult(Image_Code::NormaliseResolution(work), "it only fills in a missing unit or density");
     return PrepareLoadedZone(work, second, r, p, why);
 }
 
@@ -184,6 +192,19 @@ bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
                        const ZonePreparation& p, QString* why)
 {
     if (!ZoneOnPage(work, r, why)) return false;
+    if (!r.omitZonesError.isEmpty()) {
+        if (why) *why = r.omitZonesError;
+        return false;
+    }
+    // A step that fails leaves no zone to read: what is left is not the zone as the field
+    // asks for it, and reading it would give a value the zone does not hold.
+    const auto failed = [&](const QString& step) {
+        if (why)
+            *why = QStringLiteral("The zone of page %1 of %2 could not be %3: %4")
+                       .arg(r.pageNumber)
+                       .arg(r.pageFile, step, work.lastError());
+        return false;
+    };
     const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
     const QRect crop = CropRectangle(r, pageHR, pageVR);
 
@@ -206,10 +227,11 @@ bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
                 work.setYResolution(yr * k);
             }
         }
-        if (p.hasColourRange())
-            work.colourRange(rgb(p.redStart, p.greenStart, p.blueStart), rgb(p.redEnd, p.greenEnd, p.blueEnd),
-                             rgb(p.redReplace, p.greenReplace, p.blueReplace));
-        work.reduceForText();
+        if (p.hasColourRange() && !work.colourRange(rgb(p.redStart, p.greenStart, p.blueStart),
+                                                    rgb(p.redEnd, p.greenEnd, p.blueEnd),
+                                                    rgb(p.redReplace, p.greenReplace, p.blueReplace)))
+            return failed(QStringLiteral("its colour range replaced"));
+        if (!work.reduceForText()) return failed(QStringLiteral("reduced to black and white"));
     }
     work.setTiffCompression(ImageControl::kTiffBilevel);
     work.setSaveFileType(ImageControl::SaveFileType::Tiff);
@@ -220,28 +242,32 @@ bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
     const PageAlignment& omitMap = (r.mode != DesignerTestMode && r.alignment) ? *r.alignment : byResolution;
     const QTransform pageToWork =
         QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(enlarged, enlarged);
-    ApplyOmitZones(work, second, r.omitZones, omitMap.templateToPage * pageToWork);
+    if (!ApplyOmitZones(work, second, r.omitZones, omitMap.templateToPage * pageToWork, why)) return false;
 
-    work.crop(pageToWork.mapRect(QRectF(crop)).toAlignedRect());
+    if (!work.crop(pageToWork.mapRect(QRectF(crop)).toAlignedRect()))
+        return failed(QStringLiteral("cut out"));
 
     if (r.mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
-        if (pageVR < pageHR)
-            work.resize(work.width() * 2,
-                        roundEven(static_cast<double>(pageHR) * work.height() / pageVR * 2));
-        else
-            work.resize(roundEven(static_cast<double>(pageVR) * work.width() / pageHR * 2),
-                        work.height() * 2);
+        const bool squared =
+            pageVR < pageHR ? work.resize(work.width() * 2,
+                                          roundEven(static_cast<double>(pageHR) * work.height() / pageVR * 2))
+                            : work.resize(roundEven(static_cast<double>(pageVR) * work.width() / pageHR * 2),
+                                          work.height() * 2);
+        if (!squared) return failed(QStringLiteral("brought to square pixels"));
     }
-    if (p.resizeHorizontally >= 1)
-        work.resize(roundEven(work.width() * p.resizeHorizontally / 100.0), work.height());
-    if (p.resizeVertically >= 1)
-        work.resize(work.width(), roundEven(work.height() * p.resizeVertically / 100.0));
+    if (p.resizeHorizontally >= 1 &&
+        !work.resize(roundEven(work.width() * p.resizeHorizontally / 100.0), work.height()))
+        return failed(QStringLiteral("resized horizontally"));
+    if (p.resizeVertically >= 1 &&
+        !work.resize(work.width(), roundEven(work.height() * p.resizeVertically / 100.0)))
+        return failed(QStringLiteral("resized vertically"));
 
-    if (p.negate) work.negate();
-    if (p.despeckle) work.despeckle(p.despecklePixels <= 1 ? 1 : 3);
-    if (p.deskew) work.deskew(0);
-    if (p.thicken) work.thicken();
-    if (p.thin) work.thin();
+    if (p.negate && !work.negate()) return failed(QStringLiteral("negated"));
+    if (p.despeckle && !work.despeckle(p.despecklePixels <= 1 ? 1 : 3))
+        return failed(QStringLiteral("despeckled"));
+    if (p.deskew && !work.deskew(0)) return failed(QStringLiteral("deskewed"));
+    if (p.thicken && !work.thicken()) return failed(QStringLiteral("thickened"));
+    if (p.thin && !work.thin()) return failed(QStringLiteral("thinned"));
     return true;
 }
 
@@ -272,7 +298,8 @@ void RemoveZoneSpecks(ImageControl& work)
 QSize ResizeZone(ImageControl& work, ImageControl& display, ZDX_Field_Class& field, QSize control)
 {
     QSize size = control;
-    Trap(kPipelineModule, QStringLiteral("ResizeZone"), [&] {
+    // The picture of the zone for the designer's test: when it fails the view keeps its size.
+    TrapAndGoOn(kPipelineModule, QStringLiteral("ResizeZone"), [&] {
         display.assignImage(work.copyImage());
         const int32_t h = field.ResizeZoneHorizontally(), v = field.ResizeZoneVertically();
         if (h > 100) size.setWidth(std::min(8175, roundEven(control.width() * h / 100.0 + 200)));

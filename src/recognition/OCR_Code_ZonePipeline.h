@@ -94,10 +94,14 @@ struct ZoneRequest
     int32_t templateVR = 0;
     QList<QRect> omitZones;                   // the template page's omit zones, template pixels
     const PageAlignment* alignment = nullptr; // how the page was aligned, when it was
+    // Why the omit zones could not be read; a zone is then not prepared (what the omit
+    // zones hide would be read with it).
+    QString omitZonesError;
 };
 
 // The omit zones of template page pageNumber of the ZDX as rectangles (template pixels).
-QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber);
+// When they cannot be read, the error is logged and *error (when given) says so.
+QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber, QString* error = nullptr);
 
 // The request for a zone of page pageNumber of pageFile, with the template page's
 // resolutions, the ZDX's omit zones of that page and the page's alignment (or none).
@@ -107,19 +111,21 @@ ZoneRequest ZoneRequestOf(ZDX_Class& zdx, const QString& pageFile, int32_t pageN
 
 // Paints every omit zone white on the work image (an opaque fill), carried onto the page by
 // templateToPage. The second image is the callers' scratch image; a fill needs none.
-void ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>& omitZones,
-                    const QTransform& templateToPage);
+// False, with the reason in *why, when a zone could not be blanked out.
+[[nodiscard]] bool ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>& omitZones,
+                                  const QTransform& templateToPage, QString* why = nullptr);
 
-// Steps 2 to 10 of the preparation on the work image; each step that fails is passed over.
-// False, with the reason in *why, when the page could not be loaded or the zone lies
-// beside it (nothing of the page is then left to be read as the zone).
+// Steps 2 to 10 of the preparation on the work image. False, with the reason in *why,
+// when the page could not be loaded, the zone lies beside it, the omit zones could not be
+// read, or a step failed: nothing is then left to be read as the zone, so that a failed
+// step never passes for a zone that holds nothing.
 [[nodiscard]] bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
                                const ZonePreparation& prep, QString* why = nullptr);
 
 // Steps 4 to 10 on a page already in the work image (resolution normalised). A page that
 // is not 1 bit is reduced around the zone only (the zone and a margin of paper), for text:
-// ImageOps::reduceForText. False, with the reason, when the zone lies beside the page; the
-// page is then left as it was.
+// ImageOps::reduceForText. False, with the reason, when the zone lies beside the page
+// (the page is then left as it was) or a step failed.
 [[nodiscard]] bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
                                      const ZonePreparation& prep, QString* why = nullptr);
 

@@ -338,8 +338,12 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         return QString();
     }
     int32_t threshold = 0;
-    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
-         [&] { threshold = field->OCRConfidenceThreshold(); });
+    // Without its threshold the field would take any reading as sure: it is not read.
+    if (!Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
+              [&] { threshold = field->OCRConfidenceThreshold(); })) {
+        ReportZoneReadFailure(ZoneReadKind::Text);
+        return QString();
+    }
     const bool panelVisible = ZDXPanelVisible();
     const int32_t rowsInZone = field->ZDXRowsInZone();
 
@@ -396,14 +400,17 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             RemoveZoneSpecks(work);
         }
         work.setSaveFileName(workFile);
-        work.save();
+        if (!work.save()) throw AppError(0, kZoneReaderModule, work.lastError());
         if (mode == DesignerTestMode && second) second->assignImage(work.copyImage());
 
         const int32_t image = PLOCR_DLL::LoadImg(workFile);
         if (!image) throw AppError(0, QString(), PLOCR_DLL::LastError());
         PLOCR_DLL::SetOutputMode(Ocr::ZoneMode);
         if (mode == RoutingMode || mode == 3) {
-            SetOCRLanguage(QString(), OCRProgramFolder(), true);
+            if (!SetOCRLanguage(QString(), OCRProgramFolder(), true)) {
+                PLOCR_DLL::FreeImg(image);
+                throw AppError(0, kZoneReaderModule, QStringLiteral("The OCR language could not be set"));
+            }
         } else if (!SetOCRLanguage(zoneJobDictionary(), OCRProgramFolder(), false)) {
             PLOCR_DLL::FreeImg(image);
             Common_Functions::DeleteFileIfExists(workFile);
@@ -433,6 +440,8 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         const QString error = PLOCR_DLL::LastError();
         PLOCR_DLL::FreeImg(image);
         if (!ran) throw AppError(0, QString(), error);
+        if (useDiscover && PageHandlersMissedAnEvent())
+            throw AppError(0, QString(), QStringLiteral("Words of the zone were not taken in"));
         if (useDiscover) {
             g.MakeSearchablePdf = false;
             g.OCRText = DiscoverTargetValue(*field, OCRWordTable());

@@ -4,13 +4,13 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileOps.h"
 #include "platform/text/TextCodec.h"
 #include "recognition/SpellingDictionaryTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -47,7 +47,7 @@ void SpellingDict_Class::setFilePath(const QString& path)
     m_filePath = path;
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         if (m_name.isEmpty()) m_name = QFileInfo(path).completeBaseName();
-        Load();
+        DropResult(Load(), "a failed load is kept in LoadFailed(), which callers ask");
     }
 }
 
@@ -151,10 +151,10 @@ std::vector<SpellingDict_Class::Node> SpellingDict_Class::CompressedNodes()
 
 bool SpellingDict_Class::writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    fail(QStringLiteral("Save"),
-         QStringLiteral("The dictionary %1 cannot be written: %2").arg(path, file.errorString()));
+    // A full disk fails the write (never an empty file committed in its place).
+    QString error;
+    if (FileOps::writeWhole(path, bytes, &error)) return true;
+    fail(QStringLiteral("Save"), QStringLiteral("The dictionary %1 cannot be written: %2").arg(path, error));
     return false;
 }
 
@@ -211,10 +211,10 @@ bool SpellingDict_Class::SaveToTextFile(const QString& textPath, bool convertAcc
 {
     QString text = WordList().join(QStringLiteral("\r\n"));
     if (convertAccents) text = ConvertFromAccents(text);
-    QSaveFile file(textPath);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit()) return true;
+    QString error;
+    if (FileOps::writeWhole(textPath, text.toUtf8(), &error)) return true;
     fail(QStringLiteral("SaveToTextFile"),
-         QStringLiteral("The word list %1 cannot be written: %2").arg(textPath, file.errorString()));
+         QStringLiteral("The word list %1 cannot be written: %2").arg(textPath, error));
     return false;
 }
 

@@ -74,13 +74,19 @@ bool WriteFromWordList(const QString& wordListPath, const QString& dictionaryPat
     // Words come in any order; the tree keeps its chains in order.
     for (const QString& word : std::as_const(words)) {
         if (word.isEmpty()) continue;
-        const bool fits = std::all_of(word.cbegin(), word.cend(),
+        const bool fits = word.size() <= SpellingDict_Class::kMaxWordLength &&
+                          std::all_of(word.cbegin(), word.cend(),
                                       [](QChar c) { return TextCodec::windows1252Byte(c) >= 0; });
         if (!fits) {
             if (leftOut) leftOut->append(word);
             continue;
         }
-        dictionary.AddWord(word);
+        // A word that fits and is still refused (the dictionary is full): the file would
+        // lack it and every word after it, so none is written.
+        if (!dictionary.AddWord(word)) {
+            if (error) *error = wordListPath + QStringLiteral(": ") + dictionary.lastError();
+            return false;
+        }
     }
     dictionary.setHasChanged(true);
     dictionary.setDictionaryName(QFileInfo(dictionaryPath).completeBaseName());

@@ -42,9 +42,10 @@ QByteArray FileBytes(const std::vector<Node>& nodes);
 
 // Makes dictionaryPath from a word list, one word a line (UTF-8, or Windows-1252 when the
 // bytes are not UTF-8; LF or CR LF), as SpellingDict_Class saves it. The file is replaced
-// only when the new one is written whole. Words with a letter Windows-1252 cannot hold are
-// left out and appended to *leftOut. False, with the reason, when the words need more
-// nodes than the links can number.
+// only when the new one is written whole. Words with a letter Windows-1252 cannot hold, or
+// longer than SpellingDict_Class::kMaxWordLength, are left out and appended to *leftOut.
+// False, with the reason, when the words need more nodes than the links can number or the
+// dictionary can take no more words (nothing is written then).
 [[nodiscard]] bool WriteFromWordList(const QString& wordListPath, const QString& dictionaryPath,
                                      QStringList* leftOut, QString* error);
 

@@ -91,7 +91,7 @@ class CommandLineLog : public LoggedTest
 TEST_F(CommandLineLog, ButtonThatIsNoNumberIsIgnoredWithALogLine)
 {
     VelmoraSettings_Class settings;
-    settings.ParseCommandLine(QStringLiteral("BUTTON x"));
+    EXPECT_TRUE(settings.ParseCommandLine(QStringLiteral("BUTTON x")));
     EXPECT_TRUE(settings.ButtonMode);
     EXPECT_EQ(settings.AutoStartButtonModeNumber, 0);
     EXPECT_TRUE(texts().filter(QStringLiteral("\"x\"")).size() == 1) << texts().join(u'\n').toStdString();
@@ -107,7 +107,7 @@ TEST_F(CommandLineLog, DebugFileInLowerCaseStartsTheLogFileInTheDataLogFolder)
     settings.setApplicationPath(program.path());
     const QString logFile = settings.CommonDataFolder() + QStringLiteral("/Debug/Debug.log");
     QFile::remove(logFile);
-    settings.ParseCommandLine(QStringLiteral("-debugfile"));
+    EXPECT_TRUE(settings.ParseCommandLine(QStringLiteral("-debugfile")));
     EXPECT_TRUE(settings.DebugMode);
     EXPECT_TRUE(Debug_Code::IsDebugMode());
     EXPECT_TRUE(Debug_Code::fileLoggingOn());

@@ -331,7 +331,7 @@ TEST_F(CopyTest, SendCopyOfDocumentToMakesTheFolderAndLogs)
     const QString file = tmp.write("doc.pdf", "pdf");
     const QString folder = tmp.file("out/2024/copies");
 
-    SendCopyOfDocumentTo(file, folder);
+    EXPECT_TRUE(SendCopyOfDocumentTo(file, folder));
 
     EXPECT_EQ(TempFolder::read(folder + "/doc.pdf"), "pdf");
     EXPECT_EQ(logged(), QStringList({"8|Creating Copy Of " + file + " in " + folder}));
@@ -339,7 +339,7 @@ TEST_F(CopyTest, SendCopyOfDocumentToMakesTheFolderAndLogs)
 
 TEST_F(CopyTest, SendCopyOfDocumentToLogsAFailure)
 {
-    SendCopyOfDocumentTo(tmp.file("missing.pdf"), tmp.file("out"));
+    EXPECT_FALSE(SendCopyOfDocumentTo(tmp.file("missing.pdf"), tmp.file("out")));
     EXPECT_EQ(logged(), QStringList({errorLine("SendCopyOfDocumentTo", "File not found", 53)}));
 }
 

@@ -39,7 +39,7 @@ TEST_F(InUseTest, TheTestTakesAboutTheWatchInterval)
     const QString file = tmp.write("page.tif", "x");
     QElapsedTimer clock;
     clock.start();
-    isFileInUse(file);
+    EXPECT_FALSE(isFileInUse(file));
     EXPECT_GE(clock.elapsed(), kInUseWatchInterval.count());
     // One watch: far less than the recent-write window, whatever the machine's load.
     EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(kRecentWriteWindow).count());

@@ -194,12 +194,12 @@ TEST_F(SettingsStore, DefaultOnlyModeNeitherReadsNorWrites)
 
 TEST_F(SettingsStore, RegistryFallbackFillsTheFile)
 {
-    Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"),
-                          q("FromReg"), q("r"));
-    Registry::writeDWord(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"),
-                         q("Number"), 5);
-    Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\__DEFAULT"), q("Odd"),
-                          q("o"));
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine,
+                                      q("Software\\Pellinor\\Velmora\\Settings"), q("FromReg"), q("r")));
+    ASSERT_TRUE(Registry::writeDWord(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"),
+                                     q("Number"), 5));
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine,
+                                      q("Software\\Pellinor\\Velmora\\__DEFAULT"), q("Odd"), q("o")));
     writeFile("[Settings]\r\nInFile=f\r\n");
     open();
     store.setUseRegistry(true);
@@ -222,9 +222,9 @@ TEST_F(SettingsStore, RegistryFallbackFillsTheFile)
 
 TEST_F(SettingsStore, UserRegistryAreaIsUsedWhenAsked)
 {
-    Registry::saveAppSetting(q("Velmora"), kSettingsSection, q("Mine"), q("user value"));
-    Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"), q("Mine"),
-                          q("machine"));
+    ASSERT_TRUE(Registry::saveAppSetting(q("Velmora"), kSettingsSection, q("Mine"), q("user value")));
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine,
+                                      q("Software\\Pellinor\\Velmora\\Settings"), q("Mine"), q("machine")));
     open();
     store.setUseRegistry(true);
     store.setUseUserSettings(true);
@@ -238,10 +238,11 @@ TEST_F(SettingsStore, UserRegistryAreaIsUsedWhenAsked)
 TEST_F(SettingsStore, RegistryReadsInAPassAnswerAsSingleReads)
 {
     const QString machine = q("Software\\Pellinor\\Velmora\\Settings");
-    Registry::writeString(Registry::Root::LocalMachine, machine, q("Text"), q("machine text"));
-    Registry::writeString(Registry::Root::LocalMachine, machine, q("Padded"), q("padded") + QChar(0));
-    Registry::writeDWord(Registry::Root::LocalMachine, machine, q("Number"), 5);
-    Registry::saveAppSetting(q("Velmora"), kSettingsSection, q("Text"), q("user text"));
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine, machine, q("Text"), q("machine text")));
+    ASSERT_TRUE(
+        Registry::writeString(Registry::Root::LocalMachine, machine, q("Padded"), q("padded") + QChar(0)));
+    ASSERT_TRUE(Registry::writeDWord(Registry::Root::LocalMachine, machine, q("Number"), 5));
+    ASSERT_TRUE(Registry::saveAppSetting(q("Velmora"), kSettingsSection, q("Text"), q("user text")));
     const char* keys[] = {"Text", "Padded", "Number", "Nowhere", "text"};
     for (const bool user : {false, true}) {
         SCOPED_TRACE(user ? "user area" : "machine area");
@@ -265,7 +266,8 @@ TEST_F(SettingsStore, RegistryReadsInAPassAnswerAsSingleReads)
     store.setUseRegistry(true);
     const BulkSaveScope pass(store.INIFile());
     EXPECT_EQ(store.GetRegistrySetting(kSettingsSection, q("Later"), q("d")), q("d"));
-    Registry::writeString(Registry::Root::LocalMachine, machine, q("Later"), q("written in the pass"));
+    ASSERT_TRUE(
+        Registry::writeString(Registry::Root::LocalMachine, machine, q("Later"), q("written in the pass")));
     EXPECT_EQ(store.GetRegistrySetting(kSettingsSection, q("Later"), q("d")), q("written in the pass"));
 }
 

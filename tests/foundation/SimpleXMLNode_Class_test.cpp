@@ -61,7 +61,7 @@ TEST_F(SimpleXMLNodeTest, WithoutFormattingAddsNoWhitespaceAtAll)
     EXPECT_FALSE(root.AddFormattingWhitespace());
     {
         auto c = root.CreateContainerNode("c");
-        c->CreateTextNode("t", "v");
+        ASSERT_TRUE(c->CreateTextNode("t", "v"));
         c->AddNewLine(2);
     }
     ASSERT_TRUE(root.Save(path));
@@ -76,7 +76,7 @@ TEST_F(SimpleXMLNodeTest, ReadsBackAndAddsToALoadedDocument)
         root.CreateDocumentNode("store", SimpleXMLNode_Class::kDeclaration, true, false, true);
         {
             auto batch = root.CreateContainerNode("my batch");
-            batch->CreateTextNode("doc", "one");
+            ASSERT_TRUE(batch->CreateTextNode("doc", "one"));
         }
         ASSERT_TRUE(root.Save(path));
     }
@@ -89,7 +89,7 @@ TEST_F(SimpleXMLNodeTest, ReadsBackAndAddsToALoadedDocument)
         ASSERT_NE(batch->Node(), nullptr);
         EXPECT_EQ(batch->IndentLevel(), 1);
         EXPECT_EQ(batch->Node()->firstChildElement("doc")->text(), "one");
-        batch->CreateTextNode("doc", "two");
+        ASSERT_TRUE(batch->CreateTextNode("doc", "two"));
         batch.reset();
         EXPECT_EQ(root.LoadFirstNodeByName("nothing here")->Node(), nullptr);
         ASSERT_TRUE(root.Save(path));
@@ -104,7 +104,7 @@ TEST_F(SimpleXMLNodeTest, RemoveLastNewLineTakesOnlyLayoutWhitespace)
 {
     SimpleXMLNode_Class root;
     root.CreateDocumentNode("r", QString(), true, false, false);
-    root.CreateTextNode("a", "x");
+    ASSERT_TRUE(root.CreateTextNode("a", "x"));
     root.AddNewLine(1);
     EXPECT_EQ(root.Node()->children().size(), 3u);
     root.RemoveLastNewLine();

@@ -271,7 +271,7 @@ TEST_F(AnnotationViewTest, NothingIsDrawnWithoutACurrentActiveLayerAndThePressGo
         AnnotationModel model;
         if (state != Layer::None) model.createLayer();
         if (state == Layer::Inactive) model.currentLayer()->setActive(false);
-        if (state == Layer::NoneCurrent) model.setCurrentLayer(0);
+        if (state == Layer::NoneCurrent) ASSERT_TRUE(model.setCurrentLayer(0));
         view->setModel(model);
         pagePresses->clear();
         for (int32_t tool : {kRectangle, kLine, kFreehand, kText}) {
@@ -491,7 +491,7 @@ TEST_F(AnnotationViewTest, OnlyTheCurrentActiveLayerIsEdited)
     EXPECT_EQ(pagePresses->count(), 1);
     EXPECT_FALSE(item(first)->selected());
     // Back on its layer, but the layer is inactive: the same.
-    view->model().setCurrentLayer(layer);
+    ASSERT_TRUE(view->model().setCurrentLayer(layer));
     view->model().layer(layer)->setActive(false);
     click(QPointF(150, 150));
     EXPECT_TRUE(events->isEmpty());

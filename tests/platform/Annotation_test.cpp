@@ -123,7 +123,7 @@ TEST(AnnotationItems, SelectionPerLayer)
     EXPECT_FALSE(first->select(c)); // on the other layer
     EXPECT_EQ(first->selectedIds(), QList<int32_t>{b});
     first->selectAll();
-    m.layer(l2)->select(c);
+    EXPECT_TRUE(m.layer(l2)->select(c));
     EXPECT_EQ(first->selectedIds(), (QList<int32_t>{a, b}));
     m.unselectAll(); // the current layer only
     EXPECT_TRUE(m.layer(l2)->selectedIds().isEmpty());
@@ -433,7 +433,7 @@ AnnotationModel threeLayers()
     Annotation stamp = Annotation::withBounds(AnnotationKind::Stamp, QRect(0, 0, 80, 20));
     stamp.setText(QStringLiteral("APPROVED"));
     m.append(stamp);
-    m.setCurrentLayer(second);
+    EXPECT_TRUE(m.setCurrentLayer(second));
     return m;
 }
 
@@ -951,7 +951,7 @@ TEST(AnnotationBurn, WindowsLineBreaksStartNewLines)
         stamp.setText(text);
         stamp.style().font.pointSize = 8;
         QImage page = whitePage(QImage::Format_RGB32, QSize(200, 100));
-        AnnotationPainter::burn(modelWith(stamp), page);
+        EXPECT_TRUE(AnnotationPainter::burn(modelWith(stamp), page));
         return page;
     };
     const QImage crlf = burnt(QStringLiteral("Line one\r\nLine two"));

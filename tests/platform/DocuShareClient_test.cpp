@@ -479,37 +479,37 @@ TEST_F(DocuShareClientTest, RefusedCallsLeaveTheStoreAsItWas)
         {"DSUpload",
          [&] {
              std::unique_ptr<Item> item = server->CreateObject(QStringLiteral("File"));
-             item->setName(tiff);
-             item->setParent(invoices);
-             item->setCustomProp(QStringLiteral("Reference"), kPropString, QStringLiteral("x"));
+             EXPECT_TRUE(item->setName(tiff));
+             EXPECT_TRUE(item->setParent(invoices));
+             EXPECT_TRUE(item->setCustomProp(QStringLiteral("Reference"), kPropString, QStringLiteral("x")));
              item->DSSaveProps();
              return item->DSUpload() == kRefused;
          }},
         {"DSUpload",
          [&] {
              std::unique_ptr<Item> item = server->CreateObject(QStringLiteral("File-") + handle);
-             item->setName(pdf);
-             item->setTitle(QStringLiteral("Changed"));
+             EXPECT_TRUE(item->setName(pdf));
+             EXPECT_TRUE(item->setTitle(QStringLiteral("Changed")));
              return item->DSUpload() == kRefused;
          }},
         {"DSSaveProps",
          [&] {
              std::unique_ptr<Item> item = server->CreateObject(QStringLiteral("File-") + handle);
-             item->setTitle(QStringLiteral("Changed"));
-             item->setCustomProp(QStringLiteral("Reference"), kPropString, QStringLiteral("x"));
+             EXPECT_TRUE(item->setTitle(QStringLiteral("Changed")));
+             EXPECT_TRUE(item->setCustomProp(QStringLiteral("Reference"), kPropString, QStringLiteral("x")));
              return item->DSSaveProps() == kRefused;
          }},
         {"DSCreate",
          [&] {
              std::unique_ptr<Item> item = server->CreateObject(QStringLiteral("Collection"));
-             item->setTitle(QStringLiteral("New"));
-             item->setParent(finance);
+             EXPECT_TRUE(item->setTitle(QStringLiteral("New")));
+             EXPECT_TRUE(item->setParent(finance));
              return item->DSCreate() == kRefused;
          }},
         {"setParent",
          [&] {
              std::unique_ptr<Item> item = server->CreateObject(QStringLiteral("File"));
-             item->setName(tiff);
+             EXPECT_TRUE(item->setName(tiff));
              return !item->setParent(invoices) && item->DSUpload() == kRefused;
          }},
         {"setTitle",
@@ -520,7 +520,7 @@ TEST_F(DocuShareClientTest, RefusedCallsLeaveTheStoreAsItWas)
         {"DSDownload",
          [&] {
              std::unique_ptr<Item> item = server->CreateObject(QStringLiteral("File-") + handle);
-             item->setName(files.file(QStringLiteral("download")));
+             EXPECT_TRUE(item->setName(files.file(QStringLiteral("download"))));
              return item->DSDownload(0) == kRefused && !QFileInfo::exists(files.file(QStringLiteral("download")));
          }},
         {"DSLoadChildren",

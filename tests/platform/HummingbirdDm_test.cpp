@@ -49,7 +49,7 @@ protected:
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return 0;
         file.close();
         if (!version->RegisterFile()) return 0;
-        version->Release(0);
+        if (!version->Release(0)) return 0;
         const int32_t number = profile->DocumentNumber();
         profile->Close();
         return number;

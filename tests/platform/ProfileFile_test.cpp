@@ -35,11 +35,14 @@ TEST_F(ProfileFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
 
 TEST_F(ProfileFileTest, LayoutIsStable)
 {
-    ProfileFile::WriteString(cfg(), QStringLiteral("Settings"), QStringLiteral("A"), QStringLiteral("1"));
-    ProfileFile::WriteString(cfg(), QStringLiteral("JOB DEFAULTS"), QStringLiteral("B"),
-                             QStringLiteral("\"x\""));
-    ProfileFile::WriteString(cfg(), QStringLiteral("settings"), QStringLiteral("C"), QStringLiteral("a=b"));
-    ProfileFile::WriteString(cfg(), QStringLiteral("SETTINGS"), QStringLiteral("a"), QStringLiteral("2"));
+    ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("Settings"), QStringLiteral("A"),
+                                         QStringLiteral("1")));
+    ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("JOB DEFAULTS"), QStringLiteral("B"),
+                                         QStringLiteral("\"x\"")));
+    ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("settings"), QStringLiteral("C"),
+                                         QStringLiteral("a=b")));
+    ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("SETTINGS"), QStringLiteral("a"),
+                                         QStringLiteral("2")));
     EXPECT_EQ(bytes(), QByteArray("[Settings]\r\na=2\r\nC=a=b\r\n\r\n[JOB DEFAULTS]\r\nB=\"x\"\r\n"));
 }
 
@@ -85,15 +88,19 @@ TEST_F(ProfileFileTest, WindowsMadeFileIsReadAndRewrittenAsUtf8)
     tmp.write(QStringLiteral("Velmora.cfg"), "[Settings]\r\nName=Caf\xE9\r\n");
     EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("Settings"), QStringLiteral("Name"), QString()),
               QStringLiteral("Café"));
-    ProfileFile::WriteString(cfg(), QStringLiteral("Settings"), QStringLiteral("Other"), QStringLiteral("1"));
+    ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("Settings"), QStringLiteral("Other"),
+                                         QStringLiteral("1")));
     EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nName=Caf\xC3\xA9\r\nOther=1\r\n"));
 }
 
 TEST_F(ProfileFileTest, SectionWritesAndDeletes)
 {
-    ProfileFile::WriteString(cfg(), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"));
-    ProfileFile::WriteString(cfg(), QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("1"));
-    ProfileFile::WriteString(cfg(), QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("1"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1")));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("1")));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("1")));
     ASSERT_TRUE(ProfileFile::WriteSection(cfg(), QStringLiteral("b"),
                                           {QStringLiteral("x=1"), QStringLiteral("y=2")}));
     ASSERT_TRUE(ProfileFile::DeleteKey(cfg(), QStringLiteral("c"), QStringLiteral("K")));
@@ -105,7 +112,8 @@ TEST_F(ProfileFileTest, SectionWritesAndDeletes)
 
 TEST_F(ProfileFileTest, RefusesTextsThatWouldBreakTheFile)
 {
-    ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
     const QByteArray before = bytes();
     const struct
     {
@@ -167,15 +175,18 @@ TEST_F(ProfileFileTest, AFileThatCannotBeWrittenSaysWhy)
 
 TEST_F(ProfileFileTest, BatchWritesOnceWhenTheOutermostBatchEnds)
 {
-    ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("0"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("0")));
     {
         ProfileFile::Batch outer(cfg());
         {
             ProfileFile::Batch inner(cfg());
-            ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1"));
+            ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"),
+                                                 QStringLiteral("1")));
             EXPECT_TRUE(inner.commit());
         }
-        ProfileFile::WriteString(cfg(), QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("2"));
+        ASSERT_TRUE(
+            ProfileFile::WriteString(cfg(), QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("2")));
         EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QString()),
                   QStringLiteral("1"))
             << "reads see the batch's changes";
@@ -278,13 +289,15 @@ TEST_F(ProfileFileTest, ASeedAndTheChangesOnItAreWrittenOnce)
 
 TEST_F(ProfileFileTest, ChangesOnDiskAreSeenAndKept)
 {
-    ProfileFile::WriteString(cfg(), QStringLiteral("Mine"), QStringLiteral("k"), QStringLiteral("1"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("Mine"), QStringLiteral("k"), QStringLiteral("1")));
     // Another program rewrites the file behind our cache.
     tmp.write(QStringLiteral("Velmora.cfg"), "[Mine]\r\nk=1\r\n\r\n[Theirs]\r\nk=9\r\n");
     EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("Theirs"), QStringLiteral("k"), QString()),
               QStringLiteral("9"));
     ProfileFile::Batch batch(cfg());
-    ProfileFile::WriteString(cfg(), QStringLiteral("Mine"), QStringLiteral("k"), QStringLiteral("2"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("Mine"), QStringLiteral("k"), QStringLiteral("2")));
     tmp.write(QStringLiteral("Velmora.cfg"), "[Mine]\r\nk=1\r\n\r\n[Theirs]\r\nk=10\r\n");
     ASSERT_TRUE(batch.commit());
     EXPECT_EQ(bytes(), QByteArray("[Mine]\r\nk=2\r\n\r\n[Theirs]\r\nk=10\r\n"));
@@ -320,7 +333,8 @@ TEST_F(ProfileFileTest, TwoProcessesWritingAtOnceLoseNothing)
 
 TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileWhole)
 {
-    ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("old"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("old")));
     const QByteArray before = bytes();
     // An immutable folder refuses the new file even to root.
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), tmp.path()}) != 0)

@@ -173,12 +173,12 @@ TEST_F(Trim43ApiTest, ANewRecordIsSavedWithItsFileAndReadBack)
     std::unique_ptr<RecordType> type = app->RecordTypeByUri(documentType);
     std::unique_ptr<Record> record = app->NewRecord(*type);
     EXPECT_EQ(record->uri(), 0);
-    record->SetTitle(QStringLiteral("Minutes 12 May"));
+    EXPECT_TRUE(record->SetTitle(QStringLiteral("Minutes 12 May")));
     ASSERT_TRUE(record->SetContainer(container, true)) << record->ErrorMessage().toStdString();
     record->SetDate(QStringLiteral("12/05/2026"));
-    record->SETATTRIBUTE(QStringLiteral("Remarks"), QStringLiteral("first"));
-    record->SETATTRIBUTE(QStringLiteral("REMARKS"), QStringLiteral("second"));
-    record->SetNotes(QStringLiteral("''stamp\r\n\r\n"), true, false);
+    EXPECT_TRUE(record->SETATTRIBUTE(QStringLiteral("Remarks"), QStringLiteral("first")));
+    EXPECT_TRUE(record->SETATTRIBUTE(QStringLiteral("REMARKS"), QStringLiteral("second")));
+    EXPECT_TRUE(record->SetNotes(QStringLiteral("''stamp\r\n\r\n"), true, false));
     const QString file = tiff(QStringLiteral("minutes.tif"), 7);
 
     ASSERT_TRUE(record->SaveWithFile(nullptr, file, false)) << record->ErrorMessage().toStdString();
@@ -226,7 +226,7 @@ TEST_F(Trim43ApiTest, ARefusedOrImpossibleSaveLeavesNothingInTheStore)
         Trim43Store::setFailingCall(QString::fromLatin1(c.failing));
         answers.confirm(false);
         std::unique_ptr<Record> record = app->NewRecord(*type);
-        record->SetTitle(QStringLiteral("x"));
+        EXPECT_TRUE(record->SetTitle(QStringLiteral("x")));
         EXPECT_FALSE(record->SaveWithFile(nullptr, c.file, c.confirm));
         EXPECT_TRUE(record->ErrorMessage().contains(QString::fromLatin1(c.errorPart)))
             << record->ErrorMessage().toStdString();
@@ -244,8 +244,8 @@ TEST_F(Trim43ApiTest, TheConfirmationShowsTheRecordsDetails)
     Trim43WindowAnswers answers;
     answers.confirm(true);
     std::unique_ptr<Record> record = app->NewRecord(*app->RecordTypeByUri(documentType));
-    record->SetTitle(QStringLiteral("Minutes"));
-    record->SetContainer(container, true);
+    EXPECT_TRUE(record->SetTitle(QStringLiteral("Minutes")));
+    EXPECT_TRUE(record->SetContainer(container, true));
     const QString file = tiff(QStringLiteral("m.tif"));
 
     ASSERT_TRUE(record->SaveWithFile(nullptr, file, true)) << record->ErrorMessage().toStdString();
@@ -281,11 +281,11 @@ TEST_F(Trim43ApiTest, ARelationIsKeptAtTheNextSave)
     connect();
     const int32_t main = addRecord(QStringLiteral("Main"), tiff(QStringLiteral("main.tif")));
     std::unique_ptr<Record> rendition = app->NewRecord(*app->RecordTypeByUri(documentType));
-    rendition->SetTitle(QStringLiteral("OCR"));
+    EXPECT_TRUE(rendition->SetTitle(QStringLiteral("OCR")));
     ASSERT_TRUE(rendition->SaveWithFile(nullptr, files.write(QStringLiteral("main_OCR.TXT"), "text"), false));
     ASSERT_TRUE(rendition->Relate(main, 0));
     EXPECT_TRUE(stored(rendition->uri()).related.isEmpty());
-    rendition->SetNotes(QStringLiteral("n"), true, false);
+    EXPECT_TRUE(rendition->SetNotes(QStringLiteral("n"), true, false));
 
     ASSERT_TRUE(rendition->Save());
 
@@ -421,7 +421,7 @@ TEST_F(Trim43ApiTest, SetDocumentGivesARecordItsFirstDocumentOrANewRevision)
     for (const Case& c :
          {Case{scanned, false, false, 1}, Case{paper, false, true, 1}, Case{scanned, true, true, 2}}) {
         std::unique_ptr<Record> record = app->RecordByUri(c.uri);
-        record->SetNotes(QStringLiteral("stamp"), true, false);
+        EXPECT_TRUE(record->SetNotes(QStringLiteral("stamp"), true, false));
         EXPECT_EQ(record->SetDocument(file, c.newRevision, false, QStringLiteral("n")), c.ok) << c.uri;
         EXPECT_EQ(stored(c.uri).revisions.size(), c.revisions) << c.uri;
         // The record is saved with the document.

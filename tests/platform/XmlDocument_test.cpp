@@ -82,9 +82,9 @@ TEST(XmlDocumentTest, NestsElementsAndKeepsAttributeOrder)
     Xml::Document doc;
     const Xml::NodePtr root = doc.createElement("root");
     const Xml::NodePtr group = doc.createElement("group");
-    group->setAttribute("type", "one");
-    group->setAttribute("b", "2");
-    group->setAttribute("type", "two"); // an attribute set again keeps its place
+    EXPECT_TRUE(group->setAttribute("type", "one"));
+    EXPECT_TRUE(group->setAttribute("b", "2"));
+    EXPECT_TRUE(group->setAttribute("type", "two")); // an attribute set again keeps its place
     group->appendChild(xmlElementWithText(doc, "item", "x"));
     group->appendChild(doc.createElement("empty"));
     root->appendChild(group);

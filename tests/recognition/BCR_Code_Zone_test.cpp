@@ -8,6 +8,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TestPages.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,49 @@ TEST_F(ZoneBarcodeReading, NothingFoundLeavesTheFieldInvalidOrGivesTheRoutingNam
     EXPECT_TRUE(boxes.requests().front().prompt.startsWith(
         QLatin1String("Fatal error detected during barcode processing - page 5 of")))
         << qPrintable(boxes.requests().front().prompt);
+}
+
+// A zone that could not be read at all is no zone without a barcode: the index panel's
+// field is left for the operator, routing gets the name of an unread document, never an
+// empty value to route or index by.
+TEST_F(ZoneBarcodeReading, AZoneThatCannotBeReadIsNoEmptyReading)
+{
+    const QString file = page({{barcodeSymbol(F::Code128, "ROUTE-9", 3), {200, 200}}});
+    const struct
+    {
+        const char* name;
+        QString pageFile;
+        int pageNumber;
+    } cases[] = {{"no such file", m_dir.filePath(QStringLiteral("gone.tif")), 1},
+                 {"no such page", file, 5},
+                 {"not an image", m_dir.filePath(QStringLiteral("page.tif")) + QStringLiteral(".txt"), 1}};
+    QFile text(cases[2].pageFile);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    ASSERT_GT(text.write("ROUTE-9"), 0);
+    text.close();
+    for (const auto& c : cases)
+        for (int mode : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+            MsgBoxRecorder boxes;
+            ZoneRead read;
+            read.pageFile = c.pageFile;
+            read.pageNumber = c.pageNumber;
+            read.mode = mode;
+            bool validationError = false;
+            const QString value = DoBCR(read, &validationError);
+            if (mode == 0) {
+                EXPECT_EQ(value, QString());
+                EXPECT_TRUE(validationError);
+            } else {
+                EXPECT_TRUE(value.startsWith(QLatin1String("u_b_v_"))) << qPrintable(value);
+            }
+            EXPECT_EQ(Barcodes().FoundBarcodeValue, QString());
+        }
+    // The control: the same zone on the page that is there reads its value.
+    ZoneRead read;
+    read.pageFile = file;
+    read.mode = 2;
+    EXPECT_EQ(DoBCR(read), QStringLiteral("ROUTE-9"));
 }
 
 TEST_F(ZoneBarcodeReading, RotationComesFromTheAngleWhenTheFieldAsks)

@@ -188,6 +188,38 @@ TEST_F(ICRReadingTest, PrintedFieldReadsItsValue)
     EXPECT_DOUBLE_EQ(field.ZoneHRResize(), 1.0);
 }
 
+// A resize the program refuses (past the largest page it makes) is no step passed over:
+// the zone is not read, and the failure is raised as a missing page is.
+TEST_F(ICRReadingTest, AZoneWhoseResizeFailsIsNotRead)
+{
+    QImage canvas(1400, 300, QImage::Format_Grayscale8);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
+    p.drawText(120, 170, QStringLiteral("INV 40213"));
+    p.end();
+    const QString file = page(canvas, 300, "printed.tif");
+    const struct
+    {
+        const char* name;
+        int horizontally, vertically;
+    } cases[] = {{"horizontally", 100000, 0}, {"vertically", 0, 100000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZDX_Field_Class& field = makeIcrField(QRect(80, 80, 900, 130), 300, 1);
+        ASSERT_EQ(read(file, 300), QStringLiteral("INV 40213 ")) << "control: it reads";
+        field.setResizeZoneHorizontally(c.horizontally);
+        field.setResizeZoneVertically(c.vertically);
+        try {
+            const QString value = read(file, 300);
+            ADD_FAILURE() << "read as \"" << value.toStdString() << "\"";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("resized ") + QLatin1String(c.name)))
+                << e.description().toStdString();
+        }
+    }
+}
+
 TEST_F(ICRReadingTest, HandPrintedDigitsWithTheDigitMask)
 {
     const QStringList values{"40715", "2389", "1047", "5903", "7281"};

@@ -1,4 +1,5 @@
 #include "PageOcrTestPages.h"
+#include "foundation/AppError.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/OCRGlobals.h"
@@ -217,6 +218,20 @@ TEST_F(PageOcrEngine, UpsideDownDocumentIsTurnedUprightAndABlankOneIsLeftAsItIs)
     EXPECT_EQ(TempFolder::read(blank), blankBytes);
     EXPECT_DOUBLE_EQ(FirstPageRejectPercentage(blank), 100.0);
     EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// A first page the routing OCR could not read has no share of rejected characters to judge
+// the turn by: the turn fails, and the document stays as it is, never "judged upright".
+TEST_F(PageOcrEngine, AFirstPageThatCannotBeReadDecidesNoTurn)
+{
+    const auto turned = PageOcrTestPages::textPage(QStringLiteral("DejaVu Sans"), 12, 1, 0, true);
+    const QString upsideDown = writePage(QStringLiteral("upsidedown.tif"), turned.image);
+    const QByteArray before = TempFolder::read(upsideDown);
+    useDictionary("Custom", {QStringLiteral("ENGLISH.WDC")});
+    ImageControl control;
+    EXPECT_FALSE(RotateImageUsingOCR(control, upsideDown, false));
+    EXPECT_EQ(TempFolder::read(upsideDown), before);
+    EXPECT_THROW(FirstPageRejectPercentage(upsideDown), AppError);
 }
 
 TEST_F(PageOcrEngine, RoutingOcrSetsTheJobsLanguageOnEveryCall)

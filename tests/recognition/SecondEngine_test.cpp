@@ -148,6 +148,27 @@ TEST_F(SecondEngineTest, APageTheEngineCannotReadIsReportedWithTheEngineName)
     EXPECT_TRUE(QFile::exists(file)); // the caller's file is left as it was
 }
 
+// A step of the zone's preparation that fails (a resize past the largest page the program
+// makes) leaves the field unread and marked for the operator, never read without it.
+TEST_F(SecondEngineTest, AZoneWhosePreparationFailsIsMarkedUnread)
+{
+    const QString file = textPage({"VALUE"}, "page.tif");
+    ZDX_Class& z = makeZdx(ZoneFormPages::Form(), false);
+    ASSERT_TRUE(z.Fields().AddNew(0, -1));
+    ZDX_Field_Class& field = *z.Fields().item_index(0);
+    field.SetZoneRect(ZoneRect{100, 900, 60, 200});
+    ASSERT_EQ(readOP(z, 0, file, 2), QStringLiteral("VALUE")) << "control: it reads";
+    ASSERT_FALSE(field.ValidationError());
+    for (const bool horizontally : {true, false}) {
+        SCOPED_TRACE(horizontally ? "horizontally" : "vertically");
+        field.setResizeZoneHorizontally(horizontally ? 100000 : 0);
+        field.setResizeZoneVertically(horizontally ? 0 : 100000);
+        field.setValidationError(false);
+        EXPECT_EQ(readOP(z, 0, file, 2), QString());
+        EXPECT_TRUE(field.ValidationError());
+    }
+}
+
 TEST_F(SecondEngineTest, AnEngineThatCannotStartGivesAnEmptyValue)
 {
     const QString file = textPage({"VALUE"}, "page.tif");

@@ -11,6 +11,7 @@
 #include "support/BuildProgramFolder.h"
 #include "support/InstalledSettings.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -474,7 +475,7 @@ TEST(DictionaryCodeTest, TheCacheHandsOutOneDictionaryPerNameAndSavesTheChangedO
     // One only read, one changed.
     ASSERT_TRUE(french->AddWord(QStringLiteral("mot")));
     pointedAt.clear();
-    Dictionary_Code::SaveSpellingDictionaries();
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries());
     EXPECT_EQ(pointedAt.size(), 3) << "each dictionary in turn, then none";
     EXPECT_EQ(pointedAt.back(), nullptr);
     EXPECT_EQ(readAll(folder.file(QStringLiteral("English.wdc"))), original);
@@ -491,8 +492,36 @@ TEST(DictionaryCodeTest, TheCacheHandsOutOneDictionaryPerNameAndSavesTheChangedO
     EXPECT_TRUE(french->Contains(QStringLiteral("word")));
     EXPECT_FALSE(french->HasChanged());
     ASSERT_TRUE(french->AddWord(QStringLiteral("livre")));
-    Dictionary_Code::SaveSpellingDictionaries();
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries());
     Dictionary_Code::setSpellingDictionaryEvents(nullptr);
     saved.setFilePath(kept.filePath(QStringLiteral("French.wdc")));
     EXPECT_EQ(saved.WordList(), (QStringList{QStringLiteral("livre"), QStringLiteral("mot")}));
+}
+
+// Words added that cannot be written (the data folder's disk is full) are not lost with the
+// cache: the save says so, and the next save, with room again, writes them.
+TEST(DictionaryCodeTest, WordsASaveCouldNotWriteAreKeptForTheNextSave)
+{
+    TempFolder folder;
+    InstalledSettings settings(folder.file(QStringLiteral("data")));
+    settings.root.setApplicationPath(folder.path());
+    ASSERT_TRUE(dictionaryOf({QStringLiteral("word")})->Save(folder.file(QStringLiteral("French.wdc"))));
+    SmallFileSystem disk(Dictionary_Code::UserDictionaryFolder(), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString added =
+        QDir(Dictionary_Code::UserDictionaryFolder()).filePath(QStringLiteral("French.wdc"));
+    MsgBoxRecorder boxes;
+
+    ASSERT_TRUE(
+        Dictionary_Code::SpellingDictionary(QStringLiteral("French"))->AddWord(QStringLiteral("mot")));
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(Dictionary_Code::SaveSpellingDictionaries());
+    EXPECT_FALSE(QFileInfo::exists(added));
+
+    ASSERT_TRUE(disk.makeRoom());
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries());
+    SpellingDict_Class saved;
+    saved.setFilePath(added);
+    EXPECT_EQ(saved.WordList(), QStringList{QStringLiteral("mot")});
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries()) << "nothing left to save";
 }

@@ -7,6 +7,7 @@
 #include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_Page.h"
 #include "recognition/OCR_Code_Services.h"
+#include "recognition/SpellingDict_Class.h"
 #include "recognition/SpellingDictionaryFile.h"
 #include "support/BuildProgramFolder.h"
 #include "support/TempFolder.h"
@@ -180,6 +181,18 @@ TEST(SpellingDictionaryFileTest, WordsTheCodePageCannotHoldAreLeftOutAndNamed)
     EXPECT_EQ(leftOut, QStringList{QStringLiteral("CO₂")});
     EXPECT_EQ(readDictionary(bytes).words,
               (QStringList{QStringLiteral("fiets"), QStringLiteral("€5-biljet")}));
+}
+
+// A word longer than a dictionary takes is left out and named as one the code page cannot
+// hold is: never dropped without a word while the rest is written as the whole list.
+TEST(SpellingDictionaryFileTest, AWordTooLongForADictionaryIsLeftOutAndNamed)
+{
+    const QString tooLong = QString(SpellingDict_Class::kMaxWordLength + 1, QLatin1Char('a'));
+    QStringList leftOut;
+    const QByteArray bytes =
+        bytesOfWords({QStringLiteral("fiets"), tooLong, QStringLiteral("boek")}, &leftOut);
+    EXPECT_EQ(leftOut, QStringList{tooLong});
+    EXPECT_EQ(readDictionary(bytes).words, (QStringList{QStringLiteral("boek"), QStringLiteral("fiets")}));
 }
 
 // Words that need more nodes than the links can number are refused, and the dictionary

@@ -168,6 +168,38 @@ TEST_F(ZoneAlignmentTest, TheRegistrationExceptionComesOnlyFromPageOne)
     EXPECT_TRUE(lines[9].isEmpty());
 }
 
+// A step of a point's search that fails (a resize past the largest page the program makes)
+// leaves the point not found: never found on an area not prepared as the point asks. With
+// all four points wanted, page 1 then raises the registration exception.
+TEST_F(ZoneAlignmentTest, APointWhoseSearchAreaCannotBePreparedIsNotFound)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(7, 2);
+    ZDX_Class& z = designForm(form);
+    ZDX_TemplatePage_Class& first = *z.TemplatePages().item_index(0);
+    first.setMinimumPoints(4);
+    const PixImage scan = ZoneFormPages::scanForm(form, ZoneFormPages::Scan{4, 4, 1.0, 0, 300, 1, 0, 1});
+    const QString file = writeScan("scan.tif", {scan});
+    ImageControl work;
+    const struct
+    {
+        const char* name;
+        int horizontally, vertically;
+        bool found;
+    } cases[] = {{"as designed", 0, 0, true},
+                 {"resized horizontally past the largest page", 100000, 0, false},
+                 {"resized vertically past the largest page", 0, 100000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        first.points().item_index(3)->setResizeHorizontally(c.horizontally);
+        first.points().item_index(3)->setResizeVertically(c.vertically);
+        const QList<ImagePoint> found = FindRegistrationPoints(work, z, file, 1);
+        ASSERT_EQ(found.size(), 4);
+        EXPECT_EQ(found[3].X != 0 && found[3].Y != 0, c.found);
+        EXPECT_NE(found[0].X, 0) << "the other points are found";
+        EXPECT_EQ(z.HasRegoException(), !c.found);
+    }
+}
+
 TEST_F(ZoneAlignmentTest, APageWithoutPointsRaisesTheExceptionOnlyWhenPointsAreWanted)
 {
     ZoneFormPages::Form form = ZoneFormPages::drawForm(8, 2);

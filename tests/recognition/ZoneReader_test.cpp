@@ -9,6 +9,7 @@
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/TempFolder.h"
 
 #include <QPainter>
 
@@ -399,6 +400,66 @@ TEST_F(ZoneReadingTest, AZoneThatCannotBeReadIsToldAndGivesNothing)
     EXPECT_EQ(readField(z, 0, IndexPanelMode, tmp.file(QStringLiteral("gone.tif")), zone), QString());
     EXPECT_EQ(boxes.prompts().value(boxes.prompts().size() - 1), QStringLiteral("Unable to OCR the zone"));
     EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
+}
+
+// A step of a zone's preparation that fails (here a resize past the largest page the
+// program makes) leaves the zone unread: never the zone read without that step, and never a
+// value taken for one read. The index panel is told; an unattended run counts it.
+TEST_F(ZoneReadingTest, AZoneWhosePreparationFailsIsNotRead)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(10, 2);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    ZDX_Class& z = makeZdx(form);
+    ZDX_Field_Class& field = *z.Fields().item_index(0);
+    const ZoneRect zone = field.GetZoneRect();
+    ASSERT_EQ(readField(z, 0, IndexPanelMode, file, zone), form.fields[0].value) << "control: it reads";
+
+    field.setResizeZoneHorizontally(100000);
+    ZoneRequest request = ZoneRequestOf(z, file, 1, IndexPanelMode, zone, 300, 300);
+    ImageControl work;
+    QString why;
+    EXPECT_FALSE(PrepareZone(work, nullptr, request, ZonePreparation::fromField(field), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("resized horizontally"))) << why.toStdString();
+    {
+        MsgBoxRecorder boxes;
+        EXPECT_EQ(readField(z, 0, IndexPanelMode, file, zone), QString());
+        EXPECT_EQ(boxes.prompts().value(boxes.prompts().size() - 1),
+                  QStringLiteral("Unable to OCR the zone"));
+    }
+    {
+        MsgBoxRecorder boxes;
+        UnattendedOcrRun unattended;
+        EXPECT_EQ(readField(z, 0, RoutingMode, file, zone), QString());
+        EXPECT_EQ(unattended.failures(), 1);
+        EXPECT_TRUE(boxes.requests().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
+}
+
+// Routing reads zones in the program's own language: on a station without its dictionary
+// the zone is not read (logged and counted, no box), as the tick-box reader does, never
+// read in whatever language the engine was left with.
+TEST_F(ZoneReadingTest, RoutingWithoutTheDictionaryReadsNoZone)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(10, 2);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    ZDX_Class& z = makeZdx(form);
+    const ZoneRect zone = z.Fields().item_index(0)->GetZoneRect();
+    const struct
+    {
+        const char* name;
+        bool dictionary;
+    } cases[] = {{"the dictionary installed", true}, {"no dictionary", false}};
+    TempFolder bare;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->setApplicationPath(c.dictionary ? programFolder.path() : bare.path());
+        MsgBoxRecorder boxes;
+        UnattendedOcrRun unattended;
+        EXPECT_EQ(readField(z, 0, RoutingMode, file, zone), c.dictionary ? form.fields[0].value : QString());
+        EXPECT_EQ(unattended.failures(), c.dictionary ? 0 : 1);
+        EXPECT_TRUE(boxes.requests().isEmpty());
+    }
 }
 
 // A frame's stub or a speck at either end of a value reads as a mark of its own ("|", "[",

@@ -93,7 +93,7 @@ protected:
         next.setTopMargin(first.TopMargin());
         for (int i = 0; i < first.points().Count(); ++i) {
             EXPECT_TRUE(next.points().AddNew(-1, -1));
-            first.points().item_index(i)->CopyTo(*next.points().item_index(i));
+            EXPECT_TRUE(first.points().item_index(i)->CopyTo(*next.points().item_index(i)));
         }
         for (int i = 0; i < first.OmitZones().Count(); ++i) {
             EXPECT_TRUE(next.OmitZones().AddNew(-1, -1));

@@ -47,7 +47,7 @@ protected:
             window.cmdExit->click();
             return window.result();
         });
-        window.ShowActionsForm(QString(), -1, 0);
+        EXPECT_FALSE(window.ShowActionsForm(QString(), -1, 0));
     }
     JobSettings_Class& reread()
     {

@@ -224,7 +224,9 @@ int main(int argc, char** argv)
                     batches.setInUseBy(user);
                     batches.setoldbatchname(QString());
                     changed = batches.Update(words[1], true);
-                    batches.ReleaseBatch(words[1], false);
+                    // A batch left held is told of apart, so that a test sees it.
+                    if (!batches.ReleaseBatch(words[1], false))
+                        err() << "not released " << words[1] << "\n" << Qt::flush;
                 }
                 out() << (changed ? "changed " : "refused ") << words[1] << "\n";
             } else if ((words.size() == 5 || words.size() == 6) && words[0] == QLatin1String("save")) {
@@ -240,7 +242,8 @@ int main(int argc, char** argv)
                     if (words.size() == 6) batches.setQA_Complete(words[5]);
                     const bool written =
                         batches.Update(name, true) && Common_Functions::CopyFileOver(words[3], words[4]);
-                    batches.ReleaseBatch(name, false);
+                    if (!batches.ReleaseBatch(name, false))
+                        err() << "not released " << name << "\n" << Qt::flush;
                     out() << (written ? "saved " : "failed ") << name << "\n";
                 }
             } else if (words.size() != 2) {

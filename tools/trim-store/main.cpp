@@ -87,7 +87,8 @@ int main(int argc, char** argv)
         const int32_t uri = store.addRecord(db, record, &error);
         if (uri == 0) return fail(QStringLiteral("Cannot add ") + args[3], error);
         TrimContext::StoredRecord stored;
-        store.record(db, uri, &stored);
+        if (!store.record(db, uri, &stored))
+            return fail(QStringLiteral("Cannot read back record ") + QString::number(uri), store.lastError());
         out() << "Record " << stored.number << " (URI " << uri << ")\n";
         return 0;
     }

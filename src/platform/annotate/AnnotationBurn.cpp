@@ -46,7 +46,8 @@ AnnotationModel outgoing(const AnnotationModel& model, OutgoingMarks marks)
             for (const Annotation& item : layer->items())
                 if (!hidesWhatItCovers(item)) others.append(item.id());
             for (const int32_t item : others)
-                layer->removeItem(item);
+                static_cast<void>(
+                    layer->removeItem(item)); // false only for an id not on the layer; taken from it above
         }
         out.unselectAll(id);
     }
@@ -111,7 +112,8 @@ bool burnPageTag(ImageControl& control, QString* error, OutgoingMarks marks)
         if (error) *error = QStringLiteral("The page's annotations could not be burnt into it");
         return false;
     }
-    control.deleteTag(AnnotationTag::kTiffTag);
+    // False only when the tag was not there; it was read above.
+    static_cast<void>(control.deleteTag(AnnotationTag::kTiffTag));
     return true;
 }
 } // namespace AnnotationBurn

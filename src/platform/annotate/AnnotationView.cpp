@@ -965,7 +965,8 @@ void AnnotationView::chooseToolEntry(int32_t tool, int entry, int attribute, int
     if (entry >= kEntryPenWidth && entry < kEntryPenWidth + 10) {
         style.penWidth = value;
     } else if (attribute == kAttributePenStyle) {
-        AnnotationCodes::penStyleFromCode(value, style.penStyle);
+        // An unknown code leaves the tool's pen style as it was.
+        static_cast<void>(AnnotationCodes::penStyleFromCode(value, style.penStyle));
     } else if (attribute == kAttributeBackStyle) {
         style.backStyle = BackStyle(value);
     } else if (attribute == kAttributeFillStyle) {

@@ -349,7 +349,8 @@ void ZoneLayerView::mouseReleaseEvent(QMouseEvent* event)
         if (drag.drawing) {
             const QRect r = rect(drag.id);
             if (r.width() <= 0 || r.height() <= 0)
-                removeElement(drag.id); // a click, not a rectangle
+                static_cast<void>(
+                    removeElement(drag.id)); // a click, not a rectangle; the id is there (checked above)
             else
                 Q_EMIT elementDrawn(drag.id);
         } else {

@@ -97,7 +97,9 @@ public:
     }
     ~Transaction()
     {
-        if (m_active) m_connection.rollback();
+        // Nothing of an uncommitted transaction is stored, whether or not the rollback is
+        // answered (a connection that cannot roll back is gone, and its transaction with it).
+        if (m_active) static_cast<void>(m_connection.rollback());
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,13 +1,13 @@
 #include "platform/fax/FaxOutbox.h"
 
 #include "platform/imaging/TiffFile.h"
+#include "platform/system/FileOps.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Fax {
 
@@ -63,10 +63,6 @@ int32_t FaxSend::Send(int32_t)
                 QStringLiteral("the page file %1 cannot be copied into the fax job").arg(m_attachments[i]));
         pages << name;
     }
-    QSaveFile recipient(QDir(partialPath).filePath(QStringLiteral("recipient.txt")));
-    if (!recipient.open(QIODevice::WriteOnly))
-        return fail(
-            QStringLiteral("the fax job's recipient cannot be written: %1").arg(recipient.errorString()));
     const QStringList lines{QStringLiteral("Number=") + m_recipientNumber,
                             QStringLiteral("DialPrefix=") + m_recipientPrefix,
                             QStringLiteral("AreaCode=") + m_areaCode,
@@ -75,10 +71,11 @@ int32_t FaxSend::Send(int32_t)
                             QStringLiteral("To=") + m_recipientTo,
                             QStringLiteral("Resolution=") + QString::number(m_resolution),
                             QStringLiteral("Pages=") + pages.join(QLatin1Char(';'))};
-    recipient.write((lines.join(QStringLiteral("\n")) + QLatin1Char('\n')).toUtf8());
-    if (!recipient.commit())
-        return fail(
-            QStringLiteral("the fax job's recipient cannot be written: %1").arg(recipient.errorString()));
+    // A full disk fails the write: a job is never left with an empty recipient.
+    QString error;
+    if (!FileOps::writeWhole(QDir(partialPath).filePath(QStringLiteral("recipient.txt")),
+                             (lines.join(QStringLiteral("\n")) + QLatin1Char('\n')).toUtf8(), &error))
+        return fail(QStringLiteral("the fax job's recipient cannot be written: %1").arg(error));
     // A free final name: a second job to one number in the same second gets "_2", "_3", ...
     QString final = stem;
     for (int n = 2; outbox.exists(final); ++n)

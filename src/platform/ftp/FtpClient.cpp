@@ -488,13 +488,16 @@ bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName,
         const Failure failure = m_lastFailure;
         const QString error = m_lastError;
         if (failure != Failure::Local && failure != Failure::Connection && failure != Failure::Folder)
-            command({"DELE " + temp}, Failure::Transfer); // what arrived of it
+            // What arrived of it; the put fails either way, and a part left behind keeps
+            // its temporary name, which no reader takes for the file.
+            static_cast<void>(command({"DELE " + temp}, Failure::Transfer));
         return fail(failure, error);
     }
     // The name it goes under: its own, or with naming the first free of it and its versions.
     QByteArray finalName = remoteName;
     const auto dropTemp = [&](Failure failure, QString error) {
-        command({"DELE " + temp}, Failure::Transfer);
+        // The put fails either way; a copy left behind keeps its temporary name.
+        static_cast<void>(command({"DELE " + temp}, Failure::Transfer));
         return fail(failure, error);
     };
     if (keepEarlier) {
@@ -520,7 +523,9 @@ bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName,
     const bool stored = store(localPath, finalName);
     const Failure failure = m_lastFailure;
     const QString error = m_lastError;
-    command({"DELE " + temp}, Failure::Transfer);
+    // The file is under its name now (or the put fails); a copy left under the temporary
+    // name is no second delivery of it.
+    static_cast<void>(command({"DELE " + temp}, Failure::Transfer));
     if (!stored)
         return fail(failure, error + QStringLiteral(" (after the rename failed: ") + renameError + u')');
     if (naming.storedAs) *naming.storedAs = finalName;

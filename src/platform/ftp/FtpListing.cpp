@@ -272,7 +272,8 @@ QList<RemoteEntry> parseList(const QByteArray& listing)
     QList<RemoteEntry> entries;
     forEachLine(listing, [&](Line line) {
         if (entries.size() >= kMaxListingEntries) return;
-        if (!parseUnixLine(line, entries)) parseDosLine(line, entries);
+        // A line of neither form (a total, a banner) is no entry.
+        if (!parseUnixLine(line, entries)) static_cast<void>(parseDosLine(line, entries));
     });
     return entries;
 }

@@ -125,7 +125,9 @@ bool ImageControl::lowResolutionEnhancement()
 void ImageControl::assignImage(const PixImage& image)
 {
     if (m_merging && m_workingArea.isValid() && !m_image.isNull()) {
-        applyChange("paste into", [&](PixImage& p) { return ImageOps::paste(p, m_workingArea, image); });
+        // A failed paste leaves the page as it was, with the reason in lastError().
+        static_cast<void>(
+            applyChange("paste into", [&](PixImage& p) { return ImageOps::paste(p, m_workingArea, image); }));
         return;
     }
     rememberForUndo();

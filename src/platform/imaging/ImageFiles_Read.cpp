@@ -19,9 +19,14 @@ namespace ImageFiles {
 namespace {
 thread_local bool t_cutShort = false;
 
-[[nodiscard]] bool fail(QString* error, const QString& text)
+void setReadError(QString* error, const QString& text)
 {
     if (error) *error = text;
+}
+
+[[nodiscard]] bool fail(QString* error, const QString& text)
+{
+    setReadError(error, text);
     return false;
 }
 
@@ -74,13 +79,13 @@ int pageCount(const QString& path, QString* error)
     case Kind::Gif:
         return 1;
     case Kind::Pdf:
-        fail(error, QStringLiteral("%1 is a PDF file, not an image").arg(path));
+        setReadError(error, QStringLiteral("%1 is a PDF file, not an image").arg(path));
         return 0;
     case Kind::Unknown:
         break;
     }
-    fail(error, QFileInfo::exists(path) ? QStringLiteral("%1 is not an image file").arg(path)
-                                        : QStringLiteral("File not found: %1").arg(path));
+    setReadError(error, QFileInfo::exists(path) ? QStringLiteral("%1 is not an image file").arg(path)
+                                                : QStringLiteral("File not found: %1").arg(path));
     return 0;
 }
 

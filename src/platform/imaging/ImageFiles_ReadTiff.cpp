@@ -15,9 +15,14 @@
 
 namespace ImageFiles {
 namespace {
-[[nodiscard]] bool failTiff(QString* error, const QString& text)
+void setTiffError(QString* error, const QString& text)
 {
     if (error) *error = text;
+}
+
+[[nodiscard]] bool failTiff(QString* error, const QString& text)
+{
+    setTiffError(error, text);
     return false;
 }
 
@@ -549,18 +554,19 @@ int tiffPageCount(const QString& path, QString* error)
 {
     TiffHandle handle(path, "r");
     if (!handle.isOpen()) {
-        failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
+        setTiffError(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
         return 0;
     }
     int count = 1;
     while (TIFFReadDirectory(handle.get())) {
         if (++count > TiffLimits::kMaxPages) {
-            failTiff(error, QStringLiteral("%1 has more than %2 pages").arg(path).arg(TiffLimits::kMaxPages));
+            setTiffError(error,
+                         QStringLiteral("%1 has more than %2 pages").arg(path).arg(TiffLimits::kMaxPages));
             return 0;
         }
     }
     if (handle.libraryErrorCount() > 0) {
-        failTiff(error, handle.failure(QStringLiteral("%1 is damaged").arg(path)));
+        setTiffError(error, handle.failure(QStringLiteral("%1 is damaged").arg(path)));
         return 0;
     }
     return count;
@@ -712,7 +718,8 @@ bool TiffPageSequence::read(int page, PixImage* image, PageTags* tags, QString* 
     }
     bool read = selected && handle.libraryErrorCount() == errorsBefore;
     if (!read)
-        failTiff(error, handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(s.path)));
+        setTiffError(error,
+                     handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(s.path)));
     else
         read = decodeCurrentPage(handle, errorsBefore, warningsBefore, s.path, page, image, tags, error);
     // After a failure the file is opened afresh, so no message of this page comes with the next.

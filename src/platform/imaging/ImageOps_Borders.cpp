@@ -128,8 +128,9 @@ bool whitenDarkEdges(PixImage& image, double tolerance)
         QRect(0, box->bottom() + 1, page.width(), page.height() - box->bottom() - 1),
         QRect(0, box->top(), box->left(), box->height()),
         QRect(box->right() + 1, box->top(), page.width() - box->right() - 1, box->height())};
+    // A fill fails only when memory runs out; the edges are then not all white.
     for (const QRect& r : outside)
-        if (!r.isEmpty()) fill(image, r, Qt::white);
+        if (!r.isEmpty() && !fill(image, r, Qt::white)) return false;
     return true;
 }
 

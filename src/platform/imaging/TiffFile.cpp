@@ -445,7 +445,8 @@ bool PageChecker::decodes(int page, QString* error)
     State& s = *m_state;
     if (!s.opened) {
         s.opened = true;
-        openReader(s.file, &s.reader, &s.openError);
+        // A failed open is seen on the next line, by the handle, with openError its reason.
+        static_cast<void>(openReader(s.file, &s.reader, &s.openError));
     }
     if (!s.reader.handle || !s.reader.handle->isOpen()) return fail(error, s.openError);
     if (!selectPage(s.reader, page, error)) return false;

@@ -471,8 +471,7 @@ QStringList byKey(const Section& section)
 {
     if (st.pending.isEmpty()) return true;
     FileLock lock(path);
-    bool ok = lock.ok();
-    if (!ok) fail(QStringLiteral("Cannot lock ") + path + QStringLiteral(": ") + lock.error());
+    bool ok = lock.ok() || fail(QStringLiteral("Cannot lock ") + path + QStringLiteral(": ") + lock.error());
     QByteArray written;
     long long writtenAt = 0;
     if (ok) refresh(st, path, true);
@@ -681,7 +680,9 @@ Batch::Batch(const QString& file) : m_file(absolute(file))
 
 Batch::~Batch()
 {
-    commit();
+    // An owner that wants the result calls commit(); a batch left open (an error on its way
+    // out) still writes, and a failed write stays the file's last error.
+    static_cast<void>(commit());
 }
 
 bool Batch::commit(QString* error)

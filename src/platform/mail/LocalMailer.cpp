@@ -36,7 +36,12 @@ bool sendWithLocalMailer(const QString& program, const QString& sender, const QS
             QStringLiteral("The mail program %1 could not be started: %2").arg(program, p.errorString()));
     QByteArray lf = bytes;
     lf.replace("\r\n", "\n");
-    p.write(lf);
+    // A message handed over short is no message sent.
+    if (p.write(lf) != lf.size()) {
+        p.kill();
+        p.waitForFinished();
+        return fail(QStringLiteral("The message could not be handed to the mail program %1").arg(program));
+    }
     p.closeWriteChannel();
     // The mail program only queues the message; a minute is far beyond what that takes.
     if (!p.waitForFinished(60000)) {

@@ -254,33 +254,40 @@ bool IcrControl::recognise()
         case Icr::ThinHorizontally:
         case Icr::ThinVertically: {
             PIX* bin = Icr::icrBilevelCopy(field.get());
-            if (!bin) break;
+            if (!bin)
+                return fail(QStringLiteral(
+                    "The field could not be made black and white for thickening or thinning."));
             const bool horizontal =
                 operation == Icr::ThickenHorizontally || operation == Icr::ThinHorizontally;
             const bool grow = operation == Icr::ThickenHorizontally || operation == Icr::ThickenVertically;
             const int w = horizontal ? 3 : 1, h = horizontal ? 1 : 3;
             PIX* changed = grow ? pixDilateBrick(nullptr, bin, w, h) : pixErodeBrick(nullptr, bin, w, h);
             pixDestroy(&bin);
-            if (changed) {
-                const double x = field.xResolution(), y = field.yResolution();
-                field.reset(changed);
-                field.setResolution(x, y);
-            }
+            if (!changed)
+                return fail(QStringLiteral("The field's strokes could not be thickened or thinned."));
+            const double x = field.xResolution(), y = field.yResolution();
+            field.reset(changed);
+            field.setResolution(x, y);
             break;
         }
         case Icr::Despeckle: {
             const int n = std::clamp(parameter.section(QLatin1Char(','), 0, 0).trimmed().toInt(), 1, 32);
-            ImageOps::despeckle(field, n);
+            if (!ImageOps::despeckle(field, n))
+                return fail(QStringLiteral("The field could not be despeckled."));
             break;
         }
         case Icr::Deskew:
-            ImageOps::deskew(field, ImageOps::NormalPage);
+            if (!ImageOps::deskew(field, ImageOps::NormalPage))
+                return fail(QStringLiteral("The field could not be deskewed."));
             break;
         case Icr::RemoveCombs:
             // The lines of comb and box fields: long horizontal rules and the teeth standing
             // on them, thin against the characters.
-            ImageOps::removeLines(field, std::max(2, field.width() / 3), std::max(2, field.height() / 12));
-            ImageOps::removeLines(field, std::max(2, field.height() / 2), std::max(2, field.height() / 12));
+            if (!ImageOps::removeLines(field, std::max(2, field.width() / 3),
+                                       std::max(2, field.height() / 12)) ||
+                !ImageOps::removeLines(field, std::max(2, field.height() / 2),
+                                       std::max(2, field.height() / 12)))
+                return fail(QStringLiteral("The comb lines could not be taken out of the field."));
             break;
         default:
             break;

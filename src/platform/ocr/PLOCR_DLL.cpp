@@ -100,7 +100,9 @@ PIX* bilevel(const PixImage& page)
     if (s.outputMode == Ocr::ZoneMode) engine->confirmZone(*page, result, s.zoneConfirmation, characters);
     engine.reset();
     if (!result.ok) return fail(result.error);
-    if (!result.stopped) Ocr::replay(result.events, handlers);
+    // replay is false when the progress handler asked to stop, which its owner knows: a
+    // stopped run is no failure.
+    if (!result.stopped) static_cast<void>(Ocr::replay(result.events, handlers));
     return true;
 }
 

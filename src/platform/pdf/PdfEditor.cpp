@@ -136,9 +136,12 @@ QByteArray winAnsiLiteral(const QString& text, int* width)
         return false;
     }
     if (!rename(fresh, target)) {
-        rename(aside, target);
+        const bool putBack = rename(aside, target);
         QFile::remove(fresh);
-        *error = QStringLiteral("Cannot replace %1").arg(target);
+        *error =
+            putBack
+                ? QStringLiteral("Cannot replace %1").arg(target)
+                : QStringLiteral("Cannot replace %1; the file as it was is kept as %2").arg(target, aside);
         return false;
     }
     QFile::remove(aside);

@@ -285,15 +285,25 @@ public:
                 if (error) *error = QStringLiteral("No work folder for the pages of %1").arg(m_path);
                 return false;
             }
+            // A list cut short (a full disk) would leave its pages out of the import unseen.
+            bool written = true;
             for (int index : m_shares[w]) {
                 const RenderRequest& r = m_requests[index];
-                file.write(QStringLiteral("%1 %2 %3\n")
-                               .arg(r.page)
-                               .arg(r.dpi, 0, 'g', 10)
-                               .arg(flag(r.bilevelScan))
-                               .toUtf8());
+                const QByteArray line = QStringLiteral("%1 %2 %3\n")
+                                            .arg(r.page)
+                                            .arg(r.dpi, 0, 'g', 10)
+                                            .arg(flag(r.bilevelScan))
+                                            .toUtf8();
+                written = file.write(line) == line.size() && written;
             }
+            written = file.flush() && written;
             file.close();
+            if (!written || file.error() != QFileDevice::NoError) {
+                if (error)
+                    *error = QStringLiteral("The pages of %1 to read cannot be written down: %2")
+                                 .arg(m_path, file.errorString());
+                return false;
+            }
             const QString pages = m_folder.filePath(QStringLiteral("pages%1").arg(w));
             if (!QDir().mkpath(pages)) {
                 if (error) *error = QStringLiteral("No work folder for the pages of %1").arg(m_path);

@@ -345,7 +345,9 @@ int PdfPages::inspectObjects(const QByteArray& bytes)
     if (int(data.pages.size()) > TiffLimits::kMaxPages) return -1;
     for (QPDFPageObjectHelper& page : data.pages) {
         PageImage image;
-        largestImageOf(page, &image);
+        // Only the walk through the page's objects is wanted: a page without an image is
+        // no fault of the file.
+        static_cast<void>(largestImageOf(page, &image));
     }
     if (data.treeDepth(kMaxPageTreeDepth) > kMaxPageTreeDepth) {
         QByteArray flat;

@@ -51,7 +51,9 @@ PagePrinter::PagePrinter() = default;
 
 PagePrinter::~PagePrinter()
 {
-    end();
+    // A job its owner did not end (an error on the way out) is closed; owners that want to
+    // know the job was printed call end() themselves.
+    static_cast<void>(end());
 }
 
 void PagePrinter::applyOutputFileForTests()

@@ -406,7 +406,8 @@ SaneScanner::SaneScanner()
 {
     QMutexLocker lock(&g_saneMutex);
     if (g_saneUsers++ == 0) {
-        useBuiltInConfiguration();
+        // False when no configuration is shipped beside the program: the system's is used.
+        static_cast<void>(useBuiltInConfiguration());
         SANE_Int version = 0;
         sane_init(&version, nullptr);
     }

@@ -749,7 +749,7 @@ bool TwainControl::OpenSession()
 {
     if (!ready(false)) return false;
     if (m_open) return true;
-    if (m_currentSource < 0) LoadSources();
+    if (m_currentSource < 0) static_cast<void>(LoadSources()); // whether one was found: next line
     if (m_currentSource < 0) {
         setError(ErrorTwain, TWCC_NODS, QStringLiteral("No scanner found"));
         return false;

@@ -78,7 +78,8 @@ TerminationSignals::TerminationSignals(QObject* parent, Interrupt interrupt) : Q
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readPipe(); });
     m_check = new QTimer(this);
     m_check->setInterval(500);
-    connect(m_check, &QTimer::timeout, this, [this] { restoreHandlers(); });
+    // handlerRestored tells of each handler put back; the result only sums that up.
+    connect(m_check, &QTimer::timeout, this, [this] { static_cast<void>(restoreHandlers()); });
     m_check->start();
     m_active = true;
 }

@@ -48,9 +48,11 @@ public:
     const std::vector<NodePtr>& children() const { return m_children; }
     NodePtr lastChild() const { return m_children.empty() ? nullptr : m_children.back(); }
     // Appends child (taking it from its former parent); false when this node is not an
-    // element, child is null, or child is this node or one of its ancestors.
-    [[nodiscard]] bool appendChild(const NodePtr& child);
-    [[nodiscard]] bool removeChild(const NodePtr& child);
+    // element, child is null, or child is this node or one of its ancestors: a mistake of
+    // the caller's tree building, never a state of a file or of data.
+    bool appendChild(const NodePtr& child);
+    // False when child is not a child of this node.
+    bool removeChild(const NodePtr& child);
 
     // Attributes, in the order they were first set. setAttribute is false for a name that
     // is not an XML name, or on a node that is not an element.
@@ -110,8 +112,9 @@ public:
 
     // The nodes at the top: processing instructions and at most one element.
     const std::vector<NodePtr>& topNodes() const { return m_top; }
-    // Appends a processing instruction, or the root element when there is none yet.
-    [[nodiscard]] bool appendChild(const NodePtr& node);
+    // Appends a processing instruction, or the root element when there is none yet; false
+    // for a text, a node that has a parent or a second root (the caller's mistake).
+    bool appendChild(const NodePtr& node);
     NodePtr documentElement() const;
     // The first element in document order with that name; null when there is none.
     NodePtr firstElementByName(const QString& name) const;

@@ -197,7 +197,7 @@ TEST_F(BarcodeReaderTest, ACode128IsNeverReadAsAPatchCode)
                 for (const bool resolution : {true, false}) {
                     if (!resolution) page.setResolution(0, 0);
                     r.setImage(page);
-                    r.read();
+                    EXPECT_FALSE(r.read());
                     EXPECT_EQ(r.count(), 0) << barcodeDescribe(r.results()) << (resolution ? "" : " (no dpi)");
                     ++pages;
                 }
@@ -309,7 +309,7 @@ TEST_F(BarcodeReaderTest, TheSymbologyMaskKeepsOnlyItsTypes)
     // The GS1 form's text has no FNC1 in it.
     BarcodeReader r = reader(B::Ucc128);
     r.setImage(page);
-    r.read();
+    ASSERT_TRUE(r.read());
     ASSERT_EQ(r.count(), 1);
     EXPECT_EQ(r.results().front().text, QStringLiteral("0101234567890128"));
 }

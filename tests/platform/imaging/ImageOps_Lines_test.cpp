@@ -257,7 +257,7 @@ TEST(ImageOpsLinesTest, AScannersDarkEdgeIsPaintedWhiteInPlace)
     });
     PixImage page = linesBilevel(canvas);
     PixImage word = page;
-    ImageOps::fill(word, QRect(0, 0, 25, 200), Qt::white);
+    ASSERT_TRUE(ImageOps::fill(word, QRect(0, 0, 25, 200), Qt::white));
     ASSERT_TRUE(ImageOps::whitenDarkEdges(page, 0.5));
     EXPECT_EQ(page.width(), 400);
     EXPECT_EQ(page.height(), 200);

@@ -173,7 +173,7 @@ TEST(OcrEngineEvents, StreamHasCharactersBoxesLinesAndBlocks)
     // Both paragraphs on one page: take b's pixels into a.
     ASSERT_TRUE(ImageOps::paste(a.image, QRect(0, 800, 2000, 600), [&] {
         PixImage part = b.image;
-        ImageOps::crop(part, QRect(0, 800, 2000, 600));
+        EXPECT_TRUE(ImageOps::crop(part, QRect(0, 800, 2000, 600)));
         return part;
     }()));
     const Ocr::PageResult result = OcrEngineRecognise(a.image);
@@ -383,17 +383,17 @@ TEST(OcrEngineFlat, DocumentsAndImageOperations)
     const int32_t blank = PLOCR_DLL::AddImg(PixImage::blank(500, 500, 8, Qt::white));
     EXPECT_EQ(PLOCR_DLL::GetImgPageMargins(blank, l, t, r, b), 0);
     PixImage specked = PixImage::blank(500, 500, 1, Qt::white);
-    ImageOps::fill(specked, QRect(10, 10, 2, 2), Qt::black);
-    ImageOps::fill(specked, QRect(100, 120, 50, 20), Qt::black);
+    ASSERT_TRUE(ImageOps::fill(specked, QRect(10, 10, 2, 2), Qt::black));
+    ASSERT_TRUE(ImageOps::fill(specked, QRect(100, 120, 50, 20), Qt::black));
     ASSERT_NE(PLOCR_DLL::GetImgPageMargins(PLOCR_DLL::AddImg(specked), l, t, r, b), 0);
     EXPECT_EQ(QList<int>({l, t, r, b}), QList<int>({100, 120, 149, 139}));
 
     // Black borders along two edges are made white; the print inside stays; the size too.
     for (int bits : {1, 8, 24}) {
         PixImage bordered = PixImage::blank(600, 400, bits, Qt::white);
-        ImageOps::fill(bordered, QRect(0, 0, 30, 400), Qt::black);
-        ImageOps::fill(bordered, QRect(0, 380, 600, 20), QColor(20, 20, 20));
-        ImageOps::fill(bordered, QRect(200, 100, 100, 50), Qt::black);
+        ASSERT_TRUE(ImageOps::fill(bordered, QRect(0, 0, 30, 400), Qt::black));
+        ASSERT_TRUE(ImageOps::fill(bordered, QRect(0, 380, 600, 20), QColor(20, 20, 20)));
+        ASSERT_TRUE(ImageOps::fill(bordered, QRect(200, 100, 100, 50), Qt::black));
         const int32_t handle = PLOCR_DLL::AddImg(bordered);
         ASSERT_TRUE(PLOCR_DLL::EraseBlackBordersImg(handle)) << bits;
         ASSERT_NE(PLOCR_DLL::GetImgPageMargins(handle, l, t, r, b), 0);
