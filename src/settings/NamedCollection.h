@@ -26,7 +26,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 struct CollectionKind
 {
@@ -198,12 +200,18 @@ public:
         });
     }
 
-    // Creates and adds a new item, optionally filled from another, and stores the names list.
+    // Creates and adds a new item, optionally filled from another, and stores the names list;
+    // the copy and the names list in one write of the file. False (logged) when it was not
+    // stored: the item is then not left in the collection, where a later save would name it.
     [[nodiscard]] bool AddNew(const QString& newName, const QString& copyFrom)
     {
-        return TrapOr(m_kind.className, QStringLiteral("AddNew"), false, [&] {
+        ItemPtr added;
+        const bool stored = TrapOr(m_kind.className, QStringLiteral("AddNew"), false, [&] {
             auto item = std::make_shared<ItemType>(newName);
             add(item);
+            added = item;
+            std::optional<FileBatchScope> batch;
+            if (m_store) batch.emplace(m_store->INIFile());
             if (!copyFrom.isEmpty()) {
                 const ItemPtr source = Item(copyFrom);
                 if (!source)
@@ -211,24 +219,30 @@ public:
                                QStringLiteral("No item named ") + copyFrom);
                 if (!source->CopyTo(*item)) return false;
             }
-            arrange();
-            return Save(false);
+            if (!arrange() || !Save(false)) return false;
+            if (!batch || batch->commit()) return true;
+            Debug_Code::LogError(m_kind.className, QStringLiteral("AddNew"),
+                                 QStringLiteral("Failed to save settings to file"));
+            return false;
         });
+        if (!stored && added) takeOut(added);
+        return stored;
     }
 
     // Takes the item out; with purge its section is deleted (never the built-in item's)
-    // and the names list stored.
-    virtual void Remove(const QString& name, bool purge)
+    // and the names list stored, in one write of the file. False (logged) when that write
+    // failed: the item is then back in its place with its store, as it was, and the file
+    // still holds it. True when the name is not in the collection.
+    [[nodiscard]] virtual bool Remove(const QString& name, bool purge)
     {
         const ItemPtr item = Item(name);
-        if (!item) return;
-        m_byName.remove(name.toLower());
-        m_items.removeOne(item);
-        m_changesSaved = false;
-        if (purge && item->name() != DefaultItemName) {
-            item->Delete();
-            Save(false);
-        }
+        if (!item) return true;
+        const Held held = holding(item);
+        takeOut(item);
+        if (!purge || item->name() == DefaultItemName) return true;
+        if (purgeWritten(*item)) return true;
+        putBack(item, held);
+        return false;
     }
 
     // Copies the named items into the target collection and its store. False (and logged)
@@ -261,7 +275,11 @@ public:
                 Debug_Code::LogError(m_kind.className, proc, QStringLiteral("Failed to load ") + name);
                 ok = false;
             } else {
-                if (target.Contains(name) && overwrite) target.Remove(name, true);
+                // An item of that name the target could not delete stays as it is.
+                if (target.Contains(name) && overwrite && !target.Remove(name, true)) {
+                    Debug_Code::LogError(m_kind.className, proc, QStringLiteral("Failed to replace ") + name);
+                    ok = false;
+                }
                 if (!target.Contains(name)) {
                     auto copy = std::make_shared<ItemType>(source->name());
                     copy->setSettingsStore(target.SettingsStore());
@@ -313,8 +331,78 @@ protected:
     }
 
     // Puts the items back into the order the collection keeps, after an item was added
-    // by AddNew (nothing for an unordered collection).
-    virtual void arrange() {}
+    // by AddNew (nothing for an unordered collection). False (logged) when it could not.
+    [[nodiscard]] virtual bool arrange() { return true; }
+
+    // Where an item stood and what was true of it before it was taken out, for putting it
+    // back when its deletion could not be written.
+    struct Held
+    {
+        qsizetype position = 0;
+        bool changesSaved = false;
+        bool itemLoaded = false;
+        SettingsStore_Class* store = nullptr;
+    };
+    Held holding(const ItemPtr& item) const
+    {
+        return Held{m_items.indexOf(item), m_changesSaved, item->isLoaded(), item->SettingsStore()};
+    }
+    void takeOut(const ItemPtr& item)
+    {
+        m_byName.remove(item->name().toLower());
+        m_items.removeOne(item);
+        m_changesSaved = false;
+    }
+
+    // Deletes the item's stored sections and stores the names list without it, as one
+    // write of the file. False (logged) when that write failed.
+    [[nodiscard]] bool purgeWritten(ItemType& item)
+    {
+        const QString proc = QStringLiteral("Remove");
+        return TrapOr(m_kind.className, proc, false, [&] {
+            if (!m_store)
+                Err::raise(Err::RefusedOperation, m_kind.className, QStringLiteral("No settings store"));
+            FileBatchScope batch(m_store->INIFile());
+            // The names list first: what could still go wrong before the write is the
+            // item's own sections, and a list without the item never names a missing one.
+            if (!SaveNamesList()) return false;
+            if (!item.Delete()) return false;
+            if (batch.commit()) {
+                m_changesSaved = true;
+                return true;
+            }
+            Debug_Code::LogError(m_kind.className, proc,
+                                 QStringLiteral("Failed to delete ") + item.name() +
+                                     QStringLiteral(" from the settings file"));
+            return false;
+        });
+    }
+
+    // Puts an item whose deletion was not written back where it stood: in the list, with its
+    // store, and the store's cache holding again what the file still holds (its sections
+    // and the names list with it).
+    void putBack(const ItemPtr& item, const Held& held)
+    {
+        if (!Contains(item->name())) {
+            m_items.insert(std::clamp<qsizetype>(held.position, 0, m_items.size()), item);
+            m_byName.insert(item->name().toLower(), item);
+        }
+        m_changesSaved = held.changesSaved;
+        if (!m_store) return;
+        TrapAndGoOn(m_kind.className, QStringLiteral("Remove"), [&] {
+            FastINI_Class& ini = m_store->INIFile();
+            // Sections the file still holds come back into the cache as they are in the file.
+            if (!ini.Load())
+                Debug_Code::LogError(m_kind.className, QStringLiteral("Remove"),
+                                     QStringLiteral("Could not read the settings file again"));
+            // The cached names list takes the item back, without a write.
+            const BulkSaveScope cacheOnly(ini);
+            m_store->SaveStringSetting(NamesSection(), NamesKey(), true, names().join(u';'));
+        });
+        if (!item->RestoreAfterFailedDelete(held.store ? held.store : m_store, held.itemLoaded))
+            Debug_Code::LogError(m_kind.className, QStringLiteral("Remove"),
+                                 QStringLiteral("Could not read ") + item->name() + QStringLiteral(" again"));
+    }
 
     // The stored names list split at ";", each name trimmed, empty ones dropped (repeats kept).
     QStringList StoredNames(const QString& defaultList)

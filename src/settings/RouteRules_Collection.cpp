@@ -48,30 +48,36 @@ bool RouteRules_Collection::Load(bool)
         else
             result = false;
     }
-    CorrectOrder();
-    return result;
+    // A rule list whose order could not be made sure of fails the load: "UNMATCHED" must
+    // be the last rule tried.
+    return CorrectOrder() && result;
 }
 
-void RouteRules_Collection::Remove(const QString& name, bool purge)
+bool RouteRules_Collection::Remove(const QString& name, bool purge)
 {
     const ItemPtr rule = Item(name);
-    if (!rule) return;
-    NamedCollection::Remove(name, purge);
+    if (!rule) return true;
+    if (!NamedCollection::Remove(name, purge)) return false;
     rule->setParent(nullptr);
+    return true;
 }
 
-void RouteRules_Collection::RemoveAll(bool purge)
+bool RouteRules_Collection::RemoveAll(bool purge)
 {
+    bool ok = true;
     for (const QString& name : names())
-        Remove(name, purge);
+        ok = Remove(name, purge) && ok;
+    return ok;
 }
 
-void RouteRules_Collection::CorrectOrder()
+bool RouteRules_Collection::CorrectOrder()
 {
-    Trap(QStringLiteral("RouteRules_Collection"), QStringLiteral("CorrectOrder"), [&] {
+    const QString module = QStringLiteral("RouteRules_Collection");
+    const QString proc = QStringLiteral("CorrectOrder");
+    return TrapOr(module, proc, false, [&] {
         const QStringList order = names();
-        if (!Contains(RouteRule_Class::Unmatched)) return;
-        if (order.constLast().compare(RouteRule_Class::Unmatched, Qt::CaseInsensitive) == 0) return;
+        if (!Contains(RouteRule_Class::Unmatched)) return true;
+        if (order.constLast().compare(RouteRule_Class::Unmatched, Qt::CaseInsensitive) == 0) return true;
         QStringList corrected = order;
         for (qsizetype i = 0; i < corrected.size(); ++i)
             if (corrected[i].compare(RouteRule_Class::Unmatched, Qt::CaseInsensitive) == 0) {
@@ -79,7 +85,9 @@ void RouteRules_Collection::CorrectOrder()
                 break;
             }
         corrected.push_back(RouteRule_Class::Unmatched);
-        Reorder(corrected);
+        if (Reorder(corrected)) return true;
+        Debug_Code::LogError(module, proc, QStringLiteral("Could not put the unmatched rule last"));
+        return false;
     });
 }
 

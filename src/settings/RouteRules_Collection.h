@@ -32,10 +32,11 @@ public:
     [[nodiscard]] bool Load(bool addMissingDefault) override;
     [[nodiscard]] bool Load() { return Load(false); }
     // Takes the rule out (the others keep their order) and clears its parent; with purge
-    // its section is deleted and the list stored ("_Default" keeps its section).
-    void Remove(const QString& name, bool purge) override;
-    // Remove of every rule, in order.
-    void RemoveAll(bool purge);
+    // its section is deleted and the list stored ("_Default" keeps its section), in one
+    // write. False when that write failed: the rule is back in its place.
+    [[nodiscard]] bool Remove(const QString& name, bool purge) override;
+    // Remove of every rule, in order; false when one of them was not removed.
+    [[nodiscard]] bool RemoveAll(bool purge);
     // The collection in the order of the names; false, changing nothing, for a name not
     // held or named twice. Rules left out of the names leave the collection.
     using NamedCollection::Reorder;
@@ -46,11 +47,11 @@ public:
     // stores the target's rule list. True.
     [[nodiscard]] bool CopyItemsTo(Route_Class& target, const QStringList& ruleNames, bool overwrite);
     // Moves the rule "UNMATCHED" to the end; the new order is not stored here.
-    void CorrectOrder();
+    [[nodiscard]] bool CorrectOrder();
 
 protected:
     void ApplyCollectionSettings(RouteRule_Class& rule) override;
-    void arrange() override { CorrectOrder(); }
+    [[nodiscard]] bool arrange() override { return CorrectOrder(); }
     // Rules live under their route: they are exported with it, never alone.
     NamedCollection* createEmpty() const override { return nullptr; }
 

@@ -118,10 +118,8 @@ void Route_Class::adjustAccess(KeyAccess& access)
         // rule stays in memory only.
         if (access.key == Key_LastRoutingRule) {
             const auto rule = m_rules->Item(access.value.toString());
-            if (!rule)
-                access.write = false;
-            else if (!rule->isLoaded())
-                rule->Load();
+            // A rule that cannot be read is not named in the file either: memory only.
+            if (!rule || (!rule->isLoaded() && !rule->Load())) access.write = false;
         }
         return;
     case KeyAccess::AfterRead:

@@ -36,16 +36,42 @@ bool Routing_Collection::CompleteLoad()
     return result;
 }
 
-void Routing_Collection::Remove(const QString& name, bool purge)
+bool Routing_Collection::Remove(const QString& name, bool purge)
 {
     const ItemPtr route = Item(name);
-    if (!route) return;
+    if (!route) return true;
     RouteRules_Collection& rules = route->RoutingRules();
-    // A route not loaded yet has not read its rule list: read it, so that a purge deletes
-    // the rules' sections too and no later route of that name finds them again.
-    if (purge && !route->isLoaded() && route->SettingsStore()) rules.Load();
-    rules.RemoveAll(purge);
-    NamedCollection::Remove(name, purge);
+    if (!purge) return rules.RemoveAll(false) && NamedCollection::Remove(name, false);
+    const QString className = Kind().className;
+    const QString proc = QStringLiteral("Remove");
+    const Held held = holding(route);
+    SettingsStore_Class* const store = SettingsStore();
+    // The rules' sections, the route's section and the names list go in one write.
+    const bool removed = TrapOr(className, proc, false, [&] {
+        if (!store) Err::raise(Err::RefusedOperation, className, QStringLiteral("No settings store"));
+        FileBatchScope batch(store->INIFile());
+        // A route not loaded yet has not read its rule list: read it, so that a purge deletes
+        // the rules' sections too and no later route of that name finds them again.
+        if (!route->isLoaded() && route->SettingsStore() && !rules.Load()) {
+            Debug_Code::LogError(className, proc, QStringLiteral("Could not read the rules of ") + name);
+            return false;
+        }
+        if (!rules.RemoveAll(true) || !NamedCollection::Remove(name, true)) return false;
+        if (batch.commit()) return true;
+        Debug_Code::LogError(className, proc,
+                             QStringLiteral("Failed to delete ") + name +
+                                 QStringLiteral(" from the settings file"));
+        return false;
+    });
+    if (removed) return true;
+    // The route back in its place, and its rules read again from the file, which still
+    // holds them.
+    putBack(route, held);
+    if (route->SettingsStore() && !rules.Load())
+        Debug_Code::LogError(className, proc,
+                             QStringLiteral("Could not read the rules of ") + name +
+                                 QStringLiteral(" again"));
+    return false;
 }
 
 void Routing_Collection::Clear()

@@ -21,7 +21,9 @@ public:
     // Logs its outcome, "Load Routes - Suceeded" or "- Failed"; errors are trapped and logged.
     [[nodiscard]] bool Load(bool addMissingDefault) override;
     [[nodiscard]] bool CompleteLoad() override;
-    void Remove(const QString& name, bool purge) override;
+    // The route with its rules, in one write; false (the route and its rules back as the
+    // file holds them) when that write failed.
+    [[nodiscard]] bool Remove(const QString& name, bool purge) override;
     void Clear() override;
 
     // Raise the events of this collection as the target of another collection's copy.

@@ -400,15 +400,26 @@ void SettingsObject::writeSections()
         m_store->INIFile().SaveSection(section);
 }
 
-void SettingsObject::ForceSave()
+bool SettingsObject::ForceSave()
 {
-    Trap(m_kind.className(), QStringLiteral("ForceSave"), [&] { writeSections(); });
+    return Trap(m_kind.className(), QStringLiteral("ForceSave"), [&] { writeSections(); });
 }
 
-void SettingsObject::Delete()
+bool SettingsObject::Delete()
 {
-    if (m_store) m_store->DeleteSection(SectionName());
+    if (!Trap(m_kind.className(), QStringLiteral("Delete"), [&] {
+            if (m_store) m_store->DeleteSection(SectionName());
+        }))
+        return false;
     setSettingsStore(nullptr);
+    return true;
+}
+
+bool SettingsObject::RestoreAfterFailedDelete(SettingsStore_Class* store, bool)
+{
+    // The values in memory were left as they were; only the store was dropped.
+    setSettingsStore(store);
+    return true;
 }
 
 bool SettingsObject::SameValuesAs(SettingsObject& other)

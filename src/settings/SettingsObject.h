@@ -100,10 +100,17 @@ public:
     // Writes every stored value of this object into the target's section; the target is
     // marked loaded when the copy succeeded.
     [[nodiscard]] virtual bool CopyTo(SettingsObject& target);
-    // Writes the object's section(s) from the store's cache to the file at once.
-    void ForceSave();
-    // Removes the object's section from the store and drops the store.
-    void Delete();
+    // Writes the object's section(s) from the store's cache to the file at once. False
+    // (logged) when the file could not be written.
+    [[nodiscard]] bool ForceSave();
+    // Removes the object's section from the store and drops the store. False (logged, the
+    // store kept) when the section could not be deleted. Inside a file batch the deletion
+    // is written when the batch ends, and the batch's result says whether it was.
+    [[nodiscard]] bool Delete();
+    // After a deletion whose write failed: the object takes its store back and, where the
+    // deletion emptied more than the store (the parts a kind owns), reads again what the
+    // file still holds. wasLoaded: whether the object was loaded before the deletion.
+    [[nodiscard]] virtual bool RestoreAfterFailedDelete(SettingsStore_Class* store, bool wasLoaded);
 
     // Every stored value equal to the other object's (both read as their flags say).
     [[nodiscard]] bool SameValuesAs(SettingsObject& other);

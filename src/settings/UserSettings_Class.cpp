@@ -78,13 +78,15 @@ CurrentItem findCurrentItem(Collection& items, const QString& name,
 {
     if (items.Count() == 0) return CurrentItem::NoItems;
     if (const auto item = items.Item(name)) {
-        if (!item->isLoaded()) item->Load();
+        if (!item->isLoaded())
+            DropResult(item->Load(), "a read: its load logs a failure and the item is read again when used");
         return CurrentItem::Found;
     }
     const auto builtIn = items.Item(DefaultItemName);
     if (!builtIn) return CurrentItem::Missing;
     beforeFallback();
-    if (!builtIn->isLoaded()) builtIn->Load();
+    if (!builtIn->isLoaded())
+        DropResult(builtIn->Load(), "a read: its load logs a failure and the item is read again when used");
     return CurrentItem::FellBack;
 }
 
@@ -342,7 +344,11 @@ bool UserSettings_Class::SaveLoadAll(bool save)
         {
             const BulkSaveScope bulk(ini);
             copyKeys(0, Key_EllipseToolBackStyle);
-            SaveLoadAnnotations(save);
+            // Annotation keys that could not be read are logged and keep their defaults; ones
+            // that could not be taken for a save fail the save.
+            if (!SaveLoadAnnotations(save) && save)
+                Err::raise(SettingsFileError::SaveSection, kUserSettingsClassModule,
+                           QStringLiteral("The annotation settings could not be saved"));
             copyKeys(Key_ZoomToFit, KeyCount);
             if (save) {
                 FileBatchScope batch(ini);

@@ -318,8 +318,8 @@ private:
     void copyKeys(int first, int last);
     void removeLegacyKeys();
     // The current-item name check of a write (the six Last...Name keys); false when the
-    // key is not one of them.
-    [[nodiscard]] bool checkCurrentItem(KeyAccess& access);
+    // key is not one of them (a check that writes nothing: its callers need not look).
+    bool checkCurrentItem(KeyAccess& access);
     int32_t lowestJobButtonPage();
     QString dataFile(const QString& name);
     void requireStore() const;

@@ -307,7 +307,8 @@ JobSettings_Class* VelmoraSettings_Class::LoadPersonalJob()
         m_personalStore->setDefaultOnlyMode(true);
         m_personalJob = std::make_unique<JobSettings_Class>(QStringLiteral("Personal_Job"));
         m_personalJob->setSettingsStore(m_personalStore.get());
-        m_personalJob->Load();
+        DropResult(m_personalJob->Load(),
+                   "a store of built-in defaults answers every read; the load logs any failure");
     }
     return m_personalJob.get();
 }
@@ -405,7 +406,13 @@ bool VelmoraSettings_Class::Load()
         Q_EMIT StartingUpgrade(shown.replace(QStringLiteral("3.0.0"), QStringLiteral("3.0.X")));
         const bool completed = m_userSettings->CompleteLoad();
         Q_EMIT FinishedUpgrade();
-        Save(true);
+        // The upgraded settings are in use either way; a file that could not take them keeps
+        // the older form, which the next start upgrades again.
+        if (!Save(true))
+            Debug_Code::LogError(kVelmoraSettingsClassModule, QStringLiteral("Load"),
+                                 QStringLiteral("The upgraded settings could not be saved to ") +
+                                     m_store->FileName() +
+                                     QStringLiteral("; they are upgraded again at the next start"));
         return result && completed;
     }
     return result;

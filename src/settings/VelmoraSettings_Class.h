@@ -61,7 +61,8 @@ public:
     QString AutoStartViewModeFilename;
     QString DocumentPath;
 
-    [[nodiscard]] bool ParseCommandLine(const QString& commandLine);
+    // True always (the switches it does not know are left alone): its callers need not look.
+    bool ParseCommandLine(const QString& commandLine);
 
     // Folders.
     const QString& ApplicationPath() const { return m_applicationPath; }

@@ -264,20 +264,34 @@ QStringList ZDX_Class::partSections(bool withModelled)
     return out;
 }
 
-void ZDX_Class::Delete()
+bool ZDX_Class::Delete()
 {
-    m_fields->RemoveAll(false);
+    DropResult(m_fields->RemoveAll(false), "taking the fields out of memory writes nothing");
     if (SettingsStore()) {
-        const FileBatchScope batch(SettingsStore()->INIFile());
-        // Every page section the stored count reaches, also of pages that failed to load.
-        const QStringList parts = partSections(true);
-        m_templatePages.RemoveAll(true);
-        m_omrGroups.RemoveAll(true);
-        for (const QString& section : parts)
-            SettingsStore()->DeleteSection(section);
-        SettingsStore()->DeleteSection(SectionName());
+        const bool deleted = TrapOr(kZDXClassModule, QStringLiteral("Delete"), false, [&] {
+            FileBatchScope batch(SettingsStore()->INIFile());
+            // Every page section the stored count reaches, also of pages that failed to load.
+            const QStringList parts = partSections(true);
+            bool ok = m_templatePages.RemoveAll(true);
+            ok = m_omrGroups.RemoveAll(true) && ok;
+            for (const QString& section : parts)
+                SettingsStore()->DeleteSection(section);
+            SettingsStore()->DeleteSection(SectionName());
+            return batch.commit() && ok;
+        });
+        if (!deleted) return false;
     }
     setSettingsStore(nullptr);
+    return true;
+}
+
+bool ZDX_Class::RestoreAfterFailedDelete(SettingsStore_Class* store, bool wasLoaded)
+{
+    setSettingsStore(store);
+    // The deletion took the fields, pages and groups out of memory: what the file still
+    // holds is read again. A ZDX never loaded reads them on its first use.
+    setIsLoaded(false);
+    return !wasLoaded || Load();
 }
 
 bool ZDX_Class::CopyTo(SettingsObject& targetObject)
@@ -318,8 +332,8 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
         }
         bool copied = SettingsObject::CopyTo(target);
         // The pages of a ZDX never loaded are read first, so none is left behind.
-        if (!isLoaded() && m_templatePages.Count() == 0) m_templatePages.Load();
-        if (!isLoaded() && m_omrGroups.Count() == 0) m_omrGroups.Load();
+        if (!isLoaded() && m_templatePages.Count() == 0) copied = m_templatePages.Load() && copied;
+        if (!isLoaded() && m_omrGroups.Count() == 0) copied = m_omrGroups.Load() && copied;
         // The target's fields as copied, before the groups that name them.
         copied = target.Fields().Load() && copied;
         copied = m_omrGroups.CopyItemsTo(target, m_omrGroups.OMRGroups(), true, true) && copied;

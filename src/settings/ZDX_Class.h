@@ -163,8 +163,13 @@ public:
     // Point size of the index panel's edit line: 14 with UseZDXEditLineLargeFont, else 10.
     int32_t fontSize() { return UseZDXEditLineLargeFont() ? 14 : 10; }
 
-    // Removes the ZDX's own section and the sections of its parts, then drops the store.
-    void Delete();
+    // Removes the ZDX's own section and the sections of its parts, then drops the store;
+    // one write of the file (or part of the caller's file batch). False (logged) when a
+    // deletion failed.
+    [[nodiscard]] bool Delete();
+    // After a deletion whose write failed: the store back, and a ZDX that was loaded reads
+    // its parts again from the file, which still holds them.
+    [[nodiscard]] bool RestoreAfterFailedDelete(SettingsStore_Class* store, bool wasLoaded) override;
     // Copies every stored setting into the target ZDX (its own section named after the
     // target) together with the stored parts, and writes them to the target's store.
     [[nodiscard]] bool CopyTo(SettingsObject& target) override;

@@ -255,11 +255,14 @@ bool ZDX_Field_Class::CopyTo(SettingsObject& target)
     return CopyTo(*field, nullptr, false);
 }
 
-void ZDX_Field_Class::Delete()
+bool ZDX_Field_Class::Delete()
 {
-    if (m_isDefault && SettingsStore())
-        Trap(kZDXFieldClassModule, QStringLiteral("Delete"), [&] { SettingsStore()->DeleteSection(SectionName()); });
+    if (m_isDefault && SettingsStore() && !Trap(kZDXFieldClassModule, QStringLiteral("Delete"), [&] {
+            SettingsStore()->DeleteSection(SectionName());
+        }))
+        return false;
     setSettingsStore(nullptr);
+    return true;
 }
 
 QList<int32_t> ZDX_Field_Class::ReferencedBy() const

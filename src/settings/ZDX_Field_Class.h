@@ -269,8 +269,9 @@ public:
                               bool postponeSave);
     [[nodiscard]] bool CopyTo(SettingsObject& target) override;
     // The field defaults lose their section; every field drops its store (an ordinary
-    // field's keys stay where they are: the collection looks after them).
-    void Delete();
+    // field's keys stay where they are: the collection looks after them). False (logged,
+    // the store kept) when the defaults' section could not be deleted.
+    [[nodiscard]] bool Delete();
 
     // ---- References ----------------------------------------------------------------
     // The Index of every other field of the collection whose IgnoreBasedOnField or

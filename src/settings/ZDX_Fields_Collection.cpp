@@ -240,26 +240,42 @@ void ZDX_Fields_Collection::SaveConfigSections()
 bool ZDX_Fields_Collection::CopyItemsTo(ZDX_Class& target, const QStringList& keys, bool overwrite,
                                         bool postpone)
 {
+    const QString proc = QStringLiteral("CopyItemsTo");
     ZDX_Fields_Collection& into = target.Fields();
+    bool ok = true;
     for (const QString& text : keys) {
         const QString key = text.trimmed();
         if (key.isEmpty()) continue;
         const FieldPtr source = Item(key);
         if (!source) continue;
-        if (!source->isLoaded()) source->Load();
+        // A field that could not be read is not copied: defaults would go over the target's.
+        if (!source->isLoaded() && !source->Load()) {
+            Debug_Code::LogError(kZDXFieldsCollectionModule, proc,
+                                 QStringLiteral("Failed to load field ") + key);
+            ok = false;
+            continue;
+        }
         if (const FieldPtr existing = into.Item(key)) {
-            if (overwrite) source->CopyTo(*existing, nullptr, postpone);
+            if (overwrite && !source->CopyTo(*existing, nullptr, postpone)) {
+                Debug_Code::LogError(kZDXFieldsCollectionModule, proc,
+                                     QStringLiteral("Failed to copy field ") + key);
+                ok = false;
+            }
             continue;
         }
         auto copy = std::make_shared<ZDX_Field_Class>();
         copy->setIndex(key.toInt());
         copy->setSettingsStore(target.SettingsStore());
-        source->CopyTo(*copy, &into, postpone);
+        if (!source->CopyTo(*copy, &into, postpone)) {
+            Debug_Code::LogError(kZDXFieldsCollectionModule, proc,
+                                 QStringLiteral("Failed to copy field ") + key);
+            ok = false;
+            continue;
+        }
         into.add(copy, true);
     }
     into.SaveConfigSections();
-    into.Save(false, false);
-    return true;
+    return into.Save(false, false) && ok;
 }
 
 // ---- Editing -------------------------------------------------------------------------
@@ -292,22 +308,30 @@ bool ZDX_Fields_Collection::AddNew(int32_t newIndex, int32_t copyFrom)
         auto field = std::make_shared<ZDX_Field_Class>();
         field->setIndex(newIndex);
         add(field, true);
-        if (copyFrom < 0) {
-            if (!m_parent)
-                Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule,
-                           QStringLiteral("No field defaults"));
-            m_parent->FieldDefaults().CopyTo(*field, nullptr, false);
-        } else if (const FieldPtr source = item_index(copyFrom)) {
-            source->CopyTo(*field, nullptr, false);
-        } else {
+        if (copyFrom < 0 && !m_parent) {
+            takeOut(field);
+            Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule,
+                       QStringLiteral("No field defaults"));
+        }
+        const FieldPtr source = copyFrom < 0 ? FieldPtr() : item_index(copyFrom);
+        if (copyFrom >= 0 && !source) {
+            takeOut(field);
             Err::raise(Err::InvalidProcedureCall, kZDXFieldsCollectionModule,
                        QStringLiteral("No field %1").arg(copyFrom));
         }
-        return true;
+        const bool copied = source ? source->CopyTo(*field, nullptr, false)
+                                   : m_parent->FieldDefaults().CopyTo(*field, nullptr, false);
+        // A field whose values could not be given is not left in the list half made.
+        if (!copied) {
+            takeOut(field);
+            Debug_Code::LogError(kZDXFieldsCollectionModule, QStringLiteral("AddNew"),
+                                 QStringLiteral("Failed to fill the new field %1").arg(newIndex + 1));
+        }
+        return copied;
     });
 }
 
-void ZDX_Fields_Collection::Insert(int32_t index)
+bool ZDX_Fields_Collection::Insert(int32_t index)
 {
     RemapFieldReferences(index, false, -1);
     for (int32_t k = Count() - 1; k >= index; --k) {
@@ -317,7 +341,7 @@ void ZDX_Fields_Collection::Insert(int32_t index)
         field->setIndex(k + 1);
         add(field, true);
     }
-    AddNew(index, -1);
+    return AddNew(index, -1);
 }
 
 int32_t ZDX_Fields_Collection::MapNumber(const NumberMap& map, int32_t number)
@@ -415,7 +439,7 @@ void ZDX_Fields_Collection::Delete(int32_t index, int32_t replaceWith, bool igno
             Delete(index + partner, replaceWith >= 0 ? replaceWith + partner : -1, true);
     }
     RemapFieldReferences(index, true, replaceWith);
-    Remove(index, false);
+    DropResult(Remove(index, false), "taking a field out of memory writes nothing");
     for (int32_t i = index + 1; i <= Count(); ++i) {
         const FieldPtr later = item_index(i);
         if (!later) continue;
@@ -425,50 +449,62 @@ void ZDX_Fields_Collection::Delete(int32_t index, int32_t replaceWith, bool igno
     }
 }
 
-void ZDX_Fields_Collection::Remove(int32_t index, bool purge)
+bool ZDX_Fields_Collection::Remove(int32_t index, bool purge)
 {
     const FieldPtr field = item_index(index);
-    if (!field) return;
+    if (!field) return true;
     takeOut(field);
-    if (!purge) return;
-    field->Delete();
-    Save(false, false);
+    if (!purge) return true;
+    const bool deleted = field->Delete();
+    return Save(false, false) && deleted;
 }
 
-void ZDX_Fields_Collection::RemoveAll(bool purge)
+bool ZDX_Fields_Collection::RemoveAll(bool purge)
 {
+    const QString proc = QStringLiteral("RemoveAll");
+    bool ok = true;
     const int32_t count = Count();
     for (int32_t i = 0; i < count; ++i)
-        Trap(kZDXFieldsCollectionModule, QStringLiteral("RemoveAll"), [&] { Remove(i, purge); });
-    if (!purge || !m_store) return;
-    Trap(kZDXFieldsCollectionModule, QStringLiteral("RemoveAll"), [&] {
-        const QString zones = SectionName() + QStringLiteral("_Zones");
-        m_store->DeleteSection(zones);
-        for (int32_t block = 1;
-             m_store->INIFile().SectionNames().contains(zones + keyOf(block), Qt::CaseInsensitive); ++block)
-            m_store->DeleteSection(zones + keyOf(block));
-    });
+        ok = TrapOr(kZDXFieldsCollectionModule, proc, false, [&] { return Remove(i, purge); }) && ok;
+    if (!purge || !m_store) return ok;
+    return Trap(kZDXFieldsCollectionModule, proc,
+                [&] {
+                    const QString zones = SectionName() + QStringLiteral("_Zones");
+                    m_store->DeleteSection(zones);
+                    for (int32_t block = 1; m_store->INIFile().SectionNames().contains(zones + keyOf(block),
+                                                                                       Qt::CaseInsensitive);
+                         ++block)
+                        m_store->DeleteSection(zones + keyOf(block));
+                }) &&
+           ok;
 }
 
-void ZDX_Fields_Collection::ClearField(int32_t index)
+bool ZDX_Fields_Collection::ClearField(int32_t index)
 {
     const FieldPtr field = item_index(index);
-    if (!field) return;
+    if (!field) return true;
     const QString name = field->Name();
-    Remove(index, false);
-    AddNew(index, -1);
+    takeOut(field);
+    // A field that could not be cleared stays as it was.
+    if (!AddNew(index, -1)) {
+        add(field, true);
+        return false;
+    }
     if (const FieldPtr cleared = item_index(index)) cleared->setName(name);
+    return true;
 }
 
 void ZDX_Fields_Collection::Resize(int32_t count)
 {
     while (Count() > count)
-        Remove(Count() - 1, false);
+        DropResult(Remove(Count() - 1, false), "taking a field out of memory writes nothing");
     while (Count() < count) {
         auto field = std::make_shared<ZDX_Field_Class>();
         field->setIndex(Count());
         PrepareField(*field);
-        field->Load();
+        // A read, not a write: a field the store cannot give is logged by its load and
+        // comes in with the built-in values, as a new field does.
+        DropResult(field->Load(), "a failed read is logged and leaves the built-in values");
         add(field, true);
     }
 }
@@ -535,11 +571,11 @@ QList<int32_t> ZDX_Fields_Collection::moveOrder(const MoveBlock& block) const
     return order;
 }
 
-void ZDX_Fields_Collection::MoveField(int32_t current, int32_t offset)
+bool ZDX_Fields_Collection::MoveField(int32_t current, int32_t offset)
 {
     const MoveBlock block = moveBlock(current, offset);
-    if (block.size == 0) return;
-    ReorderFields(moveOrder(block));
+    if (block.size == 0) return true;
+    return ReorderFields(moveOrder(block));
 }
 
 bool ZDX_Fields_Collection::MoveWillBreakReferences(int32_t current, int32_t offset) const
@@ -567,44 +603,55 @@ bool ZDX_Fields_Collection::ReorderFields(const QList<int32_t>& newOrder)
 {
     bool ok = true;
     QList<FieldPtr> reordered;
-    Trap(kZDXFieldsCollectionModule, QStringLiteral("ReorderFields"), [&] {
-        QList<FieldPtr> byOldIndex;
-        for (int32_t i = 0; i < newOrder.size(); ++i)
-            byOldIndex.push_back(item_index(newOrder[i]));
-        for (int32_t i = 0; i < newOrder.size(); ++i) {
-            const FieldPtr& field = byOldIndex[i];
-            if (!field) continue;
-            // A reference keeps pointing backwards or keeps its number.
-            auto remap = [&](int32_t number, auto set) {
-                if (number <= 0) return;
-                const int32_t p = static_cast<int32_t>(newOrder.indexOf(number - 1));
-                if (i < p)
-                    ok = false;
-                else
-                    (field.get()->*set)(p + 1, 0);
-            };
-            remap(field->IgnoreBasedOnField(), &ZDX_Field_Class::setIgnoreBasedOnField);
-            remap(field->PreviousValueField(), &ZDX_Field_Class::setPreviousValueField);
-            field->setIndex(i);
-            reordered.push_back(field);
-        }
-    });
-    Trap(kZDXFieldsCollectionModule, QStringLiteral("ReorderFields"), [&] {
-        for (const FieldPtr& field : QList<FieldPtr>(m_fields))
-            takeOut(field);
-        for (const FieldPtr& field : reordered)
-            add(field, false);
-    });
-    Trap(kZDXFieldsCollectionModule, QStringLiteral("ReorderFields"), [&] {
-        // Old number -> new number, 0 staying 0.
-        NumberMap map{0};
-        const QList<int32_t> newPlace = Array_Code::InvertIndexArray(newOrder);
-        for (int32_t old = 0; old < newPlace.size(); ++old)
-            map.push_back(newOrder.contains(old) ? newPlace[old] + 1 : 0);
-        RenumberFieldTokens(map);
-        if (m_parent) m_parent->OMRGroups().RemapFields(map);
-    });
-    return ok;
+    const QString proc = QStringLiteral("ReorderFields");
+    // Nothing is moved unless the new order could be made whole.
+    if (!Trap(kZDXFieldsCollectionModule, proc, [&] {
+            QList<FieldPtr> byOldIndex;
+            for (int32_t i = 0; i < newOrder.size(); ++i)
+                byOldIndex.push_back(item_index(newOrder[i]));
+            for (int32_t i = 0; i < newOrder.size(); ++i) {
+                const FieldPtr& field = byOldIndex[i];
+                if (!field) continue;
+                // A reference keeps pointing backwards or keeps its number.
+                auto remap = [&](int32_t number, auto set) {
+                    if (number <= 0) return;
+                    const int32_t p = static_cast<int32_t>(newOrder.indexOf(number - 1));
+                    if (i < p)
+                        ok = false;
+                    else
+                        (field.get()->*set)(p + 1, 0);
+                };
+                remap(field->IgnoreBasedOnField(), &ZDX_Field_Class::setIgnoreBasedOnField);
+                remap(field->PreviousValueField(), &ZDX_Field_Class::setPreviousValueField);
+                field->setIndex(i);
+                reordered.push_back(field);
+            }
+        }))
+        return false;
+    const QList<FieldPtr> before = m_fields;
+    if (!Trap(kZDXFieldsCollectionModule, proc, [&] {
+            for (const FieldPtr& field : QList<FieldPtr>(m_fields))
+                takeOut(field);
+            for (const FieldPtr& field : reordered)
+                add(field, false);
+        })) {
+        // The list as it was, so no field is lost.
+        m_fields = before;
+        for (const FieldPtr& field : m_fields)
+            PrepareField(*field);
+        return false;
+    }
+    return Trap(kZDXFieldsCollectionModule, proc,
+                [&] {
+                    // Old number -> new number, 0 staying 0.
+                    NumberMap map{0};
+                    const QList<int32_t> newPlace = Array_Code::InvertIndexArray(newOrder);
+                    for (int32_t old = 0; old < newPlace.size(); ++old)
+                        map.push_back(newOrder.contains(old) ? newPlace[old] + 1 : 0);
+                    RenumberFieldTokens(map);
+                    if (m_parent) m_parent->OMRGroups().RemapFields(map);
+                }) &&
+           ok;
 }
 
 bool ZDX_Fields_Collection::Reorder(const QStringList& keys)
@@ -628,7 +675,10 @@ void ZDX_Fields_Collection::CreatePartnerIfNeeded(int32_t index)
     if (m_parent->EDRMSIntegrationType().compare(QStringLiteral("MERIDIO"), Qt::CaseInsensitive) != 0) return;
     if (field->MeridioBrowseType() == 0) return;
     const QString name = field->Name() + QStringLiteral(" ID");
-    Insert(index + 1);
+    if (!Insert(index + 1))
+        Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule,
+                   QStringLiteral("The field for the ID of ") + field->Name() +
+                       QStringLiteral(" could not be added"));
     const FieldPtr partner = item_index(index + 1);
     if (!partner) return;
     partner->setName(name);

@@ -86,21 +86,24 @@ public:
     // field at copyFrom. Renumbers nothing.
     [[nodiscard]] bool AddNew(int32_t newIndex, int32_t copyFrom);
     // A copy of the field defaults before the field at index; later fields move up one.
-    void Insert(int32_t index);
+    // False (logged) when the new field could not be made.
+    [[nodiscard]] bool Insert(int32_t index);
     // Deletes the field at index with its partner; references to it go to the field at
     // replaceWith (none for -1), later fields move down one.
     void Delete(int32_t index, int32_t replaceWith, bool ignorePartner);
     // Takes the field out without renumbering the others; with purge its store goes and
-    // the count is written.
-    void Remove(int32_t index, bool purge);
-    void RemoveAll(bool purge);
+    // the count is written. False when the purge or the count was not written.
+    [[nodiscard]] bool Remove(int32_t index, bool purge);
+    [[nodiscard]] bool RemoveAll(bool purge);
     // The field keeps its place and name and takes every other setting from the defaults.
-    void ClearField(int32_t index);
+    // False (the field as it was) when the defaults could not be given.
+    [[nodiscard]] bool ClearField(int32_t index);
     void Resize(int32_t count);
 
     // Moves the field at current (with its partner) offset places down (positive) or up,
     // never ending between the two fields of another pair.
-    void MoveField(int32_t current, int32_t offset);
+    // False (logged) when the move could not be made.
+    [[nodiscard]] bool MoveField(int32_t current, int32_t offset);
     // The move would put a field before an earlier field it names (by IgnoreBasedOnField
     // or PreviousValueField); the designer then refuses it.
     [[nodiscard]] bool MoveWillBreakReferences(int32_t current, int32_t offset) const;

@@ -12,6 +12,7 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "settings/SettingsObject.h"
 
 #include <QHash>
@@ -71,8 +72,13 @@ public:
     }
 
     // Points, omit zones and OMR groups drop the store and leave their keys; the count the
-    // collection writes decides which keys are read.
-    virtual void DeleteItem() { setSettingsStore(nullptr); }
+    // collection writes decides which keys are read. False (logged) when what the item owns
+    // could not be deleted.
+    [[nodiscard]] virtual bool DeleteItem()
+    {
+        setSettingsStore(nullptr);
+        return true;
+    }
 
     using SettingsObject::CopyTo;
     // Writes every stored value into the target (under the target's own Index); a given
@@ -258,7 +264,12 @@ public:
                     Err::raise(Err::SubscriptOutOfRange, m_kind.module,
                                QStringLiteral("No item %1").arg(copyFrom));
                 add(item);
-                source->CopyTo(*item, nullptr);
+                // A copy that failed is not left in the list half made.
+                if (!source->CopyTo(*item, nullptr)) {
+                    take(item);
+                    Err::raise(Err::RefusedOperation, m_kind.module,
+                               QStringLiteral("Copy of item %1 failed").arg(copyFrom));
+                }
             }
             return Save(false);
         } catch (const std::exception& e) {
@@ -269,20 +280,23 @@ public:
     }
 
     // Takes the item with that Index out; with purge it is deleted and the count written.
-    virtual void Remove(int32_t index, bool purge)
+    // False (logged) when the deletion or the count was not written.
+    [[nodiscard]] virtual bool Remove(int32_t index, bool purge)
     {
         const ItemPtr item = item_index(index);
-        if (!item) return;
+        if (!item) return true;
         take(item);
-        if (!purge) return;
-        item->DeleteItem();
-        Save(false);
+        if (!purge) return true;
+        const bool deleted = item->DeleteItem();
+        return Save(false) && deleted;
     }
-    void RemoveAll(bool purge)
+    [[nodiscard]] bool RemoveAll(bool purge)
     {
+        bool ok = true;
         const int32_t count = Count();
         for (int32_t i = 0; i < count; ++i)
-            Remove(i, purge);
+            ok = Remove(i, purge) && ok;
+        return ok;
     }
 
     // Takes out the item at that list position and moves every later item down one Index.
@@ -322,7 +336,9 @@ public:
             auto item = std::make_shared<ItemType>();
             item->setIndex(Count());
             add(item);
-            item->Load();
+            // A read, not a write: an item the store cannot give is logged by its load and
+            // keeps the built-in values, as a new item does.
+            DropResult(item->Load(), "a failed read is logged and leaves the built-in values");
         }
     }
 
@@ -330,8 +346,12 @@ public:
     // holds is overwritten only with overwrite; a missing one is created with the name's
     // Index. Then the target's count is written. A name this collection does not hold is
     // logged and skipped.
+    // False (logged) when an item could not be read or copied or the count not written;
+    // the other items are still copied.
     [[nodiscard]] bool CopyItemsTo(ZDX_IndexedCollection& target, const QStringList& names, bool overwrite)
     {
+        const QString proc = QStringLiteral("CopyItemsTo");
+        bool ok = true;
         for (const QString& raw : names) {
             const QString key = Common_Functions::TrimBlanks(raw);
             if (key.isEmpty()) continue;
@@ -341,19 +361,30 @@ public:
                                      QStringLiteral("No item ") + key + QStringLiteral(" to copy"));
                 continue;
             }
-            if (!source->isLoaded()) source->Load();
+            // What could not be read is not copied: defaults would go over the target's item.
+            if (!source->isLoaded() && !source->Load()) {
+                Debug_Code::LogError(m_kind.module, proc, QStringLiteral("Failed to load item ") + key);
+                ok = false;
+                continue;
+            }
             if (const ItemPtr existing = target.Item(key)) {
-                if (overwrite) source->CopyTo(*existing, nullptr);
+                if (overwrite && !source->CopyTo(*existing, nullptr)) {
+                    Debug_Code::LogError(m_kind.module, proc, QStringLiteral("Failed to copy item ") + key);
+                    ok = false;
+                }
             } else {
                 auto copy = std::make_shared<ItemType>();
                 copy->setIndex(key.toInt());
                 copy->setSettingsStore(target.SettingsStore());
-                source->CopyTo(*copy, &target);
-                target.add(copy);
+                if (source->CopyTo(*copy, &target)) {
+                    target.add(copy);
+                } else {
+                    Debug_Code::LogError(m_kind.module, proc, QStringLiteral("Failed to copy item ") + key);
+                    ok = false;
+                }
             }
         }
-        target.Save(false);
-        return true;
+        return target.Save(false) && ok;
     }
 
 protected:

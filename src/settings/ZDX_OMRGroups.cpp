@@ -290,13 +290,14 @@ void ZDX_OMRGroup_Collection::SaveConfigSection()
     if (store && store->INIFile().INISection(SectionName())) store->INIFile().SaveSection(SectionName());
 }
 
-void ZDX_OMRGroup_Collection::RemoveAll(bool purge)
+bool ZDX_OMRGroup_Collection::RemoveAll(bool purge)
 {
-    ZDX_IndexedCollection::RemoveAll(purge);
+    const bool removed = ZDX_IndexedCollection::RemoveAll(purge);
     // Only a purge removes what is stored: groups taken out of memory keep their section.
-    if (purge && SettingsStore())
-        Trap(QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("RemoveAll"),
-             [&] { SettingsStore()->DeleteSection(SectionName()); });
+    if (!purge || !SettingsStore()) return removed;
+    return Trap(QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("RemoveAll"),
+                [&] { SettingsStore()->DeleteSection(SectionName()); }) &&
+           removed;
 }
 
 QStringList ZDX_OMRGroup_Collection::names() const
@@ -309,10 +310,10 @@ QStringList ZDX_OMRGroup_Collection::names() const
 
 bool ZDX_OMRGroup_Collection::CopyItemsTo(ZDX_Class& target, const QStringList& names, bool overwrite, bool)
 {
-    ZDX_IndexedCollection::CopyItemsTo(target.OMRGroups(), names, overwrite);
-    Trap(QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("CopyItemsTo"),
-         [&] { target.OMRGroups().SaveConfigSection(); });
-    return true;
+    const bool copied = ZDX_IndexedCollection::CopyItemsTo(target.OMRGroups(), names, overwrite);
+    return Trap(QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("CopyItemsTo"),
+                [&] { target.OMRGroups().SaveConfigSection(); }) &&
+           copied;
 }
 
 void ZDX_OMRGroup_Collection::RemapFields(const QList<int32_t>& fieldMap)

@@ -115,7 +115,7 @@ public:
     // Writes the groups section when the store holds it in its cache.
     void SaveConfigSection();
     // Every group out; with purge the groups section is deleted as well.
-    void RemoveAll(bool purge);
+    [[nodiscard]] bool RemoveAll(bool purge);
     // Takes out the group at that position and moves the later ones down (the second
     // argument is not used).
     void Delete(int32_t position, int32_t = 0) { ZDX_IndexedCollection::Delete(position); }

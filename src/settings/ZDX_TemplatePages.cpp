@@ -91,11 +91,11 @@ bool ZDX_TemplatePage_Class::Save()
     });
 }
 
-void ZDX_TemplatePage_Class::DeleteItem()
+bool ZDX_TemplatePage_Class::DeleteItem()
 {
-    m_points.RemoveAll(true);
-    m_omitZones.RemoveAll(true);
-    SettingsObject::Delete();
+    bool ok = m_points.RemoveAll(true);
+    ok = m_omitZones.RemoveAll(true) && ok;
+    return SettingsObject::Delete() && ok;
 }
 
 bool ZDX_TemplatePage_Class::CopyTo(ZDX_IndexedItem& targetItem, ZDX_ItemOwner* newOwner)

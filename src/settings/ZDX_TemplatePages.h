@@ -65,7 +65,7 @@ public:
     // Nothing for a page never loaded; else the page's values, points and omit zones.
     [[nodiscard]] bool Save() override;
     // Removes the points and omit zones, then the page's section, and drops the store.
-    void DeleteItem() override;
+    [[nodiscard]] bool DeleteItem() override;
     // The page's values, then (into another page) its points and omit zones, overwriting.
     using ZDX_IndexedItem::CopyTo;
     [[nodiscard]] bool CopyTo(ZDX_IndexedItem& target, ZDX_ItemOwner* newOwner) override;

@@ -75,8 +75,8 @@ TEST_F(Barcodes, RemovingTheBuiltInSheetKeepsItsSection)
 {
     rewriteFile(kBarcodeFixture + "\r\n[Barcodes__Default]\r\nBarcodeStyle=7\r\n");
     ASSERT_TRUE(barcodes.Load(true));
-    barcodes.Remove(q("_Default"), true);
-    barcodes.Remove(q("Patch"), true);
+    EXPECT_TRUE(barcodes.Remove(q("_Default"), true));
+    EXPECT_TRUE(barcodes.Remove(q("Patch"), true));
     EXPECT_EQ(barcodes.names(), (QStringList{q("Cover")}));
     EXPECT_EQ(sectionNames(), (QStringList{q("BCR PRINT DEFAULTS"), q("Barcodes"), q("Barcodes_Cover"),
                                            q("Barcodes__Default")}));

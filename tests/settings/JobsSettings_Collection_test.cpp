@@ -80,7 +80,7 @@ TEST_F(Jobs, CollectionCopiesJobsIntoAnotherStoreWithItsEvents)
     EXPECT_EQ(section("Settings_Import", "Other.cfg"),
               "[Settings_Import]\r\n" + alwaysStored() + "EnableScannerProcessing=False\r\n" + pagesToScan());
     EXPECT_EQ(other.jobnames(), (QStringList{q("Scan"), q("Import")}));
-    EXPECT_THROW(jobs.CopyItemsTo(other, {q("Missing")}, true), AppError);
+    EXPECT_THROW(DropResult(jobs.CopyItemsTo(other, {q("Missing")}, true), "raises"), AppError);
 }
 
 TEST_F(Jobs, CollectionExportsJobsIntoAFileOfTheirOwn)

@@ -4,6 +4,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "settings/TestKinds.h"
 #include "support/SettingsFileTest.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,77 @@ TEST_F(Collections, AddNewStoresTheNamesListAndCopiesWhenAsked)
     EXPECT_TRUE(widgets.Item(q("c"))->isLoaded());
     EXPECT_TRUE(fileBytes().contains("[Widget_c]\r\nDensity=77\r\n"));
     EXPECT_FALSE(widgets.AddNew(q("d"), q("missing")));
-    EXPECT_TRUE(widgets.Contains(q("d"))) << "the item added before the failure stays";
+    EXPECT_FALSE(widgets.Contains(q("d"))) << "an item that was not stored is not left in the list";
+    ASSERT_TRUE(widgets.Save(false));
+    EXPECT_TRUE(fileBytes().contains("WidgetNames=\"a;b;c\"")) << "so no later save names it";
+}
+
+// Remove with purge and AddNew on a full disk: false, the collection as it was (the item
+// back at its place with its store and its values in memory), the file as it was; with room
+// the same calls are stored.
+TEST_F(Collections, RemoveAndAddNewOnAFullDiskLeaveCollectionAndFileAsTheyWere)
+{
+    SmallFileSystem disk(tmp.file(q("disk")), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString file = tmp.file(q("disk/Velmora.cfg"));
+    const auto bytes = [&] { return TempFolder::read(file); };
+    const struct
+    {
+        const char* what;
+        std::function<bool(Widgets_Collection&)> call;
+        QStringList namesAfter; // with room
+    } cases[] = {
+        {"Remove b", [](Widgets_Collection& w) { return w.Remove(q("b"), true); }, {q("a"), q("c")}},
+        {"AddNew d",
+         [](Widgets_Collection& w) { return w.AddNew(q("d"), QString()); },
+         {q("a"), q("b"), q("c"), q("d")}},
+        {"AddNew d as a copy of b",
+         [](Widgets_Collection& w) { return w.AddNew(q("d"), q("b")); },
+         {q("a"), q("b"), q("c"), q("d")}},
+    };
+    for (const auto& c : cases) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (full ? ", full disk" : ", room"));
+            ASSERT_TRUE(disk.makeRoom());
+            tmp.write(q("disk/Velmora.cfg"),
+                      "[Widget]\r\nWidgetNames=\"a;b;c\"\r\n\r\n[Widget_a]\r\nDensity=1\r\n"
+                      "\r\n[Widget_b]\r\nDensity=2\r\n\r\n[Widget_c]\r\nDensity=3\r\n");
+            ProfileFile::DropCache();
+            SettingsStore_Class onDisk;
+            onDisk.setFileName(file);
+            Widgets_Collection items;
+            items.setSettingsStore(&onDisk);
+            ASSERT_TRUE(items.Load(false));
+            const auto b = items.Item(q("b"));
+            ASSERT_TRUE(b->Load());
+            b->setDensity(9); // an edit held in memory only
+            const QByteArray held = bytes();
+            if (full) ASSERT_TRUE(disk.fill());
+
+            EXPECT_EQ(c.call(items), !full);
+            if (full) {
+                EXPECT_EQ(items.names(), (QStringList{q("a"), q("b"), q("c")})) << "b back at its place";
+                EXPECT_EQ(items.Item(q("b")), b);
+                EXPECT_EQ(b->SettingsStore(), &onDisk);
+                EXPECT_EQ(b->Density(), 9) << "its values in memory as they were";
+                EXPECT_EQ(bytes(), held);
+                // The store still reads b from the file.
+                EXPECT_EQ(onDisk.LongSetting(q("Widget_b"), q("Density"), 0, false), 2);
+                ASSERT_TRUE(disk.makeRoom());
+            } else {
+                EXPECT_EQ(items.names(), c.namesAfter);
+            }
+            // A fresh read of the file: what was really stored.
+            ProfileFile::DropCache();
+            SettingsStore_Class fresh;
+            fresh.setFileName(file);
+            Widgets_Collection again;
+            again.setSettingsStore(&fresh);
+            ASSERT_TRUE(again.Load(false));
+            EXPECT_EQ(again.names(), full ? (QStringList{q("a"), q("b"), q("c")}) : c.namesAfter);
+            EXPECT_EQ(bytes().contains("[Widget_b]"), full || c.namesAfter.contains(q("b")));
+        }
+    }
 }
 
 TEST_F(Collections, RemoveWithPurgeDeletesTheSectionButNeverTheBuiltInOne)
@@ -81,12 +152,12 @@ TEST_F(Collections, RemoveWithPurgeDeletesTheSectionButNeverTheBuiltInOne)
               "[Widget__Default]\r\nDensity=2\r\n");
     open();
     ASSERT_TRUE(widgets.Load(true));
-    widgets.Remove(q("_Default"), true);
+    EXPECT_TRUE(widgets.Remove(q("_Default"), true));
     EXPECT_FALSE(widgets.Contains(q("_Default")));
     EXPECT_TRUE(fileBytes().contains("[Widget__Default]"));
     EXPECT_TRUE(fileBytes().contains("WidgetNames=\"a;_Default\"")) << "the stored list is left as it was";
 
-    widgets.Remove(q("A"), true);
+    EXPECT_TRUE(widgets.Remove(q("A"), true));
     EXPECT_FALSE(fileBytes().contains("[Widget_a]"));
     EXPECT_TRUE(fileBytes().contains("WidgetNames=\"\""));
 }
@@ -129,7 +200,7 @@ TEST_F(Collections, CopyItemsToKeepsOrReplacesAndRaisesTheEvents)
     ASSERT_TRUE(widgets.CopyItemsTo(other, {q("a")}, true));
     EXPECT_TRUE(fileBytes("Other.cfg").contains("[Widget_a]\r\nDensity=10\r\n"));
     EXPECT_TRUE(fileBytes("Other.cfg").contains("WidgetNames=\"b;a\""));
-    EXPECT_THROW(widgets.CopyItemsTo(other, {q("nope")}, true), AppError);
+    EXPECT_THROW(DropResult(widgets.CopyItemsTo(other, {q("nope")}, true), "raises"), AppError);
 }
 
 TEST_F(Collections, ExportReplacesTheNamesListOfAnExistingFile)
@@ -231,9 +302,9 @@ TEST_F(Collections, ChangesSavedTellsWhetherTheListIsStored)
         {"load", [&] { ASSERT_TRUE(widgets.Load(false)); }, true},
         {"add", [&] { widgets.add(std::make_shared<Widget_Class>(q("b"))); }, false},
         {"save", [&] { ASSERT_TRUE(widgets.Save(false)); }, true},
-        {"remove without purge", [&] { widgets.Remove(q("b"), false); }, false},
+        {"remove without purge", [&] { EXPECT_TRUE(widgets.Remove(q("b"), false)); }, false},
         {"load again", [&] { ASSERT_TRUE(widgets.Load(false)); }, true},
-        {"remove with purge", [&] { widgets.Remove(q("a"), true); }, true},
+        {"remove with purge", [&] { EXPECT_TRUE(widgets.Remove(q("a"), true)); }, true},
         {"AddNew", [&] { ASSERT_TRUE(widgets.AddNew(q("c"), QString())); }, true},
         {"load adding the built-in item", [&] { ASSERT_TRUE(widgets.Load(true)); }, false},
         {"save", [&] { ASSERT_TRUE(widgets.Save(false)); }, true},

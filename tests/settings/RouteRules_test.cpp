@@ -42,7 +42,7 @@ TEST_F(Rules, ReorderTakesTheGivenOrderOrNothing)
     ASSERT_TRUE(rules().Reorder({q("unmatched"), q("orders")}));
     EXPECT_EQ(rules().names(), (QStringList{q("UNMATCHED"), q("Orders")}));
     EXPECT_FALSE(rules().Contains(q("Invoices")));
-    rules().CorrectOrder();
+    EXPECT_TRUE(rules().CorrectOrder());
     EXPECT_EQ(rules().names(), (QStringList{q("Orders"), q("UNMATCHED")}));
     ASSERT_TRUE(rules().Save(false));
     EXPECT_TRUE(section("Routing_Mail").contains("RoutingRules=\"Orders;UNMATCHED\""));
@@ -52,13 +52,13 @@ TEST_F(Rules, ReorderTakesTheGivenOrderOrNothing)
 TEST_F(Rules, RemoveKeepsTheOrderAndClearsTheParent)
 {
     const auto orders = rules().Item(q("Orders"));
-    rules().Remove(q("orders"), false);
+    EXPECT_TRUE(rules().Remove(q("orders"), false));
     EXPECT_EQ(rules().names(), (QStringList{q("Invoices"), q("UNMATCHED")}));
     EXPECT_EQ(orders->Parent(), nullptr);
     EXPECT_FALSE(section("Routing_Mail_Orders").isEmpty()) << "without purge the file is untouched";
     EXPECT_TRUE(section("Routing_Mail").contains("RoutingRules=\"Invoices;UNMATCHED;Orders\""));
 
-    rules().Remove(q("Invoices"), true);
+    EXPECT_TRUE(rules().Remove(q("Invoices"), true));
     EXPECT_EQ(section("Routing_Mail_Invoices"), QByteArray());
     EXPECT_TRUE(section("Routing_Mail").contains("RoutingRules=\"UNMATCHED\""));
 

@@ -207,7 +207,7 @@ TEST_F(Routes, PurgedRouteTakesItsRuleSectionsAlongLoadedOrNot)
         if (load) {
             ASSERT_TRUE(routes.Item(q("Mail"))->Load());
         }
-        routes.Remove(q("Mail"), true);
+        EXPECT_TRUE(routes.Remove(q("Mail"), true));
         EXPECT_EQ(sectionNames(), (QStringList{q("ROUTE DEFAULTS"), q("ROUTE RULE DEFAULTS"), q("Routing")}));
         EXPECT_TRUE(fileBytes().contains("RoutingNames=\"_Default\""));
 
@@ -223,7 +223,7 @@ TEST_F(Routes, PurgingTheBuiltInRouteKeepsItsSectionButNotItsRules)
     rewriteFile(fixture() + "\r\n[Routing__Default]\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n"
                             "[Routing__Default_UNMATCHED]\r\nTargetEmail=\"x@example.com\"\r\n");
     ASSERT_TRUE(routes.Load(true));
-    routes.Remove(q("_Default"), true);
+    EXPECT_TRUE(routes.Remove(q("_Default"), true));
     EXPECT_FALSE(routes.Contains(q("_Default")));
     EXPECT_EQ(section("Routing__Default"), QByteArray("[Routing__Default]\r\nRoutingRules=\"\"\r\n"));
     EXPECT_EQ(section("Routing__Default_UNMATCHED"), QByteArray());
@@ -294,7 +294,7 @@ TEST_F(Routes, StoreReachesTheRulesAndDeleteLetsItGo)
     EXPECT_EQ(mail->RoutingRules().SettingsStore(), &other);
     EXPECT_EQ(mail->RoutingRules().Item(q("Orders"))->SettingsStore(), &other);
     mail->setSettingsStore(&store);
-    mail->Delete();
+    EXPECT_TRUE(mail->Delete());
     EXPECT_EQ(section("Routing_Mail"), QByteArray());
     EXPECT_EQ(mail->RoutingRules().Item(q("Orders"))->SettingsStore(), nullptr);
     EXPECT_FALSE(section("Routing_Mail_Orders").isEmpty()) << "a route's Delete leaves the rule sections";

@@ -255,7 +255,7 @@ TEST_F(SettingsObjects, DeletedObjectCannotLoad)
     Widget_Class w(q("w"));
     w.setSettingsStore(&store);
     ASSERT_TRUE(w.Load());
-    w.Delete();
+    EXPECT_TRUE(w.Delete());
     EXPECT_EQ(w.SettingsStore(), nullptr);
     EXPECT_EQ(fileBytes(), QByteArray("[Other]\r\nk=1\r\n"));
     EXPECT_FALSE(w.Load());

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserSettings, NameOfNoItemAndNoBuiltInItemStaysAndIsNotWritten)
 {
     load("[Settings]\r\nSettingNames=\"A\"\r\nLastSettingName=\"A\"\r\n");
-    record.Jobs().Remove(q("_Default"), false);
+    EXPECT_TRUE(record.Jobs().Remove(q("_Default"), false));
     clearLog();
     record.setAutoSave(true);
     record.setLastSettingName(q("Nope"));
@@ -450,7 +450,7 @@ TEST_F(UserSettings, ExportedPagesTakeTheFirstPagesOfTheTargetUnlessNumbersAreKe
 
     ASSERT_TRUE(record.ExportJobButtonPagesTo(target, {5}, 14, true));
     EXPECT_TRUE(section("Job Buttons", "Other.cfg").contains("JobButtonGroupName8=\"Five\""));
-    EXPECT_THROW(record.ExportJobButtonPagesTo(target, {15}, 14, true), AppError);
+    EXPECT_THROW(DropResult(record.ExportJobButtonPagesTo(target, {15}, 14, true), "raises"), AppError);
     EXPECT_FALSE(target.INIFile().BulkSave());
 }
 
@@ -493,9 +493,11 @@ TEST_F(UserSettings, ImportOfAPagePastTheSourceListLeavesBulkModeAndImportsEmpty
     EXPECT_EQ(names[14], QString()) << "page 5 lies past the source's list";
 
     // A page that does not exist is refused before anything changes.
-    EXPECT_THROW(record.ImportJobButtonPagesFrom(source, {1, 15}, {1, 2}, 14, true), AppError);
-    EXPECT_THROW(record.ImportJobButtonPagesFrom(source, {1}, {0}, 14, false), AppError);
-    EXPECT_THROW(record.ImportJobButtonPagesFrom(source, {}, {}, 0, false), AppError);
+    EXPECT_THROW(DropResult(record.ImportJobButtonPagesFrom(source, {1, 15}, {1, 2}, 14, true), "raises"),
+                 AppError);
+    EXPECT_THROW(DropResult(record.ImportJobButtonPagesFrom(source, {1}, {0}, 14, false), "raises"),
+                 AppError);
+    EXPECT_THROW(DropResult(record.ImportJobButtonPagesFrom(source, {}, {}, 0, false), "raises"), AppError);
     EXPECT_FALSE(store.INIFile().BulkSave());
     EXPECT_EQ(record.JobButtonNames().split(u';')[0], q("3-0"));
 

@@ -309,8 +309,8 @@ TEST_F(RootSettings, OlderFilesAreUpgradedOnceWithTheirOlderKeys)
         auto letters = again->UserSettings().Jobs().Item(q("Letters"));
         auto invoices = again->UserSettings().Jobs().Item(q("Invoices"));
         ASSERT_TRUE(letters && invoices);
-        letters->Load();
-        invoices->Load();
+        ASSERT_TRUE(letters->Load());
+        ASSERT_TRUE(invoices->Load());
         EXPECT_EQ(letters->Density(), 200);
         EXPECT_EQ(letters->OCREngine(), 2);
         EXPECT_TRUE(letters->ForceTitleCaseFilename());

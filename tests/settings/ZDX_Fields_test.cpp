@@ -338,8 +338,8 @@ TEST_F(ZdxFieldsTest, DeletingTheFieldDefaultsRemovesItsSectionOnly)
               "[ZDX_D_Defaults]\r\nIndexName0=\"\"\r\n");
     open();
     auto zdx = loadZdx("D", store);
-    zdx->Fields().item_index(0)->Delete();
-    zdx->FieldDefaults().Delete();
+    EXPECT_TRUE(zdx->Fields().item_index(0)->Delete());
+    EXPECT_TRUE(zdx->FieldDefaults().Delete());
     EXPECT_EQ(sectionNames(), (QStringList{q("ZDX_D"), q("ZDX_D_Zones")}));
     EXPECT_EQ(zdx->FieldDefaults().SettingsStore(), nullptr);
 }
@@ -397,31 +397,31 @@ TEST_P(ZdxFieldsEdits, ListReferencesAndTokensFollowTheEditAndSurviveASave)
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, ZdxFieldsEdits,
-    ::testing::Values(ZdxFieldsEditCase{"InsertBeforeB", [](auto& f) { f.Insert(1); }, "A,,B,C", "0 1 2 3",
-                                        "0/0 0/0 1/0 0/3", "<<F1>>;<<f3>>;<<F4,000>>;<<Z3>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"InsertBeforeA", [](auto& f) { f.Insert(0); }, ",A,B,C", "0 1 2 3",
-                                        "0/0 0/0 2/0 0/3", "<<F2>>;<<f3>>;<<F4,000>>;<<Z3>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"AppendCopyOfB", [](auto& f) { f.AddNew(3, 1); }, "A,B,C,B",
-                                        "0 1 2 3", "0/0 1/0 0/2 1/0",
-                                        "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
-                      // References to a deleted field go to none; its tokens to number 0, which no field has.
-                      ZdxFieldsEditCase{"DeleteB", [](auto& f) { f.Delete(1, -1, false); }, "A,C", "0 1",
-                                        "0/0 0/0", "<<F1>>;<<f0>>;<<F2,000>>;<<Z0>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"DeleteBForA", [](auto& f) { f.Delete(1, 0, false); }, "A,C", "0 1",
-                                        "0/0 0/1", "<<F1>>;<<f1>>;<<F2,000>>;<<Z1>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"DeleteA", [](auto& f) { f.Delete(0, -1, false); }, "B,C", "0 1",
-                                        "0/0 0/1", "<<F0>>;<<f1>>;<<F2,000>>;<<Z1>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"ClearB", [](auto& f) { f.ClearField(1); }, "A,B,C", "0 1 2",
-                                        "0/0 0/0 0/2", "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"ShrinkToTwo", [](auto& f) { f.Resize(2); }, "A,B", "0 1", "0/0 1/0",
-                                        "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
-                      ZdxFieldsEditCase{"GrowToFour", [](auto& f) { f.Resize(4); }, "A,B,C,", "0 1 2 3",
-                                        "0/0 1/0 0/2 0/0", "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
-                      // Remove renumbers nothing: the list keeps a gap until its owner closes it.
-                      ZdxFieldsEditCase{"RemoveB", [](auto& f) { f.Remove(1, false); }, "A,C", "0 2",
-                                        "0/0 0/2", "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", false},
-                      ZdxFieldsEditCase{"RemoveAll", [](auto& f) { f.RemoveAll(false); }, "", "", "",
-                                        "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true}),
+    ::testing::Values(
+        ZdxFieldsEditCase{"InsertBeforeB", [](auto& f) { EXPECT_TRUE(f.Insert(1)); }, "A,,B,C", "0 1 2 3",
+                          "0/0 0/0 1/0 0/3", "<<F1>>;<<f3>>;<<F4,000>>;<<Z3>>;<<F01>>", true},
+        ZdxFieldsEditCase{"InsertBeforeA", [](auto& f) { EXPECT_TRUE(f.Insert(0)); }, ",A,B,C", "0 1 2 3",
+                          "0/0 0/0 2/0 0/3", "<<F2>>;<<f3>>;<<F4,000>>;<<Z3>>;<<F01>>", true},
+        ZdxFieldsEditCase{"AppendCopyOfB", [](auto& f) { EXPECT_TRUE(f.AddNew(3, 1)); }, "A,B,C,B", "0 1 2 3",
+                          "0/0 1/0 0/2 1/0", "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
+        // References to a deleted field go to none; its tokens to number 0, which no field has.
+        ZdxFieldsEditCase{"DeleteB", [](auto& f) { f.Delete(1, -1, false); }, "A,C", "0 1", "0/0 0/0",
+                          "<<F1>>;<<f0>>;<<F2,000>>;<<Z0>>;<<F01>>", true},
+        ZdxFieldsEditCase{"DeleteBForA", [](auto& f) { f.Delete(1, 0, false); }, "A,C", "0 1", "0/0 0/1",
+                          "<<F1>>;<<f1>>;<<F2,000>>;<<Z1>>;<<F01>>", true},
+        ZdxFieldsEditCase{"DeleteA", [](auto& f) { f.Delete(0, -1, false); }, "B,C", "0 1", "0/0 0/1",
+                          "<<F0>>;<<f1>>;<<F2,000>>;<<Z1>>;<<F01>>", true},
+        ZdxFieldsEditCase{"ClearB", [](auto& f) { EXPECT_TRUE(f.ClearField(1)); }, "A,B,C", "0 1 2",
+                          "0/0 0/0 0/2", "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
+        ZdxFieldsEditCase{"ShrinkToTwo", [](auto& f) { f.Resize(2); }, "A,B", "0 1", "0/0 1/0",
+                          "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
+        ZdxFieldsEditCase{"GrowToFour", [](auto& f) { f.Resize(4); }, "A,B,C,", "0 1 2 3", "0/0 1/0 0/2 0/0",
+                          "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true},
+        // Remove renumbers nothing: the list keeps a gap until its owner closes it.
+        ZdxFieldsEditCase{"RemoveB", [](auto& f) { EXPECT_TRUE(f.Remove(1, false)); }, "A,C", "0 2",
+                          "0/0 0/2", "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", false},
+        ZdxFieldsEditCase{"RemoveAll", [](auto& f) { EXPECT_TRUE(f.RemoveAll(false)); }, "", "", "",
+                          "<<F1>>;<<f2>>;<<F3,000>>;<<Z2>>;<<F01>>", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZdxFieldsTest, NewAndClearedFieldsTakeTheFieldDefaults)
@@ -430,8 +430,8 @@ TEST_F(ZdxFieldsTest, NewAndClearedFieldsTakeTheFieldDefaults)
     open();
     auto zdx = loadZdx("T", store);
     zdx->Fields().item_index(1)->setZoneLeft(77);
-    zdx->Fields().ClearField(1);
-    zdx->Fields().Insert(0);
+    EXPECT_TRUE(zdx->Fields().ClearField(1));
+    EXPECT_TRUE(zdx->Fields().Insert(0));
     for (int i : {0, 2}) {
         FieldPtr f = zdx->Fields().item_index(i);
         EXPECT_EQ(f->MinLength(), 3) << i;
@@ -451,13 +451,13 @@ TEST_F(ZdxFieldsTest, FieldTextsFollowTheNumbersToo)
     c->setZDXODBCSQLStatement(q("select id from t where a='<<F1>>' and b='<<F2>>'"));
     c->setZDXValidateODBCSQLStatement(q("select <<F2,0000>>"));
     zdx->setZDXOutputIndexTrailerRecordFormat(q("<<F3>> <<COUNT>>"), 1);
-    zdx->Fields().Insert(0);
+    EXPECT_TRUE(zdx->Fields().Insert(0));
     EXPECT_EQ(c->PrefixCharacters(), q("<<F3>>-"));
     EXPECT_EQ(c->SuffixCharacters(), q("-<<f2>>"));
     EXPECT_EQ(c->ZDXODBCSQLStatement(), q("select id from t where a='<<F2>>' and b='<<F3>>'"));
     EXPECT_EQ(c->ZDXValidateODBCSQLStatement(), q("select <<F3,0000>>"));
     EXPECT_EQ(zdx->ZDXOutputIndexTrailerRecordFormat(1), q("<<F4>> <<COUNT>>"));
-    zdx->Fields().MoveField(0, 2);
+    EXPECT_TRUE(zdx->Fields().MoveField(0, 2));
     EXPECT_EQ(namesOf(zdx->Fields()), q("A,B,,C"));
     EXPECT_EQ(c->PrefixCharacters(), q("<<F2>>-"));
     EXPECT_EQ(zdx->ZDXOutputIndexTrailerRecordFormat(1), q("<<F4>> <<COUNT>>"));
@@ -469,7 +469,7 @@ TEST_F(ZdxFieldsTest, TheOnlyFieldsTokensFollowAnInsertionBeforeIt)
               "[ZDX_One_Zones]\r\nIndexName0=\"A\"\r\n");
     open();
     auto zdx = loadZdx("One", store);
-    zdx->Fields().Insert(0);
+    EXPECT_TRUE(zdx->Fields().Insert(0));
     EXPECT_EQ(zdx->ZDXOutputIndexDataRecordFormat(0), q("<<F2>>"));
 }
 
@@ -519,7 +519,7 @@ TEST_P(ZdxFieldsMoves, BlockMovesAsAskedAndPassesPairsWhole)
     zdxFieldsMake(zdx, c.fields);
     zdx.setZDXOutputIndexDataRecordFormat(q("<<F1>>"), 0);
     const QString first = zdx.Fields().item_index(0)->Name();
-    zdx.Fields().MoveField(c.current, c.offset);
+    EXPECT_TRUE(zdx.Fields().MoveField(c.current, c.offset));
     EXPECT_EQ(namesOf(zdx.Fields()), q(c.names));
     QStringList keys;
     for (int i = 0; i < zdx.Fields().Count(); ++i)
@@ -747,7 +747,7 @@ TEST_F(ZdxFieldsTest, DeletingAZdxRemovesEveryFieldSection)
     open();
     auto zdx = loadZdx("Big", store);
     EXPECT_EQ(zdx->Fields().Count(), 250);
-    zdx->Delete();
+    EXPECT_TRUE(zdx->Delete());
     EXPECT_EQ(zdx->Fields().Count(), 0);
     EXPECT_EQ(sectionNames(), (QStringList{q("ZDX"), q("Other")}));
 }

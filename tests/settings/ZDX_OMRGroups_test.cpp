@@ -275,10 +275,10 @@ TEST_F(ZdxOMRGroups, RemovingGroupsAndCopyingThemToAnotherZDX)
                    "GroupZoneTop1=40\r\n"));
 
     // Taking the groups out of memory leaves what is stored; a purge removes the section.
-    zdx->OMRGroups().RemoveAll(false);
+    EXPECT_TRUE(zdx->OMRGroups().RemoveAll(false));
     EXPECT_EQ(zdx->OMRGroups().Count(), 0);
     EXPECT_TRUE(sectionNames().contains(q("ZDX_s_Groups")));
-    copy.OMRGroups().RemoveAll(true);
+    EXPECT_TRUE(copy.OMRGroups().RemoveAll(true));
     EXPECT_FALSE(sectionNames().contains(q("ZDX_t_Groups")));
 
     // Delete moves the later groups down; the next save stores them under their new Index.

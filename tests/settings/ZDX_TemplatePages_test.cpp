@@ -191,12 +191,12 @@ TEST_F(ZdxTemplatePages, ReorderRemoveAndLookUps)
     EXPECT_FALSE(pages.Contains(q("x")));
     EXPECT_EQ(pages.Item(q("9")), nullptr);
 
-    pages.Remove(9, true); // nothing to remove
-    pages.Remove(1, false);
+    EXPECT_TRUE(pages.Remove(9, true)); // nothing to remove
+    EXPECT_TRUE(pages.Remove(1, false));
     EXPECT_EQ(pages.Count(), 2);
     pages.Resize(1);
     EXPECT_EQ(pages.Count(), 1);
-    pages.Remove(2, true);
+    EXPECT_TRUE(pages.Remove(2, true));
     EXPECT_EQ(pages.Count(), 0);
     EXPECT_TRUE(sectionBody("ZDX_r").contains("TemplatePageCount=0")) << "a purge writes the count";
 }
@@ -247,7 +247,7 @@ TEST_F(ZdxTemplatePages, PointsAndOmitZonesOfAPage)
 
     // Deleting zone 0 and saving the page: two zones, the keys of the old zone 2 left behind.
     zones.Delete(0);
-    points.Remove(2, true);
+    EXPECT_TRUE(points.Remove(2, true));
     ASSERT_TRUE(pg.Save());
     const QByteArray body = sectionBody("ZDX_p_Page0");
     EXPECT_TRUE(body.contains("ZoneCount=2\r\n"));
@@ -334,7 +334,7 @@ TEST_F(ZdxTemplatePages, CopyAndDeleteOfAZDXTakeItsPages)
     EXPECT_EQ(front.points().item_index(0)->posX(), 12);
     EXPECT_EQ(front.OmitZones().item_index(0)->Right(), 40);
 
-    source->Delete();
+    EXPECT_TRUE(source->Delete());
     for (const char* gone : {"ZDX_src", "ZDX_src_Page0", "ZDX_src_Page1"})
         EXPECT_FALSE(sectionNames().contains(q(gone))) << gone;
     EXPECT_EQ(source->TemplatePages().Count(), 0);
@@ -349,7 +349,7 @@ TEST_F(ZdxTemplatePages, RegistrationExceptionCountsOnlyWhenTheFirstPageAlignsBy
     EXPECT_FALSE(zdx->HasRegoException()) << "the first page aligns by its margins";
     page(*zdx, 0).setTemplateAlignmentType(ZDX_TemplatePage_Class::AlignRegistrationPoints);
     EXPECT_TRUE(zdx->HasRegoException());
-    zdx->TemplatePages().Remove(0, false);
+    EXPECT_TRUE(zdx->TemplatePages().Remove(0, false));
     EXPECT_FALSE(zdx->HasRegoException()) << "no template page";
 }
 

@@ -223,7 +223,7 @@ TEST_F(ZDXs, RemoveWithPurgeDeletesTheSectionsOfEveryPart)
     ZDX_Collection zdxs;
     zdxs.setSettingsStore(&store);
     ASSERT_TRUE(zdxs.Load(true));
-    zdxs.Remove(q("big"), true);
+    EXPECT_TRUE(zdxs.Remove(q("big"), true));
     EXPECT_EQ(fileBytes(),
               QByteArray("[ZDX]\r\nZDXNames=\"Small;_Default\"\r\n\r\n[ZDX_Small]\r\nUploadName=\"u\"\r\n"));
 }

@@ -27,15 +27,15 @@ protected:
 TEST_F(ZdxIndexFileTest, CopyTakesTheIndexFileAlongUnchanged)
 {
     tmp.write(q("in/Doc 1.txt"), "\"Doc 1.tif\",\"17\"\r\n");
-    ZDX_Code::CopyZDXIndexFile(in("Doc 1.tif"), out("New.tif"));
+    EXPECT_TRUE(ZDX_Code::CopyZDXIndexFile(in("Doc 1.tif"), out("New.tif")));
     EXPECT_EQ(TempFolder::read(out("New.txt")), QByteArray("\"Doc 1.tif\",\"17\"\r\n"));
     EXPECT_TRUE(QFile::exists(in("Doc 1.txt")));
 
     // An existing copy is overwritten; no index file, nothing happens.
     tmp.write(q("in/Doc 1.txt"), "second");
-    ZDX_Code::CopyZDXIndexFile(in("Doc 1.tif"), out("New.tif"));
+    EXPECT_TRUE(ZDX_Code::CopyZDXIndexFile(in("Doc 1.tif"), out("New.tif")));
     EXPECT_EQ(TempFolder::read(out("New.txt")), QByteArray("second"));
-    ZDX_Code::CopyZDXIndexFile(in("None.tif"), out("None.tif"));
+    EXPECT_TRUE(ZDX_Code::CopyZDXIndexFile(in("None.tif"), out("None.tif")));
     EXPECT_FALSE(QFile::exists(out("None.txt")));
 }
 
@@ -60,26 +60,28 @@ TEST_F(ZdxIndexFileTest, UpdateRenamesTheFirstMentionOfTheImage)
         SCOPED_TRACE(c.content);
         const QString index = tmp.write(q("in/Scan 7.txt"), c.content);
         QFile::remove(out("New Name.txt")); // the copy never replaces one
-        ZDX_Code::UpdateAndCopyZDXIndexFile(tmp.file(q("in/") + q(c.image)), out("New Name.tif"));
+        EXPECT_TRUE(
+            ZDX_Code::UpdateAndCopyZDXIndexFile(tmp.file(q("in/") + q(c.image)), out("New Name.tif")));
         EXPECT_EQ(TempFolder::read(index), QByteArray(c.updated));
         EXPECT_EQ(TempFolder::read(out("New Name.txt")), QByteArray(c.updated));
         EXPECT_FALSE(QFile::exists(index + u'~'));
     }
 }
 
-TEST_F(ZdxIndexFileTest, FailedStepsAreLoggedAndTheNextRuns)
+TEST_F(ZdxIndexFileTest, FailedStepsAreLoggedAndReported)
 {
-    // The copy's folder does not exist: the update still happens, the copy is logged.
+    // The copy's folder does not exist: the update still happens, the copy is logged and
+    // reported not made.
     const QString index = tmp.write(q("in/A.txt"), "A.tif");
     clearLog();
-    ZDX_Code::UpdateAndCopyZDXIndexFile(in("A.tif"), tmp.file(q("missing/B.tif")));
+    EXPECT_FALSE(ZDX_Code::UpdateAndCopyZDXIndexFile(in("A.tif"), tmp.file(q("missing/B.tif"))));
     EXPECT_EQ(TempFolder::read(index), QByteArray("B.tif\r\n"));
     EXPECT_FALSE(QFile::exists(tmp.file(q("missing/B.txt"))));
     EXPECT_TRUE(texts().join(u'\n').contains(q("ZDX_Code.UpdateAndCopyZDXIndexFile")))
         << texts().join(u'\n').toStdString();
 
     clearLog();
-    ZDX_Code::CopyZDXIndexFile(in("A.tif"), tmp.file(q("missing/B.tif")));
+    EXPECT_FALSE(ZDX_Code::CopyZDXIndexFile(in("A.tif"), tmp.file(q("missing/B.tif"))));
     EXPECT_TRUE(texts().join(u'\n').contains(q("ZDX_Code.CopyZDXIndexFile")));
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "audit/Database_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
 #include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -105,7 +106,7 @@ DB_SearchConfig_Form::DB_SearchConfig_Form(QWidget* parent) : QDialog(parent)
     Searchable_ListView->viewport()->installEventFilter(this);
     connect(Test_Button, &QPushButton::clicked, this, [this] { Test_Button_Click(); });
     connect(OK_Button, &QPushButton::clicked, this, [this] {
-        if (SaveSettings() && ValidateSelections()) accept();
+        if (SaveSettingsOrTell() && ValidateSelections()) accept();
     });
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     FormControls_Code::PositionFormFromSettings(*this, QString(), true);
@@ -134,66 +135,68 @@ void DB_SearchConfig_Form::ListView_CheckItem(QTreeWidget& list, const QString& 
 bool DB_SearchConfig_Form::LoadSettings()
 {
     bool loaded = false;
-    Trap(kConfigModule, QStringLiteral("LoadSettings"), [&] {
-        ZDX_Class* zdx = RequireSettings().CurrentZDX();
-        const auto field = zdx ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
-        if (!field)
-            Err::raise(Err::InvalidProcedureCall, kConfigModule,
-                       QStringLiteral("No field %1").arg(m_fieldIndex));
-        Db::Connection db;
-        Db::ConnectionSettings connection;
-        connection.odbc = true;
-        connection.connectionString = field->ZDXODBCDSN();
-        connection.user = field->ZDXODBCUserid();
-        connection.password = field->ZDXODBCPassword();
-        if (!db.open(connection)) {
-            MsgBox(QStringLiteral("Error opening database '") + field->ZDXODBCDSN() +
-                       QStringLiteral("'\r\n") + db.lastError(),
-                   MsgBoxStyle::Exclamation);
-            return;
-        }
-        const QString table = field->ZDXODBCSQLStatement();
-        const Db::Recordset columns = Database_Code::OpenRecordset(
-            db, QStringLiteral("Select * from ") + table + QStringLiteral(" where 0 = 1"));
-        if (columns.isNull()) {
-            MsgBox(QStringLiteral("Error getting table details for table '") + table +
-                       QStringLiteral("'\r\n") + db.lastError(),
-                   MsgBoxStyle::Exclamation);
-            return;
-        }
-        m_names = Database_Code::GetFieldNames(columns);
-        m_types = Database_Code::GetFieldTypes(columns);
-        db.close();
+    DropResult(Trap(kConfigModule, QStringLiteral("LoadSettings"),
+                    [&] {
+                        ZDX_Class* zdx = RequireSettings().CurrentZDX();
+                        const auto field = zdx ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
+                        if (!field)
+                            Err::raise(Err::InvalidProcedureCall, kConfigModule,
+                                       QStringLiteral("No field %1").arg(m_fieldIndex));
+                        Db::Connection db;
+                        Db::ConnectionSettings connection;
+                        connection.odbc = true;
+                        connection.connectionString = field->ZDXODBCDSN();
+                        connection.user = field->ZDXODBCUserid();
+                        connection.password = field->ZDXODBCPassword();
+                        if (!db.open(connection)) {
+                            MsgBox(QStringLiteral("Error opening database '") + field->ZDXODBCDSN() +
+                                       QStringLiteral("'\r\n") + db.lastError(),
+                                   MsgBoxStyle::Exclamation);
+                            return;
+                        }
+                        const QString table = field->ZDXODBCSQLStatement();
+                        const Db::Recordset columns = Database_Code::OpenRecordset(
+                            db, QStringLiteral("Select * from ") + table + QStringLiteral(" where 0 = 1"));
+                        if (columns.isNull()) {
+                            MsgBox(QStringLiteral("Error getting table details for table '") + table +
+                                       QStringLiteral("'\r\n") + db.lastError(),
+                                   MsgBoxStyle::Exclamation);
+                            return;
+                        }
+                        m_names = Database_Code::GetFieldNames(columns);
+                        m_types = Database_Code::GetFieldTypes(columns);
+                        db.close();
 
-        SearchTitle_TextBox->setText(field->DB_SearchTitle());
-        const QList<int32_t> cases = field->DB_SearchableColumnsCase();
-        for (QTreeWidget* list : {Searchable_ListView, Display_ListView, Return_ListView}) {
-            list->clear();
-            for (int32_t i = 0; i < m_names.size(); ++i) {
-                if (m_names[i].isEmpty()) continue;
-                auto* item = new QTreeWidgetItem(list, {m_names[i]});
-                item->setData(0, kColumnIndexRole, i);
-                item->setCheckState(0, Qt::Unchecked);
-                if (list == Searchable_ListView)
-                    item->setText(1, DB_SearchQuery::CaseModeName(cases.value(i, 0)));
-            }
-        }
-        // Saved choices follow the column names, not their positions.
-        const QStringList savedNames = field->DB_ColumnNames();
-        const auto checkSaved = [&](QTreeWidget& list, const QList<int32_t>& saved) {
-            for (int32_t i : saved)
-                if (i >= 0 && i < savedNames.size())
-                    ListView_CheckItem(list, savedNames[i], Qt::CaseInsensitive);
-        };
-        checkSaved(*Searchable_ListView, field->DB_SearchableColumns());
-        checkSaved(*Display_ListView, field->DB_DisplayColumns());
-        checkSaved(*Return_ListView, field->DB_ReturnColumns());
-        // The stored limit as it is (one row included); 0, no limit, shows an empty box.
-        const int32_t maxRows = field->DB_MaxRows();
-        MaxRows_TextBox->setText(maxRows >= 1 ? QString::number(maxRows) : QString());
-        ReturnDelimiter_TextBox->setText(field->DB_ColumnDelimiter());
-        loaded = true;
-    });
+                        SearchTitle_TextBox->setText(field->DB_SearchTitle());
+                        const QList<int32_t> cases = field->DB_SearchableColumnsCase();
+                        for (QTreeWidget* list : {Searchable_ListView, Display_ListView, Return_ListView}) {
+                            list->clear();
+                            for (int32_t i = 0; i < m_names.size(); ++i) {
+                                if (m_names[i].isEmpty()) continue;
+                                auto* item = new QTreeWidgetItem(list, {m_names[i]});
+                                item->setData(0, kColumnIndexRole, i);
+                                item->setCheckState(0, Qt::Unchecked);
+                                if (list == Searchable_ListView)
+                                    item->setText(1, DB_SearchQuery::CaseModeName(cases.value(i, 0)));
+                            }
+                        }
+                        // Saved choices follow the column names, not their positions.
+                        const QStringList savedNames = field->DB_ColumnNames();
+                        const auto checkSaved = [&](QTreeWidget& list, const QList<int32_t>& saved) {
+                            for (int32_t i : saved)
+                                if (i >= 0 && i < savedNames.size())
+                                    ListView_CheckItem(list, savedNames[i], Qt::CaseInsensitive);
+                        };
+                        checkSaved(*Searchable_ListView, field->DB_SearchableColumns());
+                        checkSaved(*Display_ListView, field->DB_DisplayColumns());
+                        checkSaved(*Return_ListView, field->DB_ReturnColumns());
+                        // The stored limit as it is (one row included); 0, no limit, shows an empty box.
+                        const int32_t maxRows = field->DB_MaxRows();
+                        MaxRows_TextBox->setText(maxRows >= 1 ? QString::number(maxRows) : QString());
+                        ReturnDelimiter_TextBox->setText(field->DB_ColumnDelimiter());
+                        loaded = true;
+                    }),
+               "loaded is set only when every step ran, so an error leaves it false");
     return loaded;
 }
 
@@ -225,6 +228,23 @@ bool DB_SearchConfig_Form::SaveSettings()
     });
 }
 
+bool DB_SearchConfig_Form::SaveSettingsOrTell()
+{
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
+    Err::clear();
+    if (SaveSettings()) return true;
+    const QString why = Err::current().description.trimmed();
+    SettingsBinding::TellNotSaved(QStringLiteral("The search settings"),
+                                  why.isEmpty() ? QStringLiteral("a value could not be taken") : why);
+    return false;
+}
+
 bool DB_SearchConfig_Form::ValidateSelections()
 {
     const struct
@@ -248,7 +268,7 @@ bool DB_SearchConfig_Form::ValidateSelections()
 
 void DB_SearchConfig_Form::Test_Button_Click()
 {
-    if (!SaveSettings() || !ValidateSelections()) return;
+    if (!SaveSettingsOrTell() || !ValidateSelections()) return;
     DB_Search_Form search(this);
     if (search.Search(m_fieldIndex))
         MsgBox(QStringLiteral("The return value would be '") + search.result() + QStringLiteral("'"),
@@ -280,7 +300,10 @@ void DB_SearchConfig_Form::ShowCaseMenu()
         action->setCheckable(true);
         action->setChecked(text ? mode == current : mode == 0);
         action->setEnabled(text || mode == 0);
-        connect(action, &QAction::triggered, this, [this, mode] { SetSelectedCaseMode(mode); });
+        connect(action, &QAction::triggered, this, [this, mode] {
+            DropResult(SetSelectedCaseMode(mode),
+                       "a mode a column cannot take is not offered; the list shows the mode");
+        });
     }
     const QRect rect = Searchable_ListView->visualItemRect(item);
     menu.exec(Searchable_ListView->viewport()->mapToGlobal(rect.bottomLeft()));
@@ -308,8 +331,8 @@ void DB_SearchConfig_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kConfigModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, QString()); });
+        TrapAndGoOn(kConfigModule, QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, QString()); });
     }
     QDialog::done(result);
 }

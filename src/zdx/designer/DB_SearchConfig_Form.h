@@ -55,6 +55,9 @@ protected:
 private:
     [[nodiscard]] bool LoadSettings();
     [[nodiscard]] bool SaveSettings();
+    // SaveSettings after the check for a text the settings file cannot hold; a refusal or a
+    // failure is told to the operator.
+    [[nodiscard]] bool SaveSettingsOrTell();
     [[nodiscard]] bool ValidateSelections();
     void Test_Button_Click();
 

@@ -225,67 +225,74 @@ void DB_Search_Form::Search_Button_Click()
 
 void DB_Search_Form::PerformSearch()
 {
-    Trap(kSearchModule, QStringLiteral("PerformSearch"), [&] {
-        Db::Connection db;
-        Db::ConnectionSettings connection;
-        connection.odbc = true;
-        connection.connectionString = m_dsn;
-        connection.user = m_user;
-        connection.password = m_password;
-        Db::Recordset rows;
-        bool opened = db.open(connection);
-        const auto quote = [&](const QString& name) { return db.identifier(name); };
-        if (opened) {
-            const auto statement = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(),
-                                                                  m_maxRows, db.dialect(), quote);
-            rows = Database_Code::OpenRecordset(db, statement.sql, statement.values);
-            if (rows.isNull() && m_maxRows > 0) {
-                // A server without the limit's form: once more without it.
-                const auto plain = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(), 0,
-                                                                  db.dialect(), quote);
-                rows = Database_Code::OpenRecordset(db, plain.sql, plain.values);
+    // A search that could not be made is told, not shown as a search that found nothing.
+    Err::clear();
+    if (!Trap(kSearchModule, QStringLiteral("PerformSearch"), [&] {
+            Db::Connection db;
+            Db::ConnectionSettings connection;
+            connection.odbc = true;
+            connection.connectionString = m_dsn;
+            connection.user = m_user;
+            connection.password = m_password;
+            Db::Recordset rows;
+            bool opened = db.open(connection);
+            const auto quote = [&](const QString& name) { return db.identifier(name); };
+            if (opened) {
+                const auto statement = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(),
+                                                                      m_maxRows, db.dialect(), quote);
+                rows = Database_Code::OpenRecordset(db, statement.sql, statement.values);
+                if (rows.isNull() && m_maxRows > 0) {
+                    // A server without the limit's form: once more without it.
+                    const auto plain = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(), 0,
+                                                                      db.dialect(), quote);
+                    rows = Database_Code::OpenRecordset(db, plain.sql, plain.values);
+                }
             }
-        }
-        Results_Grid->clear();
-        Results_Grid->setRowCount(0);
-        if (!opened || rows.isNull()) {
-            MsgBox(QStringLiteral("Search failed with error: ") + db.lastError(), MsgBoxStyle::Critical,
-                   QStringLiteral("Velmora"));
-            return;
-        }
-        Results_Grid->setColumnCount(int(m_columns.names.size()));
-        Results_Grid->setHorizontalHeaderLabels(m_columns.names);
-        int count = rows.rowCount();
-        if (m_maxRows > 0) count = std::min(count, m_maxRows);
-        Results_Grid->setRowCount(count);
-        for (int r = 0; r < count; ++r) {
-            const QVariantList& values = rows.row(r);
+            Results_Grid->clear();
+            Results_Grid->setRowCount(0);
+            if (!opened || rows.isNull()) {
+                MsgBox(QStringLiteral("Search failed with error: ") + db.lastError(), MsgBoxStyle::Critical,
+                       QStringLiteral("Velmora"));
+                return;
+            }
+            Results_Grid->setColumnCount(int(m_columns.names.size()));
+            Results_Grid->setHorizontalHeaderLabels(m_columns.names);
+            int count = rows.rowCount();
+            if (m_maxRows > 0) count = std::min(count, m_maxRows);
+            Results_Grid->setRowCount(count);
+            for (int r = 0; r < count; ++r) {
+                const QVariantList& values = rows.row(r);
+                for (int c = 0; c < m_columns.names.size(); ++c)
+                    Results_Grid->setItem(r, c, new QTableWidgetItem(cellText(values.value(c))));
+            }
+            Results_Grid->resizeColumnsToContents();
             for (int c = 0; c < m_columns.names.size(); ++c)
-                Results_Grid->setItem(r, c, new QTableWidgetItem(cellText(values.value(c))));
-        }
-        Results_Grid->resizeColumnsToContents();
-        for (int c = 0; c < m_columns.names.size(); ++c)
-            Results_Grid->setColumnHidden(c, c < m_columns.hiddenCount);
-        Results_Grid->setEnabled(count > 0);
-        if (count == 0) {
-            Results_Grid->setRowCount(1);
-            showStatus(QStringLiteral("Search returned no results"), true);
-            OK_Button->setEnabled(false);
-        } else if (count == 1) {
-            showStatus(QStringLiteral("1 record returned"), false);
-            Results_Grid->selectRow(0);
-            OK_Button->setEnabled(true);
-        } else {
-            showStatus(QString::number(count) + QStringLiteral(" records returned"), false);
-            Results_Grid->clearSelection();
-            OK_Button->setEnabled(false);
-        }
-        if (m_maxRows > 0 && count == m_maxRows)
-            showStatus(QStringLiteral("Warning search limit reached! Only the first ") +
-                           QString::number(m_maxRows) +
-                           QStringLiteral(" results shown. Please refine your search."),
-                       true);
-    });
+                Results_Grid->setColumnHidden(c, c < m_columns.hiddenCount);
+            Results_Grid->setEnabled(count > 0);
+            if (count == 0) {
+                Results_Grid->setRowCount(1);
+                showStatus(QStringLiteral("Search returned no results"), true);
+                OK_Button->setEnabled(false);
+            } else if (count == 1) {
+                showStatus(QStringLiteral("1 record returned"), false);
+                Results_Grid->selectRow(0);
+                OK_Button->setEnabled(true);
+            } else {
+                showStatus(QString::number(count) + QStringLiteral(" records returned"), false);
+                Results_Grid->clearSelection();
+                OK_Button->setEnabled(false);
+            }
+            if (m_maxRows > 0 && count == m_maxRows)
+                showStatus(QStringLiteral("Warning search limit reached! Only the first ") +
+                               QString::number(m_maxRows) +
+                               QStringLiteral(" results shown. Please refine your search."),
+                           true);
+        })) {
+        const QString why = Err::current().description.trimmed();
+        MsgBox(QStringLiteral("The search could not be made") +
+                   (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
+               MsgBoxStyle::Exclamation);
+    }
 }
 
 void DB_Search_Form::SelectValue()
@@ -307,8 +314,8 @@ void DB_Search_Form::done(int r)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kSearchModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, QString()); });
+        TrapAndGoOn(kSearchModule, QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, QString()); });
     }
     QDialog::done(r);
 }

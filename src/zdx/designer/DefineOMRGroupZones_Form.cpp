@@ -1,6 +1,8 @@
 #include "zdx/designer/DefineOMRGroupZones_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -196,7 +198,16 @@ void DefineOMRGroupZones_Form::ShowSettings()
 
 bool DefineOMRGroupZones_Form::SaveSettings()
 {
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
+    Err::clear();
     bool result = true;
+    bool taken = true;
     const auto fill = [](QLineEdit* box, const char* text) {
         if (box->text().trimmed().isEmpty()) box->setText(QLatin1String(text));
     };
@@ -216,7 +227,7 @@ bool DefineOMRGroupZones_Form::SaveSettings()
                    MsgBoxStyle::Critical);
             result = false;
         } else if (ZDX_Field_Class* defaults = omrLayoutFieldDefaults()) {
-            Trap(kDefineOMRGroupZonesLogModule, QStringLiteral("SaveSettings"), [&] {
+            taken = Trap(kDefineOMRGroupZonesLogModule, QStringLiteral("SaveSettings"), [&] {
                 defaults->setZoneOMRAdjustedHeight(OMRDefaultBoxHeight_TextBox->text().toInt());
                 defaults->setZoneOMRAdjustedWidth(OMRDefaultBoxWidth_TextBox->text().toInt());
             });
@@ -226,18 +237,26 @@ bool DefineOMRGroupZones_Form::SaveSettings()
         MsgBox(QStringLiteral("Box Width and Height have not been set!"), MsgBoxStyle::Critical);
         return false;
     }
-    Trap(kDefineOMRGroupZonesLogModule, QStringLiteral("SaveSettings"), [&] {
-        UserSettings_Class& user = RequireUserSettings();
-        user.setDefaultGroupRows(GroupRows_TextBox->text().toInt());
-        user.setDefaultGroupColumns(GroupColumns_TextBox->text().toInt());
-        user.setDefaultOMR_BoxHeight(BoxHeight_TextBox->text().toInt());
-        user.setDefaultOMR_BoxWidth(BoxWidth_TextBox->text().toInt());
-        user.setDefaultOMR_BoxHitValue(BoxHit_TextBox->text());
-        user.setDefaultOMR_BoxMissValue(BoxMiss_TextBox->text());
-        int32_t layoutBy = -1;
-        for (int i = 0; i < DefineOMRGroupLayoutBy_OptionButton.size(); ++i)
-            if (DefineOMRGroupLayoutBy_OptionButton[i]->isChecked()) layoutBy = i;
-        user.setDefineOMRGroupLayoutBy(layoutBy);
-    });
+    taken = Trap(kDefineOMRGroupZonesLogModule, QStringLiteral("SaveSettings"),
+                 [&] {
+                     UserSettings_Class& user = RequireUserSettings();
+                     user.setDefaultGroupRows(GroupRows_TextBox->text().toInt());
+                     user.setDefaultGroupColumns(GroupColumns_TextBox->text().toInt());
+                     user.setDefaultOMR_BoxHeight(BoxHeight_TextBox->text().toInt());
+                     user.setDefaultOMR_BoxWidth(BoxWidth_TextBox->text().toInt());
+                     user.setDefaultOMR_BoxHitValue(BoxHit_TextBox->text());
+                     user.setDefaultOMR_BoxMissValue(BoxMiss_TextBox->text());
+                     int32_t layoutBy = -1;
+                     for (int i = 0; i < DefineOMRGroupLayoutBy_OptionButton.size(); ++i)
+                         if (DefineOMRGroupLayoutBy_OptionButton[i]->isChecked()) layoutBy = i;
+                     user.setDefineOMRGroupLayoutBy(layoutBy);
+                 }) &&
+            taken;
+    if (!taken) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(QStringLiteral("The OMR group layout"),
+                                      why.isEmpty() ? QStringLiteral("a value could not be taken") : why);
+        return false;
+    }
     return result;
 }

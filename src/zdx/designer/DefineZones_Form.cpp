@@ -483,7 +483,8 @@ void DefineZones_Form::Form_Unload()
 
 void DefineZones_Form::InitialiseZones()
 {
-    Trap(kDefineZonesModule, QStringLiteral("InitialiseZones"), [&] {
+    // Showing: a failure is logged and the page shows what it could.
+    TrapAndGoOn(kDefineZonesModule, QStringLiteral("InitialiseZones"), [&] {
         ZoneName_Label->clear();
         notNotate->clearElements();
         m_reorderList.clear();
@@ -498,7 +499,7 @@ void DefineZones_Form::RedrawZones(int32_t kind)
     if (!z) return;
     const int32_t page = Recognition().ActiveZonePage;
     picOCRzones->setRedraw(false);
-    Trap(kDefineZonesModule, QStringLiteral("RedrawZones"), [&] {
+    TrapAndGoOn(kDefineZonesModule, QStringLiteral("RedrawZones"), [&] {
         if (kind == TypeRego) {
             if (ZDX_TemplatePage_Class* p = templatePage())
                 for (const auto& point : p->points())
@@ -601,24 +602,27 @@ void DefineZones_Form::picOCRzones_MouseUp()
 {
     if (m_handlingRelease) return;
     m_handlingRelease = true;
-    Trap(kDefineZonesModule, QStringLiteral("picOCRzones_MouseUp"), [&] {
-        // Only a release that drew a rectangle or moved or resized one acts: a click on the
-        // page in Add mode leaves every object as it is.
-        const int32_t element = m_releaseElement;
-        m_releaseElement = 0;
-        if (notNotate->count() == 0 || !notNotate->contains(element)) return;
-        if (notNotate->tool() != ZoneLayerView::Tool::Rectangle) return;
-        const QRect edges = notNotate->rect(element);
-        showDimensions(edges);
-        const QString tag = notNotate->text(element);
-        if (!tag.isEmpty()) {
-            notNotate->setSelected(element, true);
-            UpdateObjectFromElement(edges, element, tag);
-            return;
-        }
-        if (m_mode == 1) createObject(element, edges);
-        if (notNotate->contains(element)) notNotate->setSelected(element, true);
-    });
+    // An object that could not be made from the drawing is told of: it is not in the ZDX.
+    if (!Trap(kDefineZonesModule, QStringLiteral("picOCRzones_MouseUp"), [&] {
+            // Only a release that drew a rectangle or moved or resized one acts: a click on the
+            // page in Add mode leaves every object as it is.
+            const int32_t element = m_releaseElement;
+            m_releaseElement = 0;
+            if (notNotate->count() == 0 || !notNotate->contains(element)) return;
+            if (notNotate->tool() != ZoneLayerView::Tool::Rectangle) return;
+            const QRect edges = notNotate->rect(element);
+            showDimensions(edges);
+            const QString tag = notNotate->text(element);
+            if (!tag.isEmpty()) {
+                notNotate->setSelected(element, true);
+                UpdateObjectFromElement(edges, element, tag);
+                return;
+            }
+            if (m_mode == 1) createObject(element, edges);
+            if (notNotate->contains(element)) notNotate->setSelected(element, true);
+        }))
+        MsgBox(QStringLiteral("The object drawn could not be made; it is not in the ZDX."),
+               MsgBoxStyle::Exclamation);
     m_handlingRelease = false;
 }
 
@@ -745,7 +749,8 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
         } else {
             MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."),
                    MsgBoxStyle::Exclamation);
-            notNotate->removeElement(element);
+            DropResult(notNotate->removeElement(element),
+                       "the element was just drawn or chosen; one already gone leaves nothing to take off");
             z->OMRGroups().Delete(n - 1, -1);
             ZoneName_Label->clear();
         }
@@ -762,58 +767,65 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
 
 void DefineZones_Form::notNotate_AnnotateEvent(int32_t element, bool moved)
 {
-    Trap(kDefineZonesModule, QStringLiteral("notNotate_AnnotateEvent"), [&] {
-        if (!notNotate->isSelected(element)) return;
-        const QRect edges = notNotate->rect(element);
-        showDimensions(edges);
-        const QString tag = notNotate->text(element);
-        showElementName(tag);
-        if (!moved) {
-            if (m_mode == 1) {
-                if (m_reorderMode) {
-                    if (tag.startsWith(u'Z')) {
-                        const bool marked = isReorderMarked(element);
-                        setReorderMark(element, !marked);
-                        notNotate->setSelected(element, false);
-                        if (marked) {
-                            m_reorderList.removeAll(tagNumber(tag));
-                        } else if (AddToReorderArray(tagNumber(tag))) {
-                            ApplyReorder();
+    // A move or resize that could not be taken into the ZDX is told of.
+    if (!Trap(kDefineZonesModule, QStringLiteral("notNotate_AnnotateEvent"), [&] {
+            if (!notNotate->isSelected(element)) return;
+            const QRect edges = notNotate->rect(element);
+            showDimensions(edges);
+            const QString tag = notNotate->text(element);
+            showElementName(tag);
+            if (!moved) {
+                if (m_mode == 1) {
+                    if (m_reorderMode) {
+                        if (tag.startsWith(u'Z')) {
+                            const bool marked = isReorderMarked(element);
+                            setReorderMark(element, !marked);
+                            notNotate->setSelected(element, false);
+                            if (marked) {
+                                m_reorderList.removeAll(tagNumber(tag));
+                            } else if (AddToReorderArray(tagNumber(tag))) {
+                                ApplyReorder();
+                            }
                         }
+                        return;
                     }
-                    return;
+                    Modify_Button->setEnabled(true);
+                    Delete_Button->setEnabled(true);
+                    Trash_Button->setEnabled(true);
+                } else {
+                    notNotate->setSelected(element, false);
                 }
-                Modify_Button->setEnabled(true);
-                Delete_Button->setEnabled(true);
-                Trash_Button->setEnabled(true);
-            } else {
-                notNotate->setSelected(element, false);
+                return;
             }
-            return;
-        }
-        if (m_mode != 1 || tag.isEmpty()) return;
-        ZDX_Class* z = zdx();
-        if (!z) return;
-        m_modelChanged = true;
-        const int32_t n = tagNumber(tag);
-        const int32_t l = edges.x(), t = edges.y(), r = rightOf(edges), b = bottomOf(edges);
-        switch (tag.at(0).unicode()) {
-        case u'Z':
-        case u'O':
-        case u'R':
-            writeObjectEdges(*z, tag.at(0), n, ZoneRect{l, r, t, b});
-            break;
-        case u'G':
-            if (const auto group = z->OMRGroups().item_index(n - 1)) {
-                if (group->GroupZoneLeft() != l || group->GroupZoneTop() != t ||
-                    group->GroupZoneRight() != r || group->GroupZoneBottom() != b)
-                    AssignGroupMembers(Recognition().ActiveZonePage, n - 1, l, t, r, b);
+            if (m_mode != 1 || tag.isEmpty()) return;
+            ZDX_Class* z = zdx();
+            if (!z) return;
+            m_modelChanged = true;
+            const int32_t n = tagNumber(tag);
+            const int32_t l = edges.x(), t = edges.y(), r = rightOf(edges), b = bottomOf(edges);
+            switch (tag.at(0).unicode()) {
+            case u'Z':
+            case u'O':
+            case u'R':
+                writeObjectEdges(*z, tag.at(0), n, ZoneRect{l, r, t, b});
+                break;
+            case u'G':
+                if (const auto group = z->OMRGroups().item_index(n - 1)) {
+                    if (group->GroupZoneLeft() != l || group->GroupZoneTop() != t ||
+                        group->GroupZoneRight() != r || group->GroupZoneBottom() != b)
+                        if (!AssignGroupMembers(Recognition().ActiveZonePage, n - 1, l, t, r, b))
+                            MsgBox(QStringLiteral(
+                                       "No fields were found in this group area: the group keeps the area "
+                                       "and the fields it had."),
+                                   MsgBoxStyle::Exclamation);
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        default:
-            break;
-        }
-    });
+        }))
+        MsgBox(QStringLiteral("The change to the object could not be taken into the ZDX."),
+               MsgBoxStyle::Exclamation);
 }
 
 // ---- OMR groups ------------------------------------------------------------------------
@@ -965,7 +977,8 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
     const auto removeGroup = [&] {
         MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."),
                MsgBoxStyle::Exclamation);
-        notNotate->removeElement(element);
+        DropResult(notNotate->removeElement(element),
+                   "the element was just drawn or chosen; one already gone leaves nothing to take off");
         groups.Delete(index, -1);
         ZoneName_Label->clear();
     };
@@ -1024,7 +1037,8 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
     if (split) {
         // The groups per row or column stand instead of the drawn one. It is the last group,
         // so taking it out first renumbers nothing.
-        notNotate->removeElement(element);
+        DropResult(notNotate->removeElement(element),
+                   "the element was just drawn or chosen; one already gone leaves nothing to take off");
         groups.Delete(index, -1);
     }
     DrawManualOMRZones(l, t, r, b, rows, columns, boxHeight, boxWidth, user.DefaultOMR_BoxHitValue(),
@@ -1121,7 +1135,9 @@ void DefineZones_Form::DeleteDesignerObject(int32_t element)
             z->OMRGroups().Delete(n - 1, -1);
             if (z->OMRGroups().Count() < before) {
                 ZoneName_Label->clear();
-                notNotate->removeElement(element);
+                DropResult(
+                    notNotate->removeElement(element),
+                    "the element was just drawn or chosen; one already gone leaves nothing to take off");
             }
             InitialiseZones();
             RedrawZones(TypeGroup);
@@ -1260,7 +1276,8 @@ void DefineZones_Form::Reorder_Button_Click()
 bool DefineZones_Form::AddToReorderArray(int32_t fieldNumber)
 {
     bool complete = false;
-    Trap(kDefineZonesModule, QStringLiteral("AddToReorderArray"), [&] {
+    // Marking a field for the new order: a failure is logged and the order stays as it was.
+    TrapAndGoOn(kDefineZonesModule, QStringLiteral("AddToReorderArray"), [&] {
         if (!m_reorderList.contains(fieldNumber)) m_reorderList.append(fieldNumber);
         complete = DefineZones_Code::ReorderComplete(int32_t(m_reorderList.size()), fieldRectangleCount());
     });

@@ -1,6 +1,8 @@
 #include "zdx/designer/Discover_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
@@ -138,8 +140,8 @@ Discover_Form::Discover_Form(QWidget* parent) : QDialog(parent)
         options->first()->setChecked(true);
     connect(returnGroup, &QButtonGroup::idClicked, this, [this](int id) { TargetReturnType_Click(id); });
     connect(OK_Button, &QPushButton::clicked, this, [this] {
-        SaveSettings();
-        accept();
+        // Settings not taken were told of: the window stays open on them.
+        if (SaveSettings()) accept();
     });
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     FormControls_Code::PositionFormFromSettings(*this, QString(), false);
@@ -168,7 +170,8 @@ void Discover_Form::LoadSettings()
     ZDX_Class* zdx = RequireSettings().CurrentZDX();
     const auto field = zdx && m_fieldIndex >= 0 ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
     if (!field) return;
-    Trap(kDiscoverModule, QStringLiteral("LoadSettings"), [&] {
+    // Showing the field's search settings.
+    TrapAndGoOn(kDiscoverModule, QStringLiteral("LoadSettings"), [&] {
         checkIndex(SearchZoneSize_Option, field->SearchZoneSize());
         SearchTerms_Textbox->setText(field->SearchTerms());
         PartialSearchMatch_Checkbox->setChecked(field->PartialSearchMatch());
@@ -192,16 +195,29 @@ bool Discover_Form::SaveSettings()
     const auto field = zdx && m_fieldIndex >= 0 ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
     if (!field) return true;
     const QString proc = QStringLiteral("SaveSettings");
-    Trap(kDiscoverModule, proc, [&] {
-        field->setSearchZoneSize(checkedIndex(SearchZoneSize_Option));
-        field->setSearchTerms(SearchTerms_Textbox->text());
-        field->setPartialSearchMatch(PartialSearchMatch_Checkbox->isChecked());
-        field->setShowSearchBorder(ShowSearchBorder_Checkbox->isChecked());
-        field->setTargetWordLocation(checkedIndex(TargetWordLocation_Option));
-        field->setTargetReturnType(checkedIndex(TargetReturnType_Option));
-        field->setTargetWordContains(TargetWordContains_Textbox->text());
-        field->setDisplayOCRWordList(DisplayOCRWordList_Checkbox->isChecked());
-    });
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
+    Err::clear();
+    if (!Trap(kDiscoverModule, proc, [&] {
+            field->setSearchZoneSize(checkedIndex(SearchZoneSize_Option));
+            field->setSearchTerms(SearchTerms_Textbox->text());
+            field->setPartialSearchMatch(PartialSearchMatch_Checkbox->isChecked());
+            field->setShowSearchBorder(ShowSearchBorder_Checkbox->isChecked());
+            field->setTargetWordLocation(checkedIndex(TargetWordLocation_Option));
+            field->setTargetReturnType(checkedIndex(TargetReturnType_Option));
+            field->setTargetWordContains(TargetWordContains_Textbox->text());
+            field->setDisplayOCRWordList(DisplayOCRWordList_Checkbox->isChecked());
+        })) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(QStringLiteral("The search settings"),
+                                      why.isEmpty() ? QStringLiteral("a value could not be taken") : why);
+        return false;
+    }
     // A count that is not a number leaves its property as it was.
     const struct
     {

@@ -1,6 +1,8 @@
 #include "zdx/designer/OMRSettings_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
@@ -110,8 +112,7 @@ OMRSettings_Form::OMRSettings_Form(QWidget* parent) : QDialog(parent)
         setEnabled(false);
         if (Zone_Grid->rowCount() > 0) {
             ApplyAllZones();
-            SaveSettings();
-            m_userCancelled = false;
+            if (SaveSettings()) m_userCancelled = false;
         }
         setEnabled(true);
     });
@@ -120,7 +121,8 @@ OMRSettings_Form::OMRSettings_Form(QWidget* parent) : QDialog(parent)
             ScreenPointer::Scope hourglass;
             if (Zone_Grid->rowCount() > 0) {
                 ApplyAllZones();
-                SaveSettings();
+                // Rows not taken were told of: the window stays open on them.
+                if (!SaveSettings()) return;
             }
             m_userCancelled = false;
         }
@@ -154,7 +156,8 @@ void OMRSettings_Form::ResetZoneGrid()
 
 void OMRSettings_Form::AddRow(int32_t fieldIndex)
 {
-    Trap(kOMRSettingsModule, QStringLiteral("AddRow"), [&] {
+    // Showing a field's row.
+    TrapAndGoOn(kOMRSettingsModule, QStringLiteral("AddRow"), [&] {
         ZDX_Class* z = omrSettingsZdx();
         const auto field = z ? z->Fields().item_index(fieldIndex) : nullptr;
         if (!field) return;
@@ -204,35 +207,56 @@ bool OMRSettings_Form::SaveSettings()
     using DefineZones_Code::IsUnsignedWholeNumber;
     ZDX_Class* z = omrSettingsZdx();
     if (!z) return true;
-    for (int row = 0; row < Zone_Grid->rowCount() && row < m_fields.size(); ++row) {
-        Trap(kOMRSettingsModule, QStringLiteral("SaveSettings"), [&] {
-            const auto field = z->Fields().item_index(m_fields[row]);
-            if (!field) return;
-            // The centre of the box before any change.
-            int32_t left = field->ZoneLeft(), right = field->ZoneRight();
-            int32_t top = field->ZoneTop(), bottom = field->ZoneBottom();
-            field->setName(cell(row, ColName));
-            field->setHitValue(cell(row, ColHit));
-            field->setMissValue(cell(row, ColMiss));
-            if (IsUnsignedWholeNumber(cell(row, ColQuestionable)))
-                field->setHitFillQuestionablePercentage(cell(row, ColQuestionable).trimmed().toInt());
-            if (IsUnsignedWholeNumber(cell(row, ColBorder)))
-                field->setZoneOMRBorderPercentage(cell(row, ColBorder).trimmed().toInt());
-            if (IsUnsignedWholeNumber(cell(row, ColWidth))) {
-                DefineZones_Code::ResizeAroundCentre(left, right, cell(row, ColWidth).trimmed().toInt());
-                field->setZoneLeft(left);
-                field->setZoneRight(right);
-            }
-            if (IsUnsignedWholeNumber(cell(row, ColHeight))) {
-                DefineZones_Code::ResizeAroundCentre(top, bottom, cell(row, ColHeight).trimmed().toInt());
-                field->setZoneTop(top);
-                field->setZoneBottom(bottom);
-            }
-            if (IsUnsignedWholeNumber(cell(row, ColMinFill)))
-                field->setHitFillMinimumPercentage(std::min(100, cell(row, ColMinFill).trimmed().toInt()));
-            if (IsUnsignedWholeNumber(cell(row, ColMaxFill)))
-                field->setHitFillMaximumPercentage(std::min(100, cell(row, ColMaxFill).trimmed().toInt()));
-        });
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason, {Zone_Grid})) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
     }
-    return true;
+    Err::clear();
+    bool taken = true;
+    for (int row = 0; row < Zone_Grid->rowCount() && row < m_fields.size(); ++row) {
+        taken = Trap(kOMRSettingsModule, QStringLiteral("SaveSettings"),
+                     [&] {
+                         const auto field = z->Fields().item_index(m_fields[row]);
+                         if (!field) return;
+                         // The centre of the box before any change.
+                         int32_t left = field->ZoneLeft(), right = field->ZoneRight();
+                         int32_t top = field->ZoneTop(), bottom = field->ZoneBottom();
+                         field->setName(cell(row, ColName));
+                         field->setHitValue(cell(row, ColHit));
+                         field->setMissValue(cell(row, ColMiss));
+                         if (IsUnsignedWholeNumber(cell(row, ColQuestionable)))
+                             field->setHitFillQuestionablePercentage(
+                                 cell(row, ColQuestionable).trimmed().toInt());
+                         if (IsUnsignedWholeNumber(cell(row, ColBorder)))
+                             field->setZoneOMRBorderPercentage(cell(row, ColBorder).trimmed().toInt());
+                         if (IsUnsignedWholeNumber(cell(row, ColWidth))) {
+                             DefineZones_Code::ResizeAroundCentre(left, right,
+                                                                  cell(row, ColWidth).trimmed().toInt());
+                             field->setZoneLeft(left);
+                             field->setZoneRight(right);
+                         }
+                         if (IsUnsignedWholeNumber(cell(row, ColHeight))) {
+                             DefineZones_Code::ResizeAroundCentre(top, bottom,
+                                                                  cell(row, ColHeight).trimmed().toInt());
+                             field->setZoneTop(top);
+                             field->setZoneBottom(bottom);
+                         }
+                         if (IsUnsignedWholeNumber(cell(row, ColMinFill)))
+                             field->setHitFillMinimumPercentage(
+                                 std::min(100, cell(row, ColMinFill).trimmed().toInt()));
+                         if (IsUnsignedWholeNumber(cell(row, ColMaxFill)))
+                             field->setHitFillMaximumPercentage(
+                                 std::min(100, cell(row, ColMaxFill).trimmed().toInt()));
+                     }) &&
+                taken;
+    }
+    if (!taken) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(QStringLiteral("The OMR settings"),
+                                      why.isEmpty() ? QStringLiteral("a row could not be taken") : why);
+    }
+    return taken;
 }

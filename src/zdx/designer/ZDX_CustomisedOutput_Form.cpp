@@ -2,6 +2,8 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_TextBoxes.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/Application_Constants.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -61,7 +63,8 @@ ZDX_CustomisedOutput_Form::ZDX_CustomisedOutput_Form(QWidget* parent) : QDialog(
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ZDX Customised Output"));
     m_zdx = RequireSettings().CurrentZDX();
     buildWindow();
-    Trap(kOutputModule, QStringLiteral("Form_Load"), [&] {
+    // Showing the stored output: a step that failed is logged and the window opens as it can.
+    TrapAndGoOn(kOutputModule, QStringLiteral("Form_Load"), [&] {
         FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("ZDXCustomisedOutput"), false);
         BuildFieldLists();
         LoadFileSettings();
@@ -226,13 +229,14 @@ void ZDX_CustomisedOutput_Form::buildWindow()
     connect(Field_ListBox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { InsertFieldIntoTextBox(m_activeBox, item->text(), true); });
     connect(cmdBrowseOutput, &QPushButton::clicked, this, [this] {
-        Trap(kOutputModule, QStringLiteral("cmdBrowseOutput_Click"), [&] {
+        TrapAndGoOn(kOutputModule, QStringLiteral("cmdBrowseOutput_Click"), [&] {
             JobSettings_Class* job = RequireSettings().CurrentJob();
             const QString fallback =
                 QDir(RequireUserSettings().ApplicationDataPath()).filePath(QStringLiteral("Output"));
-            Form_Code::FolderDialogForTextBox(*OptionalOutputFolder_Textbox,
-                                              job ? job->DefOutputDirectory() : QString(), fallback,
-                                              QStringLiteral("Select Output Directory"), this);
+            DropResult(Form_Code::FolderDialogForTextBox(
+                           *OptionalOutputFolder_Textbox, job ? job->DefOutputDirectory() : QString(),
+                           fallback, QStringLiteral("Select Output Directory"), this),
+                       "false only when the chooser was cancelled; the box keeps its text");
         });
     });
     connect(Save_Button, &QPushButton::clicked, this, [this] { Save_Button_Click(); });
@@ -535,7 +539,8 @@ void ZDX_CustomisedOutput_Form::SetActiveFormatBox(int32_t box)
 
 void ZDX_CustomisedOutput_Form::FillField_ListBox(int32_t box)
 {
-    Trap(kOutputModule, QStringLiteral("FillField_ListBox"), [&] {
+    // Showing the insertable fields.
+    TrapAndGoOn(kOutputModule, QStringLiteral("FillField_ListBox"), [&] {
         const int remembered = Field_ListBox->currentRow();
         if (box != kDataBox && !ListType_OptionButton[0]->isChecked())
             ListType_OptionButton[0]->setChecked(true);
@@ -596,7 +601,8 @@ void ZDX_CustomisedOutput_Form::InsertField_Button_Click()
 
 void ZDX_CustomisedOutput_Form::InsertFieldIntoTextBox(int32_t box, const QString& item, bool focus)
 {
-    Trap(kOutputModule, QStringLiteral("InsertFieldIntoTextBox"), [&] {
+    // An edit of a box on screen: what the operator sees is what OK takes.
+    TrapAndGoOn(kOutputModule, QStringLiteral("InsertFieldIntoTextBox"), [&] {
         const QStringList items = CustomOutput_Rules::ExpandInsertItem(item, m_lists);
         const QString separator = FieldSeparator_TextBox->text();
         if (box == kDataBox) {
@@ -629,15 +635,28 @@ void ZDX_CustomisedOutput_Form::InsertFieldIntoTextBox(int32_t box, const QStrin
 void ZDX_CustomisedOutput_Form::Save_Button_Click()
 {
     const bool custom = selectedOption() == 1;
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return;
+    }
     if (custom && !StoreFileEntries(m_shownFile < 0 ? 0 : m_shownFile)) return;
-    SaveOutputSettings(custom);
+    Err::clear();
+    if (!SaveOutputSettings(custom)) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(QStringLiteral("The output format"),
+                                      why.isEmpty() ? QStringLiteral("a value could not be taken") : why);
+        return;
+    }
     accept();
 }
 
-void ZDX_CustomisedOutput_Form::SaveOutputSettings(bool custom)
+bool ZDX_CustomisedOutput_Form::SaveOutputSettings(bool custom)
 {
-    if (!m_zdx) return;
-    Trap(kOutputModule, QStringLiteral("SaveOutputSettings"), [&] {
+    if (!m_zdx) return false;
+    return Trap(kOutputModule, QStringLiteral("SaveOutputSettings"), [&] {
         if (custom) {
             const ZDX_Tokens::Names n = names();
             for (int i = 0; i < 2; ++i) {
@@ -669,8 +688,9 @@ void ZDX_CustomisedOutput_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kOutputModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, QStringLiteral("ZDXCustomisedOutput")); });
+        TrapAndGoOn(kOutputModule, QStringLiteral("Form_Unload"), [&] {
+            FormControls_Code::SaveFormPosition(*this, QStringLiteral("ZDXCustomisedOutput"));
+        });
     }
     QDialog::done(result);
 }

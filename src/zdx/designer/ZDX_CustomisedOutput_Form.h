@@ -92,7 +92,9 @@ private:
     [[nodiscard]] bool StoreFileEntries(int32_t file);
     void ShowFileEntries(int32_t file);
     void OutputFile_Click();
-    void SaveOutputSettings(bool custom);
+    // Takes the output format into the ZDX (stored by ZDX Admin's OK); false (logged) when
+    // it could not be taken.
+    [[nodiscard]] bool SaveOutputSettings(bool custom);
     void Save_Button_Click();
     void InsertField_Button_Click();
     int selectedOption() const;

@@ -2,6 +2,8 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_Lists.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
@@ -19,6 +21,7 @@
 #include "zdx/model/ZDX_Code_Tokens.h"
 #include "zdx/model/ZDX_ZdxFields.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,8 +29,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +83,34 @@ SettingsControlBinding fieldFormSaveOnly(SettingsControlBinding b)
     b.load = nullptr;
     return b;
 }
+
+// The Test tab's result boxes show what was read from the page, not a setting: while the
+// window's boxes are checked for what the settings file can hold they are set aside.
+class ResultBoxesAside
+{
+public:
+    explicit ResultBoxesAside(const QList<QLineEdit*>& boxes)
+    {
+        for (QLineEdit* box : boxes) {
+            if (!box) continue;
+            m_held.push_back({box, box->text()});
+            const QSignalBlocker quiet(box);
+            box->clear();
+        }
+    }
+    ~ResultBoxesAside()
+    {
+        for (const auto& [box, text] : m_held) {
+            const QSignalBlocker quiet(box);
+            box->setText(text);
+        }
+    }
+    ResultBoxesAside(const ResultBoxesAside&) = delete;
+    ResultBoxesAside& operator=(const ResultBoxesAside&) = delete;
+
+private:
+    QList<std::pair<QLineEdit*, QString>> m_held;
+};
 } // namespace
 
 ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(parent), m_admin(admin)
@@ -156,10 +189,11 @@ void ZDX_Field_Form::ShowDialog()
 
 void ZDX_Field_Form::Form_Load()
 {
-    Trap(kFieldFormModule, QStringLiteral("Form_Load"),
-         [&] { FormControls_Code::PositionFormFromSettings(*this, kFieldFormPositionKey, true); });
+    // Showing the field: a step that failed is logged and the window opens as it can.
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("Form_Load"),
+                [&] { FormControls_Code::PositionFormFromSettings(*this, kFieldFormPositionKey, true); });
     LoadIndex();
-    Trap(kFieldFormModule, QStringLiteral("Form_Load"), [&] {
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("Form_Load"), [&] {
         // (The load's enableTest set the debug and field-area buttons for the mode.)
         if (ZDXDesigner().TemplateObjectsMode) {
             Previous_Button->setEnabled(false);
@@ -533,22 +567,23 @@ void ZDX_Field_Form::LoadIndex()
     if (!f) return;
     m_loading = true;
     const int32_t index = currentIndex();
-    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
+    // Showing the field's values: a step that failed is logged and the others still shown.
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
         setWindowTitle(index < 0 ? fieldFormAppTitle() + QStringLiteral(" - Field Property Defaults")
                                  : fieldFormAppTitle() + QStringLiteral(" - Properties ") +
                                        QStringLiteral("for Field %1 (%2)").arg(index + 1).arg(f->name()));
     });
-    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { FillPreviousZoneComboBoxes(); });
-    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { FillPreviousZoneComboBoxes(); });
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
         ZDXDateMask_TextBox->clear();
         mbIsDate = false;
         mbIsNumeric = false;
         mbIsList = f->Default().contains(QLatin1Char(';')) && !f->IsDate();
     });
     SettingsBinding::LoadAll(m_bindings, *f, [](const std::function<void()>& step) {
-        Trap(kFieldFormModule, QStringLiteral("LoadIndex"), step);
+        TrapAndGoOn(kFieldFormModule, QStringLiteral("LoadIndex"), step);
     });
-    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
         setTabVisibility();
         AcceptNonListEntry_CheckBox->setEnabled(true);
         UpdateList_CheckBox->setEnabled(true);
@@ -564,7 +599,7 @@ void ZDX_Field_Form::LoadIndex()
             Rule_SSTab->setCurrentIndex(tab);
     });
     m_loading = false;
-    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { BrowseDependentRule(); });
+    TrapAndGoOn(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { BrowseDependentRule(); });
     enableTest(); // Test also needs a zone: right and bottom other than "0"
     enableNavigation();
 }
@@ -576,7 +611,24 @@ bool ZDX_Field_Form::SaveIndex()
     ScreenPointer::Scope hourglass;
     const int32_t index = currentIndex();
 
-    // Every check first: a refused save writes nothing.
+    // Every check first: a refused save writes nothing. A text the settings file cannot hold
+    // (a pasted line break or control character) is named and shown before anything else.
+    {
+        QString reason;
+        QWidget* box = nullptr;
+        {
+            const ResultBoxesAside results({Field_Value_TextBox, Confidence_TextBox, Fill_TextBox});
+            box = SettingsBinding::FirstUnstorableBox(this, &reason,
+                                                      {ValueList->cmbList[0]->view(),
+                                                       ValueList->cmbList[1]->view(),
+                                                       SubDirectoryRanges->lstSubDirectoryRange});
+        }
+        if (box) {
+            MsgBox(reason, MsgBoxStyle::Exclamation);
+            ShowBoxOnItsTab(box);
+            return false;
+        }
+    }
     if (ZDXFillZeros_TextBox->text().trimmed().isEmpty()) ZDXFillZeros_TextBox->setText(QStringLiteral("0"));
     FieldRuleRules::SaveInput in;
     in.editingDefaults = index < 0;
@@ -642,15 +694,28 @@ bool ZDX_Field_Form::SaveIndex()
         return false;
     }
 
-    // Then every rule, the data type with them.
-    SettingsBinding::SaveAll(m_saveOrder, *f, [](const std::function<void()>& step) {
-        Trap(kFieldFormModule, QStringLiteral("SaveIndex"), step);
+    // Then every rule, the data type with them. A rule that could not be taken fails the
+    // save: the window stays open on it.
+    Err::clear();
+    bool taken = true;
+    SettingsBinding::SaveAll(m_saveOrder, *f, [&](const std::function<void()>& step) {
+        taken = Trap(kFieldFormModule, QStringLiteral("SaveIndex"), step) && taken;
     });
     if (index >= 0)
-        Trap(kFieldFormModule, QStringLiteral("SaveIndex"), [&] {
-            if (ZDX_Fields_Collection* fields = f->Parent()) fields->CreatePartnerIfNeeded(f->Index());
-        });
+        taken = Trap(kFieldFormModule, QStringLiteral("SaveIndex"),
+                     [&] {
+                         if (ZDX_Fields_Collection* fields = f->Parent())
+                             fields->CreatePartnerIfNeeded(f->Index());
+                     }) &&
+                taken;
     if (m_admin) m_admin->SetZDX_SettingsChanged();
+    if (!taken) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(index < 0 ? QStringLiteral("The field property defaults")
+                                                : QStringLiteral("Field %1").arg(index + 1),
+                                      why.isEmpty() ? QStringLiteral("a rule could not be taken") : why);
+        return false;
+    }
     return true;
 }
 

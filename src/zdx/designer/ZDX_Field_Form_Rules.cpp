@@ -103,7 +103,7 @@ void ZDX_Field_Form::connectRules()
     connect(OCR_ComboBox, &QComboBox::currentIndexChanged, this, [this] { applyOCRState(); });
     connect(UseDiscover_Checkbox, &QCheckBox::toggled, this, [this] { applyOCRState(); });
     connect(Discover_Button, &QPushButton::clicked, this, [this] {
-        Trap(kFieldFormRulesModule, QStringLiteral("Discover_Button_Click"), [&] {
+        TrapAndGoOn(kFieldFormRulesModule, QStringLiteral("Discover_Button_Click"), [&] {
             Discover_Form discover(this);
             discover.ShowSettings(currentIndex());
         });
@@ -150,7 +150,7 @@ void ZDX_Field_Form::connectRules()
     connect(UseODBC_CheckBox, &QCheckBox::toggled, FromODBC_Button, &QPushButton::setEnabled);
     connect(UseODBCValidation_CheckBox, &QCheckBox::toggled, ValidateODBC_Button, &QPushButton::setEnabled);
     connect(ValidateODBC_Button, &QPushButton::clicked, this, [this] {
-        Trap(kFieldFormRulesModule, QStringLiteral("ValidateODBC_Button_Click"), [&] {
+        TrapAndGoOn(kFieldFormRulesModule, QStringLiteral("ValidateODBC_Button_Click"), [&] {
             ZDX_ODBC_Form odbc(this);
             odbc.ConfigureODBC(true, currentIndex());
         });
@@ -430,7 +430,8 @@ QStringList ZDX_Field_Form::fieldNamesBefore() const
 
 void ZDX_Field_Form::FillPreviousZoneComboBoxes()
 {
-    Trap(kFieldFormRulesModule, QStringLiteral("FillPreviousZoneComboBoxes"), [&] {
+    // Showing the earlier fields to choose from.
+    TrapAndGoOn(kFieldFormRulesModule, QStringLiteral("FillPreviousZoneComboBoxes"), [&] {
         ZDX_Field_Class* f = CurrentField();
         const QStringList before = fieldNamesBefore();
         PreviousFieldToCopy_ComboBox->clear();
@@ -488,7 +489,8 @@ void ZDX_Field_Form::setTabVisibility()
 
 void ZDX_Field_Form::Rule_SSTab_Click(int tab)
 {
-    Trap(kFieldFormRulesModule, QStringLiteral("Rule_SSTab_Click"), [&] {
+    // The tab the window opens on next: a preference of the window's look.
+    TrapAndGoOn(kFieldFormRulesModule, QStringLiteral("Rule_SSTab_Click"), [&] {
         // The last tab used is stored at once.
         if (ZDX_Class* z = currentZDX()) {
             AutoModeScope<ZDX_Class> storeAtOnce(*z, false, true);

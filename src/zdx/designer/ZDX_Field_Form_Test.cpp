@@ -216,7 +216,7 @@ void ZDX_Field_Form::buildTestTab()
         m_rulerMode = true;
     });
     connect(picTMP_Original, &PageView::rubberBandFinished, this, [this](const QRect& area) {
-        Trap(kFieldFormTestModule, QStringLiteral("picTMP_Original_MouseUp"), [&] {
+        TrapAndGoOn(kFieldFormTestModule, QStringLiteral("picTMP_Original_MouseUp"), [&] {
             if (!m_rulerMode || area.width() <= 0 || area.height() <= 0) return;
             *picTMP1 = picTMP_Original->rubberBandImage();
             Dimensions_Label->setText(
@@ -383,9 +383,10 @@ void ZDX_Field_Form::Test_Button_Click()
 
     ScreenPointer::Scope hourglass;
     ImageControl original;
-    Trap(kFieldFormTestModule, QStringLiteral("Test_Button_Click"), [&] {
+    TrapAndGoOn(kFieldFormTestModule, QStringLiteral("Test_Button_Click"), [&] {
         if (!original.load(file, filePage)) return;
-        Image_Code::NormaliseResolution(original);
+        DropResult(Image_Code::NormaliseResolution(original),
+                   "true always: it only fills a missing resolution");
         const QRect cut =
             FieldTestZone::CropRectangle(zone, hr, vr, original.xResolution(), original.yResolution());
         if (!original.crop(cut)) return;
@@ -404,7 +405,7 @@ void ZDX_Field_Form::Test_Button_Click()
     QString value;
     QString confidence = QStringLiteral("n/a");
     const bool discover = f->UseZoneAsOCRZone() && f->OCREngine() == 0 && f->UseDiscover();
-    Trap(kFieldFormTestModule, QStringLiteral("Test_Button_Click"), [&] {
+    TrapAndGoOn(kFieldFormTestModule, QStringLiteral("Test_Button_Click"), [&] {
         if (f->UseZoneAsBCRZone()) {
             BCR_Code::ZoneRead read;
             read.pageFile = file;
@@ -422,7 +423,9 @@ void ZDX_Field_Form::Test_Button_Click()
             BCType_Label->setText(QStringLiteral("Barcode Type = ") + Barcodes().LastBarcodeType);
             // The zone as the barcode reader sees it: 1 bit.
             work.assignImage(original.image());
-            if (work.hasImage() && work.bitsPerPixel() > 1) work.convertTo1Bit(0);
+            if (work.hasImage() && work.bitsPerPixel() > 1)
+                DropResult(work.convertTo1Bit(0),
+                           "the zone is only shown; one not made 1 bit is shown as it is");
             enhanced.assignImage(work.image());
         } else if (f->UseZoneAsICRZone()) {
             value = OCR_Code::DoICR(work, *z, index, mode, file, filePage, zone.left, zone.top, zone.right,
@@ -569,7 +572,7 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
         break;
     }
 
-    Trap(kFieldFormTestModule, QStringLiteral("Load_Debug_Button_Click"), [&] {
+    TrapAndGoOn(kFieldFormTestModule, QStringLiteral("Load_Debug_Button_Click"), [&] {
         showTestPage(path, zonePage);
         ImagePath_Label->setText(QFileInfo(path).fileName());
         ImageCaption_Label->setText(QStringLiteral("Debug Image"));
@@ -623,13 +626,13 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
         if (m_admin && m_admin->TemplateName_TextBox) m_admin->TemplateName_TextBox->setText(target);
     }
 
-    Trap(kFieldFormTestModule, proc, [&] {
+    TrapAndGoOn(kFieldFormTestModule, proc, [&] {
         g.ActiveZonePage = fieldTestNumber(ZDXFieldPageNumber_TextBox->text());
         g.DefinedZones = ZDXFieldLeft_TextBox->text() + u',' + ZDXFieldTop_TextBox->text() + u',' +
                          ZDXFieldRight_TextBox->text() + u',' + ZDXFieldBottom_TextBox->text() + u',' +
                          ZDXFieldHR_TextBox->text() + u',' + ZDXFieldVR_TextBox->text() + u':';
     });
-    Trap(kFieldFormTestModule, proc, [&] {
+    TrapAndGoOn(kFieldFormTestModule, proc, [&] {
         g.TemplateZoneMode = true;
         DefineZones_Form designer(m_admin, this);
         designer.ShowForm(2);
@@ -638,7 +641,7 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
     QCoreApplication::processEvents();
     ScreenPointer::Scope hourglass;
 
-    Trap(kFieldFormTestModule, proc, [&] {
+    TrapAndGoOn(kFieldFormTestModule, proc, [&] {
         FieldTestZone::Edges zone;
         if (FieldTestZone::ZoneFromDesigner(g.DefinedZones, &zone)) {
             ZDXFieldLeft_TextBox->setText(QString::number(zone.left));
@@ -652,7 +655,7 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
             ResetFieldArea_Button_Click();
         }
     });
-    Trap(kFieldFormTestModule, proc, [&] {
+    TrapAndGoOn(kFieldFormTestModule, proc, [&] {
         const QString debug = ZDXDesigner().DebugImagePath;
         showTestPage(debug.isEmpty() ? g.ZoneImagePath : debug,
                      fieldTestNumber(ZDXFieldPageNumber_TextBox->text()));

@@ -2,6 +2,8 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/InputBox_Dialog.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +34,26 @@ const QString kZDXFormModule = QStringLiteral("ZDX_Form");
 const QString kPositionKey = QStringLiteral("AdminZDX");
 constexpr int kFieldsTab = 2;
 
+// The reason the last trapped step gave, or a plain one when it gave none.
+QString failureReason(const QString& plain)
+{
+    const QString why = Err::current().description.trimmed();
+    return why.isEmpty() ? plain : why;
+}
+
 } // namespace
+
+void ShowBoxOnItsTab(QWidget* box)
+{
+    // Every tab page on the way up is brought to the front, so the box can be seen.
+    for (QWidget* w = box; w; w = w->parentWidget())
+        for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+                if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+                break;
+            }
+    box->setFocus();
+}
 
 ZDX_Form::ZDX_Form(QWidget* parent) : QDialog(parent)
 {
@@ -40,7 +62,8 @@ ZDX_Form::ZDX_Form(QWidget* parent) : QDialog(parent)
     const ScreenPointer::Scope busy;
     buildWindow();
     connectInterlocks();
-    Trap(kZDXFormModule, QStringLiteral("Form_Load"), [&] {
+    // Showing the stored values: a step that failed is logged and the window opens as it can.
+    TrapAndGoOn(kZDXFormModule, QStringLiteral("Form_Load"), [&] {
         FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true);
         ZDXDesigner().DebugImagePath.clear();
         UserSettings_Class& user = RequireUserSettings();
@@ -89,24 +112,26 @@ void ZDX_Form::fillFixedLists()
 
 void ZDX_Form::ShowRestricted(int32_t mode)
 {
-    Trap(kZDXFormModule, QStringLiteral("ShowRestricted"), [&] {
-        if (mode == 0) {
-            Delete_Button->setVisible(false);
-            if (RequireUserSettings().LastZDXName() != QLatin1String("_Default")) {
+    // A window whose restrictions could not be set is not shown unrestricted.
+    if (!Trap(kZDXFormModule, QStringLiteral("ShowRestricted"), [&] {
+            if (mode == 0) {
+                Delete_Button->setVisible(false);
+                if (RequireUserSettings().LastZDXName() != QLatin1String("_Default")) {
+                    ZDX_ComboBox->setEnabled(false);
+                    New_Button->setVisible(false);
+                    Copy_Button->setVisible(false);
+                }
+            } else if (mode == 1) {
+                for (QWidget* w : {static_cast<QWidget*>(New_Button), static_cast<QWidget*>(Copy_Button),
+                                   static_cast<QWidget*>(Delete_Button), static_cast<QWidget*>(Apply_Button),
+                                   static_cast<QWidget*>(Save_Button)})
+                    w->setVisible(false);
                 ZDX_ComboBox->setEnabled(false);
-                New_Button->setVisible(false);
-                Copy_Button->setVisible(false);
+                for (QGroupBox* frame : Tab_Frame)
+                    frame->setEnabled(false);
             }
-        } else if (mode == 1) {
-            for (QWidget* w : {static_cast<QWidget*>(New_Button), static_cast<QWidget*>(Copy_Button),
-                               static_cast<QWidget*>(Delete_Button), static_cast<QWidget*>(Apply_Button),
-                               static_cast<QWidget*>(Save_Button)})
-                w->setVisible(false);
-            ZDX_ComboBox->setEnabled(false);
-            for (QGroupBox* frame : Tab_Frame)
-                frame->setEnabled(false);
-        }
-    });
+        }))
+        return;
     TrapQuietly([&] { ShowModal(*this); });
 }
 
@@ -125,7 +150,7 @@ void ZDX_Form::ZDX_ComboBox_Click()
         mbRevertingSelection = false;
         return;
     }
-    Trap(kZDXFormModule, proc, [&] {
+    TrapAndGoOn(kZDXFormModule, proc, [&] {
         const ScreenPointer::Scope busy;
         EndGridEdit();
         UserSettings_Class& user = RequireUserSettings();
@@ -140,7 +165,12 @@ void ZDX_Form::ZDX_ComboBox_Click()
         }
         user.setLastZDXName(chosen);
         Load_ZDX();
-        user.Save(false);
+        // The chosen ZDX is the one indexing uses: a choice that was not stored is told.
+        Err::clear();
+        if (!user.Save(false))
+            SettingsBinding::TellNotSaved(
+                QStringLiteral("The choice of ZDX ") + chosen,
+                failureReason(QStringLiteral("the settings file could not be written")));
     });
     if (Apply_Button->isVisible()) Apply_Button->setFocus();
 }
@@ -148,48 +178,72 @@ void ZDX_Form::ZDX_ComboBox_Click()
 bool ZDX_Form::SavedZDXChanges()
 {
     bool goOn = true;
-    Trap(kZDXFormModule, QStringLiteral("SavedZDXChanges"), [&] {
-        if (!ZDX_NeedsSaving()) return;
-        UserSettings_Class& user = RequireUserSettings();
-        const int answer =
-            MsgBox(user.LastZDXName() + QStringLiteral(" has changed. Save Changes?"),
-                   MsgBoxStyle::YesNoCancel | MsgBoxStyle::Question, QStringLiteral("Save ZDX Changes?"));
-        if (answer == MsgBoxResult::Yes) {
-            goOn = ValidateAndSaveZDX();
-        } else if (answer == MsgBoxResult::No) {
-            const ScreenPointer::Scope busy;
-            if (ZDX_Class* current = zdx()) current->Load();
-        } else {
-            goOn = false;
-        }
-    });
+    // A question that could not be settled keeps the window on the ZDX with its edits.
+    if (!Trap(kZDXFormModule, QStringLiteral("SavedZDXChanges"), [&] {
+            if (!ZDX_NeedsSaving()) return;
+            UserSettings_Class& user = RequireUserSettings();
+            const int answer =
+                MsgBox(user.LastZDXName() + QStringLiteral(" has changed. Save Changes?"),
+                       MsgBoxStyle::YesNoCancel | MsgBoxStyle::Question, QStringLiteral("Save ZDX Changes?"));
+            if (answer == MsgBoxResult::Yes) {
+                goOn = ValidateAndSaveZDX();
+            } else if (answer == MsgBoxResult::No) {
+                const ScreenPointer::Scope busy;
+                // The edits are dropped by reading the stored ZDX again; when it cannot be read
+                // the edits would stay in the ZDX in use, so the window stays on it.
+                ZDX_Class* current = zdx();
+                if (current && !current->Load()) {
+                    MsgBox(
+                        user.LastZDXName() +
+                            QStringLiteral(" could not be read again from the settings file; its changes are "
+                                           "still on screen."),
+                        MsgBoxStyle::Exclamation);
+                    goOn = false;
+                }
+            } else {
+                goOn = false;
+            }
+        }))
+        goOn = false;
     return goOn;
 }
 
 void ZDX_Form::AddZDX(const QString& copyFromName)
 {
-    Trap(kZDXFormModule, QStringLiteral("AddZDX"), [&] {
-        if (!SavedZDXChanges()) return;
-        ZDX_Collection& zdxs = RequireUserSettings().ZDXS();
-        const QString proposal =
-            copyFromName.isEmpty() ? QString() : ItemNameRules::ProposeCopyName(copyFromName, zdxs.names());
-        const QString name = ItemNameRules::CleanTypedName(
-            InputBox(this, QStringLiteral("Enter a ZDX name for these settings"),
-                     QStringLiteral("Save ZDX As"), proposal));
-        if (name.isEmpty()) return;
-        if (const QString problem = ItemNameRules::NameProblem(QStringLiteral("ZDX"), name, zdxs.names());
-            !problem.isEmpty()) {
-            MsgBox(problem, MsgBoxStyle::Exclamation);
-            return;
-        }
-        const ScreenPointer::Scope busy;
-        zdxs.AddNew(name, copyFromName);
-        ZDX_ComboBox->addItem(name);
-        mbAddingZDX = true;
-        selectZDXEntry(ZDX_ComboBox->count() - 1);
-        mbAddingZDX = false;
-        SaveZDX();
-    });
+    QString what = QStringLiteral("The new ZDX");
+    Err::clear();
+    if (!Trap(kZDXFormModule, QStringLiteral("AddZDX"), [&] {
+            if (!SavedZDXChanges()) return;
+            ZDX_Collection& zdxs = RequireUserSettings().ZDXS();
+            const QString proposal = copyFromName.isEmpty()
+                                         ? QString()
+                                         : ItemNameRules::ProposeCopyName(copyFromName, zdxs.names());
+            const QString name = ItemNameRules::CleanTypedName(
+                InputBox(this, QStringLiteral("Enter a ZDX name for these settings"),
+                         QStringLiteral("Save ZDX As"), proposal));
+            if (name.isEmpty()) return;
+            if (const QString problem = ItemNameRules::NameProblem(QStringLiteral("ZDX"), name, zdxs.names());
+                !problem.isEmpty()) {
+                MsgBox(problem, MsgBoxStyle::Exclamation);
+                return;
+            }
+            const ScreenPointer::Scope busy;
+            Err::clear();
+            if (!zdxs.AddNew(name, copyFromName)) {
+                SettingsBinding::TellNotSaved(
+                    QStringLiteral("ZDX ") + name,
+                    failureReason(QStringLiteral("the settings file could not be written")));
+                return;
+            }
+            ZDX_ComboBox->addItem(name);
+            mbAddingZDX = true;
+            selectZDXEntry(ZDX_ComboBox->count() - 1);
+            mbAddingZDX = false;
+            what = QStringLiteral("ZDX ") + name;
+            QString reason;
+            if (!SaveZDX(&reason)) SettingsBinding::TellNotSaved(what, reason);
+        }))
+        SettingsBinding::TellNotSaved(what, failureReason(QString()));
     mbAddingZDX = false;
 }
 
@@ -206,8 +260,16 @@ void ZDX_Form::Delete_Button_Click()
                MsgBoxStyle::YesNo | MsgBoxStyle::DefaultButton2) != MsgBoxResult::Yes)
         return;
     const ScreenPointer::Scope busy;
+    Err::clear();
+    // A deletion that was not written leaves the ZDX in the list, as it is in the file.
+    if (!TrapOr(kZDXFormModule, QStringLiteral("Delete_Button_Click"), false,
+                [&] { return RequireUserSettings().ZDXS().Remove(name, true); })) {
+        SettingsBinding::TellNotSaved(QStringLiteral("ZDX ") + name,
+                                      failureReason(QStringLiteral("the settings file could not be written")),
+                                      true);
+        return;
+    }
     TrapQuietly([&] {
-        RequireUserSettings().ZDXS().Remove(name, true);
         const int index = ZDX_ComboBox->currentIndex();
         ZDX_ComboBox->removeItem(index);
         // The removed ZDX asks nothing: its name is no longer in the collection.
@@ -217,27 +279,51 @@ void ZDX_Form::Delete_Button_Click()
 
 // ---- Apply, OK and Cancel ----------------------------------------------------------------
 
+bool ZDX_Form::RefusedUnstorableBox()
+{
+    EndGridEdit();
+    QString reason;
+    QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason, {Zone_Grid});
+    if (!box) return false;
+    MsgBox(reason, MsgBoxStyle::Exclamation);
+    ShowBoxOnItsTab(box);
+    return true;
+}
+
 bool ZDX_Form::ValidateAndSaveZDX()
 {
     bool saved = false;
     const ScreenPointer::Scope busy;
     Cancel_Button->setEnabled(false);
-    Trap(kZDXFormModule, QStringLiteral("ValidateAndSaveZDX"), [&] {
+    QString what = QStringLiteral("ZDX");
+    Err::clear();
+    const bool ran = Trap(kZDXFormModule, QStringLiteral("ValidateAndSaveZDX"), [&] {
         ZDX_Class* current = zdx();
         if (!current) return;
-        EndGridEdit();
+        what = QStringLiteral("ZDX ") + current->name();
+        // A text the settings file cannot hold is refused before anything is taken or written.
+        if (RefusedUnstorableBox()) return;
         while (RemoveSecondLastRowIfBlank()) {
         }
-        ApplyAllRowData();
+        if (!ApplyAllRowData()) {
+            SettingsBinding::TellNotSaved(what,
+                                          failureReason(QStringLiteral("the field rows could not be taken")));
+            return;
+        }
         if (current->Fields().HasInvalidFieldName()) {
             MsgBox(QStringLiteral("All fields must be named before this ZDX can be saved"),
                    MsgBoxStyle::Exclamation, QStringLiteral("Velmora"));
             return;
         }
-        SaveZDX();
+        QString reason;
+        if (!SaveZDX(&reason)) {
+            SettingsBinding::TellNotSaved(what, reason);
+            return;
+        }
         SaveLastTab();
         saved = true;
     });
+    if (!ran) SettingsBinding::TellNotSaved(what, failureReason(QString()));
     Cancel_Button->setEnabled(true);
     return saved;
 }
@@ -251,20 +337,28 @@ bool ZDX_Form::ApplyChanges()
 
 void ZDX_Form::Cancel_Button_Click()
 {
-    Trap(kZDXFormModule, QStringLiteral("Cancel_Button_Click"), [&] {
+    // The stored ZDX is read again over the edits held in it; when it cannot be read the
+    // operator is told that the edits are still in use until the next start.
+    const bool reread = TrapOr(kZDXFormModule, QStringLiteral("Cancel_Button_Click"), false, [&] {
         const ScreenPointer::Scope busy;
-        if (ZDX_Class* current = zdx()) current->Load();
+        ZDX_Class* current = zdx();
+        return !current || current->Load();
     });
+    if (!reread)
+        MsgBox(
+            QStringLiteral("The ZDX could not be read again from the settings file: its changes stay in use "
+                           "until Velmora starts again, though they were not saved."),
+            MsgBoxStyle::Exclamation);
     reject();
 }
 
 void ZDX_Form::SaveLastTab()
 {
-    Trap(kZDXFormModule, QStringLiteral("SaveLastTab"), [&] {
+    // The tab the window opens on next: a preference of the window's look.
+    TrapAndGoOn(kZDXFormModule, QStringLiteral("SaveLastTab"), [&] {
         UserSettings_Class& user = RequireUserSettings();
-        user.setAutoSave(true);
+        const AutoModeScope<UserSettings_Class> autoSave(user, false, true);
         user.setLastZDXTab(ZDX_SSTab->currentIndex());
-        user.setAutoSave(false);
     });
 }
 
@@ -272,8 +366,8 @@ void ZDX_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kZDXFormModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
+        TrapAndGoOn(kZDXFormModule, QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
     }
     QDialog::done(result);
 }

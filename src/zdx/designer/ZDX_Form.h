@@ -29,6 +29,9 @@ class PageView;
 class QListWidget;
 class QMenu;
 class QTableWidget;
+
+// Brings the tab pages holding the box to the front and puts the focus in it.
+void ShowBoxOnItsTab(QWidget* box);
 class QRadioButton;
 class QTabWidget;
 class ZDX_Class;
@@ -199,9 +202,11 @@ private:
     QWidget* buildFieldsTab();
     QWidget* buildGroupsTab();
     void Zone_Grid_ItemChanged(int row, int column);
-    void ApplyRowData(int index);
-    void ApplyAllRowData();
-    [[nodiscard]] bool RemoveSecondLastRowIfBlank();
+    // Takes a grid row (every row) into its field; false (logged) when one was not taken.
+    [[nodiscard]] bool ApplyRowData(int index);
+    [[nodiscard]] bool ApplyAllRowData();
+    // True when the blank last field row was dropped (a choice, not a result to check).
+    bool RemoveSecondLastRowIfBlank();
     void EndGridEdit();
     void afterFieldCommand(int row);
     [[nodiscard]] bool eventFilter(QObject* watched, QEvent* event) override;
@@ -214,7 +219,12 @@ private:
     void ZDX_ComboBox_Click();
     void selectZDXEntry(int index);
     void Load_ZDX();
-    void SaveZDX();
+    // Takes the window's values into the ZDX and writes it. False when a value could not be
+    // taken or the ZDX not written, with the reason in *reason; the window keeps its values.
+    [[nodiscard]] bool SaveZDX(QString* reason = nullptr);
+    // Before a save writes anything: a box or grid cell whose text the settings file cannot
+    // hold is told of, shown and focused, and true returned (nothing is to be saved).
+    [[nodiscard]] bool RefusedUnstorableBox();
     [[nodiscard]] bool SavedZDXChanges();
     void AddZDX(const QString& copyFromName);
     void Delete_Button_Click();
@@ -230,7 +240,7 @@ private:
     void LoadTemplatePage();
     void SaveTemplatePage();
     void GetMargins_Button_Click();
-    void ReadTemplateResolutions();
+    [[nodiscard]] bool ReadTemplateResolutions();
     void ReportUnusableDefinition();
     void showAlignmentFrame();
     int SelectedTemplatePageIndex() const;

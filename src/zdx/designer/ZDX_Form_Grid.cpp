@@ -5,6 +5,7 @@
 #include "zdx/designer/ZDX_Form.h"
 
 #include "forms/InputBox_Dialog.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "recognition/OCR_Code_ZoneReader.h"
@@ -121,7 +122,8 @@ QWidget* ZDX_Form::buildFieldsTab()
             [this](int row, int column) { Zone_Grid_ItemChanged(row, column); });
     connect(Zone_Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
         // Leaving the last field row with its name and default cleared drops it.
-        if (previousRow != row && !mbGridEditing) RemoveSecondLastRowIfBlank();
+        if (previousRow != row && !mbGridEditing)
+            DropResult(RemoveSecondLastRowIfBlank(), "whether a blank row went matters only to Apply's loop");
     });
     // The Properties column's "edit" opens the field's rules, by a click or by Enter.
     connect(Zone_Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
@@ -197,10 +199,11 @@ QWidget* ZDX_Form::buildGroupsTab()
         if (MsgBox(QStringLiteral("Are you sure?"), MsgBoxStyle::YesNo | MsgBoxStyle::Question,
                    QStringLiteral("Delete OMR Group")) != MsgBoxResult::Yes)
             return;
-        Trap(kGridModule, QStringLiteral("DeleteGroup_Button_Click"), [&] {
-            z->OMRGroups().Delete(index);
-            mbSettingsChanged = true;
-        });
+        if (!Trap(kGridModule, QStringLiteral("DeleteGroup_Button_Click"), [&] {
+                z->OMRGroups().Delete(index);
+                mbSettingsChanged = true;
+            }))
+            MsgBox(QStringLiteral("The OMR group could not be deleted."), MsgBoxStyle::Exclamation);
         RefreshOMRGroups();
     });
     return box;
@@ -262,7 +265,8 @@ int ZDX_Form::GridFieldCount() const
 
 void ZDX_Form::ResetZoneGrid()
 {
-    Trap(kGridModule, QStringLiteral("ResetZoneGrid"), [&] {
+    // Showing the fields: a failure is logged and the grid shows what it could.
+    TrapAndGoOn(kGridModule, QStringLiteral("ResetZoneGrid"), [&] {
         mbGridEditing = true;
         Zone_Grid->setRowCount(0);
         if (ZDX_Class* z = zdx()) {
@@ -279,7 +283,7 @@ void ZDX_Form::AddRow(const QString& name, const QString& defaultValue, bool man
 {
     const bool wasEditing = mbGridEditing;
     mbGridEditing = true;
-    Trap(kGridModule, QStringLiteral("AddRow"), [&] {
+    TrapAndGoOn(kGridModule, QStringLiteral("AddRow"), [&] {
         const int row = Zone_Grid->rowCount();
         Zone_Grid->insertRow(row);
         for (int c = 0; c < GridColumns; ++c)
@@ -300,7 +304,7 @@ void ZDX_Form::EnableRow(int row, bool enable)
 {
     const bool wasEditing = mbGridEditing;
     mbGridEditing = true;
-    Trap(kGridModule, QStringLiteral("EnableRow"), [&] {
+    TrapAndGoOn(kGridModule, QStringLiteral("EnableRow"), [&] {
         Zone_Grid->item(row, GridNumberColumn)->setText(enable ? QString::number(row + 1) : kNewRow);
         for (int c = GridDefaultColumn; c < GridColumns; ++c) {
             QTableWidgetItem* item = Zone_Grid->item(row, c);
@@ -329,7 +333,9 @@ void ZDX_Form::EnableRow(int row, bool enable)
 void ZDX_Form::Zone_Grid_ItemChanged(int row, int column)
 {
     if (mbGridEditing) return;
-    Trap(kGridModule, QStringLiteral("UpdateZoneGrid"), [&] {
+    // A cell that could not be taken into its field now is taken again, and checked, by
+    // Apply and OK (SaveZDX).
+    TrapAndGoOn(kGridModule, QStringLiteral("UpdateZoneGrid"), [&] {
         ZDX_Class* z = zdx();
         if (!z) return;
         const QTableWidgetItem* defaultCell = Zone_Grid->item(row, GridDefaultColumn);
@@ -337,17 +343,25 @@ void ZDX_Form::Zone_Grid_ItemChanged(int row, int column)
         if (blankRow) {
             // A name typed into the "(New)" row makes it a field, with a new "(New)" row below.
             if (column != GridNameColumn || cell(*Zone_Grid, row, GridNameColumn).isEmpty()) return;
+            // A field that could not be made leaves the row a "(New)" row, and says so.
+            if (!z->Fields().AddNew(z->Fields().Count(), -1)) {
+                const bool wasEditing = mbGridEditing;
+                mbGridEditing = true;
+                Zone_Grid->item(row, GridNameColumn)->setText(QString());
+                mbGridEditing = wasEditing;
+                MsgBox(QStringLiteral("The new field could not be made."), MsgBoxStyle::Exclamation);
+                return;
+            }
             EnableRow(row, true);
-            z->Fields().AddNew(z->Fields().Count(), -1);
             if (row == Zone_Grid->rowCount() - 1) AddRow(QString(), QString(), false);
         }
-        ApplyRowData(row);
+        DropResult(ApplyRowData(row), "logged; Apply and OK take every row again and check it");
     });
 }
 
-void ZDX_Form::ApplyRowData(int index)
+bool ZDX_Form::ApplyRowData(int index)
 {
-    Trap(kGridModule, QStringLiteral("ApplyRowData"), [&] {
+    return Trap(kGridModule, QStringLiteral("ApplyRowData"), [&] {
         ZDX_Class* z = zdx();
         if (!z || index < 0 || index >= z->Fields().Count()) return;
         const auto field = z->Fields().item_index(index);
@@ -362,16 +376,19 @@ void ZDX_Form::ApplyRowData(int index)
     });
 }
 
-void ZDX_Form::ApplyAllRowData()
+bool ZDX_Form::ApplyAllRowData()
 {
+    bool taken = true;
     for (int i = 0; i < GridFieldCount(); ++i)
-        ApplyRowData(i);
+        taken = ApplyRowData(i) && taken;
+    return taken;
 }
 
 bool ZDX_Form::RemoveSecondLastRowIfBlank()
 {
     bool removed = false;
-    Trap(kGridModule, QStringLiteral("RemoveSecondLastRowIfBlank"), [&] {
+    // A blank row that could not be dropped stays a blank row: OK refuses an unnamed field.
+    TrapAndGoOn(kGridModule, QStringLiteral("RemoveSecondLastRowIfBlank"), [&] {
         const int row = Zone_Grid->rowCount() - 2; // the last field row
         if (row < 0) return;
         if (!cell(*Zone_Grid, row, GridNameColumn).isEmpty() ||
@@ -435,23 +452,31 @@ void ZDX_Form::fieldMenuCommand(int command)
     ZDX_Class* z = zdx();
     const int row = Zone_Grid->currentRow();
     if (!z || row < 0 || row >= GridFieldCount()) return;
-    ApplyAllRowData();
+    // The grid is drawn again from the fields after the command: rows not taken into their
+    // fields would be lost, so the command is not made.
+    if (!ApplyAllRowData()) {
+        MsgBox(QStringLiteral("The field rows could not be taken into the ZDX; nothing was changed."),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
     z->Fields().Resize(GridFieldCount());
     ZDX_Fields_Collection& fields = z->Fields();
     int target = row;
-    Trap(kGridModule, QStringLiteral("FieldMenu"), [&] {
+    bool done = true;
+    Err::clear();
+    const bool ran = Trap(kGridModule, QStringLiteral("FieldMenu"), [&] {
         const auto field = fields.item_index(row);
         switch (command) {
         case 0: // Insert
-            fields.Insert(row);
-            fields.item_index(row)->setName(QStringLiteral("(new)"));
+            done = fields.Insert(row);
+            if (done) fields.item_index(row)->setName(QStringLiteral("(new)"));
             break;
         case 1: { // Duplicate, with its partner
             const int p = field->PartnerOffset();
             const int first = p < 0 ? row + p : row;
             const int count = p != 0 ? 2 : 1;
             for (int i = 0; i < count; ++i)
-                fields.AddNew(fields.Count(), first + i);
+                done = fields.AddNew(fields.Count(), first + i) && done;
             break;
         }
         case 2: { // Duplicate fields
@@ -479,7 +504,7 @@ void ZDX_Form::fieldMenuCommand(int command)
             target = fields.Count();
             const int end = fields.Count();
             for (int i = 0; i < count && first + i < end; ++i)
-                fields.AddNew(fields.Count(), first + i);
+                done = fields.AddNew(fields.Count(), first + i) && done;
             break;
         }
         case 3: { // Delete
@@ -501,7 +526,7 @@ void ZDX_Form::fieldMenuCommand(int command)
             break;
         }
         case 4: // Reset
-            fields.ClearField(row);
+            done = fields.ClearField(row);
             break;
         case 5:
         case 6: { // Move up, down
@@ -513,7 +538,7 @@ void ZDX_Form::fieldMenuCommand(int command)
                            "references for these zones"),
                        MsgBoxStyle::OKOnly, QStringLiteral("Velmora"));
             else
-                fields.MoveField(row, offset);
+                done = fields.MoveField(row, offset);
             break;
         }
         default:
@@ -521,6 +546,13 @@ void ZDX_Form::fieldMenuCommand(int command)
         }
         mbSettingsChanged = true;
     });
+    // The grid shows the fields as they now are; a command that was not made says so.
+    if (!ran || !done) {
+        const QString why = Err::current().description.trimmed();
+        MsgBox(QStringLiteral("The field command could not be completed") +
+                   (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + u'.',
+               MsgBoxStyle::Exclamation);
+    }
     afterFieldCommand(target);
 }
 
@@ -530,14 +562,22 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
     ZDX_Class* z = zdx();
     const int row = Zone_Grid->currentRow();
     if (!z || row < 0 || row >= GridFieldCount()) return;
-    Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
-        EndGridEdit();
-        m_currentIndex = row;
-        // The field list follows the grid's field rows, and the rows' cells reach their
-        // fields (the editor's Next and Previous reach the other fields too).
-        if (z->Fields().Count() != GridFieldCount()) z->Fields().Resize(GridFieldCount());
-        ApplyAllRowData();
-    });
+    // The rules are not opened over fields that do not hold what the grid shows.
+    if (!Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
+            EndGridEdit();
+            m_currentIndex = row;
+            // The field list follows the grid's field rows, and the rows' cells reach their
+            // fields (the editor's Next and Previous reach the other fields too).
+            if (z->Fields().Count() != GridFieldCount()) z->Fields().Resize(GridFieldCount());
+            if (!ApplyAllRowData())
+                Err::raise(Err::RefusedOperation, kGridModule,
+                           QStringLiteral("The field rows could not be taken"));
+        })) {
+        MsgBox(QStringLiteral(
+                   "The field's rules cannot be opened: the field rows could not be taken into the ZDX."),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
     Zone_Grid->setEnabled(false);
     OCR_Code::ZoneReading().OCRFieldIndex = m_currentIndex;
     // The Admin window stays shown under the modal editor: hiding a window that runs
@@ -550,7 +590,7 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
     // The editor may have moved to another field with Next or Previous: that one stays
     // selected.
     // (A save in the editor marked the ZDX changed; a cancelled edit leaves it as it was.)
-    Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
+    TrapAndGoOn(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
         const int current = std::clamp(m_currentIndex, 0, std::max(GridFieldCount() - 1, 0));
         // Every row shows its field again: the editor may have saved any of them, and a
         // stale row would be written back over its field by the next Apply.

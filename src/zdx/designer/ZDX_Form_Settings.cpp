@@ -116,14 +116,16 @@ void ZDX_Form::buildWindow()
         if (ZDX_Class* current = zdx()) AddZDX(current->name());
     });
     connect(Delete_Button, &QPushButton::clicked, this, [this] { Delete_Button_Click(); });
-    connect(Apply_Button, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    connect(Apply_Button, &QPushButton::clicked, this, [this] {
+        DropResult(ApplyChanges(), "Apply has told the operator what was not saved; the window stays open");
+    });
     connect(Save_Button, &QPushButton::clicked, this, [this] {
         if (ApplyChanges()) accept();
     });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { Cancel_Button_Click(); });
     connect(EDRMS_ComboBox, &QComboBox::currentIndexChanged, this, [this] { EDRMS_ComboBox_Click(); });
     connect(UseCustom_Button, &QPushButton::clicked, this, [this] {
-        Trap(kSettingsModule, QStringLiteral("UseCustom_Button_Click"), [&] {
+        TrapAndGoOn(kSettingsModule, QStringLiteral("UseCustom_Button_Click"), [&] {
             ZDX_CustomisedOutput_Form editor(this);
             ShowModal(editor);
             if (ZDX_Class* z = zdx()) showOutputFormatName(*z);
@@ -461,7 +463,8 @@ void ZDX_Form::Load_ZDX()
     // The ZDX as it was stored, before the window adds a page a template needs.
     ReportUnusableDefinition();
     mbLoadingZDX = true;
-    Trap(kSettingsModule, proc, [&] {
+    // Showing the stored ZDX: a step that failed is logged and the others still shown.
+    TrapAndGoOn(kSettingsModule, proc, [&] {
         const QString path = ZDXTemplateFullPath(*z);
         TemplateName_TextBox->setText(path);
         ChooseTemplate_Button->setEnabled(true);
@@ -470,7 +473,9 @@ void ZDX_Form::Load_ZDX()
         // A ZDX without a template shows no page (not the page of the ZDX shown before).
         if (path.isEmpty()) Template_PageView->clear();
         // A ZDX with a template has at least one page.
-        if (!path.isEmpty() && z->TemplatePages().Count() == 0) z->TemplatePages().AddNew(-1, -1);
+        if (!path.isEmpty() && z->TemplatePages().Count() == 0)
+            DropResult(z->TemplatePages().AddNew(-1, -1),
+                       "the page is in the ZDX either way and is stored by OK, whose save is checked");
         FillTemplatePageNumbers(false);
         const int page = z->TemplatePageNumber();
         if (page >= 1 && page <= TemplatePageNumber_ComboBox->count())
@@ -481,13 +486,13 @@ void ZDX_Form::Load_ZDX()
     mbLoadingZDX = false;
     for (QGroupBox* server : ServerFrames)
         server->setEnabled(true);
-    Trap(kSettingsModule, proc, [&] {
+    TrapAndGoOn(kSettingsModule, proc, [&] {
         ResetZoneGrid();
         RefreshOMRGroups();
     });
-    SettingsBinding::LoadAll(m_bindings, *z,
-                             [&](const std::function<void()>& step) { Trap(kSettingsModule, proc, step); });
-    Trap(kSettingsModule, proc, [&] {
+    SettingsBinding::LoadAll(
+        m_bindings, *z, [&](const std::function<void()>& step) { TrapAndGoOn(kSettingsModule, proc, step); });
+    TrapAndGoOn(kSettingsModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         Upload_ComboBox->clear();
         Upload_ComboBox->addItem(QString());
@@ -513,62 +518,98 @@ void ZDX_Form::Load_ZDX()
         b->setEnabled(true);
 }
 
-void ZDX_Form::SaveZDX()
+bool ZDX_Form::SaveZDX(QString* reason)
 {
     const QString proc = QStringLiteral("SaveZDX");
     ZDX_Class* z = zdx();
-    if (!z) return;
-    Trap(kSettingsModule, proc, [&] {
+    if (!z) {
+        if (reason) *reason = QStringLiteral("no ZDX is chosen");
+        return false;
+    }
+    Err::clear();
+    // Every step takes the window's values into the ZDX; one that failed fails the save, and
+    // the ZDX is not written with part of the edits.
+    bool taken = Trap(kSettingsModule, proc, [&] {
         EndGridEdit();
         z->Fields().Resize(GridFieldCount());
-        ApplyAllRowData();
+        if (!ApplyAllRowData())
+            Err::raise(Err::RefusedOperation, kSettingsModule,
+                       QStringLiteral("The field rows could not be taken"));
     });
-    Trap(kSettingsModule, proc, [&] {
-        z->setTemplatePath(QFileInfo(TemplateName_TextBox->text()).fileName());
-        if (TemplatePageNumber_ComboBox->count() > 0)
-            z->setTemplatePageNumber(TemplatePageNumber_ComboBox->currentIndex() + 1);
-        SaveTemplatePage();
-        ReadTemplateResolutions();
-        z->setEDRMSIntegrationType(EDRMS_ComboBox->currentIndex() <= 0 ? QString()
-                                                                       : EDRMS_ComboBox->currentText());
+    taken =
+        Trap(kSettingsModule, proc,
+             [&] {
+                 z->setTemplatePath(QFileInfo(TemplateName_TextBox->text()).fileName());
+                 if (TemplatePageNumber_ComboBox->count() > 0)
+                     z->setTemplatePageNumber(TemplatePageNumber_ComboBox->currentIndex() + 1);
+                 SaveTemplatePage();
+                 if (!ReadTemplateResolutions())
+                     Err::raise(Err::RefusedOperation, kSettingsModule,
+                                QStringLiteral("The resolutions of the template pages could not be read"));
+                 z->setEDRMSIntegrationType(
+                     EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText());
+             }) &&
+        taken;
+    SettingsBinding::SaveAll(m_bindings, *z, [&](const std::function<void()>& step) {
+        taken = Trap(kSettingsModule, proc, step) && taken;
     });
-    SettingsBinding::SaveAll(m_bindings, *z,
-                             [&](const std::function<void()>& step) { Trap(kSettingsModule, proc, step); });
-    Trap(kSettingsModule, proc, [&] {
-        z->setUploadName(Upload_ComboBox->currentText());
-        z->setDefaultRerouteDataExceptionJobType(rerouteValue(*DefaultRerouteDataExceptionJobType_ComboBox));
-        z->setDefaultRerouteRegoExceptionJobType(rerouteValue(*DefaultRerouteRegoExceptionJobType_ComboBox));
-        z->setDefaultViewerImagePosition(DefaultViewerImagePosition_ComboBox->currentIndex());
-    });
-    Trap(kSettingsModule, proc, [&] { z->Save(); });
+    taken = Trap(kSettingsModule, proc,
+                 [&] {
+                     z->setUploadName(Upload_ComboBox->currentText());
+                     z->setDefaultRerouteDataExceptionJobType(
+                         rerouteValue(*DefaultRerouteDataExceptionJobType_ComboBox));
+                     z->setDefaultRerouteRegoExceptionJobType(
+                         rerouteValue(*DefaultRerouteRegoExceptionJobType_ComboBox));
+                     z->setDefaultViewerImagePosition(DefaultViewerImagePosition_ComboBox->currentIndex());
+                 }) &&
+            taken;
+    const bool saved = taken && TrapOr(kSettingsModule, proc, false, [&] { return z->Save(); });
+    if (!saved) {
+        if (reason) {
+            const QString why = Err::current().description.trimmed();
+            *reason = !why.isEmpty() ? why
+                      : taken        ? QStringLiteral("the settings file could not be written")
+                                     : QStringLiteral("a value could not be taken from the window");
+        }
+        return false;
+    }
     mbSettingsChanged = false;
+    return true;
 }
 
 bool ZDX_Form::ZDX_NeedsSaving()
 {
     ZDX_Class* z = zdx();
     if (!z) return false;
-    Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] { SaveTemplatePage(); });
-    bool same = !mbSettingsChanged && GridFieldCount() == z->Fields().Count();
-    Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] { ApplyAllRowData(); });
+    const QString proc = QStringLiteral("ZDX_NeedsSaving");
+    // A step that failed cannot say the window shows what is stored: the operator is asked.
+    bool same = Trap(kSettingsModule, proc, [&] { SaveTemplatePage(); });
+    same = same && !mbSettingsChanged && GridFieldCount() == z->Fields().Count();
+    same = TrapOr(kSettingsModule, proc, false, [&] { return ApplyAllRowData(); }) && same;
     same = same && !mbSettingsChanged;
-    Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] {
-        // Every control is compared, the upload type and the two option boxes the index
-        // panel reads at a batch's start among them: an edit to any of them asks.
-        same = same && TemplateName_TextBox->text() == ZDXTemplateFullPath(*z);
-        const QString edrms = EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText();
-        same = same && edrms.compare(z->EDRMSIntegrationType().trimmed(), Qt::CaseInsensitive) == 0;
-        for (const SettingsControlBinding& b : m_bindings)
-            same = same && SettingsBinding::ShowsStored(b, *z);
-        // The lists by the value a load of the stored one would show.
-        same = same && Upload_ComboBox->currentText() == listValueFor(*Upload_ComboBox, z->UploadName());
-        same = same && rerouteValue(*DefaultRerouteDataExceptionJobType_ComboBox) ==
-                           listValueFor(*DefaultRerouteDataExceptionJobType_ComboBox,
-                                        z->DefaultRerouteDataExceptionJobType());
-        same = same && rerouteValue(*DefaultRerouteRegoExceptionJobType_ComboBox) ==
-                           listValueFor(*DefaultRerouteRegoExceptionJobType_ComboBox,
-                                        z->DefaultRerouteRegoExceptionJobType());
-        same = same && DefaultViewerImagePosition_ComboBox->currentIndex() == z->DefaultViewerImagePosition();
-    });
+    same = Trap(kSettingsModule, proc,
+                [&] {
+                    // Every control is compared, the upload type and the two option boxes the index
+                    // panel reads at a batch's start among them: an edit to any of them asks.
+                    same = same && TemplateName_TextBox->text() == ZDXTemplateFullPath(*z);
+                    const QString edrms =
+                        EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText();
+                    same =
+                        same && edrms.compare(z->EDRMSIntegrationType().trimmed(), Qt::CaseInsensitive) == 0;
+                    for (const SettingsControlBinding& b : m_bindings)
+                        same = same && SettingsBinding::ShowsStored(b, *z);
+                    // The lists by the value a load of the stored one would show.
+                    same = same &&
+                           Upload_ComboBox->currentText() == listValueFor(*Upload_ComboBox, z->UploadName());
+                    same = same && rerouteValue(*DefaultRerouteDataExceptionJobType_ComboBox) ==
+                                       listValueFor(*DefaultRerouteDataExceptionJobType_ComboBox,
+                                                    z->DefaultRerouteDataExceptionJobType());
+                    same = same && rerouteValue(*DefaultRerouteRegoExceptionJobType_ComboBox) ==
+                                       listValueFor(*DefaultRerouteRegoExceptionJobType_ComboBox,
+                                                    z->DefaultRerouteRegoExceptionJobType());
+                    same = same && DefaultViewerImagePosition_ComboBox->currentIndex() ==
+                                       z->DefaultViewerImagePosition();
+                }) &&
+           same;
     return !same;
 }

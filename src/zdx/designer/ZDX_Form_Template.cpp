@@ -214,7 +214,8 @@ void ZDX_Form::ReportUnusableDefinition()
     if (!z || z->name() == m_reportedZDX) return;
     m_reportedZDX = z->name();
     QStringList parts;
-    Trap(kTemplateModule, QStringLiteral("ReportUnusableDefinition"), [&] {
+    // A warning shown: what could not be looked at is logged.
+    TrapAndGoOn(kTemplateModule, QStringLiteral("ReportUnusableDefinition"), [&] {
         const QString path = ZDXTemplateFullPath(*z);
         if (QString reason;
             !path.isEmpty() && QFileInfo::exists(path) && !templateImageReadable(path, &reason))
@@ -317,7 +318,7 @@ void ZDX_Form::TemplatePageNumber_ComboBox_Click()
         mbLoadingZDX = false;
     else
         mbSettingsChanged = true;
-    Trap(kTemplateModule, QStringLiteral("TemplatePageNumber_ComboBox_Click"), [&] {
+    TrapAndGoOn(kTemplateModule, QStringLiteral("TemplatePageNumber_ComboBox_Click"), [&] {
         ImageControl page;
         if (page.load(TemplateName_TextBox->text(), SelectedTemplatePageIndex() + 1))
             Template_PageView->setImage(page.image());
@@ -329,7 +330,8 @@ void ZDX_Form::TemplatePageNumber_ComboBox_Click()
 
 void ZDX_Form::LoadTemplatePage()
 {
-    Trap(kTemplateModule, QStringLiteral("LoadTemplatePage"), [&] {
+    // Showing the page's alignment values.
+    TrapAndGoOn(kTemplateModule, QStringLiteral("LoadTemplatePage"), [&] {
         ZDX_Class* z = zdx();
         const auto page = z ? z->TemplatePages().item_index(SelectedTemplatePageIndex()) : nullptr;
         if (!page) return;
@@ -392,23 +394,25 @@ void ZDX_Form::SaveTemplatePage()
 // become the page's margins at once. The ZDX is not marked changed.
 void ZDX_Form::GetMargins_Button_Click()
 {
-    Trap(kTemplateModule, QStringLiteral("GetMargins_Button_Click"), [&] {
-        ZDX_Class* z = zdx();
-        const auto page = z ? z->TemplatePages().item_index(SelectedTemplatePageIndex()) : nullptr;
-        if (!page) return;
-        ImageControl work;
-        const ZoneRect margins = OCR_Code::FindPageMarginsUsingOCR(work, TemplateName_TextBox->text(),
-                                                                   SelectedTemplatePageIndex() + 1);
-        page->setLeftMargin(margins.Left, 0);
-        page->setTopMargin(margins.Top, 0);
-        LeftMargin_TextBox->setText(QString::number(page->LeftMargin()));
-        TopMargin_TextBox->setText(QString::number(page->TopMargin()));
-    });
+    if (!Trap(kTemplateModule, QStringLiteral("GetMargins_Button_Click"), [&] {
+            ZDX_Class* z = zdx();
+            const auto page = z ? z->TemplatePages().item_index(SelectedTemplatePageIndex()) : nullptr;
+            if (!page) return;
+            ImageControl work;
+            const ZoneRect margins = OCR_Code::FindPageMarginsUsingOCR(work, TemplateName_TextBox->text(),
+                                                                       SelectedTemplatePageIndex() + 1);
+            page->setLeftMargin(margins.Left, 0);
+            page->setTopMargin(margins.Top, 0);
+            LeftMargin_TextBox->setText(QString::number(page->LeftMargin()));
+            TopMargin_TextBox->setText(QString::number(page->TopMargin()));
+        }))
+        MsgBox(QStringLiteral("The margins of the template page could not be measured."),
+               MsgBoxStyle::Exclamation);
 }
 
-void ZDX_Form::ReadTemplateResolutions()
+bool ZDX_Form::ReadTemplateResolutions()
 {
-    Trap(kTemplateModule, QStringLiteral("ReadTemplateResolutions"), [&] {
+    return Trap(kTemplateModule, QStringLiteral("ReadTemplateResolutions"), [&] {
         ZDX_Class* z = zdx();
         if (!z || z->TemplatePath().isEmpty()) return;
         const QString file = QDir(RequireUserSettings().ZDXTemplatePath()).filePath(z->TemplatePath());
@@ -536,20 +540,29 @@ void ZDX_Form::ChooseTemplate_Button_Click()
         return;
     }
     MsgBox(QStringLiteral("The file has been copied to ") + destination, MsgBoxStyle::Information);
-    Trap(kTemplateModule, proc, [&] {
-        z->setTemplatePath(QFileInfo(destination).fileName());
-        TemplateName_TextBox->setText(destination);
-        Reset_Button->setEnabled(true);
-        ZDX_TempPage_Collection& pageObjects = z->TemplatePages();
-        while (pageObjects.Count() < pages)
-            pageObjects.AddNew(-1, -1);
-        while (pageObjects.Count() > pages)
-            pageObjects.Delete(pageObjects.Count() - 1);
-        ImagePath_Label->setText(destination);
-        ReadTemplateResolutions();
-        showAlignmentFrame();
-        FillTemplatePageNumbers(true);
-    });
+    // A template that could not be taken into the ZDX is told of.
+    if (!Trap(kTemplateModule, proc, [&] {
+            z->setTemplatePath(QFileInfo(destination).fileName());
+            TemplateName_TextBox->setText(destination);
+            Reset_Button->setEnabled(true);
+            ZDX_TempPage_Collection& pageObjects = z->TemplatePages();
+            while (pageObjects.Count() < pages)
+                if (!pageObjects.AddNew(-1, -1))
+                    Err::raise(Err::RefusedOperation, kTemplateModule,
+                               QStringLiteral("A template page could not be added"));
+            while (pageObjects.Count() > pages)
+                pageObjects.Delete(pageObjects.Count() - 1);
+            ImagePath_Label->setText(destination);
+            if (!ReadTemplateResolutions())
+                Err::raise(Err::RefusedOperation, kTemplateModule,
+                           QStringLiteral("The resolutions of the template pages could not be read"));
+            showAlignmentFrame();
+            FillTemplatePageNumbers(true);
+        }))
+        MsgBox(
+            QStringLiteral("The template ") + destination +
+                QStringLiteral(" could not be taken into the ZDX completely; check its pages before saving."),
+            MsgBoxStyle::Exclamation);
 }
 
 void ZDX_Form::Reset_Button_Click()
@@ -560,28 +573,29 @@ void ZDX_Form::Reset_Button_Click()
     if (MsgBox(QStringLiteral("Are you sure you really sure?"), MsgBoxStyle::YesNo | MsgBoxStyle::Question) !=
         MsgBoxResult::Yes)
         return;
-    Trap(kTemplateModule, QStringLiteral("Reset_Button_Click"), [&] {
-        ZDX_Class* z = zdx();
-        if (!z) return;
-        z->setTemplatePath(QString());
-        for (const auto& field : z->Fields()) {
-            field->setUseZoneAsImage(false);
-            field->setZoneCoordinates(true);
-            field->setZoneLeft(0);
-            field->setZoneTop(0);
-            field->setZoneRight(0);
-            field->setZoneBottom(0);
-            field->setZonePageNumber(1);
-            field->setZonePageLeftMargin(0);
-            field->setZonePageTopMargin(0);
-            field->setZDXRowsInZone(0);
-        }
-        TemplateName_TextBox->clear();
-        Template_PageView->clear();
-        ChooseTemplate_Button->setEnabled(true);
-        Reset_Button->setEnabled(false);
-        Alignment_Frame->setVisible(false);
-    });
+    if (!Trap(kTemplateModule, QStringLiteral("Reset_Button_Click"), [&] {
+            ZDX_Class* z = zdx();
+            if (!z) return;
+            z->setTemplatePath(QString());
+            for (const auto& field : z->Fields()) {
+                field->setUseZoneAsImage(false);
+                field->setZoneCoordinates(true);
+                field->setZoneLeft(0);
+                field->setZoneTop(0);
+                field->setZoneRight(0);
+                field->setZoneBottom(0);
+                field->setZonePageNumber(1);
+                field->setZonePageLeftMargin(0);
+                field->setZonePageTopMargin(0);
+                field->setZDXRowsInZone(0);
+            }
+            TemplateName_TextBox->clear();
+            Template_PageView->clear();
+            ChooseTemplate_Button->setEnabled(true);
+            Reset_Button->setEnabled(false);
+            Alignment_Frame->setVisible(false);
+        }))
+        MsgBox(QStringLiteral("The template could not be reset completely."), MsgBoxStyle::Exclamation);
 }
 
 void ZDX_Form::LoadDebug_Button_Click()
@@ -642,7 +656,8 @@ void ZDX_Form::LoadDebug_Button_Click()
         }
         path = converted;
     }
-    Trap(kTemplateModule, QStringLiteral("LoadDebug_Button_Click"), [&] {
+    // Showing the debug image.
+    TrapAndGoOn(kTemplateModule, QStringLiteral("LoadDebug_Button_Click"), [&] {
         const auto field = m_currentIndex >= 0 ? z->Fields().item_index(m_currentIndex) : nullptr;
         ImageControl page;
         if (page.load(path, field ? std::max(field->ZonePageNumber(), 1) : 1))

@@ -1,6 +1,8 @@
 #include "zdx/designer/ZDX_ODBC_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
@@ -134,7 +136,8 @@ void ZDX_ODBC_Form::Connection_OptionButton_Click(int option)
 void ZDX_ODBC_Form::LoadODBC_Settings()
 {
     const ScreenPointer::Scope hourglass;
-    Trap(kOdbcModule, QStringLiteral("LoadODBC_Settings"), [&] {
+    // Showing the stored connection: a failure is logged and the window shows what it could.
+    TrapAndGoOn(kOdbcModule, QStringLiteral("LoadODBC_Settings"), [&] {
         // Validation builds no list: only "Disabled" and the placeholder value are offered.
         for (int i : {1, 2, 3, 5})
             Connection_OptionButton[i]->setEnabled(!m_validation);
@@ -156,12 +159,13 @@ void ZDX_ODBC_Form::LoadODBC_Settings()
     });
 }
 
-void ZDX_ODBC_Form::SaveODBC_Settings()
+bool ZDX_ODBC_Form::SaveODBC_Settings()
 {
     const auto field = fieldAt(m_fieldIndex);
-    if (!field) return;
+    if (!field) return false;
     const ScreenPointer::Scope hourglass;
-    Trap(kOdbcModule, QStringLiteral("SaveODBC_Settings"), [&] {
+    Err::clear();
+    const bool taken = Trap(kOdbcModule, QStringLiteral("SaveODBC_Settings"), [&] {
         QString sql = SQL_Statement_TextBox->toPlainText();
         sql.replace(QStringLiteral("\r\n"), kStoredBreak).replace(u'\n', kStoredBreak);
         if (m_validation) {
@@ -178,12 +182,30 @@ void ZDX_ODBC_Form::SaveODBC_Settings()
             field->setZDXRebuildODBCLookupList(selectedOption());
         }
     });
+    if (!taken) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(QStringLiteral("The ODBC settings"),
+                                      why.isEmpty() ? QStringLiteral("a value could not be taken") : why);
+    }
+    return taken;
+}
+
+bool ZDX_ODBC_Form::RefusedUnstorableBox()
+{
+    QString reason;
+    QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason);
+    if (!box) return false;
+    MsgBox(reason, MsgBoxStyle::Exclamation);
+    box->setFocus();
+    return true;
 }
 
 void ZDX_ODBC_Form::ConfigureSearch_Button_Click()
 {
-    Trap(kOdbcModule, QStringLiteral("ConfigrueSearch"), [&] {
-        SaveODBC_Settings();
+    // The search is configured over the connection as shown; one not taken is told of
+    // (SaveODBC_Settings) and the search not opened.
+    TrapAndGoOn(kOdbcModule, QStringLiteral("ConfigrueSearch"), [&] {
+        if (RefusedUnstorableBox() || !SaveODBC_Settings()) return;
         if (DSN_Textbox->text().trimmed().isEmpty()) {
             MsgBox(QStringLiteral("DSN is a mandatory field!"), MsgBoxStyle::Critical);
             DSN_Textbox->setFocus();
@@ -213,7 +235,7 @@ void ZDX_ODBC_Form::OK_Button_Click()
         SQL_Statement_TextBox->setFocus();
         return;
     }
-    SaveODBC_Settings();
+    if (RefusedUnstorableBox() || !SaveODBC_Settings()) return;
     if (selectedOption() == kUserSearch) {
         const auto field = fieldAt(m_fieldIndex);
         if (field && (field->DB_SearchableColumns().isEmpty() || field->DB_DisplayColumns().isEmpty() ||
@@ -224,7 +246,8 @@ void ZDX_ODBC_Form::OK_Button_Click()
                    MsgBoxStyle::Exclamation, QStringLiteral("Lookup Disabled"));
             Connection_OptionButton[0]->setChecked(true);
             Connection_OptionButton_Click(0);
-            SaveODBC_Settings();
+            DropResult(SaveODBC_Settings(),
+                       "a failure was told by SaveODBC_Settings; the window stays open either way");
             return;
         }
     }
@@ -235,8 +258,8 @@ void ZDX_ODBC_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kOdbcModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, QStringLiteral("ZDXODBC")); });
+        TrapAndGoOn(kOdbcModule, QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, QStringLiteral("ZDXODBC")); });
     }
     QDialog::done(result);
 }

@@ -1,6 +1,8 @@
 #include "zdx/designer/ZDX_OMR_Group_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -145,12 +147,28 @@ void ZDX_OMR_Group_Form::Save_Button_Click()
         return;
     ZDX_Class* z = groupFormZdx();
     if (!z) return;
-    m_userCancelled = false;
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return;
+    }
     ZDX_OMRGroup_Collection& groups = z->OMRGroups();
     if (m_group >= groups.Count()) {
-        groups.AddNew(groups.Count(), -1);
+        Err::clear();
+        const int32_t before = groups.Count();
+        // A group that was made but whose count could not be written yet is stored with the
+        // ZDX by OK, whose save is checked; a group not made at all stops here.
+        if (!groups.AddNew(before, -1) && groups.Count() == before) {
+            const QString why = Err::current().description.trimmed();
+            SettingsBinding::TellNotSaved(QStringLiteral("The new OMR group"),
+                                          why.isEmpty() ? QStringLiteral("it could not be made") : why);
+            return;
+        }
         m_group = groups.Count() - 1;
     }
+    m_userCancelled = false;
     const auto g = groups.item_index(m_group);
     if (!g) return;
     g->setGroupName(GroupName_TextBox->text());

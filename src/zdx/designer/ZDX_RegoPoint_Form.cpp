@@ -1,6 +1,8 @@
 #include "zdx/designer/ZDX_RegoPoint_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
@@ -177,7 +179,8 @@ ZDX_RegoPoint_Form::ZDX_RegoPoint_Form(QWidget* parent) : QDialog(parent)
     connect(Test_Button, &QPushButton::clicked, this, [this] { Test_Button_Click(); });
     connect(Refresh_Button, &QPushButton::clicked, this, [this] { Refresh_Button_Click(); });
     connect(OK_Button, &QPushButton::clicked, this, [this] {
-        SavePoint();
+        // A point not taken was told of: the window stays open on it.
+        if (!SavePoint()) return;
         TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
         accept();
     });
@@ -256,9 +259,16 @@ void ZDX_RegoPoint_Form::loadControls()
     }
 }
 
-void ZDX_RegoPoint_Form::SavePoint()
+bool ZDX_RegoPoint_Form::SavePoint()
 {
-    if (!m_point) return;
+    if (!m_point) return true;
+    // A text the settings file cannot hold is refused before anything is taken.
+    QString reason;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
     ZDX_Point_Class& p = *m_point;
     const auto colour = [](QLineEdit* box) {
         int32_t v = regoNumber(box, "0");
@@ -268,7 +278,8 @@ void ZDX_RegoPoint_Form::SavePoint()
         }
         return v;
     };
-    TrapQuietly([&] {
+    Err::clear();
+    const bool taken = Trap(kRegoPointFormModule, QStringLiteral("SavePoint"), [&] {
         p.setLeft(regoNumber(ZoneLeft_TextBox, "0"));
         p.setTop(regoNumber(ZoneTop_TextBox, "0"));
         p.setRight(regoNumber(ZoneRight_TextBox, "0"));
@@ -301,6 +312,12 @@ void ZDX_RegoPoint_Form::SavePoint()
         p.setColourBlueEnd(colour(Colour_Blue_Textbox[1]));
         p.setColourBlueReplace(colour(Colour_Blue_Textbox[2]));
     });
+    if (!taken) {
+        const QString why = Err::current().description.trimmed();
+        SettingsBinding::TellNotSaved(QStringLiteral("The registration point"),
+                                      why.isEmpty() ? QStringLiteral("a value could not be taken") : why);
+    }
+    return taken;
 }
 
 QString ZDX_RegoPoint_Form::PointImagePath()
@@ -340,13 +357,13 @@ void ZDX_RegoPoint_Form::showSearchArea()
 
 void ZDX_RegoPoint_Form::Refresh_Button_Click()
 {
-    SavePoint();
+    if (!SavePoint()) return;
     TrapQuietly([&] { showSearchArea(); });
 }
 
 void ZDX_RegoPoint_Form::Test_Button_Click()
 {
-    SavePoint();
+    if (!SavePoint()) return;
     if (!m_point) return;
     ZDX_Point_Class& p = *m_point;
     if (p.Left() == 0 && p.Top() == 0 && p.Right() == 0 && p.bottom() == 0) {

@@ -31,7 +31,9 @@ public:
     void ShowDialog();
 
     // Stores the controls into the point (empty boxes first given their defaults).
-    void SavePoint();
+    // Takes the boxes into the point (stored by ZDX Admin's OK); false, told to the operator,
+    // when a text the settings file cannot hold is in a box or a value could not be taken.
+    [[nodiscard]] bool SavePoint();
     void Test_Button_Click();
     void Refresh_Button_Click();
     // The image the point is read from: the debug image, else the template.

@@ -77,10 +77,12 @@ QString panelRgbStyle(int r, int g, int b)
     return QStringLiteral("color: rgb(%1, %2, %3);").arg(r).arg(g).arg(b);
 }
 
-// Runs one step of a procedure, logging its error under the procedure's name.
+// Runs one step of showing a document or a field in the panel, logging its error under the
+// procedure's name; the next step still runs. Nothing is written by these steps: the
+// document is written by Submit, whose steps are checked.
 template <typename Fn> void panelStep(const QString& procedure, Fn&& fn)
 {
-    Trap(kIndexPanelModule, procedure, std::forward<Fn>(fn));
+    TrapAndGoOn(kIndexPanelModule, procedure, std::forward<Fn>(fn));
 }
 
 // The panel's readers of where the page lies (its margins, its registration points) read
@@ -573,7 +575,8 @@ void IndexPanel::barcodePrompts(int32_t i, ZDX_Field_Class& f)
         return answer;
     };
     auto select = [&box](const QString& first, const QString& second) {
-        Form_Code::SelectComboItem(box, first, second, second.isEmpty() ? 0 : -1, TextCompare);
+        DropResult(Form_Code::SelectComboItem(box, first, second, second.isEmpty() ? 0 : -1, TextCompare),
+                   "a value that is no item leaves the box as the rule for its default says");
     };
     struct Kind
     {
@@ -839,7 +842,7 @@ void IndexPanel::focusBox(int32_t i)
     if (i < 0 || i >= ZoneValue_ComboBox.size()) return;
     // The focus the panel gives is one more request for the field (never a second run):
     // the box's focus event that follows, now or once the window is active, is not one.
-    m_gate.request();
+    DropResult(m_gate.request(), "only the count of requests matters here: the focus event is no run");
     ZoneValue_ComboBox[i]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1177,7 +1180,8 @@ void IndexPanel::outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
 
 void IndexPanel::MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards)
 {
-    Trap(kIndexPanelModule, QStringLiteral("MoveToNextFieldWithHitValue"), [&] {
+    // Moving the panel to a field: a failure is logged and the panel stays where it is.
+    TrapAndGoOn(kIndexPanelModule, QStringLiteral("MoveToNextFieldWithHitValue"), [&] {
         ZDX_Class* z = zdx();
         if (!z) return;
         QList<FieldWalk::WalkEntry> entries;
@@ -1209,7 +1213,7 @@ void IndexPanel::Load_Timer_Timer()
 {
     m_loadTimer.stop();
     // A failure here must leave a usable panel: it is logged and the panel waits.
-    Trap(kIndexPanelModule, QStringLiteral("Load_Timer_Timer"), [&] {
+    TrapAndGoOn(kIndexPanelModule, QStringLiteral("Load_Timer_Timer"), [&] {
         if (!m_host.panelDocumentLoaded() || m_host.panelProfileTimerActive()) return;
         Debug_Code::LogMessage(QStringLiteral("Load T-Event Initiated"), 8);
         ZDX_Class* z = zdx();
@@ -1279,7 +1283,9 @@ void IndexPanel::ImportExisitingZones(const QString& basePath)
     const QString proc = QStringLiteral("ImportExisitingZones");
     m_problemSearchAtSubmit = false;
     SearchingForProblemZones = false;
-    Trap(kIndexPanelModule, proc, [&] {
+    // Values put into the panel from an earlier index file, for the operator to check: a
+    // failure is logged and the panel is worked without them.
+    TrapAndGoOn(kIndexPanelModule, proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         ZDX_Class* z = zdx();
         if (!job || !z) return;

@@ -301,6 +301,10 @@ private:
     [[nodiscard]] bool checkFieldsForOutcome();
     [[nodiscard]] bool checkOMRGroupsForOutcome();
     void nextDocumentAfterOutput();
+    // The operator is told the document was not written (it stays in the panel), with why.
+    void tellNotSubmitted(const QString& why);
+    // The operator is told the sequence numbers were not advanced after a document.
+    void tellSequencesNotAdvanced();
 
     IndexPanelHost& m_host;
     QGroupBox& m_frame;

@@ -137,6 +137,23 @@ bool IndexPanel::checkOMRGroupsForOutcome()
     return true;
 }
 
+void IndexPanel::tellNotSubmitted(const QString& why)
+{
+    Debug_Code::LogError(kIndexPanelOutcomesModule, QStringLiteral("Submit_Button_Click"),
+                         QStringLiteral("The document was not submitted: ") + why);
+    MsgBox(QStringLiteral("The document was not submitted: ") + why +
+               QStringLiteral(".\r\nIt is still in the panel with its values."),
+           MsgBoxStyle::Exclamation);
+}
+
+void IndexPanel::tellSequencesNotAdvanced()
+{
+    MsgBox(
+        QStringLiteral("The sequence numbers of this ZDX could not be advanced after the document; check the "
+                       "numbers of the next document."),
+        MsgBoxStyle::Exclamation);
+}
+
 void IndexPanel::Submit_Timer_Timer()
 {
     m_submitTimer.stop();
@@ -153,8 +170,8 @@ void IndexPanel::Submit_Button_Click()
     IndexingGlobals& g = Indexing();
     StartupGlobals& s = Startup();
     ProfilingGlobals& p = Profiling();
-    // 1. The zone as the operator last drew or moved it.
-    Trap(kIndexPanelOutcomesModule, proc, [&] {
+    // 1. The zone as the operator last drew or moved it (shown state; a failure is logged).
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] {
         QRect outline;
         if (m_host.panelOutline(outline) && g.CurrentFieldIndex >= 0 && g.CurrentFieldIndex < m_scaled.size())
             m_scaled[g.CurrentFieldIndex] =
@@ -183,22 +200,29 @@ void IndexPanel::Submit_Button_Click()
         }
     }
     // 4. Output values, retained values and the values handed to the output.
+    // A document whose values could not all be taken is not written: it stays in the panel.
     QStringList values, outputValues;
-    Trap(kIndexPanelOutcomesModule, proc, [&] {
-        const QDateTime now = QDateTime::currentDateTime();
-        for (int32_t i = 0; i < fieldCount(); ++i) {
-            ZDX_Field_Class& f = *z->Fields().item_index(i);
-            const QString value = FieldValue(i);
-            values << value;
-            outputValues << DocumentOutcome::OutputValue(f, value, now);
-            if (f.FieldValue() != value) f.setFieldValue(value);
-            f.setRetainedValue(f.Retain() ? value : QString());
-            f.setZDXValue(value);
-        }
-    });
-    // 5. PDF keywords and bookmark.
-    Trap(kIndexPanelOutcomesModule, proc,
-         [&] { DocumentOutcome::AppendPdfTexts(*z, outputValues, s.PdfKeywords, s.PdfBookmark); });
+    if (!Trap(kIndexPanelOutcomesModule, proc, [&] {
+            const QDateTime now = QDateTime::currentDateTime();
+            for (int32_t i = 0; i < fieldCount(); ++i) {
+                ZDX_Field_Class& f = *z->Fields().item_index(i);
+                const QString value = FieldValue(i);
+                values << value;
+                outputValues << DocumentOutcome::OutputValue(f, value, now);
+                if (f.FieldValue() != value) f.setFieldValue(value);
+                f.setRetainedValue(f.Retain() ? value : QString());
+                f.setZDXValue(value);
+            }
+        })) {
+        tellNotSubmitted(QStringLiteral("its field values could not be taken"));
+        return;
+    }
+    // 5. PDF keywords and bookmark, part of the output.
+    if (!Trap(kIndexPanelOutcomesModule, proc,
+              [&] { DocumentOutcome::AppendPdfTexts(*z, outputValues, s.PdfKeywords, s.PdfBookmark); })) {
+        tellNotSubmitted(QStringLiteral("its PDF keywords and bookmark could not be made"));
+        return;
+    }
     // 6. The second pass writes the output and the index files.
     m_host.panelSaveView();
     p.DocumentIndexed = true;
@@ -207,19 +231,32 @@ void IndexPanel::Submit_Button_Click()
     p.RouteReason = 0;
     p.ZDXDocumentDone = false;
     Submit_Button->setEnabled(false);
-    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(false); });
+    // Whether the output was written is ZDXDocumentDone, which a failure leaves false: the
+    // document then stays in the panel below.
+    DropResult(Trap(kIndexPanelOutcomesModule, proc,
+                    [&] {
+                        DropResult(m_host.panelStartProfiling(false),
+                                   "a refusal leaves ZDXDocumentDone false, as a failure does");
+                    }),
+               "ZDXDocumentDone says whether the output was written; a failure leaves it false");
     if (Output().ProfileAborted) {
         Output().ProfileAborted = false;
         Submit_Button->setEnabled(true);
         return;
     }
-    Trap(kIndexPanelOutcomesModule, proc,
-         [&] { DocumentOutcome::CarryValues(*z, values, p.SavedPageCount, g.GlobalFieldVariables); });
+    // Values carried to the next document (retained, global): a failure is logged and the next
+    // document starts without them.
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc,
+                [&] { DocumentOutcome::CarryValues(*z, values, p.SavedPageCount, g.GlobalFieldVariables); });
     m_host.panelRestoreView();
     if (p.ZDXDocumentDone) {
         nextDocumentAfterOutput();
     } else {
-        Trap(kIndexPanelOutcomesModule, proc, [&] { DocumentOutcome::AdvanceSequences(*z, false); });
+        if (!Trap(kIndexPanelOutcomesModule, proc, [&] {
+                DropResult(DocumentOutcome::AdvanceSequences(*z, false),
+                           "its result says whether hidden fields are cleared, only when a document is done");
+            }))
+            tellSequencesNotAdvanced();
         // The document stays in the panel: profiling did not finish its output.
         p.DocumentIndexed = false;
         Submit_Button->setEnabled(true);
@@ -230,11 +267,14 @@ void IndexPanel::nextDocumentAfterOutput()
 {
     const QString proc = QStringLiteral("Submit_Button_Click");
     Indexing().LoadedZonePage = 0;
-    Trap(kIndexPanelOutcomesModule, proc, [&] {
-        if (ZDX_Class* z = zdx())
-            if (DocumentOutcome::AdvanceSequences(*z, true)) Startup().FirstDocumentOfBatch = false;
-    });
-    Trap(kIndexPanelOutcomesModule, proc, [&] {
+    // Sequence numbers the operator relies on: when they could not be advanced, he is told.
+    if (!Trap(kIndexPanelOutcomesModule, proc, [&] {
+            if (ZDX_Class* z = zdx())
+                if (DocumentOutcome::AdvanceSequences(*z, true)) Startup().FirstDocumentOfBatch = false;
+        }))
+        tellSequencesNotAdvanced();
+    // The next document's panel (showing).
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         if (job && RequireUserSettings().ZDXS().Contains(job->ZDXName()) &&
             m_frame.isVisibleTo(m_frame.window()))
@@ -265,22 +305,32 @@ void IndexPanel::RouteOrDelete(int32_t outcome, int32_t routeReason)
 {
     const QString proc = QStringLiteral("RouteOrDelete");
     ProfilingGlobals& p = Profiling();
-    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelClearOutline(); });
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] { m_host.panelClearOutline(); });
     p.DocumentIndexed = true;
     Output().IndexOutcome = outcome;
     p.RouteReason = routeReason;
     p.ExceptionFieldIndexes = Indexing().ExceptionFieldIndexes;
     p.ZDXDocumentDone = false;
-    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(true); });
+    DropResult(Trap(kIndexPanelOutcomesModule, proc,
+                    [&] {
+                        DropResult(m_host.panelStartProfiling(true),
+                                   "a refusal leaves ZDXDocumentDone false, as a failure does");
+                    }),
+               "ZDXDocumentDone says whether the route or delete was made; a failure leaves it false");
     if (p.ZDXDocumentDone) {
         Indexing().LoadedZonePage = 0;
         JobSettings_Class* job = CurrentJobIfLoaded();
-        Trap(kIndexPanelOutcomesModule, proc, [&] {
+        // The next document's panel (showing).
+        TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] {
             if (job && m_frame.isVisibleTo(m_frame.window()))
                 keepBatchSequenceFlags(zdx(), [&] { SelectZDX(job->ZDXName(), true); });
         });
+        // Starting the next document on its own: a failure is logged and the operator starts it.
         if (job && (job->UseAutoProfiling() || job->AutoStartJob()))
-            Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(false); });
+            TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] {
+                DropResult(m_host.panelStartProfiling(false),
+                           "a refused automatic start leaves the next document for the operator to start");
+            });
     } else {
         // Nothing happened to the document (the operator cancelled the route, or the
         // step failed): it stays in the panel.
@@ -292,13 +342,14 @@ void IndexPanel::RouteOrDelete(int32_t outcome, int32_t routeReason)
 void IndexPanel::Halt_Button_Click()
 {
     const QString proc = QStringLiteral("Halt_Button_Click");
-    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelClearOutline(); });
-    Trap(kIndexPanelOutcomesModule, proc, [&] {
+    // Leaving the panel: each step is logged when it fails and the next still runs.
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] { m_host.panelClearOutline(); });
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] {
         IndexingGlobals& g = Indexing();
         g.LastODBCLookupKey = QStringList(fieldCount(), QString());
         g.LastODBCValidatedValue = QStringList(fieldCount(), QString());
     });
-    Trap(kIndexPanelOutcomesModule, proc, [&] {
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] {
         m_submitTimer.stop();
         m_loadTimer.stop();
         m_frame.setVisible(false);
@@ -307,7 +358,7 @@ void IndexPanel::Halt_Button_Click()
         m_host.panelStopProfileTimer();
         m_host.panelHeightChanged(0);
     });
-    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelHalted(); });
+    TrapAndGoOn(kIndexPanelOutcomesModule, proc, [&] { m_host.panelHalted(); });
 }
 
 void IndexPanel::cmdZDXEmail_Click()
@@ -323,12 +374,22 @@ void IndexPanel::cmdZDXEmail_Click()
     p.DocumentIndexed = true;
     Output().IndexOutcome = IndexOutcomeCode::Email;
     p.ZDXDocumentDone = false;
-    Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXEmail_Click"),
-         [&] { m_host.panelStartProfiling(true); });
+    DropResult(Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXEmail_Click"),
+                    [&] {
+                        DropResult(m_host.panelStartProfiling(true),
+                                   "a refusal leaves ZDXDocumentDone false, as a failure does");
+                    }),
+               "ZDXDocumentDone says whether the e-mail was made; a failure leaves it false");
     if (!p.ZDXDocumentDone) p.DocumentIndexed = false;
 }
 
 void IndexPanel::cmdZDXPrint_Click()
 {
-    Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXPrint_Click"), [&] { m_host.panelPrint(); });
+    Err::clear();
+    if (!Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXPrint_Click"), [&] { m_host.panelPrint(); })) {
+        const QString why = Err::current().description.trimmed();
+        MsgBox(QStringLiteral("The document could not be printed") +
+                   (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + u'.',
+               MsgBoxStyle::Exclamation);
+    }
 }

@@ -60,10 +60,12 @@ namespace {
 
 const QString kIndexPanelCompletionModule = QStringLiteral("Main_Form");
 
-// Runs one step, logging its error under the procedure's name; the next step runs.
+// Runs one step of completing a field's value on screen, logging its error under the
+// procedure's name; the next step runs. The operator sees and checks the value; the document
+// is written by Submit, whose steps are checked.
 template <typename Fn> void panelCompletionStep(const QString& procedure, Fn&& fn)
 {
-    Trap(kIndexPanelCompletionModule, procedure, std::forward<Fn>(fn));
+    TrapAndGoOn(kIndexPanelCompletionModule, procedure, std::forward<Fn>(fn));
 }
 
 // The key a lookup list was built by: its statement and the values bound to it.
@@ -553,7 +555,8 @@ void IndexPanel::CmdDoOCR_Click()
         window()->setEnabled(true);
         busy = false;
     });
-    Trap(kIndexPanelCompletionModule, QStringLiteral("CmdDoOCR_Click"), [&] {
+    // A trial read of the drawn zone into the box on screen: a failure is logged.
+    TrapAndGoOn(kIndexPanelCompletionModule, QStringLiteral("CmdDoOCR_Click"), [&] {
         // The drawn rectangle becomes the field's zone, in the page's own pixels.
         const QPointF res = m_host.panelPageResolution();
         const double k = res.x() > 0 && res.y() > 0 ? res.y() / res.x() : 1.0;

@@ -232,7 +232,8 @@ void IndexPanel::ZoneValue_ComboBox_Change(int32_t index)
 {
     ZDX_Class* z = zdx();
     if (!z || index < 0 || index >= fieldCount()) return;
-    Trap(kIndexPanelKeyingModule, QStringLiteral("ZoneValue_ComboBox_Change"), [&] {
+    // A keyed value's rules on screen: a failure is logged and the value stays as typed.
+    TrapAndGoOn(kIndexPanelKeyingModule, QStringLiteral("ZoneValue_ComboBox_Change"), [&] {
         auto f = z->Fields().item_index(index);
         const QString value = FieldValue(index);
         const ZoneValueKeying::ChangeResult r =
@@ -256,7 +257,7 @@ void IndexPanel::ChkIndexRetain_Click(int32_t index)
 {
     ZDX_Class* z = zdx();
     if (!z || index < 0 || index >= fieldCount()) return;
-    Trap(kIndexPanelKeyingModule, QStringLiteral("ChkIndexRetain_Click"), [&] {
+    TrapAndGoOn(kIndexPanelKeyingModule, QStringLiteral("ChkIndexRetain_Click"), [&] {
         bool& busy = Startup().IndexingBusy;
         const bool before = busy;
         busy = true;

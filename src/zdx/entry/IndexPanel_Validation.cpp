@@ -103,70 +103,81 @@ bool IndexPanel::IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError)
     const int32_t i = field.Index();
     bool valid = true;
     bool done = false;
-    Trap(kIndexPanelValidationModule, proc, [&] {
-        JobSettings_Class* job = CurrentJobIfLoaded();
-        const QString before = FieldValue(i);
-        const FieldValidation::Check c = FieldValidation::CheckValue(
-            validationField(field), before, CanSkipField(field), job ? job->LastDocuShareBrowseAction() : -1);
-        if (c.value != before) setFieldValue(i, c.value);
-        if (!c.logNote.isEmpty()) Debug_Code::LogError(kIndexPanelValidationModule, proc, c.logNote);
-        valid = c.valid;
-        done = c.done;
-        if (!valid) g.FieldValidationMessage = c.message;
-    });
+    // A check that could not be made is no pass: the value is held as not valid.
+    const auto notChecked = [&] {
+        valid = false;
+        g.FieldValidationMessage = QStringLiteral("The value could not be validated");
+    };
+    if (!Trap(kIndexPanelValidationModule, proc, [&] {
+            JobSettings_Class* job = CurrentJobIfLoaded();
+            const QString before = FieldValue(i);
+            const FieldValidation::Check c =
+                FieldValidation::CheckValue(validationField(field), before, CanSkipField(field),
+                                            job ? job->LastDocuShareBrowseAction() : -1);
+            if (c.value != before) setFieldValue(i, c.value);
+            if (!c.logNote.isEmpty()) Debug_Code::LogError(kIndexPanelValidationModule, proc, c.logNote);
+            valid = c.valid;
+            done = c.done;
+            if (!valid) g.FieldValidationMessage = c.message;
+        }))
+        notChecked();
     if (!valid) return false;
     if (done) return true;
     // 11. Spelling, with the change list's words put into the value.
-    Trap(kIndexPanelValidationModule, proc, [&] {
-        QString value = FieldValue(i);
-        const bool known = ZDX_Code::FieldValueIsInDictionary(field, value);
-        if (value != FieldValue(i)) setFieldValue(i, value);
-        if (!known) {
-            spellingError = true;
-            valid = false;
-            g.FieldValidationMessage = QStringLiteral("Spelling Error");
-        }
-    });
+    if (!Trap(kIndexPanelValidationModule, proc, [&] {
+            QString value = FieldValue(i);
+            const bool known = ZDX_Code::FieldValueIsInDictionary(field, value);
+            if (value != FieldValue(i)) setFieldValue(i, value);
+            if (!known) {
+                spellingError = true;
+                valid = false;
+                g.FieldValidationMessage = QStringLiteral("Spelling Error");
+            }
+        }))
+        notChecked();
     if (!valid) return false;
     // 12. ODBC validation: a query is run once for the same text.
-    Trap(kIndexPanelValidationModule, proc, [&] {
-        if (!field.ZDXEnableODBCValidation() || field.ZDXRebuildValidateODBCLookupList() != 4) return;
-        ZDX_Class* z = zdx();
-        if (!z) return;
-        if (g.LastODBCValidatedValue.size() != z->Fields().Count())
-            g.LastODBCValidatedValue = QStringList(z->Fields().Count(), QString());
-        field.setFieldValue(FieldValue(i));
-        ZDX_ZdxFields source(*z);
-        const ZDX_Code::ODBCStatement statement = ZDX_Code::BuildODBCValidationSQL(source, i);
-        QString key = statement.sql;
-        for (const QVariant& v : statement.values)
-            key += QChar(0x1f) + v.toString();
-        if (key == g.LastODBCValidatedValue[i]) return;
-        QString rows;
-        QStringList rowList;
-        ZDX_Code::RunODBCQuery(source, i, rows, statement, true, &rowList);
-        g.LastODBCValidatedValue[i] = key;
-        if (rows.isEmpty()) {
-            g.FieldValidationMessage = QStringLiteral("ODBC Validation Lookup Failed! 0 Rows Found");
+    if (!Trap(kIndexPanelValidationModule, proc, [&] {
+            if (!field.ZDXEnableODBCValidation() || field.ZDXRebuildValidateODBCLookupList() != 4) return;
+            ZDX_Class* z = zdx();
+            if (!z) return;
+            if (g.LastODBCValidatedValue.size() != z->Fields().Count())
+                g.LastODBCValidatedValue = QStringList(z->Fields().Count(), QString());
+            field.setFieldValue(FieldValue(i));
+            ZDX_ZdxFields source(*z);
+            const ZDX_Code::ODBCStatement statement = ZDX_Code::BuildODBCValidationSQL(source, i);
+            QString key = statement.sql;
+            for (const QVariant& v : statement.values)
+                key += QChar(0x1f) + v.toString();
+            if (key == g.LastODBCValidatedValue[i]) return;
+            QString rows;
+            QStringList rowList;
+            ZDX_Code::RunODBCQuery(source, i, rows, statement, true, &rowList);
+            g.LastODBCValidatedValue[i] = key;
+            if (rows.isEmpty()) {
+                g.FieldValidationMessage = QStringLiteral("ODBC Validation Lookup Failed! 0 Rows Found");
+                g.LastODBCValidatedValue[i].clear();
+                valid = false;
+                return;
+            }
+            // The first row whole: a value may hold the ";" that ends rows in the text.
+            const QString first = rowList.value(0);
+            if (first == FieldValue(i)) {
+                g.FieldValidationMessage.clear();
+                done = true;
+                return;
+            }
+            g.FieldValidationMessage =
+                QStringLiteral("ODBC Validation Lookup Failed! Returned value = ") + first;
             g.LastODBCValidatedValue[i].clear();
             valid = false;
-            return;
-        }
-        // The first row whole: a value may hold the ";" that ends rows in the text.
-        const QString first = rowList.value(0);
-        if (first == FieldValue(i)) {
-            g.FieldValidationMessage.clear();
-            done = true;
-            return;
-        }
-        g.FieldValidationMessage = QStringLiteral("ODBC Validation Lookup Failed! Returned value = ") + first;
-        g.LastODBCValidatedValue[i].clear();
-        valid = false;
-    });
+        }))
+        notChecked();
     if (!valid) return false;
     if (done) return true;
-    // 13. The list grows by the values the operator keys.
-    Trap(kIndexPanelValidationModule, proc, [&] {
+    // 13. The list grows by the values the operator keys (a convenience of the list: a
+    // failure is logged).
+    TrapAndGoOn(kIndexPanelValidationModule, proc, [&] {
         const QString trimmed = FieldValue(i).trimmed();
         if (!field.UpdateList() || trimmed.isEmpty()) return;
         QString list = field.Default();
@@ -174,8 +185,8 @@ bool IndexPanel::IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError)
         if (list.endsWith(u';')) list.chop(1);
         field.setDefault(list + u';' + trimmed);
     });
-    // 14. The first page number of audit stamps.
-    Trap(kIndexPanelValidationModule, proc, [&] {
+    // 14. The first page number of audit stamps (a failure is logged; the number stays).
+    TrapAndGoOn(kIndexPanelValidationModule, proc, [&] {
         if (!field.UseFieldAsPageNumberOffset()) return;
         bool ok = false;
         const double d = FieldValue(i).trimmed().toDouble(&ok);
@@ -300,25 +311,28 @@ void IndexPanel::NextZone_Button_Click()
     // 4. The field in hand, then the OMR groups that end at it.
     int32_t failing = -1;
     bool spellingError = false;
-    Trap(kIndexPanelValidationModule, proc, [&] {
-        failing = here;
-        if (!IsFieldValueValid(*field, spellingError)) return;
-        if (z->AutoRerouteExceptionsOnSubmit() && !z->DefaultRerouteDataExceptionJobType().isEmpty())
-            failing = -1;
-        else
-            failing = CheckOMRGroupsEndingAtField(here);
-    });
+    DropResult(Trap(kIndexPanelValidationModule, proc,
+                    [&] {
+                        failing = here;
+                        if (!IsFieldValueValid(*field, spellingError)) return;
+                        if (z->AutoRerouteExceptionsOnSubmit() &&
+                            !z->DefaultRerouteDataExceptionJobType().isEmpty())
+                            failing = -1;
+                        else
+                            failing = CheckOMRGroupsEndingAtField(here);
+                    }),
+               "failing is set to this field first, so a raise keeps it failing");
     int32_t k = here + 1;
     if (failing >= 0) {
-        // 5. Back to the failing field with its message.
-        Trap(kIndexPanelValidationModule, proc, [&] {
+        // 5. Back to the failing field with its message (showing).
+        TrapAndGoOn(kIndexPanelValidationModule, proc, [&] {
             ShowFieldCaption(failing, g.FieldValidationMessage, m_currentGroupName);
             focusAndProcess(failing);
         });
         m_gate.reset();
         m_fieldProcessingActive = false;
         if (spellingError) {
-            Trap(kIndexPanelValidationModule, proc, [&] {
+            TrapAndGoOn(kIndexPanelValidationModule, proc, [&] {
                 if (!ProcessSpellingError(*field)) return;
                 // Processed once more with the corrected value (the gate opened again).
                 m_gate.reset();
@@ -327,8 +341,8 @@ void IndexPanel::NextZone_Button_Click()
             });
         }
     } else {
-        // 6. The field passed.
-        Trap(kIndexPanelValidationModule, proc, [&] {
+        // 6. The field passed (showing).
+        TrapAndGoOn(kIndexPanelValidationModule, proc, [&] {
             if (field->HideFieldFromOperator() && !s.FirstDocumentOfBatch && CanSkipField(*field)) return;
             ShowFieldCaption(here, QString(), m_currentGroupName);
             if (field->HideFieldFromOperator()) ShowField(here);
@@ -398,8 +412,8 @@ void IndexPanel::NextZone_Button_Click()
                 stopAt(k);
                 break;
             }
-            // 8. After the walk.
-            Trap(kIndexPanelValidationModule, proc, [&] {
+            // 8. After the walk (showing; a submit clicked here runs its own checked steps).
+            TrapAndGoOn(kIndexPanelValidationModule, proc, [&] {
                 auto last = z->Fields().item_index(count - 1);
                 if (k >= count && last->HideFieldFromOperator() && !boxVisible(count - 1))
                     m_frame.setTitle(QString());
@@ -424,7 +438,7 @@ void IndexPanel::PreviousZone_Button_Click()
         return;
     }
     const auto reenable = qScopeGuard([this] { PreviousZone_Button->setEnabled(true); });
-    Trap(kIndexPanelValidationModule, QStringLiteral("PreviousZone_Button_Click"), [&] {
+    TrapAndGoOn(kIndexPanelValidationModule, QStringLiteral("PreviousZone_Button_Click"), [&] {
         ZDX_Class* z = zdx();
         if (!z) return;
         m_gate.reset();

@@ -29,10 +29,10 @@ void require(bool done, const QString& procedure, const QString& what)
 }
 } // namespace
 
-void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
+bool CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
 {
     const QString procedure = QStringLiteral("CopyZDXIndexFile");
-    Trap(kZDXCodeIndexFilesModule, procedure, [&] {
+    return Trap(kZDXCodeIndexFilesModule, procedure, [&] {
         const QString index = indexFileOf(imagePath);
         if (!FileSystem::FileExists(index)) return;
         require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
@@ -46,23 +46,25 @@ bool UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
     const QString index = indexFileOf(imagePath);
     if (!FileSystem::FileExists(index)) return true;
 
-    Trap(kZDXCodeIndexFilesModule, procedure, [&] {
-        QString content = Common_Functions::ReadFromFile(index, true);
-        const QString baseName = FileSystem::GetBaseName(imagePath);
-        const QString mentions[] = {FileSystem::GetFileName(imagePath), baseName + QStringLiteral(".tif"),
-                                    baseName + QStringLiteral(".pdf")};
-        for (const QString& mention : mentions) {
-            const qsizetype at = content.indexOf(mention, 0, Qt::CaseInsensitive);
-            if (at < 0) continue;
-            content.replace(at, mention.size(), FileSystem::GetFileName(newImagePath));
-            const QString rewritten = index + u'~';
-            require(Common_Functions::OverwriteFile(rewritten, content, true), procedure,
-                    QStringLiteral("Cannot write ") + rewritten);
-            require(Common_Functions::MoveFileOver(rewritten, index), procedure,
-                    QStringLiteral("Cannot replace ") + index);
-            break;
-        }
-    });
+    // An index file that could not be made to name the new image is not copied naming the old.
+    if (!Trap(kZDXCodeIndexFilesModule, procedure, [&] {
+            QString content = Common_Functions::ReadFromFile(index, true);
+            const QString baseName = FileSystem::GetBaseName(imagePath);
+            const QString mentions[] = {FileSystem::GetFileName(imagePath), baseName + QStringLiteral(".tif"),
+                                        baseName + QStringLiteral(".pdf")};
+            for (const QString& mention : mentions) {
+                const qsizetype at = content.indexOf(mention, 0, Qt::CaseInsensitive);
+                if (at < 0) continue;
+                content.replace(at, mention.size(), FileSystem::GetFileName(newImagePath));
+                const QString rewritten = index + u'~';
+                require(Common_Functions::OverwriteFile(rewritten, content, true), procedure,
+                        QStringLiteral("Cannot write ") + rewritten);
+                require(Common_Functions::MoveFileOver(rewritten, index), procedure,
+                        QStringLiteral("Cannot replace ") + index);
+                break;
+            }
+        }))
+        return false;
     return Trap(kZDXCodeIndexFilesModule, procedure, [&] {
         const QString copy = indexFileOf(newImagePath);
         const int err = FileOps::copyToNew(index, copy);

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 namespace ZDX_Code {
-// Copies the image's index file, overwriting, beside the new image under its name.
-void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
+// Copies the image's index file, overwriting, beside the new image under its name. True when
+// the copy is there or there is no index file; false, logged, when it could not be made.
+[[nodiscard]] bool CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
 // Copies the image's index file beside the new image under its name, after the first
 // mention of the image in the index file (its file name, else its base name with ".tif",
 // else with ".pdf", any letter case) is changed to the new image's file name as it is

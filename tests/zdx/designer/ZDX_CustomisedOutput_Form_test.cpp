@@ -43,7 +43,7 @@ protected:
         zdx->Fields().Resize(2);
         zdx->Fields().item_index(0)->setName(q("Invoice"));
         zdx->Fields().item_index(1)->setName(q("Amount"));
-        zdx->Save();
+        EXPECT_TRUE(zdx->Save());
     }
     void TearDown() override
     {
@@ -102,7 +102,7 @@ TEST_F(ZdxCustomOutputTest, StoredTokensAreShownByNameAndStoredBackUnchanged)
     zdx->setOutputZDXAsCustomFormat(true);
     zdx->setUseZDXOutputIndexDataRecordFormat(true);
     zdx->setZDXOutputIndexDataRecordFormat(q("<<F2>>,<<S3(yyyyMMdd)>>"));
-    zdx->Save();
+    EXPECT_TRUE(zdx->Save());
     const QString label = defineFormat([&](ZDX_CustomisedOutput_Form& e) {
         EXPECT_TRUE(e.windowTitle().endsWith(q(" - ZDX Customised Output")));
         EXPECT_TRUE(e.IndexFormatType_OptionButton[1]->isChecked());
@@ -131,7 +131,7 @@ TEST_F(ZdxCustomOutputTest, TwoFieldsOfOneNameKeepTheirTokensOnOK)
     zdx->setUseZDXOutputIndexDataRecordFormat(true);
     zdx->setZDXOutputIndexDataRecordFormat(q("<<F3>>,<<F1>>\\013<<F2>>;<<F3>>"));
     zdx->setZDXOutputIndexTrailerRecordFormat(q("<<F3>> = <<COUNT>>"));
-    zdx->Save();
+    EXPECT_TRUE(zdx->Save());
     defineFormat([&](ZDX_CustomisedOutput_Form& e) {
         EXPECT_EQ(e.CustomDataFormat_TextBox->toPlainText(),
                   q("<<Amount>>,<<Invoice>>\n<<Amount>>;<<Amount>>"));
@@ -220,7 +220,7 @@ TEST_F(ZdxCustomOutputTest, ChangedSeparatorIsOfferedForReplacementOnlyWhereItOc
     zdx->setZDXOutputFieldDelimiter(q("|"), 1);
     zdx->setUseZDXOutputIndexDataRecordFormat(true, 1);
     zdx->setZDXOutputIndexDataRecordFormat(q("<<F1>> <<F2>>"), 1);
-    zdx->Save();
+    EXPECT_TRUE(zdx->Save());
     defineFormat([&](ZDX_CustomisedOutput_Form& e) {
         e.FieldSeparator_TextBox->setText(q("\t"));
         boxes.queueAnswer(MsgBoxResult::Yes);

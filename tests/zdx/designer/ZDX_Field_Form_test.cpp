@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -436,6 +437,56 @@ TEST_F(FieldRulesTest, CancelAndTheCloseBoxLeaveTheFieldAsItWas)
         });
     EXPECT_EQ(snapshot(field(1)), before);
     EXPECT_FALSE(field(1).IsDate());
+}
+
+// A control character or a line break pasted into a box or a value list of the rule editor:
+// OK refuses, naming the box, and takes nothing into the field; the other edits stay on
+// screen. What the Test tab read from a page is no setting and does not stop OK.
+TEST_F(FieldRulesTest, TextTheSettingsFileCannotHoldIsRefusedAtOk)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(ZDX_Field_Form&)> paste;
+        bool refused;
+    } cases[] = {
+        {"control character in the name",
+         [](ZDX_Field_Form& r) { r.Field_Name_Textbox->setText(q("Na\x07me")); }, true},
+        {"line break in the window title",
+         [](ZDX_Field_Form& r) { r.ZDXWindowTitle_TextBox->setText(q("a\nb")); }, true},
+        {"control character in a list entry",
+         [](ZDX_Field_Form& r) { r.ValueList->cmbList[0]->addItem(q("one\x01two")); }, true},
+        {"line break in a recognised test value",
+         [](ZDX_Field_Form& r) { r.Field_Value_TextBox->setText(q("read\r\nfrom the page")); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QVariant> before = snapshot(field(1));
+        const qsizetype shown = boxes.prompts().size();
+        QStringList said;
+        bool accepted = false;
+        open(1, [&](ZDX_Field_Form& r) {
+            r.Colour_Red_Textbox[0]->setText(q("12"));
+            c.paste(r);
+            r.OK_Button->click();
+            said = boxes.prompts().mid(shown);
+            accepted = r.result() == int(QDialog::Accepted);
+            if (!accepted) {
+                EXPECT_EQ(r.Colour_Red_Textbox[0]->text(), q("12")) << "the other edit stays on screen";
+                r.Cancel_Button->click();
+            }
+        });
+        if (c.refused) {
+            ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+            EXPECT_TRUE(said[0].startsWith(q("The text in "))) << said[0].toStdString();
+            EXPECT_TRUE(said[0].contains(q("cannot be saved"))) << said[0].toStdString();
+            EXPECT_FALSE(accepted);
+            EXPECT_EQ(snapshot(field(1)), before) << "nothing taken into the field";
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+            EXPECT_TRUE(accepted);
+        }
+    }
 }
 
 // ---- Save checks -----------------------------------------------------------------------------

@@ -100,7 +100,7 @@ protected:
     {
         auto item = root->UserSettings().ZDXS().Item(name);
         EXPECT_NE(item, nullptr) << name.toStdString();
-        if (!item->isLoaded()) item->Load();
+        if (!item->isLoaded()) EXPECT_TRUE(item->Load());
         return *item;
     }
 
@@ -247,8 +247,8 @@ TEST_F(ZdxAdminTest, EveryControlRoundTripsItsSetting)
 // No drops the edit, Cancel keeps the ZDX selected.
 TEST_F(ZdxAdminTest, SwitchingWithAnUnsavedEditOfAnyControlAsks)
 {
-    root->UserSettings().ZDXS().AddNew(q("Other"), QString());
-    root->UserSettings().Uploads().AddNew(q("Upload A"), QString());
+    EXPECT_TRUE(root->UserSettings().ZDXS().AddNew(q("Other"), QString()));
+    EXPECT_TRUE(root->UserSettings().Uploads().AddNew(q("Upload A"), QString()));
     const struct
     {
         const char* what;
@@ -300,8 +300,8 @@ TEST_F(ZdxAdminTest, SwitchingWithAnUnsavedEditOfAnyControlAsks)
 TEST_F(ZdxAdminTest, NamesOfNewAndCopiedZdxsAndDeletion)
 {
     ZDX_Collection& zdxs = root->UserSettings().ZDXS();
-    zdxs.AddNew(q("Invoices"), QString());
-    zdxs.AddNew(q("Invoices 2"), QString());
+    EXPECT_TRUE(zdxs.AddNew(q("Invoices"), QString()));
+    EXPECT_TRUE(zdxs.AddNew(q("Invoices 2"), QString()));
     root->UserSettings().setLastZDXName(q("Invoices"));
     ZDX_Form w;
     ASSERT_EQ(w.ZDX_ComboBox->currentText(), q("Invoices"));
@@ -408,7 +408,7 @@ TEST_F(ZdxAdminTest, CancelReloadsTheStoredZdxAndTheOpenTabIsKept)
 
 TEST_F(ZdxAdminTest, RestrictedModes)
 {
-    root->UserSettings().ZDXS().AddNew(q("Invoices"), QString());
+    EXPECT_TRUE(root->UserSettings().ZDXS().AddNew(q("Invoices"), QString()));
     const struct
     {
         int mode;
