@@ -324,8 +324,10 @@ void InternalOCR_Form::RunOCR(const QString& file)
 
 void InternalOCR_Form::Accept_Button_Click()
 {
-    OcrWindowResults::Accept(OCRResults_TextBox->toPlainText(), kInternalOCRModule,
-                             QStringLiteral("Accept_Button_Click"));
+    // Text not kept keeps the window open with it.
+    if (!OcrWindowResults::Accept(OCRResults_TextBox->toPlainText(), kInternalOCRModule,
+                             QStringLiteral("Accept_Button_Click")))
+        return;
     unload(QDialog::Accepted);
 }
 

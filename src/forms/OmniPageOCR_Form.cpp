@@ -247,7 +247,9 @@ void OmniPageOCR_Form::cmdOCR_Click()
 
 void OmniPageOCR_Form::cmdAccept_Click()
 {
-    OcrWindowResults::Accept(txtResult->toPlainText(), kOmniPageOCRModule, QStringLiteral("cmdAccept_Click"));
+    // Text not kept keeps the window open with it.
+    if (!OcrWindowResults::Accept(txtResult->toPlainText(), kOmniPageOCRModule, QStringLiteral("cmdAccept_Click")))
+        return;
     unload(QDialog::Accepted);
 }
 
