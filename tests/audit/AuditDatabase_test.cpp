@@ -111,8 +111,8 @@ TEST_P(AuditDatabaseTest, OlderWorkTablesGainTheFileNameColumnOnce)
     {
         Db::Connection c;
         ASSERT_TRUE(OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        ASSERT_TRUE(c.execute(QStringLiteral("drop table Current_Work")));
-        ASSERT_TRUE(c.execute(QStringLiteral("drop table Deleted_Work")));
+        ASSERT_TRUE(c.execute(QStringLiteral("drop table if exists Current_Work"))) << c.lastError().toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("drop table if exists Deleted_Work"))) << c.lastError().toStdString();
         ASSERT_TRUE(c.execute(QStringLiteral("create table Current_Work (ID INTEGER PRIMARY KEY, Job_Type "
                                              "varchar(255), File_Path varchar(255))")))
             << c.lastError().toStdString();

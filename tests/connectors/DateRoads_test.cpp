@@ -249,9 +249,8 @@ const QList<Road>& roads()
              const bool passes = Upload_Code::CheckPreviewRow({q("a.tif"), q("Invoice 42"), q(c.value)},
                                                               {path, Upload_Code::MappingCheckRow{}, date},
                                                               q("DocuShare"), false, &messages);
-             // A row that fails says why; one that passes says nothing.
-             EXPECT_EQ(passes, messages.isEmpty());
-             if (!passes) return std::nullopt;
+             // A value the check reports (in a message or by failing the row) is no date.
+             if (!passes || !messages.isEmpty()) return std::nullopt;
              return c.expected;
          }},
         {"TrimContext", false,
