@@ -58,6 +58,16 @@ void fitToColumns(const QString& procedure, const QString& table, const QStringL
     }
 }
 
+// A row as the log tells it when it could not be written or removed: the table, then each
+// column with its value ("Current_Work: Job_Type=Scan, File_Path=/in/a.tif").
+QString describeRow(const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
+        parts << columns[i] + u'=' + values[i].toString();
+    return table + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
 // The insert of one row, built column by column: each value is given with its column,
 // so no value can move into another column. Values are bound; a "now" column takes the
 // database's own present time.
@@ -85,6 +95,7 @@ public:
             .arg(m_table, m_columns.join(QStringLiteral(", ")), m_markers.join(QStringLiteral(", ")));
     }
     const QVariantList& values() const { return m_values; }
+    QString describe() const { return describeRow(m_table, m_boundColumns, m_values); }
     // Cuts each text to the width of its column (fitToColumns).
     void fitToColumns(const QString& procedure)
     {
@@ -123,11 +134,14 @@ private:
     return true;
 }
 
-// Shows (or, in an unattended run, logs and counts) a failed write.
-[[nodiscard]] bool reportFailure(const QString& prefix, const QStringList& failures)
+// Shows (or, in an unattended run, counts) a failed write. Either way the log names the row
+// that was not written (or not removed), so that it can be put right by hand.
+[[nodiscard]] bool reportFailure(const QString& procedure, const QString& prefix, const QStringList& failures,
+                                 const QString& lostRow)
 {
     const QString text = prefix + failures.join(QStringLiteral("\r\n"));
-    Debug_Code::LogMessage(text, Debug_Code::Info);
+    Debug_Code::LogError(kAuditCodeWritersModule, procedure,
+                         text + QStringLiteral("; the row not written: ") + lostRow);
     if (g_unattendedRuns > 0) {
         ++g_unattendedFailures;
         Debug_Code::LogMessage(text, Debug_Code::Error);
@@ -166,32 +180,13 @@ QString outputFormat(const AuditEventData& row, JobSettings_Class* job)
         row.set(column, value);
     row.fitToColumns(procedure);
     QStringList failures;
-    return runStatement(procedure, row.sql(), row.values(), &failures) || reportFailure(prefix, failures);
+    return runStatement(procedure, row.sql(), row.values(), &failures) ||
+           reportFailure(procedure, prefix, failures, row.describe());
 }
-} // namespace
 
-bool AuditEvent(const AuditEventData& row)
+InsertRow completedRow(const AuditEventData& row, JobSettings_Class* job, const QString& scanner,
+                       const QString& enhancement)
 {
-    const QString procedure = QStringLiteral("AuditEvent");
-    JobSettings_Class* job = CurrentJobIfLoaded();
-    QString scanner, enhancement;
-    if (!row.skipChecks) {
-        const AuditDatabase db = CurrentAuditDatabase();
-        if (!InitialiseMissingDatabase(db.path, db.templatePath, db.useOdbc)) {
-            const QString text =
-                QStringLiteral(
-                    "Missing Audit Database file, unable to find template Audit Database file at:\r\n\r\n") +
-                db.templatePath;
-            return reportFailure(QString(), {text});
-        }
-        if (job) {
-            const CaptureSourceType source = Capture().CaptureSource;
-            if (source == CaptureSourceType::Scan) scanner = DescribeScannerSettings(*job);
-            if (EnhancementEnabledForSource(source, job->ImageEnhancementEnabled()))
-                enhancement = DescribeEnhancementSettings(*job);
-        }
-    }
-    Debug_Code::LogMessage(QStringLiteral("File Date = '%1'").arg(row.fileDate), Debug_Code::Info);
     InsertRow insert(QStringLiteral("Completed_Work"));
     insert.setNow(QStringLiteral("Date_Time"))
         .set(QStringLiteral("Job_Type"), row.jobName)
@@ -218,10 +213,40 @@ bool AuditEvent(const AuditEventData& row)
         .set(QStringLiteral("Scanner_Settings"), scanner)
         .set(QStringLiteral("Enhancement_Settings"), enhancement)
         .set(QStringLiteral("File_Creation_Date_Time"), fileDateValue(row.fileDate));
+    return insert;
+}
+
+} // namespace
+
+bool AuditEvent(const AuditEventData& row)
+{
+    const QString procedure = QStringLiteral("AuditEvent");
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    QString scanner, enhancement;
+    if (!row.skipChecks) {
+        const AuditDatabase db = CurrentAuditDatabase();
+        if (!InitialiseMissingDatabase(db.path, db.templatePath, db.useOdbc)) {
+            const QString text =
+                QStringLiteral(
+                    "Missing Audit Database file, unable to find template Audit Database file at:\r\n\r\n") +
+                db.templatePath;
+            return reportFailure(procedure, QString(), {text},
+                                 completedRow(row, job, scanner, enhancement).describe());
+        }
+        if (job) {
+            const CaptureSourceType source = Capture().CaptureSource;
+            if (source == CaptureSourceType::Scan) scanner = DescribeScannerSettings(*job);
+            if (EnhancementEnabledForSource(source, job->ImageEnhancementEnabled()))
+                enhancement = DescribeEnhancementSettings(*job);
+        }
+    }
+    Debug_Code::LogMessage(QStringLiteral("File Date = '%1'").arg(row.fileDate), Debug_Code::Info);
+    InsertRow insert = completedRow(row, job, scanner, enhancement);
     insert.fitToColumns(procedure);
     QStringList failures;
     return runStatement(procedure, insert.sql(), insert.values(), &failures) ||
-           reportFailure(QStringLiteral("Failed to update Completed_Work table - "), failures);
+           reportFailure(procedure, QStringLiteral("Failed to update Completed_Work table - "), failures,
+                         insert.describe());
 }
 
 namespace {
@@ -359,7 +384,14 @@ bool RemoveFileFromCurrentWorkAudit(const QString& jobName, const QString& modul
                  values);
     QStringList failures;
     return runStatement(QStringLiteral("RemoveFileFromCurrentWorkAudit"), sql, values, &failures) ||
-           reportFailure(QStringLiteral("Failed to update Current_Work statistics - "), failures);
+           reportFailure(QStringLiteral("RemoveFileFromCurrentWorkAudit"),
+                         QStringLiteral("Failed to update Current_Work statistics - "), failures,
+                         QStringLiteral("(to remove) ") +
+                             describeRow(QStringLiteral("Current_Work"),
+                                         {QStringLiteral("Job_Type"), QStringLiteral("Module_Type"),
+                                          QStringLiteral("Workstation_Name"), QStringLiteral("Operator_Name"),
+                                          QStringLiteral("File_Name")},
+                                         values));
 }
 
 UnattendedAuditRun::UnattendedAuditRun() : m_failuresBefore(g_unattendedFailures)

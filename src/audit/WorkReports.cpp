@@ -14,6 +14,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "foundation/Trap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -574,7 +575,7 @@ public:
     void add(const QString& tag, const QString& text)
     {
         const Xml::NodePtr e = m_html.createElement(tag);
-        e->appendChild(m_html.createTextNode(text));
+        DropResult(e->appendChild(m_html.createTextNode(text)), "a new node of the same document is always taken");
         m_elements.push_back(e);
     }
     void table(const Db::Recordset& table, const QString& emptyText)

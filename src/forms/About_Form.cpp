@@ -48,14 +48,14 @@ About_Form::About_Form(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // Load.
-    Trap(kAboutFormModule, kFormLoad, [this] { PositionFromSettings(); });
-    Trap(kAboutFormModule, kFormLoad, [this] { setWindowTitle(Caption()); });
-    Trap(kAboutFormModule, kFormLoad, [this] {
+    TrapAndGoOn(kAboutFormModule, kFormLoad, [this] { PositionFromSettings(); });
+    TrapAndGoOn(kAboutFormModule, kFormLoad, [this] { setWindowTitle(Caption()); });
+    TrapAndGoOn(kAboutFormModule, kFormLoad, [this] {
         const VelmoraSettings_Class& s = RequireSettings();
         lblComputer->setText(QStringLiteral("Running on PC:  ") + s.ComputerName() +
                              QStringLiteral("       Logged on as:  ") + s.Username());
     });
-    Trap(kAboutFormModule, kFormLoad, [this] {
+    TrapAndGoOn(kAboutFormModule, kFormLoad, [this] {
         lblVersion->setText(QStringLiteral("Version:  %1.%2.%3    ")
                                 .arg(VELMORA_VERSION_MAJOR)
                                 .arg(VELMORA_VERSION_MINOR)

@@ -1,5 +1,6 @@
 #include "forms/BarcodeSettings_Form.h"
 
+#include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -182,8 +183,16 @@ void BarcodeSettings_Form::Cancel_Button_Click()
 
 void BarcodeSettings_Form::OK_Button_Click()
 {
+    // A text the settings file cannot hold is refused before anything is stored.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return;
+    }
     bool passed = true;
-    Trap(kBarcodeModule, QStringLiteral("OK_Button_Click"), [&] {
+    // Checks that could not be made store nothing.
+    if (!Trap(kBarcodeModule, QStringLiteral("OK_Button_Click"), [&] {
         for (QLineEdit* box : {txtMinLength, txtMaxLength})
             if (box->text().trimmed().isEmpty()) box->setText(QStringLiteral("0"));
         for (int v = 0; v < 2; ++v) {
@@ -213,8 +222,14 @@ void BarcodeSettings_Form::OK_Button_Click()
                 passed = false;
             }
         }
-    });
+    }))
+        passed = false;
     if (!passed) return;
+    Err::clear();
+    if (m_save && !m_save()) {
+        SettingsBinding::TellNotSaved(windowTitle(), Err::current().description);
+        return;
+    }
     m_cancelled = false;
     accept();
 }
@@ -276,11 +291,13 @@ bool BarcodeSettings_Form::load(SettingsObject& owner, const KeyRow& keys, bool 
     return ok;
 }
 
-void BarcodeSettings_Form::save(SettingsObject& owner, const KeyRow& keys, const QString& procedure)
+bool BarcodeSettings_Form::save(SettingsObject& owner, const KeyRow& keys, const QString& procedure)
 {
+    bool ok = true;
     SettingsBinding::SaveAll(bindings(keys), owner, [&](const std::function<void()>& step) {
-        Trap(kBarcodeModule, procedure, step);
+        if (!Trap(kBarcodeModule, procedure, step)) ok = false;
     });
+    return ok;
 }
 
 void BarcodeSettings_Form::run(SettingsObject& owner, const KeyRow& keys, bool jobOwner, int csvMode,
@@ -306,8 +323,8 @@ void BarcodeSettings_Form::run(SettingsObject& owner, const KeyRow& keys, bool j
         form.chkAsSubFolder[1]->setChecked(false);
         form.EnableControls(false);
     }
+    form.m_save = [&form, &owner, &keys, &saveName] { return form.save(owner, keys, saveName); };
     ShowModal(form);
-    if (!form.UserCancelled()) form.save(owner, keys, saveName);
 }
 
 void BarcodeSettings_Form::ShowForScan(JobSettings_Class& job, int32_t barcodeNumber, QWidget* parent)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 
 class JobSettings_Class;
@@ -77,7 +78,10 @@ private:
     QList<SettingsControlBinding> bindings(const KeyRow& keys);
     [[nodiscard]] bool load(SettingsObject& owner, const KeyRow& keys, bool jobOwner,
                             const QString& procedure);
-    void save(SettingsObject& owner, const KeyRow& keys, const QString& procedure);
+    // False when a control's value could not be stored (logged).
+    [[nodiscard]] bool save(SettingsObject& owner, const KeyRow& keys, const QString& procedure);
 
     bool m_cancelled = true;
+    // OK's save into the owner, set by run: the window closes only once it is done.
+    std::function<bool()> m_save;
 };

@@ -4,6 +4,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_Lists.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -108,12 +109,12 @@ QList<int32_t> ChooseFromList_Form::SelectedIndexes() const
 
 void ChooseFromList_Form::SelectNames(const QStringList& names)
 {
-    Form_Code::SelectListItems(*ActiveListBox(), names, TextCompare);
+    DropResult(Form_Code::SelectListItems(*ActiveListBox(), names, TextCompare), "names not listed stay unselected");
 }
 
 void ChooseFromList_Form::SelectIndexes(const QList<int32_t>& positions)
 {
-    Form_Code::ListBox_CheckIndexes(*ActiveListBox(), positions);
+    DropResult(Form_Code::ListBox_CheckIndexes(*ActiveListBox(), positions), "positions not listed stay unticked");
 }
 
 bool ChooseFromList_Form::eventFilter(QObject* watched, QEvent* event)

@@ -86,7 +86,7 @@ void sendTab(QTableWidget& grid, bool backwards)
 void move(const QString& procedure, Direction direction, EditableGridWindow& window, QTableWidget& grid,
           bool wrap)
 {
-    Trap(kCustomGridCodeModule, procedure, [&] {
+    TrapAndGoOn(kCustomGridCodeModule, procedure, [&] {
         grid.setFocus();
         QCoreApplication::processEvents();
     });
@@ -95,13 +95,13 @@ void move(const QString& procedure, Direction direction, EditableGridWindow& win
     const Outcome out = decide(direction, std::max(grid.currentRow(), 0), std::max(grid.currentColumn(), 0),
                                rows, columns, wrap);
     if (!out.leave) {
-        Trap(kCustomGridCodeModule, procedure, [&] { grid.setCurrentCell(out.row, out.column); });
-        Trap(kCustomGridCodeModule, procedure, [&] { window.EditGridValue(32); });
+        TrapAndGoOn(kCustomGridCodeModule, procedure, [&] { grid.setCurrentCell(out.row, out.column); });
+        TrapAndGoOn(kCustomGridCodeModule, procedure, [&] { window.EditGridValue(32); });
         return;
     }
-    Trap(kCustomGridCodeModule, procedure, [&] { window.SetTabStops(true); });
-    Trap(kCustomGridCodeModule, procedure, [&] { sendTab(grid, out.backwards); });
-    if (out.backToFirst) Trap(kCustomGridCodeModule, procedure, [&] { grid.setCurrentCell(0, 0); });
+    TrapAndGoOn(kCustomGridCodeModule, procedure, [&] { window.SetTabStops(true); });
+    TrapAndGoOn(kCustomGridCodeModule, procedure, [&] { sendTab(grid, out.backwards); });
+    if (out.backToFirst) TrapAndGoOn(kCustomGridCodeModule, procedure, [&] { grid.setCurrentCell(0, 0); });
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "forms/MessageIcon.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
+#include "foundation/Trap.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -60,7 +61,7 @@ int32_t CustomMsgBox2_Dialog::ShowDialog(const QString& prompt, const QStringLis
         b->setEnabled((enabledButtons & (1 << i)) != 0);
     }
     Message_Label->setText(prompt);
-    MessageIcon::Apply(*Icon_Image, style);
+    DropResult(MessageIcon::Apply(*Icon_Image, style), "a style without an icon hides the label");
     QCoreApplication::processEvents();
     pointer.change(ScreenPointer::Arrow);
     ShowModal(*this);

@@ -3,6 +3,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/MessageIcon.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -55,7 +56,7 @@ void CustomMsgBox_Dialog::gxMsgBox(const QString& message, const QString& leftCa
     Left_Button->setText(leftCaption);
     Middle_Button->setText(middleCaption);
     Right_Button->setText(rightCaption);
-    MessageIcon::Apply(*Icon_Image, icon);
+    DropResult(MessageIcon::Apply(*Icon_Image, icon), "a style without an icon hides the label");
     m_answer = 0;
     ShowModal(*this);
     if (m_answer != 0) result = m_answer;

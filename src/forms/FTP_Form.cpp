@@ -193,7 +193,8 @@ void FTP_Form::SetupForm(const QString& server, const QString& port, const QStri
 
 void FTP_Form::cmdTransfer_Click()
 {
-    TransferFiles(m_server, m_port, m_user, m_password, m_remoteFolder, m_localFolder, QString(), m_security);
+    DropResult(TransferFiles(m_server, m_port, m_user, m_password, m_remoteFolder, m_localFolder, QString(), m_security),
+               "the transfer tells each failure itself");
 }
 
 bool FTP_Form::TransferFiles(const QString& server, const QString& port, const QString& user,
@@ -288,7 +289,7 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
             }
             return false;
         }
-        status.Progress(1, 1);
+        DropResult(status.Progress(1, 1), "the put is done; a Cancel now stops nothing");
         return true;
     }
 
@@ -431,8 +432,11 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
                 break;
             }
             // Back under its own name, for a later get (or the operator) to find.
-            if (t.claimed && !names.contains(t.rawName)) ftp.rename(e.rawName, t.rawName);
-            tell(t.rawName, text + QStringLiteral("; it is left on the server"));
+            QString left = QStringLiteral("; it is left on the server");
+            if (t.claimed && !names.contains(t.rawName) && !ftp.rename(e.rawName, t.rawName))
+                left += QStringLiteral(" as ") + e.rawName + QStringLiteral(" (it could not be renamed back: ") +
+                        ftp.lastError() + u')';
+            tell(t.rawName, text + left);
             ++filesDone;
             continue;
         }
@@ -456,8 +460,8 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         }
         if (isTextFile(t.name)) QFile::remove(local);
         ++filesDone;
-        status.Progress(filesDone, fileCount);
+        DropResult(status.Progress(filesDone, fileCount), "a Cancel stops the next transfer, which ends the run");
     }
-    status.Progress(fileCount, fileCount);
+    DropResult(status.Progress(fileCount, fileCount), "the run is over");
     return fetched > 0;
 }

@@ -65,24 +65,24 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
         const auto read = [&](const char* suffix, int32_t def, int32_t& out) {
             // A position never saved must not enter the file by being read (the main
             // store's registry fallback writes what it reads).
-            Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"),
-                 [&] { out = store.PeekLongSetting(kSection, k + QString::fromLatin1(suffix), def); });
+            TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"),
+                        [&] { out = store.PeekLongSetting(kSection, k + QString::fromLatin1(suffix), def); });
         };
         read("_Left", -1, left);
         read("_Top", -1, top);
         read("_State", 0, state);
         read("_Height", -1, height);
         read("_Width", -1, width);
-        Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"), [&] { screens = root->ScreenCount(); });
+        TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"), [&] { screens = root->ScreenCount(); });
     }
-    Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"), [&] {
+    TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"), [&] {
         if (state == 0 && restoreSize && Form_Code::IsSizeableWindow(window)) {
             if (height >= 0) window.resize(window.width(), Form_Code::TwipsToPixels(height));
             if (width >= 0) window.resize(Form_Code::TwipsToPixels(width), window.height());
         }
     });
-    Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"),
-         [&] { Form_Code::PlaceFormOnScreen(window, left, top, state, screens); });
+    TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"),
+                [&] { Form_Code::PlaceFormOnScreen(window, left, top, state, screens); });
 }
 
 void SaveFormPosition(QWidget& window, const QString& key)
@@ -90,7 +90,7 @@ void SaveFormPosition(QWidget& window, const QString& key)
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (!root || window.isMinimized()) return;
     const QString k = keyFor(window, key);
-    Trap(kFormControlsCodeModule, QStringLiteral("SaveFormPosition"), [&] {
+    TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("SaveFormPosition"), [&] {
         SettingsStore_Class& store = root->MainStore();
         store.SaveLongSetting(kSection, k + QStringLiteral("_Left"), Form_Code::PixelsToTwips(window.x()));
         store.SaveLongSetting(kSection, k + QStringLiteral("_Top"), Form_Code::PixelsToTwips(window.y()));
@@ -108,7 +108,7 @@ void MSHFlexGridTextEdit(QTableWidget& grid, QLineEdit& box, int32_t keyCode, in
                          int32_t offsetY)
 {
     Q_UNUSED(keyCode);
-    Trap(kFormControlsCodeModule, QStringLiteral("MSHFlexGridTextEdit"), [&] {
+    TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("MSHFlexGridTextEdit"), [&] {
         QRect cell;
         if (!currentCellRect(grid, box, &cell)) return;
         const QString text = cellText(grid);
@@ -127,7 +127,7 @@ void MSHFlexGridTextEdit(QTableWidget& grid, QLineEdit& box, int32_t keyCode, in
 void MSHFlexGridComboEdit(QTableWidget& grid, QComboBox& box, int32_t keyCode)
 {
     Q_UNUSED(keyCode);
-    Trap(kFormControlsCodeModule, QStringLiteral("MSHFlexGridComboEdit"), [&] {
+    TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("MSHFlexGridComboEdit"), [&] {
         QRect cell;
         if (!currentCellRect(grid, box, &cell)) return;
         const QString text = cellText(grid);
@@ -199,7 +199,7 @@ bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t f
 void ListView_SetFullColumnWidth(QTreeWidget& listView, int32_t column, int32_t extraWidth,
                                  int32_t minimumWidth)
 {
-    Trap(kFormControlsCodeModule, QStringLiteral("ListView_SetFullColumnWidth"), [&] {
+    TrapAndGoOn(kFormControlsCodeModule, QStringLiteral("ListView_SetFullColumnWidth"), [&] {
         const int index = column - 1;
         const int columns = listView.columnCount();
         if (index < 0 || index >= columns)

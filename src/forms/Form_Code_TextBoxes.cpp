@@ -45,7 +45,7 @@ void SetTextIfEmpty(QLineEdit& box, const QString& text)
 
 void TextBox_InsertText(QLineEdit& box, const QString& text, bool setFocus)
 {
-    Trap(kFormCodeTextBoxesModule, QStringLiteral("TextBox_InsertText"), [&] {
+    TrapAndGoOn(kFormCodeTextBoxesModule, QStringLiteral("TextBox_InsertText"), [&] {
         const int caret = box.hasSelectedText() ? box.selectionStart() : box.cursorPosition();
         const auto selected = box.hasSelectedText() ? box.selectedText().size() : 0;
         const QStringList parts = Array_Code::SplitAtPosition(box.text(), caret);

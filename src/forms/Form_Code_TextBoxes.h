@@ -42,8 +42,9 @@ void CheckPercentageMatches(QLineEdit& percentBox, QSpinBox& upDown);
 // secondDefault when both are; a chosen folder replaces path. True unless cancelled.
 [[nodiscard]] bool FolderDialogForString(QString& path, const QString& firstDefault,
                                          const QString& secondDefault, const QString& title, QWidget* owner);
-// FolderDialogForString on the box's text; the text is written back in every case.
-[[nodiscard]] bool FolderDialogForTextBox(QLineEdit& box, const QString& firstDefault,
-                                          const QString& secondDefault, const QString& title, QWidget* owner);
+// FolderDialogForString on the box's text; the text is written back in every case. True
+// unless cancelled: the operator's choice, which a browse button may pass over.
+bool FolderDialogForTextBox(QLineEdit& box, const QString& firstDefault, const QString& secondDefault,
+                            const QString& title, QWidget* owner);
 
 } // namespace Form_Code

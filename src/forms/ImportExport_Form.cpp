@@ -258,7 +258,7 @@ void ImportExport_Form::showEvent(QShowEvent* event)
 {
     if (!m_positioned) {
         m_positioned = true;
-        Trap(kImportExportFormModule, QStringLiteral("Form_Load"), [this] {
+        TrapAndGoOn(kImportExportFormModule, QStringLiteral("Form_Load"), [this] {
             FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
         });
     }
@@ -269,8 +269,8 @@ void ImportExport_Form::done(int result)
 {
     ExportFile_Timer->stop();
     m_exportFileName.clear();
-    Trap(kImportExportFormModule, QStringLiteral("Form_QueryUnload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    TrapAndGoOn(kImportExportFormModule, QStringLiteral("Form_QueryUnload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }
 
@@ -431,7 +431,7 @@ void ImportExport_Form::ApplyExportFileName()
 
 void ImportExport_Form::exportFileTimerTick()
 {
-    Trap(kImportExportFormModule, QStringLiteral("ExportFile_Timer_Timer"), [this] {
+    TrapAndGoOn(kImportExportFormModule, QStringLiteral("ExportFile_Timer_Timer"), [this] {
         ExportFile_Timer->stop();
         --m_countdown;
         if (m_countdown < 0)
@@ -469,11 +469,19 @@ bool ImportExport_Form::loadFromFile()
         Source_TreeView->clear();
     }
     const ScreenPointer::Scope hourglass;
-    m_transfer->OpenFile(m_exportMode ? exportFilePath() : m_chosenPath, m_clearExistingFile);
-    Trap(kImportExportFormModule, proc,
-         [this] { fillTree(m_exportMode ? Target_TreeView : Source_TreeView, true); });
+    // A file read only in part, or a list of it not shown in full, would pass for the whole
+    // file: it is refused, and the operator told.
+    if (!m_transfer->OpenFile(m_exportMode ? exportFilePath() : m_chosenPath, m_clearExistingFile) ||
+        !Trap(kImportExportFormModule, proc,
+              [this] { fillTree(m_exportMode ? Target_TreeView : Source_TreeView, true); })) {
+        (m_exportMode ? Target_TreeView : Source_TreeView)->clear();
+        MsgBox(QStringLiteral("The settings file ") + file +
+                   QStringLiteral(" could not be read in full; the log says what failed."),
+               MsgBoxStyle::Exclamation);
+        return false;
+    }
     if (!m_exportMode) {
-        Trap(kImportExportFormModule, proc, [this] {
+        TrapAndGoOn(kImportExportFormModule, proc, [this] {
             const QString restore = QStringLiteral("Restore Entire Velmora Configuration");
             const bool offers = m_transfer->FileOffersRestore();
             // The list follows the file chosen last.
@@ -669,7 +677,8 @@ void ImportExport_Form::exportToFolder()
     hide();
     if (ImportExport_ComboBox->currentIndex() == SettingsTransfer::AllItems) selectAll();
     makeProgress();
-    m_transfer->ExportToFolder(importExportChoice(*this), m_clearExistingFile);
+    DropResult(m_transfer->ExportToFolder(importExportChoice(*this), m_clearExistingFile),
+               "the transfer completes its progress window with the failure's reason");
 }
 
 void ImportExport_Form::importSettings()
@@ -679,7 +688,8 @@ void ImportExport_Form::importSettings()
     if (choice.entry != SettingsTransfer::WholeConfiguration) {
         if (choice.entry == SettingsTransfer::AllItems) selectAll();
         makeProgress();
-        m_transfer->ImportItems(importExportChoice(*this));
+        DropResult(m_transfer->ImportItems(importExportChoice(*this)),
+                   "the transfer completes its progress window with \"Import Failed\"");
         return;
     }
     if (MsgBox(QStringLiteral(

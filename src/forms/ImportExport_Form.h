@@ -107,7 +107,9 @@ private:
     void makeProgress();
     void exportToFolder();
     void importSettings();
-    [[nodiscard]] bool mainFileName(QString* name) const;
+    // The main settings file's name into *name; whether there is one (a name that is empty
+    // gives an export name of its own, so callers may pass over it).
+    bool mainFileName(QString* name) const;
     QString exportFilePath() const;
 
     std::unique_ptr<SettingsTransfer> m_transfer;

@@ -5,6 +5,7 @@
 #include "forms/OcrWindowResults.h"
 #include "forms/SettingsControlBinding.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
@@ -36,10 +37,13 @@ namespace {
 const QString kInternalOCRModule = QStringLiteral("InternalOCR_Form");
 
 // A binding step trapped and logged under the window's routine; a failing step leaves the
-// next ones to run.
-SettingsBinding::Guard ocrStep(const QString& proc)
+// next ones to run. *failed (when given) is set by a step that failed: a save with one is no
+// save.
+SettingsBinding::Guard ocrStep(const QString& proc, bool* failed = nullptr)
 {
-    return [proc](const std::function<void()>& step) { Trap(kInternalOCRModule, proc, step); };
+    return [proc, failed](const std::function<void()>& step) {
+        if (!Trap(kInternalOCRModule, proc, step) && failed) *failed = true;
+    };
 }
 bool g_ocrFormOpen = false;
 
@@ -213,12 +217,13 @@ void InternalOCR_Form::Show()
 {
     Form_Load();
     ShowModal(*this);
-    if (!m_unloaded) Form_QueryUnload();
+    // Closed without its own unload: a failed save was told, there is no window left to keep.
+    if (!m_unloaded) DropResult(Form_QueryUnload(), "the window is gone; a failed save was told");
 }
 
 void InternalOCR_Form::Form_Load()
 {
-    Trap(kInternalOCRModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kInternalOCRModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
         g_ocrFormOpen = true;
         FilePath_TextBox->setText(m_file);
@@ -237,15 +242,21 @@ void InternalOCR_Form::Form_Load()
     });
 }
 
-void InternalOCR_Form::Form_QueryUnload()
+bool InternalOCR_Form::Form_QueryUnload()
 {
     m_unloaded = true;
     g_ocrFormOpen = false;
-    Trap(kInternalOCRModule, QStringLiteral("Form_QueryUnload"), [this] {
-        FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
-        SettingsBinding::SaveAll(m_bindings, RequireUserSettings(),
-                                 ocrStep(QStringLiteral("Form_QueryUnload")));
-    });
+    TrapAndGoOn(kInternalOCRModule, QStringLiteral("Form_QueryUnload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    // The options are the operator's: one that could not be stored keeps the window open.
+    Err::clear();
+    bool failed = false;
+    SettingsBinding::SaveAll(m_bindings, RequireUserSettings(), ocrStep(QStringLiteral("Form_QueryUnload"), &failed));
+    if (!failed) return true;
+    m_unloaded = false;
+    g_ocrFormOpen = true;
+    SettingsBinding::TellNotSaved(QStringLiteral("The OCR options"), Err::current().description);
+    return false;
 }
 
 void InternalOCR_Form::OCR_Button_Click()
@@ -313,8 +324,10 @@ void InternalOCR_Form::RunOCR(const QString& file)
 
 void InternalOCR_Form::Accept_Button_Click()
 {
-    OcrWindowResults::Accept(OCRResults_TextBox->toPlainText(), kInternalOCRModule,
-                             QStringLiteral("Accept_Button_Click"));
+    // Text not kept keeps the window open with it.
+    if (!OcrWindowResults::Accept(OCRResults_TextBox->toPlainText(), kInternalOCRModule,
+                             QStringLiteral("Accept_Button_Click")))
+        return;
     unload(QDialog::Accepted);
 }
 
@@ -342,6 +355,6 @@ void InternalOCR_Form::reject()
 
 void InternalOCR_Form::unload(int result)
 {
-    if (!m_unloaded) Form_QueryUnload();
+    if (!m_unloaded && !Form_QueryUnload()) return;
     done(result);
 }

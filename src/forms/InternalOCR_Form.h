@@ -68,7 +68,8 @@ private:
     // The run's options bound to the user's OCR settings: shown on opening, kept on closing.
     void bindSettings();
     void Form_Load();
-    void Form_QueryUnload();
+    // Stores the options; false (told, the window stays) when they could not be stored.
+    [[nodiscard]] bool Form_QueryUnload();
     void OCR_Button_Click();
     void RunOCR(const QString& file);
     void Accept_Button_Click();

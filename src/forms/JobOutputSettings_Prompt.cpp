@@ -56,7 +56,7 @@ JobOutputSettings_Prompt::JobOutputSettings_Prompt(QWidget* parent) : QDialog(pa
     Defaults_Button->setObjectName(QStringLiteral("Defaults_Button"));
     connect(Defaults_Button, &QPushButton::clicked, this, &JobOutputSettings_Prompt::showDefaults);
     connect(Browse_Button, &QPushButton::clicked, this, [this] {
-        Trap(QStringLiteral("JobOutputSettings_Prompt"), QStringLiteral("Browse_Button_Click"), [this] {
+        TrapAndGoOn(QStringLiteral("JobOutputSettings_Prompt"), QStringLiteral("Browse_Button_Click"), [this] {
             JobSettings_Class* job = RequireSettings().CurrentJob();
             const QString jobFolder = job ? job->DefOutputDirectory() : QString();
             Form_Code::FolderDialogForTextBox(
@@ -78,7 +78,7 @@ JobOutputSettings_Prompt::JobOutputSettings_Prompt(QWidget* parent) : QDialog(pa
     grid->addWidget(ImageNextNumber_TextBox, 2, 1, 1, 2);
     QHBoxLayout* buttons = dialogButtons.row;
     buttons->insertWidget(0, Defaults_Button);
-    Trap(QStringLiteral("JobOutputSettings_Prompt"), QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(QStringLiteral("JobOutputSettings_Prompt"), QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
     });
     grid->addLayout(buttons, 3, 0, 1, 3);
@@ -171,7 +171,7 @@ void JobOutputSettings_Prompt::done(int result)
         m_baseName = ImageBaseFilename_TextBox->text();
         m_nextNumber = ImageNextNumber_TextBox->text();
     }
-    Trap(QStringLiteral("JobOutputSettings_Prompt"), QStringLiteral("Form_Unload"),
+    TrapAndGoOn(QStringLiteral("JobOutputSettings_Prompt"), QStringLiteral("Form_Unload"),
          [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }

@@ -15,6 +15,8 @@
 #include "settings/SettingsObject.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -38,6 +40,10 @@
 #include <algorithm>
 
 namespace {
+// A save that failed says so itself and keeps the edits in the window.
+constexpr const char* kSaveTellsItself = "the save tells its own failure and keeps the edits";
+// An import that did not run said why; the window stays open.
+constexpr const char* kImportTellsItself = "the import said why it did not run; the window stays open";
 int32_t wholeNumberOf(const QLineEdit* box)
 {
     bool number = false;
@@ -194,7 +200,8 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     CommitButton->setEnabled(false);
     cmdExit = new QPushButton(QStringLiteral("&Close"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    connect(cmdSaveSettings, &QPushButton::clicked, this, [this] { SaveSettings_Click(true); });
+    connect(cmdSaveSettings, &QPushButton::clicked, this,
+            [this] { DropResult(SaveSettings_Click(true), kSaveTellsItself); });
     connect(Scan_Button, &QPushButton::clicked, this, &Job_Form::Scan_Button_Click);
     connect(cmdReLoad, &QPushButton::clicked, this, &Job_Form::cmdReLoad_Click);
     connect(cmdClearImportCache, &QPushButton::clicked, this, &Job_Form::cmdClearImportCache_Click);
@@ -273,7 +280,7 @@ QGroupBox* Job_Form::addTab(int index, const QString& caption, const QString& fr
 
 void Job_Form::cmdDetails_Click()
 {
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("cmdDetails_Click"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("cmdDetails_Click"), [&] {
         const bool expand = cmdDetails->text() == QLatin1String("Show");
         if (expand && !m_opening && m_action.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) != 0) {
             if (UserSettings_Class* user = UserSettingsIfLoaded()) {
@@ -367,7 +374,7 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
     cmdReLoad->setEnabled(m_documentLoaded);
     StartingPage_TextBox->setText(QString::number(startingPage));
     PagesToScan_TextBox->setText(QString::number(std::max<int32_t>(pagesToScan, 1)));
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
         // The action panel: the requested action's option alone is usable.
         const int selected = action.compare(QStringLiteral("APPEND"), Qt::CaseInsensitive) == 0    ? 1
                              : action.compare(QStringLiteral("REPLACE"), Qt::CaseInsensitive) == 0 ? 2
@@ -398,7 +405,7 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
             return m_scanned;
         if (m_closed) return m_scanned;
     }
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
     });
     m_positioned = true;
@@ -477,7 +484,7 @@ void Job_Form::lstSettings_Click()
 {
     const QString name = lstSettings->currentText();
     if (name.isEmpty()) return;
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("lstSettings_Click"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("lstSettings_Click"), [&] {
         makeCurrentJob(name);
         showCurrentJob(true);
     });
@@ -508,7 +515,9 @@ bool Job_Form::runImport(const ImportCall& call, const QString& procedure)
     const QScopedValueRollback busy(m_actionProcessing, true);
     if (!SaveSettings_Click(false)) return false;
     bool done = false;
-    Trap(QStringLiteral("Job_Form"), procedure, [&] { done = call(); });
+    // An import that raised is said; the window stays open.
+    if (!Trap(QStringLiteral("Job_Form"), procedure, [&] { done = call(); }))
+        MsgBox(QStringLiteral("The import did not run: ") + Err::current().description, MsgBoxStyle::Critical);
     if (!done) return false;
     m_scanned = true;
     accept();
@@ -517,17 +526,17 @@ bool Job_Form::runImport(const ImportCall& call, const QString& procedure)
 
 void Job_Form::cmdImportFile_Click()
 {
-    runImport(m_importFile, QStringLiteral("cmdImportFile_Click"));
+    DropResult(runImport(m_importFile, QStringLiteral("cmdImportFile_Click")), kImportTellsItself);
 }
 
 void Job_Form::cmdImportDir_Click()
 {
-    runImport(m_importFolder, QStringLiteral("cmdImportDir_Click"));
+    DropResult(runImport(m_importFolder, QStringLiteral("cmdImportDir_Click")), kImportTellsItself);
 }
 
 void Job_Form::CommitButton_Click()
 {
-    runImport(m_commit, QStringLiteral("CommitButton_Click"));
+    DropResult(runImport(m_commit, QStringLiteral("CommitButton_Click")), kImportTellsItself);
 }
 
 void Job_Form::cmdExit_Click()
@@ -550,8 +559,10 @@ void Job_Form::Scan_Button_Click()
     const QScopedValueRollback busy(m_actionProcessing, true);
     if (!SaveSettings_Click(false)) return;
     bool ran = false;
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("Scan_Button_Click"),
-         [&] { ran = m_scan(StartingPage(), PagesToScan()); });
+    // A scan that raised is said; the window stays open.
+    if (!Trap(QStringLiteral("Job_Form"), QStringLiteral("Scan_Button_Click"),
+              [&] { ran = m_scan(StartingPage(), PagesToScan()); }))
+        MsgBox(QStringLiteral("The scan did not run: ") + Err::current().description, MsgBoxStyle::Critical);
     if (!ran) return;
     m_scanned = true;
     accept();
@@ -561,8 +572,8 @@ void Job_Form::done(int result)
 {
     // A window that was never shown (an IMPORT start that imported at once) has no place.
     if (m_positioned)
-        Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_QueryUnload"),
-             [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+        TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("Form_QueryUnload"),
+                    [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     if (m_minimisedViewer && parentWidget()) parentWidget()->showNormal();
     m_minimisedViewer = false;
     QDialog::done(result);

@@ -19,6 +19,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "foundation/AppError.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -45,13 +46,14 @@ void Job_Form::cmdReLoad_Click()
 {
     if (m_actionProcessing) return;
     const QScopedValueRollback busy(m_actionProcessing, true);
-    Trap(kJobFormActionsModule, QStringLiteral("cmdReLoad_Click"), [&] {
-        if (m_saveDocument && !m_saveDocument()) return;
-        if (!SaveSettings_Click(false)) return;
-        if (!m_reload || !m_reload()) return;
-        m_scanned = true;
-        accept();
-    });
+    if (!Trap(kJobFormActionsModule, QStringLiteral("cmdReLoad_Click"), [&] {
+            if (m_saveDocument && !m_saveDocument()) return;
+            if (!SaveSettings_Click(false)) return;
+            if (!m_reload || !m_reload()) return;
+            m_scanned = true;
+            accept();
+        }))
+        MsgBox(QStringLiteral("The document was not reloaded: ") + Err::current().description, MsgBoxStyle::Critical);
 }
 
 void Job_Form::cmdClearImportCache_Click()
@@ -59,7 +61,7 @@ void Job_Form::cmdClearImportCache_Click()
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString jobName = lstSettings->currentText();
     if (!user || jobName.isEmpty()) return;
-    Trap(kJobFormActionsModule, QStringLiteral("cmdClearImportCache_Click"), [&] {
+    const bool ran = Trap(kJobFormActionsModule, QStringLiteral("cmdClearImportCache_Click"), [&] {
         if (MsgBox(QStringLiteral("Are you sure you want to clear this job types workflow sub directory?"),
                    MsgBoxStyle::YesNo + MsgBoxStyle::Question) != MsgBoxResult::Yes)
             return;
@@ -103,12 +105,24 @@ void Job_Form::cmdClearImportCache_Click()
         VelmoraSettings_Class* root = SettingsIfLoaded();
         auto job = user->Jobs().Item(jobName);
         if (!root || !job) return;
-        if (!job->isLoaded()) job->Load();
+        // Whether the job keeps audit rows is its own setting: one not read is said.
+        if (!job->isLoaded() && !job->Load()) {
+            MsgBox(QStringLiteral("The folder was cleared, but the job ") + jobName +
+                       QStringLiteral(" could not be read, so its current-work audit rows were not removed: ") +
+                       Err::current().description,
+                   MsgBoxStyle::Exclamation);
+            return;
+        }
         if (job->UpdateAuditDatabase())
-            Audit_Code::RemoveFileFromCurrentWorkAudit(
-                job->name(), QStringLiteral("QVX"), root->ComputerName(), Network_Code::GetLoggedOnUserName(),
-                QStringLiteral("*"));
+            DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(job->name(), QStringLiteral("QVX"),
+                                                                  root->ComputerName(),
+                                                                  Network_Code::GetLoggedOnUserName(),
+                                                                  QStringLiteral("*")),
+                       "the writer shows its failure with the rows it did not remove");
     });
+    if (!ran)
+        MsgBox(QStringLiteral("The workflow subdirectory was not cleared: ") + Err::current().description,
+               MsgBoxStyle::Critical);
 }
 
 QString Job_Form::LoadStartFolder()
@@ -123,7 +137,7 @@ void Job_Form::cmdLoadCD_Click()
     VelmoraSettings_Class* root = SettingsIfLoaded();
     JobSettings_Class* job = root ? root->CurrentJob() : nullptr;
     if (!job) return;
-    Trap(kJobFormActionsModule, QStringLiteral("cmdLoadCD_Click"), [&] {
+    const bool loadRan = Trap(kJobFormActionsModule, QStringLiteral("cmdLoadCD_Click"), [&] {
         const ScreenPointer::Scope hourglass;
         Dialog_Class dialog;
         const QString source =
@@ -131,15 +145,25 @@ void Job_Form::cmdLoadCD_Click()
         if (source.isEmpty()) return;
         const QString target = job->DefInputDirectory();
         int32_t loaded = 0;
+        QStringList notLoaded;
         const QFileInfoList files = QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& file : files) {
             if (!loadableExtensions().contains(file.suffix().toUpper())) continue;
             // Written beside the target and renamed over it: a failed copy (logged) leaves
-            // the file that was there.
+            // the file that was there, and is named below.
             if (Common_Functions::CopyFileOver(file.absoluteFilePath(),
                                                FileSystem::BuildPath(target, file.fileName())))
                 ++loaded;
+            else
+                notLoaded << file.fileName();
         }
-        MsgBox(QString::number(loaded) + QStringLiteral("  files loaded"), MsgBoxStyle::Information);
+        if (notLoaded.isEmpty())
+            MsgBox(QString::number(loaded) + QStringLiteral("  files loaded"), MsgBoxStyle::Information);
+        else
+            MsgBox(QString::number(loaded) + QStringLiteral("  files loaded; these could not be copied to ") + target +
+                       QStringLiteral(": ") + notLoaded.join(QStringLiteral(", ")),
+                   MsgBoxStyle::Exclamation);
     });
+    if (!loadRan)
+        MsgBox(QStringLiteral("The files were not loaded: ") + Err::current().description, MsgBoxStyle::Critical);
 }

@@ -18,6 +18,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "foundation/AppError.h"
 
 #include <QTabWidget>
 
@@ -33,7 +34,10 @@ void linkPercent(QLineEdit* box, QSpinBox* upDown)
     // Leaving the box: a percentage that is no number or out of range is told and the
     // box keeps the focus; a good one goes into the up-down.
     QObject::connect(box, &QLineEdit::editingFinished, upDown,
-                     [box, upDown] { Form_Code::CheckValidPercentage(*box, *upDown); });
+                     [box, upDown] {
+                         DropResult(Form_Code::CheckValidPercentage(*box, *upDown),
+                                    "a refused percentage is told and the box keeps the focus");
+                     });
 }
 
 void tickQuietly(QCheckBox* box, bool on)
@@ -676,7 +680,7 @@ void Job_Form::saveCaptureTabs(JobSettings_Class& job)
 
 void Job_Form::EnableScannerControls()
 {
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("EnableScannerControls"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("EnableScannerControls"), [&] {
         JobEditorRules::ScannerBoxes boxes;
         boxes.scannerProcessing = chkEnableScannerProcessing->isChecked();
         boxes.twainSettings = ChkShowTWAIN->isChecked();
@@ -752,17 +756,19 @@ bool Job_Form::detectCapabilities(const QString& failureMessage)
 void Job_Form::cmdSelectScanner_Click()
 {
     if (!m_twain || !m_edit) return;
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("cmdSelectScanner_Click"), [&] {
+    const bool ran = Trap(QStringLiteral("Job_Form"), QStringLiteral("cmdSelectScanner_Click"), [&] {
         m_twain->CloseSession();
         if (!m_twain->SelectSource()) return; // cancelled: nothing changes
         m_twain->CloseSession();
         const QString name = m_twain->CurrentSourceName();
-        ScanImport_Code::SelectTwainSource(*m_twain, name);
+        DropResult(ScanImport_Code::SelectTwainSource(*m_twain, name),
+                   "the source the chooser made current is the one named; the box shows what is current");
         txtScanner->setText(ScanImport_Code::GetCurrentScannerName());
         m_edit->setScanner(txtScanner->text());
         Startup().ScannerChanged = true;
         if (ChkShowTWAIN->isEnabled()) {
-            detectCapabilities(QStringLiteral("Error detecting scanner, aborting operation!"));
+            DropResult(detectCapabilities(QStringLiteral("Error detecting scanner, aborting operation!")),
+                       "a failed detection is told with its message; the job keeps its flags");
             ChkShowTWAIN->setChecked(m_edit->UseTwainSettings());
         } else {
             ChkShowTWAIN->setChecked(m_edit->UseTwainSettings());
@@ -790,6 +796,8 @@ void Job_Form::cmdSelectScanner_Click()
                                                                                        : QStringLiteral("Use Duplex"));
         EnableScannerControls();
     });
+    if (!ran)
+        MsgBox(QStringLiteral("The scanner was not chosen: ") + Err::current().description, MsgBoxStyle::Critical);
 }
 
 void Job_Form::CmdResetScanner_Click()
@@ -801,7 +809,7 @@ void Job_Form::CmdResetScanner_Click()
 
 void Job_Form::prepareScanner(JobSettings_Class& job)
 {
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("PrepareScanner"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("PrepareScanner"), [&] {
         const QString scanner = job.Scanner();
         if (scanner.isEmpty() || scanner.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0 ||
             !job.EnableScannerProcessing()) {
@@ -813,12 +821,15 @@ void Job_Form::prepareScanner(JobSettings_Class& job)
         if (!shown) {
             txtScanner->setText(scanner);
             // Making it the current source marks it changed when it was found.
-            if (m_twain) ScanImport_Code::SelectTwainSource(*m_twain, scanner);
+            if (m_twain)
+                DropResult(ScanImport_Code::SelectTwainSource(*m_twain, scanner),
+                           "a source not found is not marked changed, so no capabilities are read for it");
         }
         // The capabilities of a newly chosen source are read once; a failure is told once
         // and the job keeps the flags it has.
         if (m_twain && Startup().ScannerChanged)
-            detectCapabilities(
-                QStringLiteral("Error detecting scanner, scanner did not initialise properly!"));
+            DropResult(detectCapabilities(
+                           QStringLiteral("Error detecting scanner, scanner did not initialise properly!")),
+                       "a failed detection is told once; the job keeps its flags");
     });
 }

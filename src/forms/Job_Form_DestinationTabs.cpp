@@ -165,7 +165,7 @@ void Job_Form::buildDestinationTabs()
 
 void Job_Form::lstIntegrationType_Click()
 {
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("lstIntegrationType_Click"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("lstIntegrationType_Click"), [&] {
         const QString text = lstIntegrationType->currentText();
         const JobEditorRules::IntegrationTypeEffect effect = JobEditorRules::IntegrationTypeEffectOf(text);
         cmdAdvancedOptions->setEnabled(false);

@@ -46,7 +46,7 @@ bool Job_Form::InDocumentManagementMode()
 void Job_Form::applyDocumentManagementMode()
 {
     if (!InDocumentManagementMode()) return;
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("ApplyDocumentManagementMode"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("ApplyDocumentManagementMode"), [&] {
         ChkUseBatchScanning->setChecked(true);
         ChkUseBatchScanning->setEnabled(false);
         if (lstIntegrationType->count() != 1) {

@@ -23,6 +23,8 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "zdx/model/ZDX_Code_Tokens.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,14 +55,21 @@ struct FlagScope
 
 void Job_Form::LoadSettings()
 {
-    Trap(kJobsModule, QStringLiteral("LoadSettings"), [&] {
+    TrapAndGoOn(kJobsModule, QStringLiteral("LoadSettings"), [&] {
         JobSettings_Class* job = currentJobOrNull();
         if (!job) {
             m_edit.reset();
             return;
         }
-        // A job of the list is read from the settings file when it is first shown.
-        if (!job->isLoaded()) job->Load();
+        // A job of the list is read from the settings file when it is first shown. One that
+        // could not be read is not shown for editing: a save would store defaults over it.
+        if (!job->isLoaded() && !job->Load()) {
+            m_edit.reset();
+            MsgBox(QStringLiteral("The job ") + job->name() + QStringLiteral(" could not be read from the settings file: ") +
+                       Err::current().description,
+                   MsgBoxStyle::Critical);
+            return;
+        }
         // The tabs edit a copy; Save writes it into the job.
         auto edit = std::make_unique<JobSettings_Class>(job->name());
         CopyJobValues(*job, *edit);
@@ -77,7 +86,7 @@ void Job_Form::LoadSettings()
     // A date-named job shown on a new day numbers from 1 again: that is stored at once.
     if (m_newDayNumbering) {
         m_newDayNumbering = false;
-        SaveSettings_Click(false);
+        DropResult(SaveSettings_Click(false), "the save tells its own failure; the numbering is stored at the next save");
     }
 }
 
@@ -115,18 +124,28 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
     if (m_saving) return false;
     JobSettings_Class* job = currentJobOrNull();
     if (!job || !m_edit) return true; // no job to store
+    // A text the settings file cannot hold is refused before anything is stored.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
     const FlagScope saving(m_saving);
     bool saved = false;
-    Trap(kJobsModule, QStringLiteral("SaveSettings_Click"), [&] {
+    Err::clear();
+    const bool ran = Trap(kJobsModule, QStringLiteral("SaveSettings_Click"), [&] {
         if (!validateBeforeSave()) return;
         VelmoraSettings_Class& root = *SettingsIfLoaded();
         UserSettings_Class& user = root.UserSettings();
         user.setDisplaySetup(Hide_Setup_Checkbox->isChecked());
         m_edit->setUseTwainSettings(ChkShowTWAIN->isChecked());
+        // The folder checks warn; the job is saved as typed.
         if (checkFolders && Globals_Code::ValidateFolderPath(txtImportPath->text().trimmed(),
                                                              QStringLiteral("Input Directory")))
-            Globals_Code::ValidateFolderPath(txtOutputPath->text().trimmed(),
-                                             QStringLiteral("Output Directory"));
+            DropResult(Globals_Code::ValidateFolderPath(txtOutputPath->text().trimmed(),
+                                                        QStringLiteral("Output Directory")),
+                       "the check warns; the job is saved as typed");
         if (lstIntegrationType->currentText() == QLatin1String("ZDX") &&
             ZDX_ComboBox->currentText().isEmpty()) {
             MsgBox(
@@ -187,6 +206,7 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
         if (!user.Save()) return unsaved(QStringLiteral("The user settings"));
         saved = true;
     });
+    if (!ran) SettingsBinding::TellNotSaved(QStringLiteral("The job ") + job->name(), Err::current().description);
     if (saved && Scan_Button->isEnabled() && isVisible()) Scan_Button->setFocus();
     Debug_Code::LogMessage(QStringLiteral("Save Finished"), Debug_Code::Info);
     return saved;
@@ -197,7 +217,8 @@ bool Job_Form::AddJob(const QString& copyFromName)
     UserSettings_Class* user = UserSettingsIfLoaded();
     if (!user) return false;
     bool added = false;
-    Trap(kJobsModule, QStringLiteral("AddJob"), [&] {
+    Err::clear();
+    const bool ran = Trap(kJobsModule, QStringLiteral("AddJob"), [&] {
         JobsSettings_Collection& jobs = user->Jobs();
         QString proposal;
         if (!copyFromName.isEmpty()) proposal = ItemNameRules::ProposeCopyName(copyFromName, jobs.jobnames());
@@ -205,14 +226,21 @@ bool Job_Form::AddJob(const QString& copyFromName)
                                                             QStringLiteral("Save Job Type As"), proposal,
                                                             QStringLiteral("Job"), jobs.jobnames());
         if (name.isEmpty()) return;
-        if (!jobs.AddNew(name, copyFromName)) return;
-        // The new job holds in memory what its section now holds.
-        if (auto added = jobs.Item(name)) added->Load();
+        if (!jobs.AddNew(name, copyFromName)) {
+            SettingsBinding::TellNotSaved(QStringLiteral("The job ") + name, Err::current().description);
+            return;
+        }
+        // The new job holds in memory what its section now holds; one not read back is logged.
+        if (auto made = jobs.Item(name); made && !made->Load())
+            Debug_Code::LogError(kJobsModule, QStringLiteral("AddJob"),
+                                 QStringLiteral("The new job ") + name + QStringLiteral(" could not be read back: ") +
+                                     Err::current().description);
         lstSettings->addItem(name);
         lstSettings->setCurrentIndex(lstSettings->count() - 1);
         lstSettings_Click();
         added = true;
     });
+    if (!ran) SettingsBinding::TellNotSaved(QStringLiteral("The new job"), Err::current().description);
     return added;
 }
 
@@ -223,7 +251,8 @@ void Job_Form::New_Button_Click()
 
 void Job_Form::Copy_Button_Click()
 {
-    if (JobSettings_Class* job = currentJobOrNull()) AddJob(job->name());
+    if (JobSettings_Class* job = currentJobOrNull())
+        DropResult(AddJob(job->name()), "AddJob tells its own failure");
 }
 
 void Job_Form::Delete_Button_Click()
@@ -231,12 +260,14 @@ void Job_Form::Delete_Button_Click()
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString name = lstSettings->currentText();
     if (!user || name.isEmpty()) return;
-    Trap(kJobsModule, QStringLiteral("Delete_Button_Click"), [&] {
+    Err::clear();
+    if (!Trap(kJobsModule, QStringLiteral("Delete_Button_Click"), [&] {
         if (!ItemDelete::ConfirmItemDelete(QStringLiteral("jobtype"), name)) return;
         user->Jobs().Remove(name, true);
         const int at = lstSettings->currentIndex();
         lstSettings->removeItem(at);
         lstSettings->setCurrentIndex(std::max(0, at - 1));
         lstSettings_Click();
-    });
+    }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The job ") + name, Err::current().description, true);
 }

@@ -215,8 +215,9 @@ void Job_Form::buildMarkupTab()
 void Job_Form::UpdateFileTypeOptions()
 {
     if (!m_edit) return;
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("UpdateFileTypeOptions"), [&] {
-        JobEditorRules::ApplyOutputFileType(*m_edit, FileFormat_ComboBox->currentText());
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("UpdateFileTypeOptions"), [&] {
+        DropResult(JobEditorRules::ApplyOutputFileType(*m_edit, FileFormat_ComboBox->currentText()),
+                   "says only whether the job changed; the summary below shows it either way");
         FileOptions_Label->setText(JobEditorRules::OutputOptionsSummary(*m_edit));
         CommitButton->setEnabled(m_edit->OutputCommitDocument() && m_commit);
     });
@@ -228,7 +229,7 @@ void Job_Form::UpdateFileTypeOptions()
 void Job_Form::FileOptions_Button_Click()
 {
     if (!m_edit) return;
-    Trap(QStringLiteral("Job_Form"), QStringLiteral("FileOptions_Button_Click"), [&] {
+    TrapAndGoOn(QStringLiteral("Job_Form"), QStringLiteral("FileOptions_Button_Click"), [&] {
         m_edit->setDefOutputDirectory(txtOutputPath->text().trimmed());
         OutputImageOptions_Form options(this);
         options.LoadSettings(*m_edit, FileFormat_ComboBox->currentText(), lstIntegrationType->currentText());

@@ -125,7 +125,7 @@ void OCRCorrections_Form::Install()
 
 void OCRCorrections_Form::Show()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
     });
     InitControls();
@@ -185,7 +185,7 @@ void OCRCorrections_Form::showImage(const QRect& frame, int32_t scrollX, int32_t
 
 void OCRCorrections_Form::InitControls()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("Init Controls"), [this] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("Init Controls"), [this] {
         const RecognitionGlobals& s = m_state;
         m_position = -1;
         const QRect frame(QPoint(s.CurrentWordLeft, roundEven(s.CurrentWordTop - s.CurrentWordHeight * 0.2)),
@@ -203,7 +203,7 @@ void OCRCorrections_Form::InitControls()
 
 void OCRCorrections_Form::RefreshControls(int32_t entry)
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("Refresh Controls"), [&] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("Refresh Controls"), [&] {
         if (entry < 1 || entry > m_table.upperBound()) return;
         if (m_table.OCRWordWidth[entry].isEmpty() || m_table.OCRWordHeight[entry].isEmpty()) return;
         const int32_t left = m_table.OCRWordLeft[entry].toInt();
@@ -223,12 +223,12 @@ void OCRCorrections_Form::RefreshControls(int32_t entry)
 
 void OCRCorrections_Form::cmdFirstWord_Click()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("cmdFirstWord_Click"), [this] { RefreshControls(1); });
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("cmdFirstWord_Click"), [this] { RefreshControls(1); });
 }
 
 void OCRCorrections_Form::cmdPrevWord_Click()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("cmdPrevWord_Click"), [this] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("cmdPrevWord_Click"), [this] {
         const int32_t p = m_position == -1 ? storedCount() : m_position;
         RefreshControls(std::max(p - 1, 1));
     });
@@ -236,7 +236,7 @@ void OCRCorrections_Form::cmdPrevWord_Click()
 
 void OCRCorrections_Form::cmdNextWord_Click()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("cmdNextWord_Click"), [this] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("cmdNextWord_Click"), [this] {
         if (m_position == -1) return;
         if (m_position + 1 < storedCount())
             RefreshControls(m_position + 1);
@@ -252,7 +252,7 @@ void OCRCorrections_Form::cmdLastWord_Click()
 
 void OCRCorrections_Form::cmdPrevQuestWord_Click()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("cmdPrevQuestWord_Click"), [this] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("cmdPrevQuestWord_Click"), [this] {
         const int32_t p = m_position == -1 ? storedCount() : m_position;
         for (int32_t i = p - 1; i >= 1; --i)
             if (questionable(i)) {
@@ -264,7 +264,7 @@ void OCRCorrections_Form::cmdPrevQuestWord_Click()
 
 void OCRCorrections_Form::cmdNextQuestWord_Click()
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("cmdNextQuestWord_Click"), [this] {
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("cmdNextQuestWord_Click"), [this] {
         if (m_position == -1) return;
         for (int32_t i = m_position + 1; i < storedCount(); ++i)
             if (questionable(i)) {
@@ -277,7 +277,8 @@ void OCRCorrections_Form::cmdNextQuestWord_Click()
 
 void OCRCorrections_Form::Accept_Button_Click(bool acceptAll)
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("Accept_Button_Click"), [&] {
+    // A correction that could not be taken keeps the window open with it (the trap logged why).
+    if (!Trap(kOCRCorrectionsModule, QStringLiteral("Accept_Button_Click"), [&] {
         if (acceptAll) m_state.AcceptAllOCRWords = true;
         const QString text = txtOCRText->text().trimmed();
         if (m_position == -1) {
@@ -288,7 +289,8 @@ void OCRCorrections_Form::Accept_Button_Click(bool acceptAll)
             m_table.OCRWordText[m_position] = stored;
         }
         m_state.SkipPageOCR = false;
-    });
+    }))
+        return;
     finish(QDialog::Accepted);
 }
 
@@ -336,7 +338,7 @@ void OCRCorrections_Form::reject()
 
 void OCRCorrections_Form::finish(int result)
 {
-    Trap(kOCRCorrectionsModule, QStringLiteral("Form_QueryUnload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    TrapAndGoOn(kOCRCorrectionsModule, QStringLiteral("Form_QueryUnload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     done(result);
 }

@@ -13,19 +13,29 @@
 #include <QSaveFile>
 
 namespace OcrWindowResults {
-void Accept(const QString& text, const QString& module, const QString& procedure)
+bool Accept(const QString& text, const QString& module, const QString& procedure)
 {
-    Trap(module, procedure, [&] {
+    QString failure;
+    const bool ran = Trap(module, procedure, [&] {
         const QString path = InternalOCR_Form::AdHocOCRTextPath();
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(OCR_Code::AdHocOCRTextBytes(text)) < 0 ||
-            !out.commit())
-            Debug_Code::LogError(module, procedure,
-                                 QStringLiteral("Unable to write ") + path + QStringLiteral(": ") +
-                                     out.errorString());
+            !out.commit()) {
+            failure = QStringLiteral("Unable to write ") + path + QStringLiteral(": ") + out.errorString();
+            Debug_Code::LogError(module, procedure, failure);
+        }
     });
+    if (!ran) failure = Err::current().description;
+    // Text that was not written is no OCR text of the document.
+    if (!ran || !failure.isEmpty()) {
+        Profiling().DocumentOCRDone = false;
+        Startup().OCRTextAvailable = false;
+        MsgBox(QStringLiteral("The OCR text was not kept: ") + failure, MsgBoxStyle::Critical);
+        return false;
+    }
     Profiling().DocumentOCRDone = true;
     Startup().OCRTextAvailable = true;
+    return true;
 }
 
 void Reject()
@@ -36,11 +46,15 @@ void Reject()
 
 void CopyToClipboard(const QString& text, const QString& module, const QString& procedure)
 {
-    Trap(module, procedure, [&] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(text);
-    });
+    if (!Trap(module, procedure, [&] {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(text);
+        })) {
+        MsgBox(QStringLiteral("The text was not copied to the clipboard: ") + Err::current().description,
+               MsgBoxStyle::Critical);
+        return;
+    }
     MsgBox(QStringLiteral("Copied to clipboard completed"), MsgBoxStyle::Information);
 }
 } // namespace OcrWindowResults

@@ -6,6 +6,7 @@
 #include "forms/OcrWindowResults.h"
 #include "forms/SettingsControlBinding.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
@@ -35,10 +36,13 @@ namespace {
 const QString kOmniPageOCRModule = QStringLiteral("OmniPageOCR_Form");
 
 // A binding step trapped and logged under the window's routine; a failing step leaves the
-// next ones to run.
-SettingsBinding::Guard omniStep(const QString& proc)
+// next ones to run. *failed (when given) is set by a step that failed: a save with one is no
+// save.
+SettingsBinding::Guard omniStep(const QString& proc, bool* failed = nullptr)
 {
-    return [proc](const std::function<void()>& step) { Trap(kOmniPageOCRModule, proc, step); };
+    return [proc, failed](const std::function<void()>& step) {
+        if (!Trap(kOmniPageOCRModule, proc, step) && failed) *failed = true;
+    };
 }
 bool g_omniPageFormOpen = false;
 
@@ -157,12 +161,13 @@ void OmniPageOCR_Form::Show()
 {
     Form_Load();
     ShowModal(*this);
-    if (!m_unloaded) Form_QueryUnload();
+    // Closed without its own unload: a failed save was told, there is no window left to keep.
+    if (!m_unloaded) DropResult(Form_QueryUnload(), "the window is gone; a failed save was told");
 }
 
 void OmniPageOCR_Form::Form_Load()
 {
-    Trap(kOmniPageOCRModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kOmniPageOCRModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
         g_omniPageFormOpen = true;
         txtFile->setText(m_file);
@@ -178,15 +183,21 @@ void OmniPageOCR_Form::Form_Load()
     });
 }
 
-void OmniPageOCR_Form::Form_QueryUnload()
+bool OmniPageOCR_Form::Form_QueryUnload()
 {
     m_unloaded = true;
     g_omniPageFormOpen = false;
-    Trap(kOmniPageOCRModule, QStringLiteral("Form_QueryUnload"), [this] {
-        FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
-        SettingsBinding::SaveAll(m_bindings, RequireUserSettings(),
-                                 omniStep(QStringLiteral("Form_QueryUnload")));
-    });
+    TrapAndGoOn(kOmniPageOCRModule, QStringLiteral("Form_QueryUnload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    // The options are the operator's: one that could not be stored keeps the window open.
+    Err::clear();
+    bool failed = false;
+    SettingsBinding::SaveAll(m_bindings, RequireUserSettings(), omniStep(QStringLiteral("Form_QueryUnload"), &failed));
+    if (!failed) return true;
+    m_unloaded = false;
+    g_omniPageFormOpen = true;
+    SettingsBinding::TellNotSaved(QStringLiteral("The OCR options"), Err::current().description);
+    return false;
 }
 
 void OmniPageOCR_Form::cmdOCR_Click()
@@ -236,7 +247,9 @@ void OmniPageOCR_Form::cmdOCR_Click()
 
 void OmniPageOCR_Form::cmdAccept_Click()
 {
-    OcrWindowResults::Accept(txtResult->toPlainText(), kOmniPageOCRModule, QStringLiteral("cmdAccept_Click"));
+    // Text not kept keeps the window open with it.
+    if (!OcrWindowResults::Accept(txtResult->toPlainText(), kOmniPageOCRModule, QStringLiteral("cmdAccept_Click")))
+        return;
     unload(QDialog::Accepted);
 }
 
@@ -260,6 +273,6 @@ void OmniPageOCR_Form::reject()
 
 void OmniPageOCR_Form::unload(int result)
 {
-    if (!m_unloaded) Form_QueryUnload();
+    if (!m_unloaded && !Form_QueryUnload()) return;
     done(result);
 }

@@ -60,7 +60,8 @@ public:
 
 private:
     void Form_Load();
-    void Form_QueryUnload();
+    // Stores the options; false (told, the window stays) when they could not be stored.
+    [[nodiscard]] bool Form_QueryUnload();
     void cmdOCR_Click();
     void cmdAccept_Click();
     void cmdReject_Click();

@@ -8,6 +8,7 @@
 #include "forms/PasswordsConfig_Form.h"
 #include "forms/Password_Form.h"
 #include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/CurrentDocumentState.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -60,10 +61,13 @@ QPushButton* optionButton(QWidget* owner, const char* name, const char* caption)
 }
 
 // A binding step of the window trapped and logged under the window's routine; a failing
-// step leaves the next ones to run.
-SettingsBinding::Guard optionStep(const QString& proc)
+// step leaves the next ones to run. *failed (when given) is set by a step that failed: a
+// save with one is no save.
+SettingsBinding::Guard optionStep(const QString& proc, bool* failed = nullptr)
 {
-    return [proc](const std::function<void()>& step) { Trap(kOptionModule, proc, step); };
+    return [proc, failed](const std::function<void()>& step) {
+        if (!Trap(kOptionModule, proc, step) && failed) *failed = true;
+    };
 }
 
 // An SMTP text box: stored trimmed, with every double quote made an apostrophe (the keys
@@ -432,7 +436,7 @@ void Option_Form::applySMTPHint()
 
 void Option_Form::Form_Load()
 {
-    Trap(kOptionModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kOptionModule, QStringLiteral("Form_Load"), [this] {
         const StartupGlobals& start = Startup();
         tabOptions->setCurrentIndex(start.IsBatchMode || start.IsEditMode ? kConfigTab : kAuditTab);
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
@@ -450,8 +454,8 @@ void Option_Form::Form_Load()
 
 void Option_Form::done(int result)
 {
-    Trap(kOptionModule, QStringLiteral("Form_Unload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    TrapAndGoOn(kOptionModule, QStringLiteral("Form_Unload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }
 
@@ -492,7 +496,8 @@ void Option_Form::applyAuditRule()
 int32_t Option_Form::DefaultPagesToScan(const QString& text)
 {
     int32_t count = -1;
-    Trap(kOptionModule, QStringLiteral("DefaultPagesToScan"), [&] {
+    // A failure leaves -1, which the caller refuses as no count.
+    TrapAndGoOn(kOptionModule, QStringLiteral("DefaultPagesToScan"), [&] {
         const QString t = text.trimmed();
         if (t.isEmpty()) {
             count = 255;
@@ -513,10 +518,20 @@ void Option_Form::Save_Button_Click()
         const ScreenPointer::Scope hourglass;
         VelmoraSettings_Class& root = RequireSettings();
         UserSettings_Class& user = root.UserSettings();
-        Trap(kOptionModule, proc, [&] {
-            if (!Globals_Code::ValidateFolderPath(txtAppDataPath->text(), QStringLiteral("Application Data Directory")))
-                stop = true;
-        });
+        // A text the settings file cannot hold is refused before anything is stored.
+        QString unstorable;
+        if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+            MsgBox(unstorable, MsgBoxStyle::Exclamation);
+            box->setFocus();
+            return;
+        }
+        // A folder that could not be checked is not stored either.
+        if (!Trap(kOptionModule, proc, [&] {
+                if (!Globals_Code::ValidateFolderPath(txtAppDataPath->text(),
+                                                      QStringLiteral("Application Data Directory")))
+                    stop = true;
+            }))
+            stop = true;
         if (stop) return;
         const int32_t pages = DefaultPagesToScan(txtDefaultPagesToScan->text());
         if (pages < 1 || pages > 999) {
@@ -525,32 +540,40 @@ void Option_Form::Save_Button_Click()
         }
         const QString restart =
             QStringLiteral("\nPlease shutdown ") + applicationTitle() + QStringLiteral(" and restart it!");
-        Trap(kOptionModule, proc, [&] {
+        TrapAndGoOn(kOptionModule, proc, [&] {
             if (txtAppDataPath->text() != user.ApplicationDataPath())
                 MsgBox(QStringLiteral("The change you made to the default data directory requires a restart.") +
                            restart,
                        MsgBoxStyle::Exclamation);
         });
-        Trap(kOptionModule, proc, [&] {
+        TrapAndGoOn(kOptionModule, proc, [&] {
             if (chkUseWorkstationSettings->isChecked() != root.UseMachineSettings())
                 MsgBox(QStringLiteral("The change you made to workstation settings requires a restart.") + restart,
                        MsgBoxStyle::Exclamation);
         });
-        Trap(kOptionModule, proc, [&] {
+        TrapAndGoOn(kOptionModule, proc, [&] {
             if (chkRefreshThumbnails->isChecked() && chkRefreshThumbnails->isEnabled() && m_link.document) {
                 m_link.document->mbProfile = true;
                 if (m_link.reloadDocument) m_link.reloadDocument(user.TempFilePath(0), m_link.document->mcBatchName);
             }
         });
-        SettingsBinding::SaveAll(m_rootBindings, root, optionStep(proc));
-        Trap(kOptionModule, proc, [&] { root.Save(false); });
-        SettingsBinding::SaveAll(m_userBindings, user, optionStep(proc));
-        Trap(kOptionModule, proc, [&] {
+        // Every step of the save counts: one that failed leaves the window open with the
+        // operator's edits, and says what was not stored.
+        Err::clear();
+        bool failed = false;
+        SettingsBinding::SaveAll(m_rootBindings, root, optionStep(proc, &failed));
+        if (!failed && !TrapOr(kOptionModule, proc, false, [&] { return root.Save(false); })) failed = true;
+        if (!failed) SettingsBinding::SaveAll(m_userBindings, user, optionStep(proc, &failed));
+        if (!failed && !TrapOr(kOptionModule, proc, false, [&] { return user.Save(); })) failed = true;
+        if (failed) {
+            SettingsBinding::TellNotSaved(QStringLiteral("The options"), Err::current().description);
+            return;
+        }
+        TrapAndGoOn(kOptionModule, proc, [&] {
             if (m_link.setEmailButtonVisible)
                 m_link.setEmailButtonVisible(
                     !(user.UseSMTPEmail() && !user.SMTPConfigured() && user.UseBatchScanningInterface()));
         });
-        Trap(kOptionModule, proc, [&] { user.Save(); });
         if (m_link.document) m_link.document->IsBusy = false;
     }
     accept();
@@ -571,7 +594,7 @@ bool Option_Form::askAdminPassword()
 
 void Option_Form::SetAdminPassword_Button_Click()
 {
-    Trap(kOptionModule, QStringLiteral("SetAdminPassword_Button_Click"), [this] {
+    TrapAndGoOn(kOptionModule, QStringLiteral("SetAdminPassword_Button_Click"), [this] {
         if (!askAdminPassword()) return;
         PasswordsConfig_Form passwords(RequireUserSettings(), this);
         ShowModal(passwords);
@@ -580,7 +603,7 @@ void Option_Form::SetAdminPassword_Button_Click()
 
 void Option_Form::Browse_Config_Button_Click()
 {
-    Trap(kOptionModule, QStringLiteral("Browse_Config_Button_Click"), [this] {
+    TrapAndGoOn(kOptionModule, QStringLiteral("Browse_Config_Button_Click"), [this] {
         const QString start = txtAppDataPath->text().isEmpty() ? RequireUserSettings().ApplicationDataPath()
                                                                : txtAppDataPath->text();
         Dialog_Class dialog;
@@ -592,7 +615,7 @@ void Option_Form::Browse_Config_Button_Click()
 
 void Option_Form::Browse_Audit_Button_Click()
 {
-    Trap(kOptionModule, QStringLiteral("Browse_Audit_Button_Click"), [this] {
+    TrapAndGoOn(kOptionModule, QStringLiteral("Browse_Audit_Button_Click"), [this] {
         const QString start = txtAuditDirectory->text().isEmpty() ? RequireUserSettings().AuditDirectory()
                                                                   : txtAuditDirectory->text();
         Dialog_Class dialog;
@@ -610,7 +633,7 @@ void Option_Form::Browse_Audit_Button_Click()
 
 void Option_Form::Browse_Kodak_Button_Click()
 {
-    Trap(kOptionModule, QStringLiteral("Browse_Kodak_Button_Click"), [this] {
+    TrapAndGoOn(kOptionModule, QStringLiteral("Browse_Kodak_Button_Click"), [this] {
         const QString common = SystemFolders_Class().ProgramFilesCommonFiles();
         const QString kodak = FileSystem::BuildPath(common, QStringLiteral("Kodak"));
         Dialog_Class dialog;
@@ -628,7 +651,7 @@ void Option_Form::Browse_Kodak_Button_Click()
 void Option_Form::InitialiseAuditDatabase_Button_Click()
 {
     const QString proc = QStringLiteral("InitialiseAuditDatabase_Button_Click");
-    Trap(kOptionModule, proc, [&] {
+    const bool ran = Trap(kOptionModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         const QString folder = txtAuditDirectory->text();
         if (!FileSystem::FolderExists(folder)) {
@@ -637,8 +660,15 @@ void Option_Form::InitialiseAuditDatabase_Button_Click()
             return;
         }
         if (folder != user.AuditDirectory()) {
+            const QString before = user.AuditDirectory();
             user.setAuditDirectory(folder);
-            user.Save();
+            Err::clear();
+            if (!user.Save()) {
+                // The database is not made where the settings do not point.
+                user.setAuditDirectory(before);
+                SettingsBinding::TellNotSaved(QStringLiteral("The audit directory"), Err::current().description);
+                return;
+            }
         }
         const QString database = user.AuditDatabasePath();
         const QString backupName = FileSystem::BuildPath(
@@ -650,8 +680,8 @@ void Option_Form::InitialiseAuditDatabase_Button_Click()
         if (!FileSystem::FileExists(database)) {
             // A new database: the template's copy, or the tables made afresh where no
             // template ships.
-            Audit_Code::InitialiseMissingDatabase(database, templatePath, false);
-            if (!FileSystem::FileExists(database)) {
+            if (!Audit_Code::InitialiseMissingDatabase(database, templatePath, false) ||
+                !FileSystem::FileExists(database)) {
                 MsgBox(QStringLiteral("Unable to copy ") + templatePath + QStringLiteral(" to ") + database,
                        MsgBoxStyle::Critical, title);
                 return;
@@ -669,6 +699,9 @@ void Option_Form::InitialiseAuditDatabase_Button_Click()
         if (ok)
             MsgBox(QStringLiteral("The audit datebase has been re-initialised."), MsgBoxStyle::Information, title);
     });
+    if (!ran)
+        MsgBox(QStringLiteral("Unable to initialise audit database: ") + Err::current().description,
+               MsgBoxStyle::Critical);
 }
 
 bool Option_Form::reinitialiseAuditDatabase(const QString& database, const QString& backupName)

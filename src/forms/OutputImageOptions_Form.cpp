@@ -49,10 +49,13 @@ QGroupBox* outputFrame(QWidget* owner, const char* name, const char* caption)
     return box;
 }
 // A binding step trapped and logged under the window's routine; a failing step leaves the
-// next ones to run.
-SettingsBinding::Guard outputStep(const QString& proc)
+// next ones to run. *failed (when given) is set by a step that failed: a save with one is no
+// save.
+SettingsBinding::Guard outputStep(const QString& proc, bool* failed = nullptr)
 {
-    return [proc](const std::function<void()>& step) { Trap(kOutputOptionsModule, proc, step); };
+    return [proc, failed](const std::function<void()>& step) {
+        if (!Trap(kOutputOptionsModule, proc, step) && failed) *failed = true;
+    };
 }
 [[nodiscard]] bool isOcrTextType(const QString& type)
 {
@@ -204,7 +207,7 @@ OutputImageOptions_Form::OutputImageOptions_Form(QWidget* parent) : QDialog(pare
     cascadeBox->addWidget(chkUseCurrentJobAsParent);
 
     const auto browse = [this](QLineEdit* box, const char* title) {
-        Trap(kOutputOptionsModule, QStringLiteral("Browse_Click"), [&] {
+        TrapAndGoOn(kOutputOptionsModule, QStringLiteral("Browse_Click"), [&] {
             const QString def = m_job ? m_job->DefOutputDirectory() : QString();
             Form_Code::FolderDialogForTextBox(*box, def, RequireUserSettings().CachePath(),
                                               QString::fromLatin1(title), this);
@@ -234,7 +237,7 @@ OutputImageOptions_Form::OutputImageOptions_Form(QWidget* parent) : QDialog(pare
     grid->addLayout(buttons.row, 4, 0, 1, 3);
     bindSettings();
 
-    Trap(kOutputOptionsModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kOutputOptionsModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, kOutputOptionsModule, false);
         UserSettings_Class& user = RequireUserSettings();
         Barcodes_ComboBox->clear();
@@ -247,8 +250,8 @@ OutputImageOptions_Form::OutputImageOptions_Form(QWidget* parent) : QDialog(pare
 
 void OutputImageOptions_Form::done(int result)
 {
-    Trap(kOutputOptionsModule, QStringLiteral("Form_Unload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, kOutputOptionsModule); });
+    TrapAndGoOn(kOutputOptionsModule, QStringLiteral("Form_Unload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, kOutputOptionsModule); });
     QDialog::done(result);
 }
 
@@ -431,6 +434,13 @@ bool OutputImageOptions_Form::checkFolder(QLineEdit* box, const QString& name)
 bool OutputImageOptions_Form::SaveSettings()
 {
     if (!m_job) return false;
+    // A text the settings file cannot hold is refused before anything is stored.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
     bool ok = true;
     if (chkOutputOriginal->isChecked() || chkOutputCopy->isChecked())
         ok = checkFolder(txtCopyFolder, QStringLiteral("Copy Of Document Output Folder"));
@@ -442,6 +452,12 @@ bool OutputImageOptions_Form::SaveSettings()
     else
         txtCommitFolder->setText(txtCommitFolder->text().trimmed());
     if (!ok) return false;
-    SettingsBinding::SaveAll(m_bindings, *m_job, outputStep(QStringLiteral("SaveSettings")));
+    Err::clear();
+    bool failed = false;
+    SettingsBinding::SaveAll(m_bindings, *m_job, outputStep(QStringLiteral("SaveSettings"), &failed));
+    if (failed) {
+        SettingsBinding::TellNotSaved(QStringLiteral("The output image options"), Err::current().description);
+        return false;
+    }
     return true;
 }

@@ -67,7 +67,7 @@ Password_Form::Password_Form(QWidget* parent) : QDialog(parent)
     lblConfirm->hide();
     Confirm_TextBox->hide();
 
-    Trap(kPasswordFormModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kPasswordFormModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
     });
 }
@@ -82,8 +82,8 @@ Password_Form::~Password_Form()
 
 void Password_Form::done(int result)
 {
-    Trap(kPasswordFormModule, QStringLiteral("Form_Unload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    TrapAndGoOn(kPasswordFormModule, QStringLiteral("Form_Unload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }
 
@@ -160,7 +160,7 @@ bool Password_Form::EnterPasswords(const QStringList& users, const QStringList& 
         }
         // Tries remain while the limit is off or the count is below the limit less one.
         const bool last = maxAttempts > 0 && count >= maxAttempts - 1;
-        Trap(kPasswordFormModule, proc, [&] {
+        TrapAndGoOn(kPasswordFormModule, proc, [&] {
             MsgBox(WrongPasswordText(User_ComboBox->currentText(), last, KeyboardState::capsLockOn()),
                    MsgBoxStyle::Exclamation, QStringLiteral("Invalid Password"));
         });
@@ -188,7 +188,7 @@ bool Password_Form::enterLogin(int32_t maxAttempts)
             break;
         }
         const bool last = maxAttempts > 0 && count >= maxAttempts - 1;
-        Trap(kPasswordFormModule, proc, [&] {
+        TrapAndGoOn(kPasswordFormModule, proc, [&] {
             MsgBox(BlankLoginText(last, KeyboardState::capsLockOn()), MsgBoxStyle::Exclamation,
                    QStringLiteral("Invalid Login/Password"));
         });
@@ -222,13 +222,13 @@ bool Password_Form::ChangePassword(const QString& user, const QString& currentPa
         const QString typed = Password_TextBox->text();
         QString why;
         if (!PasswordsMatch(typed, Confirm_TextBox->text())) {
-            Trap(kPasswordFormModule, proc, [&] {
+            TrapAndGoOn(kPasswordFormModule, proc, [&] {
                 MsgBox(QStringLiteral("Password and confirmation do not match."), MsgBoxStyle::Exclamation);
             });
         } else if (!ScramblerCanHold(typed, &why)) {
             // The settings file could not keep it: it would read back blank, which leaves
             // the module open.
-            Trap(kPasswordFormModule, proc, [&] { MsgBox(why, MsgBoxStyle::Exclamation); });
+            TrapAndGoOn(kPasswordFormModule, proc, [&] { MsgBox(why, MsgBoxStyle::Exclamation); });
         } else {
             m_newPassword = typed;
             changed = true;

@@ -3,6 +3,9 @@
 #include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Password_Form.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "settings/UserSettings_Class.h"
 
@@ -72,7 +75,7 @@ PasswordsConfig_Form::PasswordsConfig_Form(UserSettings_Class& user, QWidget* pa
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons.row);
 
-    Trap(kPasswordsConfigModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kPasswordsConfigModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, kPasswordsConfigModule, false);
         showProtections();
     });
@@ -80,8 +83,8 @@ PasswordsConfig_Form::PasswordsConfig_Form(UserSettings_Class& user, QWidget* pa
 
 void PasswordsConfig_Form::done(int result)
 {
-    Trap(kPasswordsConfigModule, QStringLiteral("Form_Unload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, kPasswordsConfigModule); });
+    TrapAndGoOn(kPasswordsConfigModule, QStringLiteral("Form_Unload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, kPasswordsConfigModule); });
     QDialog::done(result);
 }
 
@@ -119,7 +122,9 @@ Protection PasswordsConfig_Form::chosen(int module) const
 void PasswordsConfig_Form::changePassword(int module)
 {
     const QString proc = module < 0 ? QStringLiteral("cmdAdminChange_Click") : QStringLiteral("cmdChange_Click");
-    Trap(kPasswordsConfigModule, proc, [&] {
+    Err::clear();
+    // A password the settings could not take is said, never passed over as changed.
+    if (!Trap(kPasswordsConfigModule, proc, [&] {
         const QString userName =
             module < 0 ? QString::fromLatin1(ModulePasswords::AdminUserName)
                        : QString::fromLatin1(ModulePasswords::Modules()[static_cast<size_t>(module)].userName);
@@ -132,16 +137,23 @@ void PasswordsConfig_Form::changePassword(int module)
             m_user.setAdminPassword(form.NewPassword());
         else
             ModulePasswords::setPassword(m_user, static_cast<ModulePasswords::Module>(module), form.NewPassword());
-    });
+    }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The new password"), Err::current().description);
 }
 
 void PasswordsConfig_Form::Ok_Button_Click()
 {
-    Trap(kPasswordsConfigModule, QStringLiteral("Ok_Button_Click"), [this] {
+    Err::clear();
+    const bool saved = TrapOr(kPasswordsConfigModule, QStringLiteral("Ok_Button_Click"), false, [this] {
         std::array<Protection, ModulePasswords::ModuleCount> choices{};
         for (int i = 0; i < ModulePasswords::ModuleCount; ++i) choices[static_cast<size_t>(i)] = chosen(i);
         ModulePasswords::ApplyProtections(m_user, choices);
-        m_user.Save();
+        return m_user.Save();
     });
+    // Not stored: the window stays open with the choices on it.
+    if (!saved) {
+        SettingsBinding::TellNotSaved(QStringLiteral("The password settings"), Err::current().description);
+        return;
+    }
     accept();
 }

@@ -16,6 +16,8 @@
 #include "settings/SettingsObject.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +37,8 @@
 #include <cmath>
 
 namespace {
+// A preview that could not be made says so itself and leaves Print off.
+constexpr const char* kPreviewTellsItself = "the preview tells its own failure and leaves Print off";
 const QString kPrintBarcodeModule = QStringLiteral("PrintBarcode_Form");
 const QString kBlankValueMessage = QStringLiteral("Barcode Value Must Not Be Blank!");
 
@@ -230,7 +234,7 @@ PrintBarcode_Form::PrintBarcode_Form(QWidget* parent) : QDialog(parent)
         box->installEventFilter(this);
 
     connect(Preview_Button, &QPushButton::clicked, this,
-            [this] { runCommand([this] { PreviewBarcode(); }); });
+            [this] { runCommand([this] { DropResult(PreviewBarcode(), kPreviewTellsItself); }); });
     connect(Print_Button, &QPushButton::clicked, this, [this] { PrintBarcode(); });
     connect(Save_Button, &QPushButton::clicked, this, [this] { runCommand([this] { SaveBarcode(); }); });
     connect(New_Button, &QPushButton::clicked, this, [this] { runCommand([this] { AddBarcode(false); }); });
@@ -246,7 +250,7 @@ PrintBarcode_Form::PrintBarcode_Form(QWidget* parent) : QDialog(parent)
         if (!m_loading) SelectDefinition(index);
     });
 
-    Trap(kPrintBarcodeModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kPrintBarcodeModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
         UserSettings_Class& user = RequireUserSettings();
         m_loading = true;
@@ -266,8 +270,8 @@ PrintBarcode_Form::PrintBarcode_Form(QWidget* parent) : QDialog(parent)
 
 void PrintBarcode_Form::done(int result)
 {
-    Trap(kPrintBarcodeModule, QStringLiteral("Form_Unload"),
-         [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    TrapAndGoOn(kPrintBarcodeModule, QStringLiteral("Form_Unload"),
+                [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }
 
@@ -275,12 +279,12 @@ void PrintBarcode_Form::DisplayBarcode(const QString& definitionName, const QStr
                                        const QString& captionText, QWidget* parent)
 {
     PrintBarcode_Form form(parent);
-    Trap(kPrintBarcodeModule, QStringLiteral("DisplayBarcode"), [&] {
+    TrapAndGoOn(kPrintBarcodeModule, QStringLiteral("DisplayBarcode"), [&] {
         const int index = form.Barcodes_ComboBox->findText(definitionName, Qt::MatchFixedString);
         if (index >= 0) form.Barcodes_ComboBox->setCurrentIndex(index);
         form.BarcodeValue_TextBox->setText(barcodeValue);
         form.Caption_TextBox->setText(captionText);
-        form.runCommand([&form] { form.PreviewBarcode(); });
+        form.runCommand([&form] { DropResult(form.PreviewBarcode(), kPreviewTellsItself); });
     });
     ShowModal(form);
 }
@@ -326,19 +330,21 @@ void PrintBarcode_Form::SelectDefinition(int index)
     if (index < 0) return;
     const QString proc = QStringLiteral("Barcodes_ComboBox_Click");
     UserSettings_Class& user = RequireUserSettings();
-    Trap(kPrintBarcodeModule, proc, [&] {
-        user.Save(false);
-        user.Barcodes().Save(true);
-    });
-    Trap(kPrintBarcodeModule, proc, [&] { user.setLastBarcodeName(Barcodes_ComboBox->itemText(index)); });
+    // What the definitions hold goes to the file before another is shown; one not stored is said.
+    Err::clear();
+    if (!TrapOr(kPrintBarcodeModule, proc, false, [&] { return user.Save(false) && user.Barcodes().Save(true); }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The barcode settings"), Err::current().description);
+    TrapAndGoOn(kPrintBarcodeModule, proc, [&] { user.setLastBarcodeName(Barcodes_ComboBox->itemText(index)); });
     m_selectedName = user.LastBarcodeName();
     if (Barcode_Class* barcode = RequireSettings().CurrentBarcode()) Load_Report(*barcode);
-    Trap(kPrintBarcodeModule, proc, [&] { user.Save(false); });
+    Err::clear();
+    if (!TrapOr(kPrintBarcodeModule, proc, false, [&] { return user.Save(false); }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The barcode chosen"), Err::current().description);
 }
 
 void PrintBarcode_Form::Load_Report(Barcode_Class& barcode)
 {
-    const auto step = [&](auto&& fn) { Trap(kPrintBarcodeModule, QStringLiteral("Load_Report"), fn); };
+    const auto step = [&](auto&& fn) { TrapAndGoOn(kPrintBarcodeModule, QStringLiteral("Load_Report"), fn); };
     step([&] { BarcodeValue_TextBox->setText(barcode.BarcodeValue()); });
     step([&] { BarcodeSuffix_TextBox->setText(barcode.BarcodeSuffix()); });
     step([&] {
@@ -444,7 +450,7 @@ bool PrintBarcode_Form::PreviewBarcode()
     }
     m_previewFailed = false;
     m_preview = barcode;
-    Trap(kPrintBarcodeModule, QStringLiteral("Preview_Button_Click"), [&] {
+    TrapAndGoOn(kPrintBarcodeModule, QStringLiteral("Preview_Button_Click"), [&] {
         const QString caption = Caption_TextBox->text();
         if (caption.isEmpty()) return;
         const int band = std::max(0, CaptionBandHeight(options.fontSize));
@@ -577,18 +583,23 @@ void PrintBarcode_Form::printSheets()
     } else if (increment) {
         // The counted-on suffix is kept for the next run (and the next session) even when
         // no other setting changed.
-        Trap(kPrintBarcodeModule, QStringLiteral("SaveBarcode"), [&] {
-            AutoModeScope<Barcode_Class> autoSave(*barcode, false, true);
-            barcode->setBarcodeSuffix(BarcodeSuffix_TextBox->text());
-            barcode->ForceSave();
-        });
+        Err::clear();
+        if (!Trap(kPrintBarcodeModule, QStringLiteral("SaveBarcode"), [&] {
+                AutoModeScope<Barcode_Class> autoSave(*barcode, false, true);
+                barcode->setBarcodeSuffix(BarcodeSuffix_TextBox->text());
+                barcode->ForceSave();
+            }))
+            SettingsBinding::TellNotSaved(QStringLiteral("The barcode's next suffix"), Err::current().description);
     }
 }
 
-void PrintBarcode_Form::storeInto(Barcode_Class& barcode)
+bool PrintBarcode_Form::storeInto(Barcode_Class& barcode)
 {
     AutoModeScope<Barcode_Class> autoSave(barcode, false, true);
-    const auto step = [&](auto&& fn) { Trap(kPrintBarcodeModule, QStringLiteral("SaveBarcode"), fn); };
+    bool stored = true;
+    const auto step = [&](auto&& fn) {
+        if (!Trap(kPrintBarcodeModule, QStringLiteral("SaveBarcode"), fn)) stored = false;
+    };
     step([&] { barcode.setBarcodeValue(BarcodeValue_TextBox->text()); });
     step([&] { barcode.setBarcodeSuffix(BarcodeSuffix_TextBox->text()); });
     step([&] { barcode.setBarcodeStyle(BarcodeStyle_ComboBox->currentIndex()); });
@@ -603,18 +614,29 @@ void PrintBarcode_Form::storeInto(Barcode_Class& barcode)
     step([&] { barcode.setBarcodePrinterCopies(printBarcodeNumber(BarcodeCopies_TextBox)); });
     step([&] { barcode.setBarcodeIncrementSuffix(Increment_CheckBox->isChecked()); });
     step([&] { barcode.ForceSave(); });
+    return stored;
 }
 
 void PrintBarcode_Form::SaveBarcode()
 {
+    // A text the settings file cannot hold is refused before anything is stored.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return;
+    }
     FillBlankBoxes();
-    if (Barcode_Class* barcode = RequireSettings().CurrentBarcode()) storeInto(*barcode);
+    Err::clear();
+    if (Barcode_Class* barcode = RequireSettings().CurrentBarcode(); barcode && !storeInto(*barcode))
+        SettingsBinding::TellNotSaved(QStringLiteral("The barcode ") + barcode->name(), Err::current().description);
 }
 
 void PrintBarcode_Form::AddBarcode(bool copy)
 {
     const QString proc = QStringLiteral("AddBarcode");
-    Trap(kPrintBarcodeModule, proc, [&] {
+    Err::clear();
+    if (!Trap(kPrintBarcodeModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         Barcode_Collection& barcodes = user.Barcodes();
         const QString current = user.LastBarcodeName();
@@ -629,18 +651,24 @@ void PrintBarcode_Form::AddBarcode(bool copy)
             MsgBox(problem, MsgBoxStyle::Exclamation);
             return;
         }
-        barcodes.AddNew(name, copy ? current : QString());
+        // A definition the settings did not take is not listed as made.
+        if (!barcodes.AddNew(name, copy ? current : QString())) {
+            SettingsBinding::TellNotSaved(QStringLiteral("The barcode ") + name, Err::current().description);
+            return;
+        }
         m_loading = true;
         Barcodes_ComboBox->addItem(name);
         m_loading = false;
         Barcodes_ComboBox->setCurrentIndex(Barcodes_ComboBox->count() - 1);
         SaveBarcode();
-    });
+    }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The new barcode"), Err::current().description);
 }
 
 void PrintBarcode_Form::Delete_Button_Click()
 {
-    Trap(kPrintBarcodeModule, QStringLiteral("Delete_Button_Click"), [&] {
+    Err::clear();
+    if (!Trap(kPrintBarcodeModule, QStringLiteral("Delete_Button_Click"), [&] {
         const QString name = Barcodes_ComboBox->currentText();
         if (!ItemDelete::ConfirmItemDelete(QStringLiteral("Barcode"), name, false)) return;
         RequireUserSettings().Barcodes().Remove(name, true);
@@ -650,7 +678,8 @@ void PrintBarcode_Form::Delete_Button_Click()
         Barcodes_ComboBox->setCurrentIndex(-1);
         m_loading = false;
         Barcodes_ComboBox->setCurrentIndex(std::max(0, index - 1));
-    });
+    }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The barcode"), Err::current().description, true);
 }
 
 void PrintBarcode_Form::SelectPrinter_Button_Click()

@@ -45,6 +45,7 @@ public:
     // Prints the sheets (the "&Print Barcode" button).
     void PrintBarcode();
     // Stores the window into the current definition (the "&Save Barcode" button).
+    // Stores the boxes into the current definition; a failure is told (the boxes stay).
     void SaveBarcode();
 
     // The suffix plus 1, with at least as many digits as it had (009 gives 010).
@@ -97,7 +98,8 @@ private:
     void SelectPrinter_Button_Click();
     void ShowPrinterName();
     // Writes the window into the definition (with its automatic saving on for the writes).
-    void storeInto(Barcode_Class& barcode);
+    // False when a value could not be stored (logged).
+    [[nodiscard]] bool storeInto(Barcode_Class& barcode);
     // True when a setting the print run compares differs from the definition.
     [[nodiscard]] bool printSettingsDiffer(Barcode_Class& barcode);
     void printSheets();

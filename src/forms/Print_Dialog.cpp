@@ -130,7 +130,7 @@ Print_Dialog::Print_Dialog(PrintDialogLink link, QWidget* parent) : QDialog(pare
     txtStartPage->setEnabled(false);
     txtEndPage->setEnabled(false);
 
-    Trap(kPrintModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kPrintModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
         if (Startup().IsBatchMode)
             for (QRadioButton* o : optAnnotations) o->setEnabled(false);
@@ -148,7 +148,7 @@ Print_Dialog::Print_Dialog(PrintDialogLink link, QWidget* parent) : QDialog(pare
 
 void Print_Dialog::done(int result)
 {
-    Trap(kPrintModule, QStringLiteral("Form_Unload"),
+    TrapAndGoOn(kPrintModule, QStringLiteral("Form_Unload"),
          [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }
@@ -253,6 +253,8 @@ void Print_Dialog::Print_Button_Click()
             Debug_Code::LogError(kPrintModule, QStringLiteral("Print_Button_Click"), error);
             MsgBox(error, MsgBoxStyle::Critical);
         } else {
+            // A page that did not print stops the printout; the operator hears which.
+            int32_t stoppedAt = 0;
             for (int32_t page = start; page <= end; ++page) {
                 bool ok = false;
                 if (optAnnotations[NoAnnotations]->isChecked())
@@ -262,13 +264,25 @@ void Print_Dialog::Print_Button_Click()
                 else
                     ok = PrintPageAsDisplayed(page, printer);
                 QCoreApplication::processEvents();
-                if (!ok) break;
+                if (!ok) {
+                    stoppedAt = page;
+                    break;
+                }
                 if (page < end && !printer.newPage(&error)) {
                     Debug_Code::LogError(kPrintModule, QStringLiteral("Print_Button_Click"), error);
+                    stoppedAt = page + 1;
                     break;
                 }
             }
-            printer.end();
+            const bool ended = printer.end();
+            if (!ended)
+                Debug_Code::LogError(kPrintModule, QStringLiteral("Print_Button_Click"),
+                                     QStringLiteral("The printout could not be finished"));
+            if (stoppedAt > 0)
+                MsgBox(QStringLiteral("Printing stopped at page %1 (pages %2 to %3 were asked for).").arg(stoppedAt).arg(start).arg(end),
+                       MsgBoxStyle::Critical);
+            else if (!ended)
+                MsgBox(QStringLiteral("The printout could not be finished."), MsgBoxStyle::Critical);
         }
     }
     accept();
@@ -326,8 +340,10 @@ bool Print_Dialog::lxPrintAllAnnotations(int32_t page, PagePrinter& printer)
 {
     // Every layer of the page, burnt in.
     bool ok = false;
-    Trap(kPrintModule, QStringLiteral("lxPrintAllAnnotations"),
-         [&] { ok = printPage(page, printer, true, AllAnnotations); });
+    // A page that raised stays not printed (ok false); the trap logged why.
+    if (!Trap(kPrintModule, QStringLiteral("lxPrintAllAnnotations"),
+              [&] { ok = printPage(page, printer, true, AllAnnotations); }))
+        ok = false;
     return ok;
 }
 

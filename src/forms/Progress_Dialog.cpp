@@ -60,7 +60,7 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
                                  const QString& initialStatus, bool enableCancel, int32_t statusMax,
                                  bool bePessimistic, int32_t closeDelay, bool showCloseCheckbox)
 {
-    Trap(kProgressDialogModule, QStringLiteral("ShowDialog"), [&] {
+    TrapAndGoOn(kProgressDialogModule, QStringLiteral("ShowDialog"), [&] {
         setWindowTitle(caption);
         m_pessimistic = bePessimistic;
         m_cancelled = false;
@@ -81,7 +81,7 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
 
 void Progress_Dialog::UpdateStatus(const QString& text, int32_t value)
 {
-    Trap(kProgressDialogModule, QStringLiteral("UpdateStatus"), [&] {
+    TrapAndGoOn(kProgressDialogModule, QStringLiteral("UpdateStatus"), [&] {
         Status_Label->setText(text);
         const int32_t maximum = Status_ProgressBar->maximum();
         const int32_t shown = m_pessimistic && value == maximum / 2 ? maximum : value;

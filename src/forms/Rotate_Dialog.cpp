@@ -86,7 +86,7 @@ void Rotate_Dialog::Show()
 
 void Rotate_Dialog::Form_Load()
 {
-    Trap(kRotateDialogModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kRotateDialogModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
     });
     m_cancelled = true;
@@ -111,7 +111,7 @@ bool Rotate_Dialog::eventFilter(QObject* watched, QEvent* event)
 
 void Rotate_Dialog::Rotate_Button_Click()
 {
-    Trap(kRotateDialogModule, QStringLiteral("Rotate_Button_Click"), [this] {
+    TrapAndGoOn(kRotateDialogModule, QStringLiteral("Rotate_Button_Click"), [this] {
         double angle = 0;
         if (RotateDialogRules::AcceptedAngle(Rotation_TextBox->text(), &angle)) {
             m_angle = angle;
@@ -131,7 +131,7 @@ void Rotate_Dialog::Rotate_Button_Click()
 
 void Rotate_Dialog::Cancel_Button_Click()
 {
-    Trap(kRotateDialogModule, QStringLiteral("Cancel_Button_Click"),
+    TrapAndGoOn(kRotateDialogModule, QStringLiteral("Cancel_Button_Click"),
          [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     m_cancelled = true;
     QDialog::reject();

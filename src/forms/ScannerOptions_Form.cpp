@@ -4,6 +4,7 @@
 #include "forms/FormControls_Code.h"
 #include "foundation/MsgBox.h"
 #include "platform/scan/TwainControl.h"
+#include "foundation/Trap.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -312,11 +313,17 @@ bool ScannerOptions_Form::ApplyChanges()
         if (!m_control.SetDeviceOption(e.option.name, v)) {
             const QString why = m_control.ErrorText();
             // Put back what this attempt changed, last first.
+            QStringList notBack;
             for (auto it = applied.crbegin(); it != applied.crend(); ++it)
-                m_control.SetDeviceOption((*it)->option.name, (*it)->option.value);
+                if (!m_control.SetDeviceOption((*it)->option.name, (*it)->option.value))
+                    notBack << ((*it)->option.title.isEmpty() ? (*it)->option.name : (*it)->option.title);
             MsgBox(QStringLiteral("The scanner did not take the setting \"") +
                        (e.option.title.isEmpty() ? e.option.name : e.option.title) + QStringLiteral("\": ") +
-                       why,
+                       why +
+                       (notBack.isEmpty() ? QString()
+                                          : QStringLiteral("\r\nThese settings could not be put back and keep "
+                                                           "the new value: ") +
+                                                notBack.join(QStringLiteral(", "))),
                    MsgBoxStyle::Exclamation);
             return false;
         }

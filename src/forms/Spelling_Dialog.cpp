@@ -2,6 +2,7 @@
 
 #include "foundation/MsgBox.h"
 #include "recognition/SpellingDict_Class.h"
+#include "foundation/Trap.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -187,7 +188,11 @@ void Spelling_Dialog::IgnoreAll_Button_Click()
 
 void Spelling_Dialog::Add_Button_Click()
 {
-    if (m_dictionary) m_dictionary->AddWord(NotFoundWord_TextBox->text(), false);
+    // A word the dictionary cannot hold (logged) is said, not passed for added.
+    if (m_dictionary && !m_dictionary->AddWord(NotFoundWord_TextBox->text(), false))
+        MsgBox(QStringLiteral("'") + NotFoundWord_TextBox->text() +
+                   QStringLiteral("' could not be added to the dictionary."),
+               MsgBoxStyle::Exclamation);
     finish(false, false);
 }
 
@@ -201,7 +206,9 @@ void Spelling_Dialog::ChangeAll_Button_Click()
             QStringLiteral("'") + text +
                 QStringLiteral("' does not exist in the dictionary.  Would you like to add it?"),
             MsgBoxStyle::Question | MsgBoxStyle::YesNo, QStringLiteral("Add changed word to dictionary?"));
-        if (answer == MsgBoxResult::Yes) m_dictionary->AddWord(text, false);
+        if (answer == MsgBoxResult::Yes && !m_dictionary->AddWord(text, false))
+            MsgBox(QStringLiteral("'") + text + QStringLiteral("' could not be added to the dictionary."),
+                   MsgBoxStyle::Exclamation);
         if (!dictionaryContains(text)) return;
     }
     m_dictionary->AddChangeWord(word, text, true);

@@ -11,8 +11,12 @@
 #include "support/AuditBackends.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SmallFileSystem.h"
 
 #include <QFile>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -107,8 +111,8 @@ TEST_P(AuditDatabaseTest, OlderWorkTablesGainTheFileNameColumnOnce)
     {
         Db::Connection c;
         ASSERT_TRUE(OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        c.execute(QStringLiteral("drop table Current_Work"));
-        c.execute(QStringLiteral("drop table Deleted_Work"));
+        ASSERT_TRUE(c.execute(QStringLiteral("drop table if exists Current_Work"))) << c.lastError().toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("drop table if exists Deleted_Work"))) << c.lastError().toStdString();
         ASSERT_TRUE(c.execute(QStringLiteral("create table Current_Work (ID INTEGER PRIMARY KEY, Job_Type "
                                              "varchar(255), File_Path varchar(255))")))
             << c.lastError().toStdString();
@@ -380,6 +384,79 @@ TEST_F(AuditFileTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
         EXPECT_EQ(run.failures(), 2);
         EXPECT_FALSE(texts().filter(QStringLiteral("Failed to update Completed_Work table - ")).isEmpty());
     }
+}
+
+// A write the database refuses (its disk is full) names in the log the row it did not
+// write, with every value, whether an operator was told in a box or the run is unattended.
+TEST_F(AuditFileTest, ARowTheFullDatabaseRefusesIsLoggedWithItsValues)
+{
+    SmallFileSystem disk(data.file(QStringLiteral("full")), 512);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    RequireUserSettings().setAuditDirectory(disk.path());
+    const AuditDatabase db = CurrentAuditDatabase();
+    ASSERT_TRUE(db.path.startsWith(disk.path())) << db.path.toStdString();
+    ASSERT_TRUE(InitialiseMissingDatabase(db.path, QString(), db.useOdbc));
+    DropWriterConnection();
+    ASSERT_TRUE(disk.fill());
+
+    AuditEventData routed;
+    routed.skipChecks = true;
+    routed.jobName = QStringLiteral("Invoices");
+    routed.moduleType = QStringLiteral("ROUTING");
+    routed.routingRuleName = QStringLiteral("To archive");
+    routed.inputFileName = QStringLiteral("letter.pdf");
+    routed.outputFolder = QStringLiteral("/archive/2026");
+    routed.outputFileName = QStringLiteral("letter-0001.pdf");
+    const struct
+    {
+        const char* what;
+        bool unattended;
+        std::function<bool()> write;
+        QStringList rowWords; // what the log line names of the row
+    } cases[] = {
+        {"completed row, routing", true, [&] { return AuditEvent(routed); },
+         {QStringLiteral("the row not written: Completed_Work: "), QStringLiteral("Job_Type=Invoices"),
+          QStringLiteral("Routing_Rulename=To archive"), QStringLiteral("Input_Filename=letter.pdf"),
+          QStringLiteral("Output_Directory=/archive/2026"), QStringLiteral("Output_Filename=letter-0001.pdf")}},
+        {"current-work row, operator", false,
+         [] { return AuditCurrentWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/a.tif", "now", ""); },
+         {QStringLiteral("the row not written: Current_Work: "), QStringLiteral("Job_Type=Scan"),
+          QStringLiteral("Workstation_Name=WS1"), QStringLiteral("Operator_Name=ann"),
+          QStringLiteral("File_Path=/in/a.tif")}},
+        {"routed-work row, routing", true,
+         [] {
+             return AuditRoutedWorkAddEvent("Inbox", "ROUTING", "WS1", "", "/in/b.tif", "now", "", "Invoices",
+                                            "/jobs/invoices/b.tif");
+         },
+         {QStringLiteral("the row not written: Routed_Work: "), QStringLiteral("File_Path=/in/b.tif"),
+          QStringLiteral("/jobs/invoices/b.tif")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearLog();
+        MsgBoxRecorder boxes;
+        std::optional<UnattendedAuditRun> run;
+        if (c.unattended) run.emplace();
+        EXPECT_FALSE(c.write());
+        const QStringList lines = texts().filter(QStringLiteral("the row not written"));
+        ASSERT_EQ(lines.size(), 1) << texts().join(u'\n').toStdString();
+        for (const QString& word : c.rowWords)
+            EXPECT_TRUE(lines[0].contains(word)) << word.toStdString() << " in " << lines[0].toStdString();
+        if (run) {
+            EXPECT_EQ(run->failures(), 1);
+            EXPECT_TRUE(boxes.requests().isEmpty());
+        } else {
+            EXPECT_EQ(boxes.requests().size(), 1);
+        }
+    }
+
+    // With room again the same row is written: the full disk was what refused it.
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(disk.makeRoom());
+    DropWriterConnection();
+    EXPECT_TRUE(AuditEvent(routed));
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
+    DropWriterConnection();
 }
 
 INSTANTIATE_AUDIT_BACKENDS(AuditDatabaseTest);

@@ -237,7 +237,7 @@ const QList<Road>& roads()
              // The field's own check passes only what its mask writes.
              if (!Common_Functions::IsDateInFormat(read, field.Format())) return std::nullopt;
              QDateTime date;
-             Common_Functions::ParseDateByFormat(read, field.Format(), date);
+             if (!Common_Functions::ParseDateByFormat(read, field.Format(), date)) return std::nullopt;
              return date.date();
          }},
         {"MappingCheck", false, [](DateRoadTable&) {},
@@ -246,10 +246,11 @@ const QList<Road>& roads()
              Upload_Code::MappingCheckRow path{1, q("File_Path"), q("String"), q("240"), QString()};
              Upload_Code::MappingCheckRow date{3, q("Received"), q("Date"), q("20"), q(c.mask)};
              QStringList messages;
-             Upload_Code::CheckPreviewRow({q("a.tif"), q("Invoice 42"), q(c.value)},
-                                          {path, Upload_Code::MappingCheckRow{}, date}, q("DocuShare"), false,
-                                          &messages);
-             if (!messages.isEmpty()) return std::nullopt;
+             const bool passes = Upload_Code::CheckPreviewRow({q("a.tif"), q("Invoice 42"), q(c.value)},
+                                                              {path, Upload_Code::MappingCheckRow{}, date},
+                                                              q("DocuShare"), false, &messages);
+             // A value the check reports (in a message or by failing the row) is no date.
+             if (!passes || !messages.isEmpty()) return std::nullopt;
              return c.expected;
          }},
         {"TrimContext", false,

@@ -22,7 +22,7 @@ public:
     {
         DocuShare::DocuShareStore::setFailingCall(QString());
         Docushare_Code::ResetConnection();
-        DocuShare::DocuShareStore::unconfigure();
+        EXPECT_TRUE(DocuShare::DocuShareStore::unconfigure());
     }
     DocushareTestStore(const DocushareTestStore&) = delete;
     DocushareTestStore& operator=(const DocushareTestStore&) = delete;
@@ -57,7 +57,7 @@ public:
     DocuShare::StoredItem item(int32_t handle) const
     {
         DocuShare::StoredItem stored;
-        store.item(kAddress, handle, &stored);
+        EXPECT_TRUE(store.item(kAddress, handle, &stored)) << store.lastError().toStdString();
         return stored;
     }
     // The documents (not collections) under a collection.

@@ -14,6 +14,7 @@
 #include "support/PdfReadBack.h"
 #include "support/Text.h"
 #include "support/PdfTestFiles.h"
+#include "support/SmallFileSystem.h"
 #include "support/TiffTestFiles.h"
 #include "upload/UploadTypeTest.h"
 
@@ -257,7 +258,7 @@ TEST_F(DocushareWriterTest, RefusedCallsFailTheRowWithTheirResult)
     const QStringList row{q("a.tif"), QStringLiteral("Alpha -cf %1").arg(ds.alpha), q("T"), q("S")};
     DocuShareStore::setFailingCall(q("DSUpload"));
     EXPECT_FALSE(upload(row));
-    EXPECT_EQ(error(), q("DSUpload failed with result: 1"));
+    EXPECT_EQ(error(), q("DSUpload failed with result: 1: The DocuShare server refused DSUpload"));
     DocuShareStore::setFailingCall(QString());
     EXPECT_TRUE(ds.documentsIn(ds.alpha).isEmpty());
     EXPECT_TRUE(storedFiles().isEmpty());
@@ -347,7 +348,7 @@ TEST_F(DocushareWriterTest, AnAddressWithoutItsSlashIsSentWithOne)
 TEST_F(DocushareWriterTest, WithoutTheClientTheRowFails)
 {
     useDocuShare();
-    DocuShareStore::unconfigure();
+    ASSERT_TRUE(DocuShareStore::unconfigure());
     document(q("a.tif"));
     EXPECT_FALSE(upload({q("a.tif"), q("Alpha -cf 1"), q("T")}));
     EXPECT_EQ(error(), q("Docushare Windows Client Software is not installed!"));
@@ -513,7 +514,7 @@ TEST_F(DocushareVersionTest, AFailedDownloadAndAnEmptyHandleStoreNothing)
     tiff(q("new.tif"), {2});
     DocuShareStore::setFailingCall(q("DSDownload"));
     EXPECT_FALSE(upload({q("new.tif"), q("Stored.tif -af ") + QString::number(handle), q("")}));
-    EXPECT_EQ(error(), q("DSDownload failed with result: 1"));
+    EXPECT_EQ(error(), q("DSDownload failed with result: 1: The DocuShare server refused DSDownload"));
     DocuShareStore::setFailingCall(QString());
 
     UploadState().UploadErrorText.clear();
@@ -529,6 +530,60 @@ TEST_F(DocushareVersionTest, AFailedDownloadAndAnEmptyHandleStoreNothing)
     DocuShareStore::setFailingCall(QString());
     EXPECT_EQ(ds.item(handle).versions.size(), 2);
     EXPECT_TRUE(cacheFolders().isEmpty());
+}
+
+// A call the store refuses fails the row with the store's own words after the result, for
+// a new document and for a new version alike, whether the store refused the call or its disk
+// was full.
+struct DsRefusalCase
+{
+    const char* what;
+    const char* failingCall; // "" for none
+    bool newVersion;         // a new version of a stored document, else a new document
+    bool fullDisk;           // the store's versions on a disk filled before the upload
+    const char* failure;     // how the row's failure starts
+    const char* storeWords;  // what of the store's words it carries
+};
+
+TEST_F(DocushareVersionTest, ARefusedCallCarriesTheStoresReasonInTheRowsFailure)
+{
+    const DsRefusalCase cases[] = {
+        {"new document, upload refused", "DSUpload", false, false, "DSUpload failed with result: 1: ",
+         "The DocuShare server refused DSUpload"},
+        {"new document, store's disk full", "", false, true, "DSUpload failed with result: 1: ", "cannot be stored"},
+        {"new document, properties refused", "DSSaveProps", false, false, "DSSaveProps failed with result: 1: ",
+         "The DocuShare server refused DSSaveProps"},
+        {"new version, download refused", "DSDownload", true, false, "DSDownload failed with result: 1: ",
+         "The DocuShare server refused DSDownload"},
+        {"new version, upload refused", "DSUpload", true, false, "DSUpload failed with result: 1: ",
+         "The DocuShare server refused DSUpload"},
+        {"new version, store's disk full", "", true, true, "DSUpload failed with result: 1: ", "cannot be stored"},
+    };
+    useDocuShare(dsMapped(3, "Summary", "String", 4) + dsMapped(11, "Ledger", "String", 5));
+    for (const DsRefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SmallFileSystem> disk;
+        if (c.fullDisk) {
+            disk = std::make_unique<SmallFileSystem>(ds.store.folder() + QStringLiteral("/versions"), 512);
+            if (!disk->mounted()) GTEST_SKIP() << disk->failure().toStdString();
+        }
+        const int32_t stored = ds.addDocument(ds.alpha, tiff(q("stored.tif"), {1}), q("Stored.tif"));
+        ASSERT_NE(stored, 0) << ds.store.lastError().toStdString();
+        const int documentsBefore = int(ds.documentsIn(ds.alpha).size());
+        tiff(q("new.tif"), {2, 3});
+        if (disk) ASSERT_TRUE(disk->fill());
+        DocuShareStore::setFailingCall(q(c.failingCall));
+        const QString target = c.newVersion ? q("Stored.tif -af ") + QString::number(stored)
+                                            : QStringLiteral("Alpha -cf %1").arg(ds.alpha);
+        UploadState().UploadErrorText.clear();
+        EXPECT_FALSE(upload({q("new.tif"), target, q("T"), q("S"), q("L")}));
+        DocuShareStore::setFailingCall(QString());
+        EXPECT_TRUE(error().startsWith(q(c.failure))) << error().toStdString();
+        EXPECT_TRUE(error().contains(q(c.storeWords))) << error().toStdString();
+        EXPECT_EQ(ds.item(stored).versions.size(), 1);
+        EXPECT_EQ(ds.documentsIn(ds.alpha).size(), documentsBefore);
+        disk.reset();
+    }
 }
 
 } // namespace

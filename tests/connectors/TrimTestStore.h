@@ -29,7 +29,7 @@ public:
     // The process keeps one connection: each test starts without one.
     static void forgetConnection()
     {
-        TRIM_Code::DisconnectFromTRIM();
+        EXPECT_TRUE(TRIM_Code::DisconnectFromTRIM());
         Startup().ConnectedTRIMDatabase.clear();
     }
 

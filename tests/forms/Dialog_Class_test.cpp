@@ -118,7 +118,7 @@ TEST_F(FileDialog, OpenStartsInTheFolderOfTheFileUnlessAnInitialFolderIsGiven)
     EXPECT_FALSE(native) << "the program's own dialog, which tests can answer";
 
     d.setInitialPath(tmp.file(QStringLiteral("other")));
-    d.OpenFile(nullptr, OpenFileFlags::PathMustExist);
+    EXPECT_FALSE(d.OpenFile(nullptr, OpenFileFlags::PathMustExist));
     EXPECT_EQ(folder, tmp.file(QStringLiteral("other")));
     EXPECT_EQ(mode, QFileDialog::AnyFile);
     EXPECT_TRUE(resolves);
@@ -186,7 +186,7 @@ TEST_F(FileDialog, SaveRecordsTheChosenFilterAndAsksBeforeOverwritingWhenTold)
     EXPECT_EQ(d.SelectedFilter(), QStringLiteral("PDF Images"));
     EXPECT_EQ(d.SelectedFilterMask(), QStringLiteral("*.pdf"));
 
-    d.SaveFile(nullptr, false);
+    EXPECT_TRUE(d.SaveFile(nullptr, false));
     EXPECT_FALSE(confirms);
 }
 

@@ -56,7 +56,7 @@ protected:
         MsgBoxTesting::setModalHook(m_previousModal);
         DocuShareStore::setFailingCall(QString());
         Docushare_Code::ResetConnection();
-        DocuShareStore::unconfigure();
+        EXPECT_TRUE(DocuShareStore::unconfigure());
         CaptureSettingsTest::TearDown();
     }
 

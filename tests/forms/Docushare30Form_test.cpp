@@ -6,6 +6,7 @@
 #include "DocuShareFormTest.h"
 
 #include "forms/dms/Docushare30_Form.h"
+#include "support/SmallFileSystem.h"
 #include "support/StateWait.h"
 
 #include <QCheckBox>
@@ -216,10 +217,31 @@ TEST_F(Docushare30Form, ARefusedUploadEndsTheDialogAsFailedAndStoresNothing)
 
     EXPECT_EQ(outcome, Docushare30_Form::Failed);
     ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("DSUpload failed with result: 1"));
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              QStringLiteral("DSUpload failed with result: 1: The DocuShare server refused DSUpload"));
     EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::OKOnly);
     EXPECT_TRUE(documentsIn(invoices).isEmpty());
     EXPECT_TRUE(store.storedFiles().isEmpty());
+}
+
+// The store's disk is full: the box gives the store's own words after the result.
+TEST_F(Docushare30Form, AnUploadTheFullStoreRefusesSaysTheStoresReason)
+{
+    job().setDocushareCollection(invoicesTarget());
+    job().setReuseDocushareCollection(true);
+    SmallFileSystem disk(store.folder() + QStringLiteral("/versions"), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString document = tiff();
+    ASSERT_TRUE(disk.fill());
+
+    const int32_t outcome = profile(document, [](Docushare30_Form& f) { f.cmdProfile->click(); });
+
+    EXPECT_EQ(outcome, Docushare30_Form::Failed);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    const QString prompt = boxes.requests()[0].prompt;
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("DSUpload failed with result: 1: The file "))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral(" cannot be stored"))) << prompt.toStdString();
+    EXPECT_TRUE(documentsIn(invoices).isEmpty());
 }
 
 // A call the client refuses is told with the client's words after the dialog's own message,
@@ -322,7 +344,7 @@ TEST_F(Docushare30Form, AFailedLogonLeavesOnlyCancelAndStoresNothingOnClose)
 
 TEST_F(Docushare30Form, WithoutTheClientTheDialogSaysSo)
 {
-    DocuShareStore::unconfigure();
+    EXPECT_TRUE(DocuShareStore::unconfigure());
 
     profile(tiff(), [](Docushare30_Form& f) {
         EXPECT_FALSE(f.cmdProfile->isEnabled());

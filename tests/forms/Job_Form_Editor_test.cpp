@@ -78,7 +78,7 @@ protected:
             window.cmdExit->click();
             return window.result();
         });
-        window.ShowActionsForm(QString(), -1, 0);
+        EXPECT_FALSE(window.ShowActionsForm(QString(), -1, 0)) << "nothing was scanned or imported";
         EXPECT_EQ(shown, 1);
     }
 
@@ -392,7 +392,7 @@ TEST_F(JobEditorTest, RestrictedModesLockTheJobListAndTheSettingsButScanAndOutpu
             window.cmdExit->click();
             return window.result();
         });
-        window.ShowRestricted(c.mode, 0);
+        EXPECT_FALSE(window.ShowRestricted(c.mode, 0)) << "nothing was scanned or imported";
     }
 }
 
@@ -527,7 +527,7 @@ TEST_F(JobEditorTest, HideSetupOpensCompactAndShowAsksTheJobPassword)
         w.cmdExit->click();
         return w.result();
     });
-    window.ShowActionsForm(QString(), -1, 0);
+    EXPECT_FALSE(window.ShowActionsForm(QString(), -1, 0)) << "nothing was scanned or imported";
     // Unticked, the window opens in full without a password.
     root->UserSettings().setDisplaySetup(false);
     Job_Form full;
@@ -538,7 +538,7 @@ TEST_F(JobEditorTest, HideSetupOpensCompactAndShowAsksTheJobPassword)
         full.cmdExit->click();
         return full.result();
     });
-    full.ShowActionsForm(QString(), -1, 0);
+    EXPECT_FALSE(full.ShowActionsForm(QString(), -1, 0)) << "nothing was scanned or imported";
     EXPECT_TRUE(fullShown);
     EXPECT_EQ(open.count(), 1); // no password window
 }
@@ -557,7 +557,7 @@ TEST_F(JobEditorTest, TheCompactWindowKeepsItsOwnSizeAndTheFullOneItsStoredSize)
             window.cmdExit->click();
             return window.result();
         });
-        window.ShowActionsForm(QString(), -1, 0);
+        EXPECT_FALSE(window.ShowActionsForm(QString(), -1, 0)) << "nothing was scanned or imported";
     };
     const QSize large(1100, 900);
     openWith(false, [&](Job_Form& w) {

@@ -24,7 +24,7 @@ protected:
     {
         dictionary.StartNew();
         for (const char* w : {"hello", "help", "cat", "cart", "receive"})
-            dictionary.AddWord(QString::fromLatin1(w));
+            ASSERT_TRUE(dictionary.AddWord(QString::fromLatin1(w)));
     }
     // Shows the dialog for the word; the answer acts on it while it is open.
     void show(const QString& word, const std::function<void(Spelling_Dialog&)>& answer)

@@ -53,9 +53,9 @@ protected:
         m_sdkWindows.reset();
         MsgBoxTesting::setModalHook(m_previousModal);
         TrimContextStore::setFailingCall(QString());
-        TRIM_Code::DisconnectFromTRIM();
+        EXPECT_TRUE(TRIM_Code::DisconnectFromTRIM());
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContextStore::unconfigure());
         Profiling() = ProfilingGlobals{};
         Startup().OCRTextAvailable = false;
         CaptureSettingsTest::TearDown();

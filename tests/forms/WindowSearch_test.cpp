@@ -361,7 +361,7 @@ TEST_F(OtherProgramsWindows, AreFoundByTitleThroughTheTreeAndTheWindowManagersLi
     QString found = QStringLiteral("?");
     while (!found.isEmpty() && t.elapsed() < kStateWaitMs) {
         found.clear();
-        FindWindowTextLike(QStringLiteral("Scanner*"), found);
+        if (!FindWindowTextLike(QStringLiteral("Scanner*"), found)) found.clear();
         QThread::msleep(50);
     }
     EXPECT_EQ(found, QString());

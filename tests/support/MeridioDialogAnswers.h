@@ -61,7 +61,7 @@ private:
         for (int i = 0; i < picker->lstKeywords->count(); ++i)
             picker->lstKeywords->item(i)->setCheckState(Qt::Unchecked);
         for (const QString& name : *next)
-            picker->tick(name);
+            EXPECT_TRUE(picker->tick(name)) << "the picker lists no keyword " << name.toStdString();
         picker->OK_Button->click();
         return picker->result();
     }

@@ -147,7 +147,8 @@ bool FinishDeleted(const AsideImage& a, QString* keptCopy, QString* error)
         if (const int err = FileOps::copyOver(a.aside, copy)) {
             *error = QStringLiteral("its copy could not be written to ") + copy + QStringLiteral(": ") +
                      errorText(err);
-            PutBack(a);
+            // The image that stays aside (PutBack logged why) is named with the reason.
+            if (!PutBack(a)) *error += QStringLiteral("; the image stays as ") + a.aside;
             return false;
         }
         *keptCopy = copy;

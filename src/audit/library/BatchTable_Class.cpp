@@ -9,6 +9,7 @@
 #include "audit/library/UserTable_Class.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "foundation/MsgBox.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
@@ -520,7 +521,8 @@ HeldBatchWrite BatchTable_Class::DeleteHeld(const QString& batchName, const QStr
     if (!gone) {
         if (!sent) m_lastFailure = deleteFailure;
         out.reason = m_lastFailure;
-        if (!aside.aside.isEmpty()) BatchImage::PutBack(aside);
+        if (!aside.aside.isEmpty() && !BatchImage::PutBack(aside))
+            out.reason += QStringLiteral("; its image stays as ") + aside.aside;
         notDeleted();
         return out;
     }
@@ -531,7 +533,9 @@ HeldBatchWrite BatchTable_Class::DeleteHeld(const QString& batchName, const QStr
     // that cannot be read).
     bool namesNotRead = false;
     if (!ChosenRowId(batchName).isEmpty() && (BatchNameExists(batchName, &namesNotRead) || namesNotRead)) {
-        if (!aside.aside.isEmpty()) BatchImage::PutBack(aside);
+        if (!aside.aside.isEmpty())
+            DropResult(BatchImage::PutBack(aside), "PutBack logs an image it could not put back and keeps its "
+                                                   "record, which the next delete finishes");
         Debug_Code::LogMessage(QStringLiteral("The row %1 of the batch %2 is deleted; its image %3 stays, as "
                                               "another row of that name is left")
                                    .arg(ChosenRowId(batchName), batchName, out.image),

@@ -226,7 +226,8 @@ void CloseTarvixConnection()
 void ProbeDatabaseType()
 {
     TarvixResult result;
-    ExecuteTarvixSQL(QStringLiteral("SELECT %DATABASETYPE%"), result);
+    DropResult(ExecuteTarvixSQL(QStringLiteral("SELECT %DATABASETYPE%"), result),
+               "a failed probe is logged and leaves no row: the library is taken as not Oracle");
     Startup().DocsNotOracle = result.rowCount < 1 || result.value(0, 0) != QLatin1String("ORACLE");
 }
 
@@ -235,9 +236,10 @@ bool IsDocumentEditable(const QString& path)
     Q_UNUSED(path) // the decision is the edited document's, found at start-up
     const int32_t number = Docs().DocsLibrary ? Docs().DocsLibrary->DocumentNumber() : 0;
     TarvixResult result;
-    ExecuteTarvixSQL(QStringLiteral("select status from docsadm.profile where docnumber = ") +
-                         QString::number(number),
-                     result);
+    DropResult(ExecuteTarvixSQL(QStringLiteral("select status from docsadm.profile where docnumber = ") +
+                                    QString::number(number),
+                                result),
+               "a failed read is logged and leaves no row: the document is then not editable, as said below");
     if (result.rowCount >= 1) return result.value(0, 0) != QLatin1String("0");
     MsgBox(QStringLiteral("Failed to get document status.  You do not have edit rights."),
            MsgBoxStyle::Exclamation);

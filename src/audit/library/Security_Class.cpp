@@ -5,6 +5,7 @@
 #include "audit/library/Docs_Code.h"
 #include "audit/library/UserTable_Class.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "foundation/Trap.h"
 
 namespace {
 const QString kSecurityModule = QStringLiteral("Security_Class");
@@ -28,7 +29,8 @@ QString securityProfileId()
 {
     const int32_t number = Docs().DocsLibrary ? Docs().DocsLibrary->DocumentNumber() : 0;
     TarvixResult result;
-    DocsSql::Send(DocsSql::ProfileSystemId(number), result, kSecurityModule, QStringLiteral("ProfileId"));
+    DropResult(DocsSql::Send(DocsSql::ProfileSystemId(number), result, kSecurityModule, QStringLiteral("ProfileId")),
+               "a failed read is logged by Send and leaves no row: no profile, so no rights");
     return result.hasRows() ? result.value(0, 0) : QString();
 }
 } // namespace
@@ -68,23 +70,26 @@ void Security_Class::gxGetSecurityPerson(const QString& /*path*/)
     {
         const QString profile = securityProfileId();
         TarvixResult result;
-        DocsSql::Send(DocsSql::PersonRights(profile, me), result, kSecurityModule,
-                      QStringLiteral("LoadPersonRights"));
+        DropResult(DocsSql::Send(DocsSql::PersonRights(profile, me), result, kSecurityModule,
+                                 QStringLiteral("LoadPersonRights")),
+                   "a failed read is logged by Send and leaves no row: it grants no rights");
         securitySetFlags(*this, securityAccessRights(result.value(0, 0)));
     }
 
     // The best entry of a group the user belongs to.
     const QString profile = securityProfileId();
     TarvixResult entries;
-    DocsSql::Send(DocsSql::GroupRights(DocsSql::CurrentDialect(), profile), entries, kSecurityModule,
-                  QStringLiteral("LoadGroupRights"));
+    DropResult(DocsSql::Send(DocsSql::GroupRights(DocsSql::CurrentDialect(), profile), entries, kSecurityModule,
+                             QStringLiteral("LoadGroupRights")),
+               "a failed read is logged by Send and leaves no row: it grants no rights");
     int32_t best = 0;
     for (int32_t row = 0; row < entries.rowCount; ++row) {
         const QString groupId = entries.value(row, 1);
         if (groupId.isEmpty()) continue; // an entry of a person
         TarvixResult member;
-        DocsSql::Send(DocsSql::GroupMembership(me, groupId), member, kSecurityModule,
-                      QStringLiteral("IsUserInGroup"));
+        DropResult(DocsSql::Send(DocsSql::GroupMembership(me, groupId), member, kSecurityModule,
+                                 QStringLiteral("IsUserInGroup")),
+                   "a failed read is logged by Send and leaves no row: it grants no rights");
         if (!member.hasRows()) continue;
         best = std::max(best, securityAccessRights(entries.value(row, 2)));
     }

@@ -9,6 +9,7 @@
 #include "settings/Globals_Code_Shared.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
+#include "foundation/Trap.h"
 
 namespace {
 const QString kUserTableModule = QStringLiteral("UserTable_Class");
@@ -37,8 +38,9 @@ void UserTable_Class::LoadCurrentUserGroups()
 {
     m_isAdministrator = m_isScanUser = m_isProfileUser = m_isViewUser = false;
     TarvixResult result;
-    DocsSql::Send(DocsSql::CurrentUserGroups(DocsSql::CurrentDialect(), m_currentUserId), result,
-                  kUserTableModule, QStringLiteral("LoadCurrentUserGroups"));
+    DropResult(DocsSql::Send(DocsSql::CurrentUserGroups(DocsSql::CurrentDialect(), m_currentUserId), result,
+                             kUserTableModule, QStringLiteral("LoadCurrentUserGroups")),
+               "a failed read is logged by Send and leaves no row: the user is in no group");
     for (int32_t row = 0; row < result.rowCount; ++row) {
         const QString group = result.value(row, 0);
         if (group == kAdminGroup) {
@@ -57,13 +59,14 @@ void UserTable_Class::Refresh()
 {
     m_userList.clear();
     TarvixResult result;
-    DocsSql::Send(DocsSql::GroupMembers(DocsSql::CurrentDialect()), result, kUserTableModule,
-                  QStringLiteral("Refresh"));
+    // A failed read (logged by Send) leaves the groups empty and not loaded.
+    const bool read = DocsSql::Send(DocsSql::GroupMembers(DocsSql::CurrentDialect()), result, kUserTableModule,
+                                    QStringLiteral("Refresh"));
     m_adminUsers = Collection();
     m_scanUsers = Collection();
     m_profileUsers = Collection();
     m_allUsers = Collection();
-    m_groupsLoaded = true;
+    m_groupsLoaded = read;
     for (int32_t row = 0; row < result.rowCount; ++row) {
         const QString disabled = result.value(row, 0);
         // A disabled user takes no part in batch work at all.
@@ -87,8 +90,9 @@ void UserTable_Class::Refresh()
 void UserTable_Class::LoadCurrentUserInfo()
 {
     TarvixResult result;
-    DocsSql::Send(DocsSql::CurrentUserInfo(DocsSql::CurrentDialect(), m_currentUserId), result,
-                  kUserTableModule, QStringLiteral("LoadCurrentUserInfo"));
+    DropResult(DocsSql::Send(DocsSql::CurrentUserInfo(DocsSql::CurrentDialect(), m_currentUserId), result,
+                             kUserTableModule, QStringLiteral("LoadCurrentUserInfo")),
+               "a failed read is logged by Send and leaves no row: the user's lists stay as they are");
     if (!result.hasRows() || result.value(0, 3) == QStringLiteral("Y")) return;
 
     const QString userId = result.value(0, 5).toUpper();

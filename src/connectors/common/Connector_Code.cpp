@@ -6,6 +6,7 @@
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 #include "output/ProfileGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
@@ -201,7 +202,8 @@ Upload_Class* BeginRow()
     result.SavedRecordUri.clear();
     VelmoraSettings_Class* root = SettingsIfLoaded();
     Upload_Class* type = root ? root->CurrentUpload() : nullptr;
-    if (!type) FailUpload(QStringLiteral("No upload type is chosen"));
+    if (!type)
+        DropResult(FailUpload(QStringLiteral("No upload type is chosen")), "the row fails through the null type returned");
     return type;
 }
 

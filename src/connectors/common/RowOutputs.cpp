@@ -3,6 +3,7 @@
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "output/DocumentHandover.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
@@ -92,7 +93,7 @@ RowOutputs::RowOutputs(const QString& source) : m_source(source) {}
 
 RowOutputs::~RowOutputs()
 {
-    if (!m_kept) undo();
+    if (!m_kept) DropResult(undo(), "undo logs each thing it could not take away; a destructor has no one to tell");
 }
 
 bool RowOutputs::note(const QString& entry, QString* error)

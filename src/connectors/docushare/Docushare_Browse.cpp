@@ -66,9 +66,9 @@ void browseCollection(DocuShare::Server& server, int32_t fieldIndex, BrowseHost&
         g.DocuShareBrowseUsed = true;
         return;
     }
-    Trap(kBrowseModule, kBrowseProcedure, [&] { collection->DSLoadChildren(); });
+    TrapAndGoOn(kBrowseModule, kBrowseProcedure, [&] { collection->DSLoadChildren(); });
     host.setFieldValue(fieldIndex, CollectionTarget(collection->Title(), collection->HandleNum()));
-    Trap(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
+    TrapAndGoOn(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
     g.DocuShareBrowseUsed = false;
 }
 
@@ -104,7 +104,7 @@ void browseNewCollection(DocuShare::Server& server, int32_t fieldIndex, BrowseHo
             if (!child) ++unreadable;
             if (!child || child->Title().compare(name, Qt::CaseInsensitive) != 0) continue;
             host.setFieldValue(fieldIndex, CollectionTarget(child->Title(), child->HandleNum()));
-            Trap(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
+            TrapAndGoOn(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
             g.DocuShareBrowseUsed = false;
             return;
         }
@@ -135,7 +135,7 @@ void browseVersion(int32_t action, int32_t fieldIndex, BrowseHost& host)
     QString value = picked;
     value.replace(QStringLiteral(" - "), versionSwitch(action));
     host.setFieldValue(fieldIndex, value);
-    if (action == 1) Trap(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
+    if (action == 1) TrapAndGoOn(kBrowseModule, kBrowseProcedure, [&] { host.focusAndProcessField(fieldIndex); });
 }
 
 void browse(int32_t fieldIndex, BrowseHost& host)
@@ -196,7 +196,9 @@ Windows* InstalledWindows()
 
 void DSBrowseButton(int32_t fieldIndex, BrowseHost& host)
 {
-    Trap(kBrowseModule, kBrowseProcedure, [&] { browse(fieldIndex, host); });
+    // A browse that failed part way is said, so a field left as it was is not taken for a choice.
+    if (!Trap(kBrowseModule, kBrowseProcedure, [&] { browse(fieldIndex, host); }))
+        MsgBox(QStringLiteral("The DocuShare browse failed: ") + Err::current().description, MsgBoxStyle::Critical);
 }
 
 } // namespace Docushare_Code

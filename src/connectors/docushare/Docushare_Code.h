@@ -58,6 +58,12 @@ std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const Q
                                               const QString& settingsKind, bool* typeMissing = nullptr,
                                               QString* refused = nullptr);
 
+// What is said of a status call of an item that did not answer 0: the call, its result and
+// the server's own words when it gave any ("DSUpload failed with result: 1: <reason>").
+// Every DSUpload, DSDownload and DSSaveProps failure of the upload writer and the profile
+// dialog is said this way.
+QString CallFailed(const QString& call, int32_t result, const DocuShare::Item& item);
+
 // ---- Target texts -----------------------------------------------------------------------
 
 enum class TargetKind { Invalid, Prepend, Append, NewInCollection, Replace, CollectionPath };

@@ -79,9 +79,23 @@ void openFile(QWidget* owner)
         return;
     }
     const QString local = OutsideFileNames::FreeLocalPath(folder->path(), localName(title, item->MimeType()));
-    item->setName(local);
+    // Without the local name the client would download somewhere else: nothing is imported.
+    if (!item->setName(local)) {
+        const QString failure = QStringLiteral("The DocuShare client refused the local name ") + local +
+                                QStringLiteral(": ") + item->lastError();
+        Debug_Code::LogError(kImportModule, kImportProcedure, failure);
+        MsgBox(QStringLiteral("Download failed"), MsgBoxStyle::Critical);
+        return;
+    }
     Debug_Code::LogMessage(QStringLiteral("Downloading DocuShare file to ") + local, Debug_Code::Info);
-    if (item->DSDownload(0) != DocuShare::kOk || !ImportedDocument::IsFileDirectlyIn(folder->path(), local)) {
+    const int32_t result = item->DSDownload(0);
+    if (result != DocuShare::kOk) {
+        const QString failure = CallFailed(QStringLiteral("DSDownload"), result, *item);
+        Debug_Code::LogError(kImportModule, kImportProcedure, failure);
+        MsgBox(QStringLiteral("Download failed"), MsgBoxStyle::Critical);
+        return;
+    }
+    if (!ImportedDocument::IsFileDirectlyIn(folder->path(), local)) {
         MsgBox(QStringLiteral("Download failed"), MsgBoxStyle::Critical);
         return;
     }

@@ -57,7 +57,16 @@ std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const Q
     if (!server) return nullptr;
     if (isDocumentType(objectType)) {
         std::unique_ptr<DocuShare::Item> item = server->CreateObject(QStringLiteral("File-") + handle);
-        if (item) item->setTypeNum(DocuShare::kTypeDocument);
+        // A document the client would not take as a Document is not opened as something else.
+        if (item && !item->setTypeNum(DocuShare::kTypeDocument)) {
+            const QString refusal = QStringLiteral("The DocuShare document ") + handle +
+                                    QStringLiteral(" could not be opened as a Document: ") + item->lastError();
+            if (refused)
+                *refused = refusal;
+            else
+                MsgBox(refusal, MsgBoxStyle::Critical);
+            return nullptr;
+        }
         return item;
     }
     std::unique_ptr<DocuShare::Item> item = server->CreateObject(objectType + u'-' + handle);
@@ -73,6 +82,13 @@ std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const Q
         return nullptr;
     }
     return item;
+}
+
+QString CallFailed(const QString& call, int32_t result, const DocuShare::Item& item)
+{
+    const QString reason = item.lastError().trimmed();
+    return call + QStringLiteral(" failed with result: ") + QString::number(result) +
+           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
 }
 
 QString UnlistedChildren(DocuShare::Item& collection)

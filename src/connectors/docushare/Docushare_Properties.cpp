@@ -211,9 +211,9 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         logProperty(QStringLiteral("New file, saving custom property for DS field ") + QString::number(11));
         const int32_t result = item.DSSaveProps();
         if (result != DocuShare::kOk) {
-            Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure, item.lastError());
-            return Connector_Code::FailUpload(QStringLiteral("DSSaveProps failed with result: ") +
-                                              QString::number(result));
+            const QString failure = CallFailed(QStringLiteral("DSSaveProps"), result, item);
+            Debug_Code::LogError(kPropertiesModule, kPropertiesProcedure, failure);
+            return Connector_Code::FailUpload(failure);
         }
     }
     return true;

@@ -146,35 +146,28 @@ private:
 };
 
 // The collection at the path: the root collection by its title, then each sub-collection
-// under the one before, made when missing (each one made goes into *made). 0 after a failure
-// (its reason reported).
-int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const QStringList& path,
-                         MadeCollections* made)
+// under the one before, made when missing (each one made goes into *made); its handle in
+// *handle. False, the row failed with its reason, when the path cannot be walked or made.
+[[nodiscard]] bool collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const QStringList& path,
+                                    MadeCollections* made, int32_t* handle)
 {
     const QString rootTitle = path.value(0);
     std::vector<std::unique_ptr<DocuShare::Item>> roots;
     int unreadable = 0;
-    if (!childrenOf(root, QStringLiteral("the root collections"), &roots, &unreadable)) return 0;
+    if (!childrenOf(root, QStringLiteral("the root collections"), &roots, &unreadable)) return false;
     const DocuShare::Item* found = childTitled(roots, rootTitle);
-    if (!found && unreadable > 0) {
-        failUnreadChildren(QStringLiteral("the root collections"), rootTitle, unreadable);
-        return 0;
-    }
-    if (!found) {
-        FailUpload(QStringLiteral("Root Level Collection ") + rootTitle + QStringLiteral(" Does Not Exist!"));
-        return 0;
-    }
+    if (!found && unreadable > 0) return failUnreadChildren(QStringLiteral("the root collections"), rootTitle, unreadable);
+    if (!found)
+        return FailUpload(QStringLiteral("Root Level Collection ") + rootTitle + QStringLiteral(" Does Not Exist!"));
     int32_t current = found->HandleNum();
     for (int i = 1; i < path.size(); ++i) {
         const QString& title = path[i];
         std::unique_ptr<DocuShare::Item> parent = server.CreateObject(QStringLiteral("Collection"));
-        if (!parent || !parent->setHandleNum(current)) {
-            FailUpload(parent ? invalidCollection(*parent) : kInvalidCollection + u' ' + server.lastError());
-            return 0;
-        }
+        if (!parent || !parent->setHandleNum(current))
+            return FailUpload(parent ? invalidCollection(*parent) : kInvalidCollection + u' ' + server.lastError());
         std::vector<std::unique_ptr<DocuShare::Item>> children;
         const QString what = QStringLiteral("the collection ") + path[i - 1];
-        if (!childrenOf(*parent, what, &children, &unreadable)) return 0;
+        if (!childrenOf(*parent, what, &children, &unreadable)) return false;
         if (const DocuShare::Item* child = childTitled(children, title)) {
             current = child->HandleNum();
             // A collection an earlier run of the row made and could not take out again is
@@ -185,22 +178,18 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
             }
             continue;
         }
-        if (unreadable > 0) {
-            failUnreadChildren(what, title, unreadable);
-            return 0;
-        }
+        if (unreadable > 0) return failUnreadChildren(what, title, unreadable);
         parent->DSLoadChildren();
         std::unique_ptr<DocuShare::Item> collection = server.CreateObject(QStringLiteral("Collection"));
         const bool placed = collection && collection->setTitle(title) && collection->setParent(parent->HandleNum());
-        if (!placed || collection->DSCreate() != DocuShare::kOk) {
-            FailUpload(QStringLiteral("Unable To Create Sub Level Collection ") + title + u'!');
-            return 0;
-        }
+        if (!placed || collection->DSCreate() != DocuShare::kOk)
+            return FailUpload(QStringLiteral("Unable To Create Sub Level Collection ") + title + u'!');
         logUpload(QStringLiteral("Created DocuShare collection ") + title);
         current = collection->HandleNum();
         made->add(std::move(collection));
     }
-    return current;
+    *handle = current;
+    return true;
 }
 
 // The title of a new document: row 2's value, a TIFF name given the PDF extension.
@@ -255,8 +244,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
     if (target.kind == TargetKind::NewInCollection) {
         if (!Common_Functions::WholeNumberValue(target.handle.trimmed(), &parent)) return FailUpload(kInvalidCollection);
     } else {
-        parent = collectionOfPath(server, *root, target.path, &made);
-        if (parent == 0) return false;
+        if (!collectionOfPath(server, *root, target.path, &made, &parent)) return false;
     }
     if (!item->setParent(parent)) {
         Debug_Code::LogError(kUploadModule, kUploadProcedure, item->lastError());
@@ -267,7 +255,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
 
     logUpload(QStringLiteral("Storing File"));
     const int32_t result = item->DSUpload();
-    if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSUpload failed with result: ") + QString::number(result));
+    if (result != DocuShare::kOk) return FailUpload(CallFailed(QStringLiteral("DSUpload"), result, *item));
     made.keep();
     logUpload(target.kind == TargetKind::NewInCollection ? QStringLiteral("Folder File upload worked okay")
                                                        : QStringLiteral("Debug: Folder File upload worked okay"));
@@ -342,7 +330,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
     if (!isDocumentObjectType(objectType)) item->DSLoadProps();
 
     int32_t result = item->DSDownload(0);
-    if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSDownload failed with result: ") + QString::number(result));
+    if (result != DocuShare::kOk) return FailUpload(CallFailed(QStringLiteral("DSDownload"), result, *item));
 
     QString source;
     QString reason;
@@ -361,7 +349,7 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
 
     logUpload(QStringLiteral("Attempting actual upload to an existing file"));
     result = item->DSUpload();
-    if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSUpload failed with result: ") + QString::number(result));
+    if (result != DocuShare::kOk) return FailUpload(CallFailed(QStringLiteral("DSUpload"), result, *item));
     logUpload(QLatin1String(modeWords[mode]) + QStringLiteral(" File upload worked okay"));
     // The upload stored the version with every property set on the item, all or nothing. From
     // here the row is uploaded: failing it would leave the version in place for a rerun of the
@@ -369,9 +357,8 @@ int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const
     result = item->DSSaveProps();
     if (result != DocuShare::kOk) {
         Debug_Code::LogError(kUploadModule, kUploadProcedure,
-                             QStringLiteral("DSSaveProps failed with result: ") + QString::number(result) +
-                                 QStringLiteral(" after the new version was stored with its properties: ") +
-                                 item->lastError());
+                             CallFailed(QStringLiteral("DSSaveProps"), result, *item) +
+                                 QStringLiteral(" (after the new version was stored with its properties)"));
         return true;
     }
     logUpload(QStringLiteral("Properties upload worked okay"));

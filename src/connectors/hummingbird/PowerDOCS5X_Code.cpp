@@ -229,7 +229,13 @@ void removeStoredProfile(HummingbirdDm::Profile& profile)
             raise(withDmWords(QStringLiteral("The DM client did not take the file of document ") +
                                   QString::number(profile->DocumentNumber()),
                               version->LastError()));
-        version->Release(0);
+        // The document is stored with its file: a version the client keeps open is logged,
+        // never a reason to take the stored document back.
+        if (!version->Release(0))
+            Debug_Code::LogError(kModule, kUploadProcedure,
+                                 withDmWords(QStringLiteral("The DM client did not release the version of document ") +
+                                                 QString::number(profile->DocumentNumber()),
+                                             version->LastError()));
     } else {
         const QString why = profile->LastError();
         raise(QStringLiteral("The DM profile could not be stored") +
@@ -296,7 +302,8 @@ void Open_Hummingbird_DM_File()
 {
     Startup().ImportedDMSDocument.clear();
     ReleaseImportedDocument();
-    Trap(kModule, kOpenProcedure, [] { openFile(); });
+    // An import that failed part way hands no document on.
+    if (!Trap(kModule, kOpenProcedure, [] { openFile(); })) Startup().ImportedDMSDocument.clear();
 }
 
 void ReleaseImportedDocument()

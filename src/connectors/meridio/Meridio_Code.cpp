@@ -452,7 +452,8 @@ int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t c
             root->setMeridioLookupBottom(position.bottom);
         }
     }
-    if (!session.isEmpty()) module->LogOff(session);
+    if (!session.isEmpty())
+        DropResult(module->LogOff(session), "the browse is over; a session not logged off ends on the server's time-out");
     hourglass.reset();
     if (!refused.isEmpty()) MsgBox(refused, MsgBoxStyle::Critical, refusedTitle);
     return result;
@@ -475,7 +476,9 @@ QStringList BrowseMeridioKeywords(const BrowseConnection& connection, bool hasPa
 {
     Meridio::KeywordConnection keywordConnection;
     keywordConnection.SetAllowPlainHttp(connection.allowPlainHttp);
-    keywordConnection.Initialise(connection.user, connection.password, connection.server);
+    // A connection the picker cannot use is said as the picker's own failure is.
+    if (!keywordConnection.Initialise(connection.user, connection.password, connection.server))
+        Err::raise(kMeridioCallFailed, kMeridioModule, keywordConnection.lastError());
     Meridio::KeywordPicker picker;
     QStringList result;
     if (!picker.Pick(preselected, keywordConnection, &picked)) {

@@ -49,7 +49,7 @@ QString catalogueOf(const QString& documentId, const QString& docType)
     const Objective::Handle handle = library ? library->ObjPBGetObjectHdl(documentId) : 0;
     if (handle == 0) {
         SetObjective63ErrorText(QStringLiteral("Catalog error"));
-        FailUpload(Objective63ErrorText());
+        DropResult(FailUpload(Objective63ErrorText()), "the row fails through the empty catalogue returned");
         return QString();
     }
     QString catalogue;
@@ -57,7 +57,7 @@ QString catalogueOf(const QString& documentId, const QString& docType)
     library->ObjPBFreeObjectHdl(handle);
     if (status != 0) {
         SetObjective63ErrorText(QStringLiteral("Catalog error"));
-        FailUpload(Objective63ErrorText());
+        DropResult(FailUpload(Objective63ErrorText()), "the row fails through the empty catalogue returned");
         return QString();
     }
     catalogue = Common_Functions::TrimNullTerminated(catalogue, false);
@@ -65,13 +65,13 @@ QString catalogueOf(const QString& documentId, const QString& docType)
     const std::optional<QString> found = ObjectiveUploadRow::FindTypeCatalogue(*library, documentId, docType, 50);
     if (!found) {
         SetObjective63ErrorText(QStringLiteral("Catalog error"));
-        FailUpload(Objective63ErrorText());
+        DropResult(FailUpload(Objective63ErrorText()), "the row fails through the empty catalogue returned");
         return QString();
     }
     if (!found->isEmpty()) return *found;
     const QString notFound = QStringLiteral("Could not find catalogue for your document type");
     SetObjective63ErrorText(notFound);
-    FailUpload(notFound);
+    DropResult(FailUpload(notFound), "the row fails through the empty catalogue returned");
     return QString();
 }
 
@@ -238,7 +238,7 @@ void rollBack63(const QString& documentId)
             return false;
         }
         if (!UpdateObjective63Catalogue(documentId, catalogue, fields)) {
-            FailUpload(Objective63ErrorText());
+            DropResult(FailUpload(Objective63ErrorText()), "the row fails: false is returned after the roll-back");
             rollBack63(documentId);
             return false;
         }

@@ -79,7 +79,7 @@ QString defaultCatalogue(const QString& documentId, const QString& catalogueIdRo
     const Objective::Handle handle = library ? library->ObjPBGetObjectHdl(documentId) : 0;
     if (handle == 0) {
         SetObjectiveErrorText(QStringLiteral("Get object handle error on returned doc ID"));
-        FailUpload(ObjectiveErrorText());
+        DropResult(FailUpload(ObjectiveErrorText()), "the row fails through the empty catalogue returned");
         return QString();
     }
     QString catalogue;
@@ -87,7 +87,7 @@ QString defaultCatalogue(const QString& documentId, const QString& catalogueIdRo
     library->ObjPBFreeObjectHdl(handle);
     if (status != 0) {
         SetObjectiveErrorText(QStringLiteral("Get attr value of object handle error"));
-        FailUpload(ObjectiveErrorText());
+        DropResult(FailUpload(ObjectiveErrorText()), "the row fails through the empty catalogue returned");
         return QString();
     }
     catalogue = Common_Functions::TrimNullTerminated(catalogue, false);
@@ -97,13 +97,13 @@ QString defaultCatalogue(const QString& documentId, const QString& catalogueIdRo
     const std::optional<QString> found = ObjectiveUploadRow::FindTypeCatalogue(*library, documentId, docType, 200);
     if (!found) {
         SetObjectiveErrorText(QStringLiteral("Get catalogue name error"));
-        FailUpload(ObjectiveErrorText());
+        DropResult(FailUpload(ObjectiveErrorText()), "the row fails through the empty catalogue returned");
         return QString();
     }
     if (!found->isEmpty()) return *found;
     const QString notFound = QStringLiteral("Could not find catalogue for your document type");
     SetObjectiveErrorText(notFound);
-    FailUpload(notFound);
+    DropResult(FailUpload(notFound), "the row fails through the empty catalogue returned");
     return QString();
 }
 
@@ -258,7 +258,7 @@ void rollBack70(const QString& documentId)
         upload70Log(QStringLiteral("Loading Catalogue Fields ") + listed.join(u',') +
                 QStringLiteral(" into catalogue(s), default catalog is ") + catalogue);
         if (!UpdateObjective70Catalogue(documentId, catalogue, fields)) {
-            FailUpload(ObjectiveErrorText());
+            DropResult(FailUpload(ObjectiveErrorText()), "the row fails: false is returned after the roll-back");
             rollBack70(documentId);
             return false;
         }

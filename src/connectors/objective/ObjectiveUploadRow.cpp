@@ -4,6 +4,7 @@
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 
 
 namespace ObjectiveUploadRow {
@@ -22,8 +23,9 @@ namespace {
 
 std::optional<QString> unreadable(const Connector_Code::UploadMappingRow& row, const char* what, const QString& value)
 {
-    Connector_Code::FailUpload(QStringLiteral("The value of ") + row.FieldName + QStringLiteral(" is not a ") +
-                               QLatin1String(what) + QStringLiteral(": ") + value);
+    DropResult(Connector_Code::FailUpload(QStringLiteral("The value of ") + row.FieldName + QStringLiteral(" is not a ") +
+                                          QLatin1String(what) + QStringLiteral(": ") + value),
+               "the row fails through the empty value returned");
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "output/DocumentHandover.h"
 #include "output/OutputPaths.h"
 #include "output/ProfileGlobals.h"
@@ -344,7 +345,7 @@ bool OdbcUpload::run()
     }
     if (!runStatements()) {
         // A refused row leaves nothing stored: not the copy it made in the copy-to folder.
-        m_made.undo();
+        DropResult(m_made.undo(), "the row fails either way; undo logs each copy it could not take away");
         UploadState().MadeCopy.clear();
         return false;
     }

@@ -73,7 +73,8 @@ bool QAS_Initialise(bool restart)
         return false;
     }
     bool usable = false;
-    Trap(kModule, QStringLiteral("QAS_Initialise"), [&] {
+    // A start that raised is logged and leaves the address search unusable.
+    if (!Trap(kModule, QStringLiteral("QAS_Initialise"), [&] {
         if (restart) lib->QAProWV_UIShutdown(0);
         const int32_t code = lib->QAProWV_UIStartup(QString::fromLatin1(kQasWindowTitle), QString(), QString(),
                                                     QString(), QString(), 4);
@@ -85,7 +86,8 @@ bool QAS_Initialise(bool restart)
         started() = false;
         LogQASError(code, QStringLiteral("QAS_Login"));
         lib->QAProWV_UIShutdown(code);
-    });
+    }))
+        usable = false;
     return usable;
 }
 
@@ -101,7 +103,8 @@ QStringList QAS_AddressSearch(QString* missing, QString* failed)
             *failed = QLatin1String(call) + QStringLiteral(" ") + QString::number(code) + QStringLiteral(": ") +
                       qasMessage(code);
     };
-    Trap(kModule, proc, [&] {
+    // A search that raised part way has no whole address: none is given, and the failure is said.
+    if (!Trap(kModule, proc, [&] {
         Qas::Library& lib = library();
         const int32_t found = lib.QAProWV_UISearch(QStringLiteral(" "));
         if (found < 0) {
@@ -127,7 +130,10 @@ QStringList QAS_AddressSearch(QString* missing, QString* failed)
             }
             lines << ClientBuffers::Text(buffer);
         }
-    });
+    })) {
+        lines.clear();
+        if (failed && failed->isEmpty()) *failed = Err::current().description;
+    }
     return lines;
 }
 
@@ -158,7 +164,7 @@ std::optional<QString> LookupQASAddress(int32_t fieldIndex)
 void QAS_Terminate()
 {
     if (!started()) return;
-    Trap(kModule, QStringLiteral("QAS_Terminate"), [] {
+    TrapAndGoOn(kModule, QStringLiteral("QAS_Terminate"), [] {
         started() = false;
         library().QAProWV_UIShutdown(0);
     });
@@ -167,7 +173,7 @@ void QAS_Terminate()
 QString GetQASSystemInfo()
 {
     QStringList lines;
-    Trap(kModule, QStringLiteral("GetQASSystemInfo"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("GetQASSystemInfo"), [&] {
         Qas::Library& lib = library();
         for (int32_t i = 0;; ++i) {
             QByteArray buffer(kBufferLength, ' ');

@@ -54,12 +54,11 @@ OcrSwitches JobSwitches(JobSettings_Class& job)
     return switches;
 }
 
-void Write(Trim43::Record& record, const NotesText& notes)
+bool Write(Trim43::Record& record, const NotesText& notes)
 {
-    if (notes.target == Target::Attribute)
-        record.SETATTRIBUTE(notes.attribute, notes.text);
-    else if (notes.target == Target::Notes)
-        record.SetNotes(notes.text, true, false);
+    if (notes.target == Target::Attribute) return record.SETATTRIBUTE(notes.attribute, notes.text);
+    if (notes.target == Target::Notes) return record.SetNotes(notes.text, true, false);
+    return true;
 }
 
 bool NamesTheNotes(const QString& notesAttribute)

@@ -61,6 +61,7 @@ NotesText AttachNotes(const OcrSwitches& job, bool electronic, const QString& oc
 
 // Writes a composed text where it goes: the notes (flags True and False) or the attribute;
 // nothing for a text that only goes with the document call.
-void Write(Trim43::Record& record, const NotesText& notes);
+// False when the record refused the text (its ErrorMessage() says why).
+[[nodiscard]] bool Write(Trim43::Record& record, const NotesText& notes);
 
 } // namespace Trim43Notes

@@ -424,7 +424,8 @@ struct RowSettings
     std::optional<RowFails> failure;
     // A connection lost since the last row (or during this one) is made again once, and the
     // row is filed again on it.
-    TRIM_Code::WithReconnect(settings.databaseId, [&] {
+    // saved and failure carry the row's outcome, read below.
+    DropResult(TRIM_Code::WithReconnect(settings.databaseId, [&] {
         failure.reset();
         try {
             saved = fileRow(rows, settings, made);
@@ -436,7 +437,7 @@ struct RowSettings
             // Only a failure on a lost connection is worth another attempt.
             return fails.reported || !database || database->isConnected();
         }
-    });
+    }), "saved and failure carry the outcome");
     if (made.any()) {
         Debug_Code::LogError(kUploadModule, QStringLiteral("UploadRecordToTRIM"),
                              QStringLiteral("The records made for the failed row could not be removed: ") +

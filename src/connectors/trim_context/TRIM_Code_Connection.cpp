@@ -7,6 +7,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -83,7 +84,8 @@ bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect)
 
     QString listError;
     const QList<std::shared_ptr<TrimContext::Database>> databases = TrimContext::DatabaseList(&listError);
-    DisconnectFromTRIM();
+    // A connection that did not end cleanly (logged) is replaced by the one made below.
+    DropResult(DisconnectFromTRIM(), "the old connection is replaced below either way");
     // A list that cannot be read is no list without the database: the SDK's words are told.
     if (databases.isEmpty() && !listError.isEmpty()) {
         Debug_Code::LogError(kConnectionModule, QStringLiteral("ConnectToTRIMDatabase"), listError);
@@ -114,20 +116,21 @@ bool ConnectToTRIMDatabase(const QString& databaseId, bool forceReconnect)
     int retriesLeft = kConnectRetries;
     logConnection(QStringLiteral("Attempting connection to Database ..."));
     QString sdkSaid;
-    connectStep(databaseId, retriesLeft, [&] {
+    // The verification below decides whether the database is connected.
+    DropResult(connectStep(databaseId, retriesLeft, [&] {
         if (match->connect()) return true;
         sdkSaid = match->lastError();
         return false;
-    });
+    }), "the verification below decides");
     pauseForSdk();
     logConnection(QStringLiteral("Verifying connection to Database ..."));
     // Not connected is an answer; a failing question (with its reason) is a step to retry.
     bool isConnected = false;
-    connectStep(databaseId, retriesLeft, [&] {
+    DropResult(connectStep(databaseId, retriesLeft, [&] {
         isConnected = match->isConnected();
         if (!isConnected && !match->lastError().isEmpty()) sdkSaid = match->lastError();
         return isConnected || match->lastError().isEmpty();
-    });
+    }), "isConnected carries the answer");
     if (isConnected) {
         logConnection(QStringLiteral("Connected to Database Okay"));
         connected = databaseId;

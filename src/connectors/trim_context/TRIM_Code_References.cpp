@@ -7,6 +7,7 @@
 #include "connectors/common/Connector_Code.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 
 #include <limits>
 
@@ -19,10 +20,10 @@ const QString kDigits = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr int kUriDigits = 7;
 constexpr int kBarcodeLength = 10;
 
-[[nodiscard]] bool failConversion(QString* error, const QString& reason)
+// Gives the reason of a failed conversion; the caller answers nothing.
+void failConversion(QString* error, const QString& reason)
 {
     if (error) *error = reason;
-    return false;
 }
 
 } // namespace
@@ -105,7 +106,7 @@ QString DecodeTRIMRecordBarcode(const QString& kind, const QString& databaseId, 
     }
     if (failure.isEmpty()) return uri;
     Debug_Code::LogMessage(failure, Debug_Code::Error);
-    Connector_Code::FailUpload(failure);
+    DropResult(Connector_Code::FailUpload(failure), "the row fails through the empty uri returned");
     return QString();
 }
 

@@ -141,7 +141,13 @@ QString nrtIniType(const QString& path)
     if (file.isEmpty()) return fallback;
     FastINI_Class ini;
     ini.setFilePath(file);
-    ini.Load();
+    if (!ini.Load()) {
+        // The type the file would name is not known: the document's own kind is used, and said.
+        Debug_Code::LogError(kModule, QStringLiteral("nrtIniType"),
+                             file + QStringLiteral(" could not be read; the document type ") + fallback +
+                                 QStringLiteral(" is used"));
+        return fallback;
+    }
     return ini.GetSetting(QStringLiteral("Velmora"), key, fallback, false);
 }
 

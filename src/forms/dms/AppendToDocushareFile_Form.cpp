@@ -9,6 +9,7 @@
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "foundation/AppError.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +111,7 @@ QString AppendToDocushareFile_Form::Pick()
 
 void AppendToDocushareFile_Form::cmdDSBrowseFolder_Click()
 {
-    Trap(kPickerModule, QStringLiteral("cmdDSBrowseFolder_Click"), [this] {
+    if (!Trap(kPickerModule, QStringLiteral("cmdDSBrowseFolder_Click"), [this] {
         lstDSFolderContents->clear();
         cmdSelectFile->setEnabled(false);
         std::unique_ptr<DocuShare::Item> collection = DocuShare::NewItemObj();
@@ -119,9 +120,15 @@ void AppendToDocushareFile_Form::cmdDSBrowseFolder_Click()
                                  QStringLiteral("The DocuShare client made no item object"));
             return;
         }
-        collection->setHandle(QStringLiteral("Collection"));
-        collection->setCustomProp(QStringLiteral("DSSelect Caption"), DocuShare::kPropString,
-                                  QStringLiteral("Select a collection folder"));
+        // A chooser not set to collections could hand back something else: nothing is chosen then.
+        if (!collection->setHandle(QStringLiteral("Collection"))) {
+            MsgBox(QStringLiteral("The DocuShare client refused the collection chooser: ") + collection->lastError(),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        DropResult(collection->setCustomProp(QStringLiteral("DSSelect Caption"), DocuShare::kPropString,
+                                             QStringLiteral("Select a collection folder")),
+                   "only the chooser's caption");
         const int32_t result = collection->DSSelect(0);
         if (result == DocuShare::kSelectCancelled) return;
         if (result != DocuShare::kOk) {
@@ -132,7 +139,8 @@ void AppendToDocushareFile_Form::cmdDSBrowseFolder_Click()
         }
         txtDSFolder->setText(collection->Title());
         ListCollectionFiles(*collection);
-    });
+    }))
+        MsgBox(QStringLiteral("The collection could not be browsed: ") + Err::current().description, MsgBoxStyle::Critical);
 }
 
 void AppendToDocushareFile_Form::ListCollectionFiles(DocuShare::Item& collection)
@@ -161,7 +169,7 @@ void AppendToDocushareFile_Form::ListCollectionFiles(DocuShare::Item& collection
 
 void AppendToDocushareFile_Form::DisplayRootCollection()
 {
-    Trap(kPickerModule, QStringLiteral("DisplayRootCollection"), [this] {
+    TrapAndGoOn(kPickerModule, QStringLiteral("DisplayRootCollection"), [this] {
         DocuShare::Server* server = Docushare_Code::DocuShareServer();
         std::unique_ptr<DocuShare::Item> root =
             server ? server->CreateObject(QStringLiteral("Server")) : nullptr;

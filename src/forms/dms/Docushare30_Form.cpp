@@ -8,6 +8,8 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
+#include "foundation/AppError.h"
+#include "forms/SettingsControlBinding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -394,7 +396,7 @@ void Docushare30_Form::fillCustomSlot(int i)
 
 void Docushare30_Form::CmdBrowseCollection_Click()
 {
-    Trap(Docushare30_FormDetail::kModule, QStringLiteral("CmdBrowseCollection_Click"), [this] {
+    if (!Trap(Docushare30_FormDetail::kModule, QStringLiteral("CmdBrowseCollection_Click"), [this] {
         DocuShare::Server* server = Docushare_Code::DocuShareServer();
         if (!server) return;
         std::unique_ptr<DocuShare::Item> collection = server->CreateObject(QStringLiteral("Collection"));
@@ -403,7 +405,8 @@ void Docushare30_Form::CmdBrowseCollection_Click()
         const QString text = Docushare_Code::CollectionTarget(collection->Title(), collection->HandleNum());
         Docushare30_FormDetail::currentJob().setDocushareCollection(text);
         txtCollection->setText(text);
-    });
+    }))
+        MsgBox(QStringLiteral("The collection could not be browsed: ") + Err::current().description, MsgBoxStyle::Critical);
 }
 
 void Docushare30_Form::cmdCancel_Click()
@@ -519,7 +522,8 @@ void Docushare30_Form::keyPressEvent(QKeyEvent* event)
 
 void Docushare30_Form::Unload()
 {
-    Trap(Docushare30_FormDetail::kModule, QStringLiteral("Form_QueryUnload"), [this] {
+    // The values to reuse are the job's: ones not taken are said (the window is closing).
+    if (!Trap(Docushare30_FormDetail::kModule, QStringLiteral("Form_QueryUnload"), [this] {
         FormControls_Code::SaveFormPosition(*this, kDocushare30PositionKey);
         if (!cmdProfile->isEnabled()) return;
         JobSettings_Class& job = Docushare30_FormDetail::currentJob();
@@ -543,7 +547,8 @@ void Docushare30_Form::Unload()
             if (chkReUseCustomField[i]->isChecked()) job.setDocushareCustomValue(slotValue(i), i);
             job.setMandatoryDocushareCustomField(chkMandatoryCustomField[i]->isChecked(), i);
         }
-    });
+    }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The DocuShare values to reuse"), Err::current().description);
 }
 
 QString Docushare30_Form::slotValue(int slot) const

@@ -132,8 +132,9 @@ void Docushare30_Form::cmdProfile_Click()
             finish(Uploaded);
             return;
         }
-        MsgBox(QStringLiteral("DSUpload failed with result: ") + QString::number(result),
-               MsgBoxStyle::OKOnly);
+        const QString failure = Docushare_Code::CallFailed(QStringLiteral("DSUpload"), result, *item);
+        Debug_Code::LogError(Docushare30_FormDetail::kModule, QStringLiteral("cmdProfile_Click"), failure);
+        MsgBox(failure, MsgBoxStyle::OKOnly);
         finish(Failed);
     } catch (const std::exception& e) {
         Err::trap(e);
@@ -195,8 +196,7 @@ bool Docushare30_Form::setCustomProperties(DocuShare::Item& item)
         const int32_t result = item.DSSaveProps();
         if (result != DocuShare::kOk) {
             Debug_Code::LogError(Docushare30_FormDetail::kModule, QStringLiteral("cmdProfile_Click"),
-                                 QStringLiteral("DSSaveProps failed with result: ") + QString::number(result) +
-                                     QStringLiteral(": ") + item.lastError());
+                                 Docushare_Code::CallFailed(QStringLiteral("DSSaveProps"), result, item));
             failDocushare30Stage(QStringLiteral("Invalid Custom Property!"));
         }
     }

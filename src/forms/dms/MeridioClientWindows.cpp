@@ -2,6 +2,8 @@
 
 #include "forms/dms/TrimClientWindows.h"
 #include "foundation/MsgBox.h"
+#include "foundation/AppError.h"
+#include "foundation/Trap.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -75,7 +77,8 @@ public:
             position.bottom > position.top)
             dialog.setGeometry(position.left, position.top, position.right - position.left,
                                position.bottom - position.top);
-        if (!current.isEmpty()) dialog.selectRow(current);
+        if (!current.isEmpty())
+            DropResult(dialog.selectRow(current), "a current value not listed leaves no row chosen");
         const bool accepted = ShowModal(dialog) == QDialog::Accepted;
         const QRect placed = dialog.geometry();
         position = {placed.left(), placed.top(), placed.left() + placed.width(), placed.top() + placed.height()};

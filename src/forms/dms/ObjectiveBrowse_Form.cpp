@@ -286,12 +286,13 @@ void ObjectiveBrowse_Form::cmdCreateFolder_Click()
     QString newId;
     {
         ScreenPointer::Scope busy;
-        Trap(kBrowseModule, QStringLiteral("cmdCreateFolder_Click"), [&] {
+        if (!Trap(kBrowseModule, QStringLiteral("cmdCreateFolder_Click"), [&] {
             if (m_version == kVersion63)
                 newId = Objective63_Code::CreateObjective63Folder(name, parentId);
             else if (m_version == kVersion70)
                 newId = Objective70_Code::CreateObjective70Folder(name, parentId);
-        });
+        }))
+            MsgBox(QStringLiteral("The folder was not made: ") + Err::current().description, MsgBoxStyle::Critical);
     }
     if (!newId.isEmpty()) LoadChildNodes(parentId);
     ScreenPointer::set(ScreenPointer::Default);

@@ -130,11 +130,11 @@ void ObjectiveGroupUserBrowse_Form::LoadGroupUserNodes(const QString& key, const
     QString refused;
     TrapQuietly([&] {
         if (firstSiblingText == kTopText) {
-            SearchHits(*library, QStringLiteral("group"), AllGroupsQuery(),
-                       [](const QString& id) { return IdBeginsWith(id, u'g'); }, &hits, &refused);
+            DropResult(SearchHits(*library, QStringLiteral("group"), AllGroupsQuery(),
+                       [](const QString& id) { return IdBeginsWith(id, u'g'); }, &hits, &refused), "a failed search leaves its reason in refused, told below");
         } else if (!ChoosingGroups) {
-            SearchHits(*library, QStringLiteral("user"), GroupMembersQuery(key),
-                       [](const QString& id) { return IdBeginsWith(id, u'u'); }, &hits, &refused);
+            DropResult(SearchHits(*library, QStringLiteral("user"), GroupMembersQuery(key),
+                       [](const QString& id) { return IdBeginsWith(id, u'u'); }, &hits, &refused), "a failed search leaves its reason in refused, told below");
         }
     });
     for (const Hit& hit : hits)

@@ -174,8 +174,8 @@ void ObjectiveWorkflowBrowse_Form::LoadSlipOwners()
     QList<Hit> owners;
     QString refused;
     TrapQuietly([&] {
-        SearchHits(*library, QStringLiteral("user"), AllUsersQuery(),
-                   [](const QString& id) { return IdBeginsWith(id, u'u'); }, &owners, &refused);
+        DropResult(SearchHits(*library, QStringLiteral("user"), AllUsersQuery(),
+                   [](const QString& id) { return IdBeginsWith(id, u'u'); }, &owners, &refused), "a failed search leaves its reason in refused, told below");
     });
     TellRefused(refused);
     const QSignalBlocker quiet(SlipOwner_Combobox);
@@ -222,7 +222,7 @@ void ObjectiveWorkflowBrowse_Form::BrowseWorkflows_Button_Click()
     workflowSelectionChanged();
     ScreenPointer::set(ScreenPointer::Hourglass);
     const QString objectType = ObjectType_ComboBox->currentText();
-    Trap(kWorkflowModule, QStringLiteral("BrowseWorkflows_Button_Click"), [&] {
+    if (!Trap(kWorkflowModule, QStringLiteral("BrowseWorkflows_Button_Click"), [&] {
         const QString typeId = Cut(Objective70_Code::GetObjective70ObjectTypeId(objectType));
         Objective::Library* library = Objective70_Code::Library();
         if (typeId.isEmpty() || !library) {
@@ -248,7 +248,8 @@ void ObjectiveWorkflowBrowse_Form::BrowseWorkflows_Button_Click()
             }
         }
         SlipTitlePrefix_Textbox->setText(objectType);
-    });
+    }))
+        MsgBox(QStringLiteral("The workflows could not be listed: ") + Err::current().description, MsgBoxStyle::Critical);
     workflowSelectionChanged();
     ScreenPointer::set(ScreenPointer::Default);
 }

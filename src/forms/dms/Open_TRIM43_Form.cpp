@@ -14,6 +14,9 @@
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "foundation/AppError.h"
+#include "foundation/Trap.h"
+#include "forms/SettingsControlBinding.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,7 +160,9 @@ void Open_TRIM43_Form::Import_Button_Click()
     if (JobSettings_Class* job = RequireSettings().CurrentJob()) {
         job->setTRIM43OpenFromEDRMSuri(QString::number(TRIM_Record->uri()) + QStringLiteral("|||") +
                                        TRIM_Record->number() + QStringLiteral("|||") + TRIM_Record->name());
-        job->Save();
+        // The record is imported either way; the one to offer next time not being kept is said.
+        if (!job->Save())
+            SettingsBinding::TellNotSaved(QStringLiteral("The TRIM record to open next time"), Err::current().description);
     }
     Startup().ImportedDMSDocument = copy;
     Debug_Code::LogMessage(QStringLiteral("TRIM record ") + TRIM_Record->number() +

@@ -14,6 +14,7 @@
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "forms/SettingsControlBinding.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -126,7 +127,7 @@ void Open_TRIM50_Form::Search_Button_Click()
     ScreenPointer::Scope busy;
     TrimRecord_ListView->clear();
     Import_Button->setEnabled(false);
-    Trap(kOpenModule, QStringLiteral("Search_Button_Click"), [this] {
+    if (!Trap(kOpenModule, QStringLiteral("Search_Button_Click"), [this] {
         std::unique_ptr<RecordSearch> search = openDatabase().newRecordSearch(kSearchRecords);
         if (!search || !search->showSearchDialog(this)) return;
         m_results = std::move(search);
@@ -145,7 +146,8 @@ void Open_TRIM50_Form::Search_Button_Click()
             MsgBox(QStringLiteral("Only the first 32,736 results are being displayed, some results have been "
                                   "discarded!"),
                    MsgBoxStyle::Exclamation);
-    });
+    }))
+        MsgBox(QStringLiteral("The search did not run: ") + Err::current().description, MsgBoxStyle::Critical);
 }
 
 void Open_TRIM50_Form::TrimRecord_ListView_Click()
@@ -170,7 +172,7 @@ void Open_TRIM50_Form::Import_Button_Click()
         return;
     }
     bool imported = false;
-    Trap(kOpenModule, QStringLiteral("Import_Button_Click"), [&] {
+    if (!Trap(kOpenModule, QStringLiteral("Import_Button_Click"), [&] {
         const int32_t recordUri =
             selected.front()->data(0, FormControls_Code::TreeNodeKeyRole).toString().mid(3).toInt();
         QString refusal;
@@ -209,7 +211,8 @@ void Open_TRIM50_Form::Import_Button_Click()
                                    QStringLiteral(" fetched for import as ") + local,
                                Debug_Code::Info);
         imported = true;
-    });
+    }))
+        MsgBox(QStringLiteral("The record was not imported: ") + Err::current().description, MsgBoxStyle::Critical);
     if (imported) done(QDialog::Accepted);
 }
 

@@ -13,6 +13,7 @@
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "forms/SettingsControlBinding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -223,7 +224,7 @@ void TRIM50_Form::Timer1_Timer()
     btnOK_Click();
 }
 
-void TRIM50_Form::storeProfileSettings()
+bool TRIM50_Form::storeProfileSettings()
 {
     JobSettings_Class& job = currentJob();
     job.setTRIM50DefaultTitle(Default_Title_TextBox->text());
@@ -231,7 +232,7 @@ void TRIM50_Form::storeProfileSettings()
     job.setTRIMUseValue(UseValue_Textbox->text());
     job.setTRIMInField(InField_Textbox->text());
     job.setTRIMMakeRecord(MakeRecord_Checkbox->isChecked());
-    job.Save();
+    return job.Save();
 }
 
 void TRIM50_Form::btnOK_Click()
@@ -239,7 +240,11 @@ void TRIM50_Form::btnOK_Click()
     try {
         ScreenPointer::Scope busy;
         EnableControls(false);
-        storeProfileSettings();
+        // The document is filed with the boxes as they are; a job that did not keep them is logged.
+        if (!storeProfileSettings())
+            Debug_Code::LogError(kModule, QStringLiteral("btnOK_Click"),
+                                 QStringLiteral("The job's TRIM profile settings were not saved: ") +
+                                     Err::current().description);
         const QString path = txtFilePath->text();
         CatalogOneFile(path, QFileInfo(path).fileName());
         EnableControls(true);
@@ -253,7 +258,10 @@ void TRIM50_Form::btnOK_Click()
 
 void TRIM50_Form::cmdCancel_Click()
 {
-    Trap(kModule, QStringLiteral("cmdCancel_Click"), [this] { storeProfileSettings(); });
+    // Cancel keeps the boxes for the next profile: ones the job could not take are said.
+    bool stored = false;
+    if (!Trap(kModule, QStringLiteral("cmdCancel_Click"), [&] { stored = storeProfileSettings(); }) || !stored)
+        SettingsBinding::TellNotSaved(QStringLiteral("The TRIM profile settings"), Err::current().description);
     m_outcome = NotFiled;
     finish();
 }
@@ -276,12 +284,13 @@ void TRIM50_Form::finish()
 
 void TRIM50_Form::Unload()
 {
-    Trap(kModule, QStringLiteral("Form_QueryUnload"), [this] {
+    if (!Trap(kModule, QStringLiteral("Form_QueryUnload"), [this] {
         JobSettings_Class& job = currentJob();
         job.setTRIMConfirmEachProfile(confirmCheck->isChecked());
         job.setTRIM50DefaultTitle(Default_Title_TextBox->text());
         FormControls_Code::SaveFormPosition(*this, kTrim50PositionKey);
-    });
+    }))
+        SettingsBinding::TellNotSaved(QStringLiteral("The TRIM profile settings"), Err::current().description);
 }
 
 void TRIM50_Form::EnableControls(bool enabled)

@@ -12,6 +12,10 @@
 // once a record was really saved.
 
 #include "platform/dms/trim_context/TrimContextSdk.h"
+#include "foundation/AppError.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
+#include "foundation/Debug_Code.h"
 
 #include <QDialog>
 #include <QString>
@@ -91,7 +95,8 @@ private:
     void Form_Load();
     void Timer1_Timer();
     // Stores the profile boxes into the job and saves it (New Record, Cancel).
-    void storeProfileSettings();
+    // The profile boxes into the job, saved; false when the job could not be saved.
+    [[nodiscard]] bool storeProfileSettings();
     // Ends ShowForm with the outcome set so far.
     void finish();
     // Lists a record in the attach list: key "uri" + URI, its number and title.

@@ -97,12 +97,12 @@ void TRIM50_Form::EnableButtonsForSelectedRecord()
     if (TrimRecord_ListView->selectedItems().isEmpty()) return;
     const QString procedure = QStringLiteral("EnableButtonsForSelectedRecord");
     std::unique_ptr<Record> record;
-    Trap(kModule, procedure, [&] {
+    TrapAndGoOn(kModule, procedure, [&] {
         uri = selectedUri();
         record = openRecord(uri);
     });
     bool revision = true;
-    Trap(kModule, procedure, [&] {
+    TrapAndGoOn(kModule, procedure, [&] {
         if (record && record->isElectronic())
             revision = bareExtension(record->extension())
                            .compare(QFileInfo(txtFilePath->text()).suffix(), Qt::CaseInsensitive) == 0;

@@ -129,9 +129,10 @@ void TRIM50_Form::CatalogOneFile(const QString& fullFileName, const QString& cur
 
         if (job.TRIMMakeRecord()) {
             logTrimInfo(QStringLiteral("Finalising Record, retaining any prior versions"));
-            record->finalise(false);
-            if (!record->errorText().isEmpty())
-                logTrimInfo(QStringLiteral("Finalising Record failed - ") + record->errorText());
+            // The record is filed; one that stays unfinalised is logged as an error with the reason.
+            if (!record->finalise(false) || !record->errorText().isEmpty())
+                Debug_Code::LogError(kModule, QStringLiteral("CatalogOneFile"),
+                                     QStringLiteral("Finalising Record failed - ") + record->errorText());
         }
         if (!record->verify(this)) {
             m_outcome = NotFiled;
@@ -174,15 +175,20 @@ void TRIM50_Form::placeOcrText(Record& record, const QString& text)
         const QString target = job->TRIMNotesAttribute().trimmed();
         const bool overwrite = job->OverWriteOCRText();
         if (target.compare(QStringLiteral("notes"), Qt::CaseInsensitive) == 0) {
-            record.setNotes(overwrite ? text + kCrLf + kCrLf
-                                      : record.notes() + kCrLf + kCrLf + text + kCrLf + kCrLf);
+            if (!record.setNotes(overwrite ? text + kCrLf + kCrLf
+                                           : record.notes() + kCrLf + kCrLf + text + kCrLf + kCrLf))
+                Debug_Code::LogError(kModule, QStringLiteral("OCR text"),
+                                     QStringLiteral("The OCR text did not go into the notes: ") + record.errorText());
             return;
         }
         Database* db = TRIM_Code::TRIMDatabase();
         const std::optional<FieldDefinition> field = db ? db->fieldDefinitionByName(target) : std::nullopt;
         if (!field) return;
         const QString current = record.fieldValue(*field).toString();
-        record.setFieldValue(*field, overwrite ? text + kCrLf + kCrLf
-                                               : current + kCrLf + kCrLf + text + kCrLf + kCrLf);
+        if (!record.setFieldValue(*field, overwrite ? text + kCrLf + kCrLf
+                                                    : current + kCrLf + kCrLf + text + kCrLf + kCrLf))
+            Debug_Code::LogError(kModule, QStringLiteral("OCR text"),
+                                 QStringLiteral("The OCR text did not go into ") + target + QStringLiteral(": ") +
+                                     record.errorText());
     });
 }

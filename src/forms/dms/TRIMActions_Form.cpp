@@ -134,7 +134,7 @@ void TRIMActions_Form::Form_Load()
     const QDateTime now = QDateTime::currentDateTime();
     DTPicker1->setDateTime(now);
     DTPicker2->setDateTime(now);
-    Trap(kActionsModule, QStringLiteral("Form_Load"), [] {
+    TrapAndGoOn(kActionsModule, QStringLiteral("Form_Load"), [] {
         VelmoraSettings_Class& root = RequireSettings();
         JobSettings_Class* job = root.CurrentJob();
         ZDX_Class* zdx = root.CurrentZDX();

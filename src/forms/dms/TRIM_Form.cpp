@@ -14,6 +14,9 @@
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "foundation/Trap.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -312,7 +315,11 @@ void TRIM_Form::btnOK_Click()
         }
         enableControls(false);
         storeTextBoxes();
-        if (JobSettings_Class* job = trimFormJob()) job->Save();
+        // The profile's boxes are the job's: a job that could not be saved is said, and the
+        // document is filed all the same (the boxes are on the record being made).
+        if (JobSettings_Class* job = trimFormJob(); job && !job->Save())
+            Debug_Code::LogError(QStringLiteral("TRIM_Form"), QStringLiteral("cmdOK_Click"),
+                                 QStringLiteral("The job's TRIM settings were not saved: ") + Err::current().description);
         if (isVisible()) showMinimized();
         const QString path = txtFilePath->text();
         QTreeWidgetItem* row = nullptr;
@@ -343,7 +350,11 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
                 ? QFileInfo(CurrentFile).completeBaseName()
                 : TRIM_Code::BuildTRIMTitle(job->TRIMDefaultTitle(), now, job->TRIMContainer().trimmed(),
                                             RecordType.name());
-        record->SetTitle(title);
+        if (!record->SetTitle(title)) {
+            setStatus(itmX, QStringLiteral("Error: could not set title. ") + record->ErrorMessage());
+            m_outcome = 0;
+            return;
+        }
         Debug_Code::LogMessage(QStringLiteral("TRIM Title after initial save = ") + record->Title(),
                                Debug_Code::Info);
         if (locContainerUri > 0 && !record->SetContainer(locContainerUri, true)) {
@@ -354,13 +365,21 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
         record->SetDate(trimFormToday());
         const QString useValue = job->TRIMUseValue().trimmed();
         const QString inField = job->TRIMInField().trimmed();
-        if (!useValue.isEmpty() && !inField.isEmpty())
-            record->SETATTRIBUTE(inField,
-                                 TRIM_Code::BuildTRIMTitle(useValue, now, job->TRIMContainer().trimmed(),
-                                                           job->TRIMRecordType().trimmed()));
+        if (!useValue.isEmpty() && !inField.isEmpty() &&
+            !record->SETATTRIBUTE(inField, TRIM_Code::BuildTRIMTitle(useValue, now, job->TRIMContainer().trimmed(),
+                                                                     job->TRIMRecordType().trimmed()))) {
+            setStatus(itmX, QStringLiteral("Error: could not set ") + inField + QStringLiteral(". ") +
+                                record->ErrorMessage());
+            m_outcome = 0;
+            return;
+        }
         const Trim43Notes::OcrSwitches switches = Trim43Notes::JobSwitches(*job);
         const QString ocrText = TRIM_Code::ReadOcrText(fullFileName, job->RemoveCRLF());
-        Trim43Notes::Write(*record, Trim43Notes::NewRecordNotes(switches, ocrText));
+        if (!Trim43Notes::Write(*record, Trim43Notes::NewRecordNotes(switches, ocrText))) {
+            setStatus(itmX, QStringLiteral("Error: could not write the notes. ") + record->ErrorMessage());
+            m_outcome = 0;
+            return;
+        }
         if (!record->SaveWithFile(this, fullFileName, confirmEach)) {
             setStatus(itmX, QStringLiteral("Error: ") + record->ErrorMessage());
             m_outcome = 0;
@@ -393,7 +412,8 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
         Profiling().OCRTextAtProfile = false;
         m_outcome = 1;
         setStatus(itmX, done);
-        record->SetTitle(title);
+        // The record is filed under its title already: setting it again only refreshes it.
+        DropResult(record->SetTitle(title), "the filed record has its title already");
         Debug_Code::LogMessage(QStringLiteral("TRIM Title before closing = ") + record->Title(),
                                Debug_Code::Info);
 
@@ -419,7 +439,10 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
         return false;
     }
     std::unique_ptr<Trim43::Record> rendition = TRIMapp->NewRecord(type);
-    rendition->SetTitle(kTrimRenditionTitle);
+    if (!rendition->SetTitle(kTrimRenditionTitle)) {
+        *error = QStringLiteral("could not set title. ") + rendition->ErrorMessage();
+        return false;
+    }
     if (locContainerUri > 0 && !rendition->SetContainer(locContainerUri, true)) {
         *error = QStringLiteral("could not set container. ") + rendition->ErrorMessage();
         return false;
@@ -435,10 +458,12 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
         *error = rendition->ErrorMessage();
         return false;
     }
-    if (job)
-        Trim43Notes::Write(
-            *rendition, Trim43Notes::RenditionNotes(Trim43Notes::JobSwitches(*job),
-                                                    TRIM_Code::ReadOcrText(documentPath, job->RemoveCRLF())));
+    if (job && !Trim43Notes::Write(*rendition,
+                                   Trim43Notes::RenditionNotes(Trim43Notes::JobSwitches(*job),
+                                                               TRIM_Code::ReadOcrText(documentPath, job->RemoveCRLF())))) {
+        *error = QStringLiteral("could not write the notes. ") + rendition->ErrorMessage();
+        return false;
+    }
     if (!rendition->Save()) {
         *error = rendition->ErrorMessage();
         return false;
@@ -449,7 +474,9 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
 void TRIM_Form::cmdCancel_Click()
 {
     storeTextBoxes();
-    if (JobSettings_Class* job = trimFormJob()) job->Save();
+    // Cancel keeps the boxes for the next profile: a job that could not keep them says so.
+    if (JobSettings_Class* job = trimFormJob(); job && !job->Save())
+        SettingsBinding::TellNotSaved(QStringLiteral("The TRIM profile settings"), Err::current().description);
     m_outcome = 2;
     finish(m_outcome);
 }

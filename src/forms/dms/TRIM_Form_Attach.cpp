@@ -118,7 +118,11 @@ void TRIM_Form::attachTo(const QString& path)
             MsgBox(error, MsgBoxStyle::Critical);
             return;
         }
-        Trim43Notes::Write(*rec, notes);
+        if (!Trim43Notes::Write(*rec, notes)) {
+            MsgBox(QStringLiteral("The notes could not be written to the record: ") + rec->ErrorMessage(),
+                   MsgBoxStyle::Critical);
+            return;
+        }
         if (!Common_Functions::CopyFileOver(path, fetched)) {
             MsgBox(QStringLiteral("The document could not be copied over the record's document: ") + path,
                    MsgBoxStyle::Critical);
@@ -129,7 +133,11 @@ void TRIM_Form::attachTo(const QString& path)
             return;
         }
     } else {
-        Trim43Notes::Write(*rec, notes);
+        if (!Trim43Notes::Write(*rec, notes)) {
+            MsgBox(QStringLiteral("The notes could not be written to the record: ") + rec->ErrorMessage(),
+                   MsgBoxStyle::Critical);
+            return;
+        }
         if (!rec->SetDocument(path, false, false, notes.documentNotes)) {
             MsgBox(rec->ErrorMessage(), MsgBoxStyle::Critical);
             return;
@@ -149,7 +157,13 @@ void TRIM_Form::attachTo(const QString& path)
                    MsgBoxStyle::Exclamation);
         }
     }
-    if (electronic) rec->Save();
+    // The new revision is the record's only once saved: a refused save is no attach.
+    if (electronic && !rec->Save()) {
+        MsgBox(QStringLiteral("The new revision of TRIM record ") + rec->numberShown() +
+                   QStringLiteral(" could not be saved: ") + rec->ErrorMessage(),
+               MsgBoxStyle::Critical);
+        return;
+    }
     profiling.DocumentOCRDone = false;
     Startup().OCRTextAvailable = false;
     m_outcome = 1;

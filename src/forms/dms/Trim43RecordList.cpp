@@ -2,6 +2,9 @@
 
 #include "foundation/MsgBox.h"
 #include "platform/dms/trim43/Trim43Api.h"
+#include "foundation/AppError.h"
+#include "foundation/Trap.h"
+#include "foundation/Debug_Code.h"
 
 #include <QStringList>
 #include <QTreeWidget>
@@ -41,7 +44,7 @@ bool ShowSearchFailure(const Trim43::Search& search, int style)
 bool EditAndStart(Trim43::Search& search, QWidget* owner)
 {
     if (search.Edit(owner) && search.start()) return true;
-    ShowSearchFailure(search);
+    DropResult(ShowSearchFailure(search), "says only whether there was a reason to show; the search failed either way");
     return false;
 }
 
@@ -49,7 +52,7 @@ bool ListResults(Trim43::Search& search, Trim43::SearchResults& results, Trim43:
                  QTreeWidget& list, bool electronic, const QString& overflowMessage, int32_t* lastUri)
 {
     if (!search.Fill(results)) {
-        ShowSearchFailure(search);
+        DropResult(ShowSearchFailure(search), "says only whether there was a reason to show; the fill failed either way");
         return false;
     }
     const int32_t count = results.Count();

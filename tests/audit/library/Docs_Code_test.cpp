@@ -3,6 +3,7 @@
 #include "common/LibrarySeed.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/registry/Registry.h"
@@ -43,7 +44,8 @@ protected:
     static TarvixResult run(const QString& sql, QString* errText = nullptr)
     {
         TarvixResult result;
-        Docs_Code::ExecuteTarvixSQL(sql, result, errText);
+        // The outcome is in the result itself (its error text and rows), which each test checks.
+        DropResult(Docs_Code::ExecuteTarvixSQL(sql, result, errText), "the tests read the result it filled");
         return result;
     }
     MsgBoxRecorder boxes;

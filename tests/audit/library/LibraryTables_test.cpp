@@ -71,7 +71,7 @@ protected:
         if (Globals_Code::ProcessEnded()) takeProgramEnd();
         ResetDocs();
         Startup().DocsNotOracle = false;
-        HummingbirdDm::HummingbirdDmStore::unconfigure();
+        EXPECT_TRUE(HummingbirdDm::HummingbirdDmStore::unconfigure());
         m_relay.reset();
         CaptureSettingsTest::TearDown();
     }
@@ -289,7 +289,7 @@ TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
     EXPECT_EQ(config.Value(), QString()); // no row
 
     ASSERT_TRUE(m_seed.addConfig(QStringLiteral("Edit_SaveNewVersion"), QString()));
-    config.gxGetValue(QStringLiteral("Edit_SaveNewVersion"));
+    EXPECT_TRUE(config.gxGetValue(QStringLiteral("Edit_SaveNewVersion")));
     EXPECT_EQ(config.Value(), QStringLiteral("-1")); // a row with an empty value
 
     // The existing row is updated, not doubled.
@@ -297,7 +297,7 @@ TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
     EXPECT_EQ(
         first(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SI_CONFIG WHERE SETTING = 'Edit_SaveNewVersion'")),
         QStringLiteral("1"));
-    config.gxGetValue(QStringLiteral("Edit_SaveNewVersion"));
+    EXPECT_TRUE(config.gxGetValue(QStringLiteral("Edit_SaveNewVersion")));
     EXPECT_EQ(config.Value(), QStringLiteral("TRUE"));
 
     // A new key is inserted; the batch folder keeps every backslash doubled; a quote is stored as typed.
@@ -306,7 +306,7 @@ TEST_P(LibraryTablesTest, ConfigValuesReadAndWritten)
     EXPECT_EQ(config.Setting(), QStringLiteral("Batch_Location"));
     EXPECT_EQ(config.Value(), QStringLiteral("\\\\\\\\srv\\\\O'Neil's batches"));
     ConfigTable_Class reader;
-    reader.gxGetValue(QStringLiteral("Batch_Location"));
+    EXPECT_TRUE(reader.gxGetValue(QStringLiteral("Batch_Location")));
     EXPECT_EQ(reader.Value(), QStringLiteral("\\\\\\\\srv\\\\O'Neil's batches"));
 
     // A key that is not an id: nothing sent, nothing written, the refusal logged.
@@ -484,9 +484,9 @@ TEST_P(LibraryTablesTest, LockReleaseUnlockAndDelete)
     EXPECT_EQ(auditCount(), 0); // the lock writes no audit row
 
     // Release without holding it does nothing; the holder's release frees it, without an audit row.
-    theirs.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_TRUE(theirs.ReleaseBatch(QStringLiteral("B1"), false));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(alice));
-    mine.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_TRUE(mine.ReleaseBatch(QStringLiteral("B1"), false));
     EXPECT_FALSE(mine.UserHasBatch());
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
     EXPECT_FALSE(mine.BatchIsLocked(QStringLiteral("B1"), QStringLiteral("**NOUSER**")));
@@ -511,7 +511,7 @@ TEST_P(LibraryTablesTest, LockReleaseUnlockAndDelete)
     EXPECT_TRUE(theirs.UserHasBatch());
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(bob));
     BatchTable_Class admin;
-    admin.UnlockBatch(QStringLiteral("B1"), true);
+    EXPECT_TRUE(admin.UnlockBatch(QStringLiteral("B1"), true));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
     EXPECT_FALSE(admin.UserHasBatch());
     ASSERT_EQ(auditRows().size(), 2);
@@ -536,7 +536,7 @@ TEST_P(LibraryTablesTest, OnlyTheHolderWritesOrReleasesTheBatch)
     former.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
     ASSERT_TRUE(former.UserHasBatch());
     BatchTable_Class admin;
-    admin.UnlockBatch(QStringLiteral("B1"), true);
+    ASSERT_TRUE(admin.UnlockBatch(QStringLiteral("B1"), true));
     ASSERT_TRUE(m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + id(bob) +
                            QStringLiteral(" WHERE NAME='B1'")))
         << m_seed.failure().toStdString();
@@ -545,7 +545,7 @@ TEST_P(LibraryTablesTest, OnlyTheHolderWritesOrReleasesTheBatch)
     former.setMessage(QStringLiteral("profiled by Alice"));
     former.setInUseBy(QStringLiteral("ALICE"));
     EXPECT_FALSE(former.Update(QStringLiteral("B1"), false));
-    former.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_TRUE(former.ReleaseBatch(QStringLiteral("B1"), false));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(bob));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("2"));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("MESSAGE")), QStringLiteral("as Bob left it"));
@@ -574,7 +574,7 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     second.setPages(QStringLiteral("9"));
     second.setInUseBy(QStringLiteral("ALICE"));
     EXPECT_FALSE(second.Update(QStringLiteral("B1"), false));
-    second.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_TRUE(second.ReleaseBatch(QStringLiteral("B1"), false));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(alice));
     EXPECT_TRUE(
         batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")).startsWith(QStringLiteral("SCAN-1#")));
@@ -585,7 +585,7 @@ TEST_P(LibraryTablesTest, ASharedLoginHoldsABatchAtOneWorkstationOnly)
     Docs().Workstation = QStringLiteral("SCAN-1");
     first.setPages(QStringLiteral("3"));
     EXPECT_TRUE(first.Update(QStringLiteral("B1"), true));
-    first.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_TRUE(first.ReleaseBatch(QStringLiteral("B1"), false));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("3"));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEAT")), QString());
