@@ -188,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RuleSave>& info) { return std::string(info.param.name); });
 
 // New and Delete of routes and rules on a full disk: said, the lists stay as the settings file
-// has them; with room, done. New first stores the rule on screen: on a full disk that is what
-// is said (once), and nothing new is made over the unsaved rule.
+// has them; with room, done.
 struct ListChange
 {
     const char* name;
@@ -252,7 +251,7 @@ const auto storedRuleNames = [](RouteFormUnsavedTest& t) { return static_cast<Ro
 INSTANTIATE_TEST_SUITE_P(
     Lists, RouteFormUnsavedList,
     ::testing::Values(
-        ListChange{"NewRoute", "could not be saved",
+        ListChange{"NewRoute", "Route Receipts could not be saved",
                    [](Route_Form& f, RouteFormUnsavedTest& t) {
                        static_cast<RouteFormUnsavedList&>(t).queueName(QStringLiteral("Receipts"));
                        f.New_Button->click();
@@ -261,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListChange{"DeleteRoute", "Route Test could not be deleted",
                    [](Route_Form& f, RouteFormUnsavedTest&) { f.Delete_Button->click(); }, routeList,
                    storedRouteNames, "Test", false},
-        ListChange{"NewRule", "could not be saved",
+        ListChange{"NewRule", "Rule Receipts could not be saved",
                    [](Route_Form& f, RouteFormUnsavedTest& t) {
                        static_cast<RouteFormUnsavedList&>(t).queueName(QStringLiteral("Receipts"));
                        f.NewRule_Button->click();

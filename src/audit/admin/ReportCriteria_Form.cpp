@@ -557,7 +557,7 @@ void ReportCriteria_Form::AddReport(const QString& copyFromName)
             // Not in the settings file: not in the list either; the report shown stays.
             notAdded = reportNotStoredReason();
             added = name;
-            if (reports.Contains(name)) reports.Remove(name, false);
+            if (reports.Contains(name)) static_cast<void>(reports.Remove(name, false)); // nothing stored to undo
             return;
         }
         Reports_ComboBox->addItem(name);
@@ -580,7 +580,7 @@ void ReportCriteria_Form::Delete_Button_Click()
     Err::clear(); // the reason told is this delete's, never an earlier error's
     const bool removed = Trap(kModule, proc, [&] {
                              const ScreenPointer::Scope hourglass;
-                             RequireUserSettings().Reports().Remove(name, true);
+                             static_cast<void>(RequireUserSettings().Reports().Remove(name, true));
                          }) &&
                          !TrapOr(kModule, proc, true, [&] { return RequireUserSettings().Reports().Contains(name); });
     if (!removed) {

@@ -352,6 +352,9 @@ private:
     // the failure is not shown (rule import names it in its summary).
     QString m_ruleSaveError;
     bool m_quietRuleSave = false;
+    // True when the last save of a rule was refused before anything was written (a box held a
+    // text the settings file cannot hold): its edits are on screen only.
+    bool m_ruleTextRefused = false;
 
     // The route's controls bound to its properties, in the order LoadRoute and
     // SaveRoutingName take them (Route_Form_Settings.cpp).

@@ -106,8 +106,9 @@ void Route_Form::AddRoute(const QString& copyFromName)
 {
     const QString proc = QStringLiteral("AddRoute");
     cmdSaveRule_Click();
-    // A rule whose edits were not stored stays on screen: no other route is shown over it.
-    if (!m_ruleSaveError.isEmpty()) return;
+    // A rule whose edits are on screen only (a text the settings file cannot hold) stays there:
+    // no other route is shown over it.
+    if (m_ruleTextRefused) return;
     QStringList names;
     TrapAndGoOn(kModule, proc, [&] { names = RequireUserSettings().Routes().names(); });
     const QString proposal =
@@ -127,7 +128,7 @@ void Route_Form::AddRoute(const QString& copyFromName)
         const QString reason = Err::current().description;
         TrapAndGoOn(kModule, proc, [&] {
             Routing_Collection& routes = RequireUserSettings().Routes();
-            if (routes.Contains(name)) routes.Remove(name, false);
+            if (routes.Contains(name)) static_cast<void>(routes.Remove(name, false)); // nothing stored to undo
         });
         busy.reset();
         SettingsBinding::TellNotSaved(QStringLiteral("Route ") + name,
@@ -164,7 +165,7 @@ void Route_Form::DeleteRoutingName(const QString& name)
     // collection, so a name the collection still holds is a delete that did not happen, and
     // the route stays in the list.
     Err::clear(); // the reason told is this delete's, never an earlier error's
-    const bool removed = Trap(kModule, proc, [&] { RequireUserSettings().Routes().Remove(name, true); }) &&
+    const bool removed = Trap(kModule, proc, [&] { static_cast<void>(RequireUserSettings().Routes().Remove(name, true)); }) &&
                          !TrapOr(kModule, proc, true, [&] { return RequireUserSettings().Routes().Contains(name); });
     if (!removed) {
         const QString reason = Err::current().description;

@@ -35,8 +35,9 @@ void Route_Form::cmdImportRulesList_Click()
     using namespace Routing_Code;
     const QString proc = QStringLiteral("cmdImportRulesList_Click");
     cmdSaveRule_Click();
-    // A rule whose edits were not stored stays on screen: no imported rule is shown over it.
-    if (!m_ruleSaveError.isEmpty()) return;
+    // A rule whose edits are on screen only (a text the settings file cannot hold) stays there:
+    // no imported rule is shown over it. One the disk did not take is in its rule already.
+    if (m_ruleTextRefused) return;
     RuleImportState& state = RuleImport();
     state.file.clear();
     state.fieldCount = 0;

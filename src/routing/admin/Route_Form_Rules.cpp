@@ -415,6 +415,7 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
 {
     const QString proc = QStringLiteral("SaveRuleFromEditor");
     m_ruleSaveError.clear();
+    m_ruleTextRefused = false;
     if (ruleName.isEmpty()) return;
     // Warnings: each names the box to mend, none stops the save.
     const struct
@@ -444,11 +445,12 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
 
     // Nothing of the rule is stored while a box holds a text the settings file cannot hold.
     if (m_quietRuleSave) {
-        if (SettingsBinding::FirstUnstorableBox(fraRouteOptions[3], &m_ruleSaveError)) return;
+        m_ruleTextRefused = SettingsBinding::FirstUnstorableBox(fraRouteOptions[3], &m_ruleSaveError) != nullptr;
     } else if (RefusedUnstorableText(true)) {
         m_ruleSaveError = QStringLiteral("a box holds a text the settings file cannot hold");
-        return;
+        m_ruleTextRefused = true;
     }
+    if (m_ruleTextRefused) return;
     RouteRule_Class* rule = nullptr;
     TrapAndGoOn(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
@@ -511,8 +513,9 @@ void Route_Form::AddRouteRule(const QString& copyFromName)
 {
     const QString proc = QStringLiteral("AddRouteRule");
     cmdSaveRule_Click();
-    // A rule whose edits were not stored stays on screen: no other rule is shown over it.
-    if (!m_ruleSaveError.isEmpty()) return;
+    // A rule whose edits are on screen only (a text the settings file cannot hold) stays there:
+    // no other rule is shown over it.
+    if (m_ruleTextRefused) return;
     Route_Class* route = nullptr;
     TrapAndGoOn(kModule, proc, [&] { route = RequireSettings().CurrentRoute(); });
     if (!route) return;
@@ -530,7 +533,7 @@ void Route_Form::AddRouteRule(const QString& copyFromName)
         // Not in the settings file: not in the list either; the rule shown stays.
         const QString reason = Err::current().description;
         TrapAndGoOn(kModule, proc, [&] {
-            if (route->RoutingRules().Contains(name)) route->RoutingRules().Remove(name, false);
+            if (route->RoutingRules().Contains(name)) static_cast<void>(route->RoutingRules().Remove(name, false)); // nothing stored to undo
         });
         busy.reset();
         SettingsBinding::TellNotSaved(QStringLiteral("Rule ") + name,
@@ -578,7 +581,7 @@ void Route_Form::DeleteRoutingRule(const QString&, const QString& ruleName, bool
     const bool ran = Trap(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
-        route->RoutingRules().Remove(ruleName, true);
+        static_cast<void>(route->RoutingRules().Remove(ruleName, true));
         removed = !route->RoutingRules().Contains(ruleName);
     });
     if (!ran || !removed) {
@@ -693,8 +696,8 @@ void Route_Form::cmdOrderRules_Click()
 {
     const QString proc = QStringLiteral("cmdOrderRules_Click");
     cmdSaveRule_Click();
-    // A rule whose edits were not stored stays on screen.
-    if (!m_ruleSaveError.isEmpty()) return;
+    // A rule whose edits are on screen only stays there.
+    if (m_ruleTextRefused) return;
     const QString remembered = cmbRoutingRule->currentText();
     TrapAndGoOn(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();

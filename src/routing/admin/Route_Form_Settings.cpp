@@ -1013,7 +1013,8 @@ bool Route_Form::SaveRoutingName(const QString& name)
         RouteRules_Collection& rules = route->RoutingRules();
         while (!m_keepFolderRules && route->RoutingType() == 2 && rules.Count() > 1) {
             const int32_t before = rules.Count();
-            rules.Remove(rules.item_index(0)->name(), true);
+            // The count below tells whether the rule went (whatever Remove reports).
+            static_cast<void>(rules.Remove(rules.item_index(0)->name(), true));
             if (rules.Count() >= before)
                 throw AppError(0, kModule,
                                QStringLiteral("The rule ") + rules.item_index(0)->name() +

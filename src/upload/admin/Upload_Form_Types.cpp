@@ -615,7 +615,7 @@ void Upload_Form::AddUpload(const QString& copyFromName)
         if (!uploads.AddNew(name, copyFromName)) {
             // Not in the settings file: not in the list either, and the type shown stays.
             notAdded = uploadNotStoredReason();
-            if (uploads.Contains(name)) uploads.Remove(name, false);
+            if (uploads.Contains(name)) static_cast<void>(uploads.Remove(name, false)); // nothing stored to undo
             added = name;
             return;
         }
@@ -637,7 +637,7 @@ void Upload_Form::Delete_Button_Click()
         Err::clear(); // the reason told is this delete's, never an earlier error's
         // Remove reports a failed delete once it returns bool: the item is then back in the
         // collection, so a name the collection still holds is a delete that did not happen.
-        removed = Trap(kUploadFormModule, proc, [&] { RequireUserSettings().Uploads().Remove(name, true); }) &&
+        removed = Trap(kUploadFormModule, proc, [&] { static_cast<void>(RequireUserSettings().Uploads().Remove(name, true)); }) &&
                   !RequireUserSettings().Uploads().Contains(name);
     }
     if (!removed) {
