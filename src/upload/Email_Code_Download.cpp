@@ -2,6 +2,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "foundation/SystemFolders_Class.h"
 #include "foundation/TakenRecord.h"
 #include "output/OutputPaths.h"
@@ -179,7 +180,9 @@ void forgetDeleted(TakenRecord& record, const Mail::Pop3Client& mailbox)
 {
     const QByteArray key = uidl.toLatin1();
     if (record.contains(key)) {
-        removeSaved(mailbox, record, uidl, procedure, true);
+        // Saved before: it is not taken again whether or not the server now deletes it (a
+        // refusal is logged by removeSaved and remembered).
+        DropResult(removeSaved(mailbox, record, uidl, procedure, true), "logged inside; the email is not taken again");
         return false;
     }
     QByteArray bytes;

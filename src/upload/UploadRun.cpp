@@ -545,7 +545,7 @@ QString controlCharacterIn(const QStringList& row)
     for (int32_t i = 0; i < rows; ++i)
         if (!second.read()) return false;
     logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
-    UploadRow(second, kODBC, ctx);
+    DropResult(UploadRow(second, kODBC, ctx), "a failed row is logged and counted in ctx by UploadRow");
     return !ctx.halted;
 }
 
@@ -616,17 +616,30 @@ QString controlCharacterIn(const QStringList& row)
                     // finds in the upload log that it went again.
                     const QString logPath = logFileOf(indexPath, ctx.upload);
                     ctx.host.SetLastLogFile(logPath);
-                    Common_Functions::AppendToFile(
-                        logPath, UploadField(0) +
-                                     QStringLiteral(" - sent again: the last run ended while it was "
-                                                    "being sent, and ") +
-                                     j.destination + QStringLiteral(" cannot tell whether it arrived"));
+                    if (!Common_Functions::AppendToFile(
+                            logPath, UploadField(0) +
+                                         QStringLiteral(" - sent again: the last run ended while it was "
+                                                        "being sent, and ") +
+                                         j.destination + QStringLiteral(" cannot tell whether it arrived"))) {
+                        // The operator would not learn it went twice: the run counts it failed.
+                        Debug_Code::LogError(kModule, QStringLiteral("lxStoreData"),
+                                             QStringLiteral("The upload log %1 cannot say that %2 is sent again")
+                                                 .arg(logPath, UploadField(0)));
+                        ctx.failed = true;
+                    }
                 }
                 // What the writer had made for it goes first; the new send makes it again.
                 if (!j.made.isEmpty()) {
-                    QString document;
-                    Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile,
-                                                       &document, nullptr);
+                    // What is taken away is checked against the row's document: one that cannot
+                    // be named leaves them, and the row stays in hand.
+                    QString document, outside;
+                    if (!Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile,
+                                                            &document, &outside)) {
+                        Debug_Code::LogError(kModule, QStringLiteral("lxStoreData"),
+                                             QStringLiteral("What the last run made for %1 is kept: %2")
+                                                 .arg(UploadField(0), outside));
+                        return false;
+                    }
                     if (!RowOutputs::UndoNoted(j.made, document)) return false;
                     j.made.clear();
                     if (!writeJournal(indexPath, j)) return false;
@@ -644,7 +657,8 @@ QString controlCharacterIn(const QStringList& row)
                         if (!second.read()) return false;
                     if (second.file.ReadBuffer() == j.row) {
                         runStep(QStringLiteral("second row sent again"));
-                        UploadRow(second, j.destination, ctx);
+                        DropResult(UploadRow(second, j.destination, ctx),
+                                   "a failed row is logged and counted in ctx by UploadRow");
                         return !ctx.halted;
                     }
                 }
@@ -708,8 +722,14 @@ QString controlCharacterIn(const QStringList& row)
         // The operator finds the row that was passed over in the upload log.
         const QString logPath = logFileOf(reader.file.Path(), ctx.upload);
         host.SetLastLogFile(logPath);
-        Common_Functions::AppendToFile(
-            logPath, column1 + QStringLiteral(" - skipped: the row before names the same document"));
+        if (!Common_Functions::AppendToFile(
+                logPath, column1 + QStringLiteral(" - skipped: the row before names the same document"))) {
+            // A row passed over without a word in the log: the run counts it failed.
+            Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
+                                 QStringLiteral("The upload log %1 cannot say that %2 was skipped as a duplicate")
+                                     .arg(logPath, column1));
+            ctx.failed = true;
+        }
     } else {
         const QString indexPath = reader.file.Path();
         Journal j;
@@ -728,8 +748,11 @@ QString controlCharacterIn(const QStringList& row)
             const QString logPath = logFileOf(indexPath, ctx.upload);
             host.SetLastLogFile(logPath);
             UploadState().UploadErrorText = QStringLiteral("The row was not sent: ") + journalError;
-            Common_Functions::AppendToFile(logPath, column1 + QStringLiteral(" - Could not upload. ") +
-                                                        UploadState().UploadErrorText);
+            if (!Common_Functions::AppendToFile(logPath, column1 + QStringLiteral(" - Could not upload. ") +
+                                                             UploadState().UploadErrorText))
+                Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
+                                     QStringLiteral("The upload log %1 cannot say that %2 was not sent")
+                                         .arg(logPath, column1));
             ctx.unrecorded = UploadState().UploadErrorText;
             ctx.failed = true;
             haltAt(ctx, ctx.unrecorded);
@@ -829,8 +852,10 @@ QString controlCharacterIn(const QStringList& row)
             // The outcome cannot be recorded: the row stays where it is, in hand, and the run
             // stops. The next run finds it in hand and tells from the destination whether it
             // arrived. A row that failed was not sent: its log line says why, where it can.
-            QString ignored;
-            if (!result) appendOnce(j.logPath, j.logSize, j.logLine.toUtf8(), &ignored);
+            QString logError;
+            if (!result && !appendOnce(j.logPath, j.logSize, j.logLine.toUtf8(), &logError))
+                Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
+                                     column1 + QStringLiteral(" was not sent, and the upload log ") + logError);
             ctx.unrecorded =
                 (result ? QStringLiteral("The row was sent, but its outcome could not be recorded: ")
                         : QStringLiteral("The outcome of the row could not be recorded: ")) +
@@ -1004,7 +1029,8 @@ bool lxStoreData(UploadRunHost& host)
                 } else if (UploadRow(first, destination, ctx, secondPass ? second.readSincePop : 0)) {
                     if (secondPass && !ctx.halted) {
                         logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
-                        UploadRow(second, kODBC, ctx);
+                        DropResult(UploadRow(second, kODBC, ctx),
+                                   "a failed row is logged and counted in ctx by UploadRow");
                     }
                 } else if (!ctx.firstJournal.isEmpty()) {
                     // The failed row left the index file: its pair leaves the second file.
@@ -1041,8 +1067,9 @@ bool lxStoreData(UploadRunHost& host)
             host.SetStatus(text);
             Debug_Code::LogMessage(text, Debug_Code::SevereWarning);
             const QString logPath = logFileOf(inputFile, *upload);
-            // A log that cannot take the line (a full disk) is reported by the helper.
-            Common_Functions::AppendBytesToFile(logPath, text.toUtf8(), true);
+            // A log that cannot take the line (a full disk) is logged by the helper; the run,
+            // halted, already reports failure.
+            if (!Common_Functions::AppendBytesToFile(logPath, text.toUtf8(), true)) ctx.failed = true;
         } else {
             host.SetStatus(QStringLiteral("Upload completed") +
                            (ctx.failed ? QStringLiteral(" with errors.") : QStringLiteral(".")));
@@ -1057,8 +1084,15 @@ bool lxStoreData(UploadRunHost& host)
 
     logInfo(QStringLiteral("Finishing Up"));
     if (ctx.halted) host.EnableRunButtons();
-    if (destination == kArchive)
-        Trap(kModule, proc, [&] { VelmoraArchiver_Code::SaveArchiveStore(upload->VelmArchiveDiscPath()); });
+    // An archive store that could not be written (or its volume usage not counted) is the
+    // run's failure: logged by the archiver, said in the status, and the run reports it.
+    if (destination == kArchive &&
+        !TrapOr(kModule, proc, false,
+                [&] { return VelmoraArchiver_Code::SaveArchiveStore(upload->VelmArchiveDiscPath()); })) {
+        ctx.failed = true;
+        host.SetStatus(QStringLiteral("Upload completed with errors: the archive store in ") +
+                       upload->VelmArchiveDiscPath() + QStringLiteral(" was not saved."));
+    }
     first.file.CloseFile();
     second.file.CloseFile();
     // What is left can only be rows skipped as duplicates, or blank lines.

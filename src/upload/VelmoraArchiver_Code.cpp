@@ -160,14 +160,14 @@ void dropLastRecord()
     ArchiveState& s = state();
     const Xml::NodePtr data = s.dataNode ? s.dataNode->Node() : nullptr;
     if (!data || !data->lastChild() || !data->lastChild()->isElement()) return;
-    data->removeChild(data->lastChild());
+    DropResult(data->removeChild(data->lastChild()), "the node was just found as the data node's last child");
     s.dataNode->RemoveLastNewLine();
 }
 
-// Copies the search files into a new archive folder.
-void copySearchFiles(const QString& folder)
+// Copies the search files into a new archive folder; false (logged) when one was not copied.
+[[nodiscard]] bool copySearchFiles(const QString& folder)
 {
-    CopySearchFiles(folder, SearchFilesSource(currentUpload()));
+    return CopySearchFiles(folder, SearchFilesSource(currentUpload()));
 }
 
 [[nodiscard]] bool loadStore(const QString& storePath)
@@ -202,8 +202,11 @@ void createStore()
     for (int32_t row = 1; row < s.fieldNames.size(); ++row) {
         if (s.fieldNames.at(row).isEmpty()) continue;
         auto field = fields->CreateContainerNode(QStringLiteral("field"));
-        field->AddAttribute(QStringLiteral("index"), QString::number(++position));
-        field->CreateTextNode(QStringLiteral("name"), s.fieldNames.at(row));
+        // A store whose structure lacks a field would not read back its records' values.
+        if (!field->AddAttribute(QStringLiteral("index"), QString::number(++position)) ||
+            !field->CreateTextNode(QStringLiteral("name"), s.fieldNames.at(row)))
+            throw AppError(0, kModule, QStringLiteral("The field ") + s.fieldNames.at(row) +
+                                           QStringLiteral(" cannot be described in the archive store"));
     }
     s.nextRecordIndex = 1;
 }
@@ -284,7 +287,9 @@ void OpenArchiveStore(const QStringList& names)
 {
     ArchiveState& s = state();
     if (s.storeDocument) return;
-    Trap(kModule, QStringLiteral("OpenArchiveStore"), [&] {
+    // A store that does not open fails each row that would go into it, with openError; one
+    // that opened without all its parts (a search file not copied) is logged and used.
+    const bool opened = Trap(kModule, QStringLiteral("OpenArchiveStore"), [&] {
         bool none = true;
         for (const QString& name : s.fieldNames)
             none = none && name.isEmpty();
@@ -294,8 +299,17 @@ void OpenArchiveStore(const QStringList& names)
                 s.fieldNames << name.trimmed();
         }
         Upload_Class& upload = currentUpload();
-        CreateVelmArchive(upload.VelmArchiveDiscPath(), upload.VelmArchiveStoreIndexes());
+        if (!CreateVelmArchive(upload.VelmArchiveDiscPath(), upload.VelmArchiveStoreIndexes()))
+            Debug_Code::LogError(kModule, QStringLiteral("OpenArchiveStore"),
+                                 QStringLiteral("The archive store in ") + upload.VelmArchiveDiscPath() +
+                                     (s.storeDocument ? QStringLiteral(" opened without all its parts")
+                                                      : QStringLiteral(" cannot be used: ") + s.openError));
     });
+    if (!opened) {
+        s.dataNode.reset();
+        s.storeDocument.reset();
+        if (s.openError.isEmpty()) s.openError = Err::current().description;
+    }
 }
 
 bool CreateVelmArchive(const QString& folder, bool)
@@ -334,7 +348,7 @@ bool CreateVelmArchive(const QString& folder, bool)
         Debug_Code::LogError(kModule, proc, storePath + QStringLiteral(": ") + s.openError);
         return false;
     }
-    result = Trap(kModule, proc, [&] { copySearchFiles(folder); }) && result;
+    result = TrapOr(kModule, proc, false, [&] { return copySearchFiles(folder); }) && result;
     if (!Trap(kModule, proc, [&] { createStore(); })) {
         s.dataNode.reset();
         s.storeDocument.reset();
@@ -375,13 +389,14 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     const QString& documentPath = sentPath.isEmpty() ? document : sentPath;
     const QString proc = QStringLiteral("UploadToVelmArchive");
     ArchiveState& s = state();
-    Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(folder, false); });
-    if (!FileSystem::FolderExists(folder)) {
-        MsgBox(QStringLiteral("Error creating folder '") + folder + QStringLiteral("'\r\n") +
-                   Err::current().description,
-               MsgBoxStyle::Critical, QStringLiteral("Velmora"));
-        return false;
-    }
+    // A folder that cannot be made fails the row with the reason: in the row's log line, never a
+    // box (an unattended run has nobody to answer one).
+    Err::clear();
+    const bool folderMade = Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(folder, false); });
+    if (!folderMade || !FileSystem::FolderExists(folder))
+        return fail(QStringLiteral("Error creating folder '") + folder + QStringLiteral("': ") +
+                    (Err::current().description.isEmpty() ? QStringLiteral("it does not exist")
+                                                          : Err::current().description));
     if (!s.storeDocument || !s.dataNode)
         return fail(QStringLiteral("The archive store in ") + folder + QStringLiteral(" is not open"));
     // From here to the written record the store is this station's: another station's row
@@ -394,10 +409,7 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     }
 
     logInfo("Checking if Archive space is okay");
-    if (!CheckArchiveSpace(folder, documentPath, rawRow)) {
-        Connector_Code::FailUpload(UploadState().UploadErrorText);
-        return false;
-    }
+    if (!CheckArchiveSpace(folder, documentPath, rawRow)) return fail(UploadState().UploadErrorText);
     qint64 rowBytes = fileLength(documentPath);
 
     // The stored name. A file of that name that no record names and that holds this very
@@ -479,7 +491,12 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     logInfo("Creating XML Container Node");
     const bool recorded = Trap(kModule, proc, [&] {
         auto record = s.dataNode->CreateContainerNode(QStringLiteral("record"));
-        record->AddAttribute(QStringLiteral("index"), QString::number(s.nextRecordIndex));
+        // A record that lacks a value or its document's path is no record of the row.
+        const auto refused = [&](const QString& what) {
+            throw AppError(0, kModule, QStringLiteral("The record cannot hold ") + what);
+        };
+        if (!record->AddAttribute(QStringLiteral("index"), QString::number(s.nextRecordIndex)))
+            refused(QStringLiteral("its number"));
         const std::shared_ptr<Xml::Document>& document = s.storeDocument->ParentDocument();
         for (int32_t row = 1; row < s.fieldNames.size() && row < values.size(); ++row) {
             if (s.fieldNames.at(row).isEmpty()) continue;
@@ -487,10 +504,12 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
             // A field name that is no element name the store can hold (one outside the store's
             // ISO-8859-1, say) adds nothing; the row still goes.
             if (!document->isWritableName(SimpleXMLNode_Class::CleanNodeName(s.fieldNames.at(row)))) continue;
-            record->CreateTextNode(s.fieldNames.at(row), values.at(row));
+            if (!record->CreateTextNode(s.fieldNames.at(row), values.at(row)))
+                refused(QStringLiteral("the value of ") + s.fieldNames.at(row));
         }
         logInfo("Creating Text Node");
-        record->CreateTextNode(QStringLiteral("path"), QStringLiteral("Documents/") + storedName);
+        if (!record->CreateTextNode(QStringLiteral("path"), QStringLiteral("Documents/") + storedName))
+            refused(QStringLiteral("the document's path"));
     });
     QString error;
     const qint64 storeBefore = fileLength(FileSystem::BuildPath(folder, kStoreFile));
@@ -561,7 +580,9 @@ bool SaveArchiveStore(const QString& folder)
                              folder + QStringLiteral(": ") + error);
     s.dataNode.reset();
     s.storeDocument.reset();
-    if (saved) UpdateVolumeUsage(folder, s.addedBytes, growth);
+    // A volume whose usage was not counted would let the archive grow past its size: logged by
+    // UpdateVolumeUsage, and the save reports it.
+    if (saved && !UpdateVolumeUsage(folder, s.addedBytes, growth)) saved = false;
     s.addedBytes = 0;
     return saved;
 }
@@ -617,7 +638,8 @@ QString ArchiveStoreError()
 
 void FinishArchivedRow()
 {
-    Trap(kModule, QStringLiteral("FinishArchivedRow"), [] {
+    // Only lets go of a document archived before; one not let go stays where it is (logged).
+    TrapAndGoOn(kModule, QStringLiteral("FinishArchivedRow"), [] {
         const QStringList paths = recordedPaths();
         if (paths.isEmpty()) return;
         const int32_t documentField = Connector_Code::InputFieldNumberOf(currentUpload(), 0);
@@ -649,12 +671,15 @@ QString SearchFilesSource(Upload_Class& upload)
                : FileSystem::BuildPath(RequireSettings().ApplicationPath(), "Archiver");
 }
 
-void CopySearchFiles(const QString& folder, const QString& source)
+bool CopySearchFiles(const QString& folder, const QString& source)
 {
-    if (!FileSystem::FolderExists(source)) return;
+    if (!FileSystem::FolderExists(source)) return true;
+    bool all = true;
     for (const QString& name : QDir(FileSystem::toNative(source)).entryList(QDir::Files | QDir::Hidden))
-        Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name),
-                                       FileSystem::BuildPath(folder, name));
+        all = Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name),
+                                             FileSystem::BuildPath(folder, name)) &&
+              all;
+    return all;
 }
 
 } // namespace VelmoraArchiver_Code

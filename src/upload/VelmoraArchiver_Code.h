@@ -58,7 +58,7 @@ void ResetArchiveStore();
 QString PrivateSearchFilesFolder(Upload_Class& upload);
 // Copies the search files (the private ones when the type uses them, else the program's
 // "Archiver" folder) into folder, over files of the same names.
-void CopySearchFiles(const QString& folder, const QString& source);
+[[nodiscard]] bool CopySearchFiles(const QString& folder, const QString& source);
 // The folder search files are copied from for the upload type.
 QString SearchFilesSource(Upload_Class& upload);
 // The field types the dialog offers for the archive's rows: the empty entry, then "String".

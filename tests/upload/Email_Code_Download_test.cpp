@@ -52,7 +52,7 @@ class ScriptedEmailSelector : public Email_Code::EmailSelector
 public:
     bool ChooseEmails(Mail::Pop3Client& mailbox, QStringList* uidls) override
     {
-        Email_Code::MailboxRows(mailbox, &rows);
+        EXPECT_TRUE(Email_Code::MailboxRows(mailbox, &rows));
         for (int i : tick)
             if (i < rows.size()) uidls->append(rows.at(i).uidl);
         return !cancel;

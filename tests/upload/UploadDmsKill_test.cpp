@@ -4,6 +4,7 @@
 // and before the run went on. The next run finishes the row: the document is in the
 // destination once. A row the destination may or may not have taken (ended before the store
 // answered; neither store can be asked) goes again, and the upload log says so, naming it.
+#include "foundation/Trap.h"
 #include "platform/dms/domino/DominoStore.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "support/StepChild.h"
@@ -73,7 +74,8 @@ TEST(UploadDmsKillChild, RunEndedAtItsStep)
     UploadState().UploadInputFile = StepChild::GivenValue(kDmsIndex);
     NoWindowRunHost host;
     host.destination = settings->CurrentUpload()->EDRMSTab();
-    Upload_Code::lxStoreData(host);
+    // The child ends at its step; a run that returns at all fails below, whatever it reports.
+    DropResult(Upload_Code::lxStoreData(host), "the child is ended at its step before the run returns");
     Upload_Code::SetRunStepHook({});
     FAIL() << "the run never reached " << StepChild::GivenStep().toStdString();
 }

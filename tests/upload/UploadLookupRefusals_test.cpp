@@ -414,7 +414,7 @@ TEST_F(UploadLookupRefusals, ABusyDocuShareServerFailsTheRowWithItsOwnReason)
     Docushare_Code::ResetConnection();
     QFile::remove(inFile(q("batch.log")));
     QFile::remove(inFile(q("batch_error.csv")));
-    DocuShare::DocuShareStore::unconfigure();
+    ASSERT_TRUE(DocuShare::DocuShareStore::unconfigure());
     const RowRun missing = runRow(row, QString());
     EXPECT_TRUE(missing.log.contains(q("Docushare Windows Client Software is not installed!")))
         << missing.log.toStdString();

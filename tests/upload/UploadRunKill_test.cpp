@@ -6,6 +6,7 @@
 #include "UploadRunFixture.h"
 
 #include "foundation/Scrambler.h"
+#include "foundation/Trap.h"
 #include "platform/db/DbConnection.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/system/FileOps.h"
@@ -340,7 +341,8 @@ TEST(UploadRunStepChild, RunEndedAtItsStep)
     // The window's Copy To Path box holds the upload type's own.
     host.copyTo = settings->CurrentUpload()->ODBCCopyToPath();
     host.destination = settings->CurrentUpload()->EDRMSTab();
-    Upload_Code::lxStoreData(host);
+    // The child ends at its step; a run that returns at all fails below, whatever it reports.
+    DropResult(Upload_Code::lxStoreData(host), "the child is ended at its step before the run returns");
     Upload_Code::SetRunStepHook({});
     FAIL() << "the run never reached " << StepChild::GivenStep().toStdString();
 }

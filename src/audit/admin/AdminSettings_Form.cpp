@@ -38,7 +38,16 @@ Widget* adminSettingsNamed(Widget* widget, const char* name, const char* tip = n
 
 SettingsBinding::Guard adminSettingsStep(const QString& proc)
 {
-    return [proc](const std::function<void()>& step) { Trap(kAdminSettingsModule, proc, step); };
+    return [proc](const std::function<void()>& step) { TrapAndGoOn(kAdminSettingsModule, proc, step); };
+}
+
+// A save's step: one that raised is logged and the save goes on with the next, but the save
+// as a whole then reports that not everything was stored.
+SettingsBinding::Guard adminSettingsSaveStep(const QString& proc, bool& allStored)
+{
+    return [proc, &allStored](const std::function<void()>& step) {
+        if (!Trap(kAdminSettingsModule, proc, step)) allStored = false;
+    };
 }
 
 // An enterprise setting as the configuration table holds a Boolean: "TRUE" or "FALSE".
@@ -261,7 +270,7 @@ void AdminSettings_Form::buildBindings()
 void AdminSettings_Form::Form_Load()
 {
     const QString proc = QStringLiteral("Form_Load");
-    Trap(kAdminSettingsModule, proc, [this] {
+    TrapAndGoOn(kAdminSettingsModule, proc, [this] {
         if (QWidget* main = Form_Code::LoadedForm(QStringLiteral("Main_Form")))
             Form_Code::CentreFormOverForm(*this, *main);
     });
@@ -272,7 +281,7 @@ void AdminSettings_Form::Form_Load()
         SettingsBinding::LoadAll(m_jobBindings, *job, adminSettingsStep(proc));
     SettingsBinding::LoadAll(m_rootBindings, root, adminSettingsStep(proc));
     SettingsBinding::LoadAll(m_enterpriseBindings, root, adminSettingsStep(proc));
-    Trap(kAdminSettingsModule, proc, [this] {
+    TrapAndGoOn(kAdminSettingsModule, proc, [this] {
         DeleteImagesDirectory_TextBox->setReadOnly(true);
         NetImageCache_TextBox->setReadOnly(true);
         // The library's shared settings are the administrators' to change.
@@ -288,27 +297,39 @@ void AdminSettings_Form::Form_Load()
 
 void AdminSettings_Form::DeleteImagesDirectory_Button_Click()
 {
-    Trap(kAdminSettingsModule, QStringLiteral("DeleteImagesDirectory_Button_Click"), [this] {
+    TrapAndGoOn(kAdminSettingsModule, QStringLiteral("DeleteImagesDirectory_Button_Click"), [this] {
         UserSettings_Class& user = RequireUserSettings();
-        Form_Code::FolderDialogForTextBox(*DeleteImagesDirectory_TextBox, user.DeleteDirectory(),
-                                          user.CachePath(), QStringLiteral("Browse for Folder"), this);
+        DropResult(Form_Code::FolderDialogForTextBox(*DeleteImagesDirectory_TextBox, user.DeleteDirectory(),
+                                                     user.CachePath(), QStringLiteral("Browse for Folder"), this),
+                   "a cancelled choice leaves the box as it was");
     });
 }
 
 void AdminSettings_Form::NetImageCache_Button_Click()
 {
-    Trap(kAdminSettingsModule, QStringLiteral("NetImageCache_Button_Click"), [this] {
+    TrapAndGoOn(kAdminSettingsModule, QStringLiteral("NetImageCache_Button_Click"), [this] {
         JobSettings_Class* job = RequireSettings().CurrentJob();
-        Form_Code::FolderDialogForTextBox(*NetImageCache_TextBox, job ? job->DefOutputDirectory() : QString(),
-                                          RequireUserSettings().CachePath(),
-                                          QStringLiteral("Browse for Folder"), this);
+        DropResult(Form_Code::FolderDialogForTextBox(*NetImageCache_TextBox,
+                                                     job ? job->DefOutputDirectory() : QString(),
+                                                     RequireUserSettings().CachePath(),
+                                                     QStringLiteral("Browse for Folder"), this),
+                   "a cancelled choice leaves the box as it was");
     });
 }
 
 void AdminSettings_Form::Save_Button_Click()
 {
     const QString proc = QStringLiteral("Save_Button_Click");
-    const SettingsBinding::Guard step = adminSettingsStep(proc);
+    // A text the settings file cannot hold is refused before anything is written, naming its
+    // box; every edit stays on screen.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return;
+    }
+    bool allStored = true;
+    const SettingsBinding::Guard step = adminSettingsSaveStep(proc, allStored);
     VelmoraSettings_Class& root = RequireSettings();
     UserSettings_Class& user = root.UserSettings();
     JobSettings_Class* job = root.CurrentJob();
@@ -317,17 +338,19 @@ void AdminSettings_Form::Save_Button_Click()
     if (job) SettingsBinding::SaveAll(m_jobBindings, *job, step);
     SettingsBinding::SaveAll(m_rootBindings, root, step);
     SettingsBinding::SaveAll(m_folderBindings, user, step);
-    step([&] {
+    TrapAndGoOn(kAdminSettingsModule, proc, [&] {
         if (BatchWindowHost* host = BatchWindows::Host())
             host->SetDistributeMenuVisible(user.UseWaterMarking());
     });
     // The library's shared settings are written by administrators only: the controls of
     // anybody else hold what this workstation read at its start, and writing them back would
     // undo what an administrator has changed since.
+    bool libraryStored = true;
     if (isAdministrator()) {
         m_notWritten.clear();
         SettingsBinding::SaveAll(m_enterpriseBindings, root, step);
-        step([&] {
+        libraryStored = m_notWritten.isEmpty();
+        TrapAndGoOn(kAdminSettingsModule, proc, [&] {
             if (m_notWritten.isEmpty()) return;
             MsgBox(QStringLiteral("These settings could not be saved in the library: ") +
                        m_notWritten.join(QStringLiteral(", ")) +
@@ -335,6 +358,16 @@ void AdminSettings_Form::Save_Button_Click()
                    MsgBoxStyle::Exclamation);
         });
     }
-    step([&] { root.Save(false); });
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    const bool saved = TrapOr(kAdminSettingsModule, proc, false, [&] { return root.Save(false); });
+    // What was not stored keeps the window open with the edits on screen.
+    if (!saved || !allStored) {
+        const QString reason = !saved ? Err::current().description
+                                      : QStringLiteral("a setting could not be taken from its control");
+        SettingsBinding::TellNotSaved(QStringLiteral("The settings"),
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason);
+        return;
+    }
+    if (!libraryStored) return;
     accept();
 }

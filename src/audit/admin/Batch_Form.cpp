@@ -201,7 +201,7 @@ void Batch_Form::buildControls()
     mnuSeparatorPage = configuration->addAction(QStringLiteral("Separator Page"));
     mnuSeparatorPage->setObjectName(QStringLiteral("mnuSeparatorPage"));
     connect(mnuSeparatorPage, &QAction::triggered, this, [this] {
-        Trap(kBatchFormModule, QStringLiteral("mnuSeparatorPage_Click"), [&] {
+        TrapAndGoOn(kBatchFormModule, QStringLiteral("mnuSeparatorPage_Click"), [&] {
             Configuration_Form form(this);
             ShowModal(form);
         });
@@ -537,7 +537,7 @@ void Batch_Form::cmdSelect_Click()
     Startup().ScannerChanged = true;
     setEnabled(false);
     BatchWindowHost* host = BatchWindows::Host();
-    Trap(kBatchFormModule, QStringLiteral("cmdSelect_Click"), [&] {
+    TrapAndGoOn(kBatchFormModule, QStringLiteral("cmdSelect_Click"), [&] {
         if (!host || !ScanImport_Code::SelectScanner(host->BatchTwain())) return;
         host->EnableFirstScanMenu();
         setSourcePanel(QStringLiteral("Scanner: ") + ScanImport_Code::GetCurrentScannerName());
@@ -583,8 +583,13 @@ void Batch_Form::cmdScanDelete_Click()
         const int32_t expected = txtCount->text().toInt();
         pages = countPanel().isEmpty() || before <= 0 ? expected : expected - before;
     }
-    Trap(kBatchFormModule, QStringLiteral("cmdScanDelete_Click"),
-         [&] { host->ShowJobActions(QStringLiteral("APPEND"), -1, pages); });
+    // What the scan added is counted from the working file below: a scan that stopped on an
+    // error added fewer pages (or none), and the buttons follow the count.
+    TrapAndGoOn(kBatchFormModule, QStringLiteral("cmdScanDelete_Click"),
+                [&] {
+                    DropResult(host->ShowJobActions(QStringLiteral("APPEND"), -1, pages),
+                               "what the scan added is counted from the working file");
+                });
     const QString work = workFile();
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (job && !job->CloseTwainAfterScan()) {
@@ -622,14 +627,14 @@ void Batch_Form::cmdScanDelete_Click()
 void Batch_Form::cmdImport_Click()
 {
     if (BatchWindowHost* host = BatchWindows::Host())
-        Trap(kBatchFormModule, QStringLiteral("cmdImport_Click"), [&] { host->ImportImages(); });
+        TrapAndGoOn(kBatchFormModule, QStringLiteral("cmdImport_Click"), [&] { host->ImportImages(); });
 }
 
 void Batch_Form::cmdView_Click()
 {
     BatchWindowHost* host = BatchWindows::Host();
     if (!host) return;
-    Trap(kBatchFormModule, QStringLiteral("cmdView_Click"), [&] {
+    TrapAndGoOn(kBatchFormModule, QStringLiteral("cmdView_Click"), [&] {
         CurrentDocumentState& doc = host->BatchDocument();
         if (mbAlreadyQAd) doc.mbViewing = true;
         host->LoadBatchImage(workFile(), doc.mcBatchName);
@@ -777,11 +782,15 @@ void Batch_Form::cmdSaveUpdate_Click()
                                  QStringLiteral("There are no pages in the working file to store as ") +
                                      batchImagePath(name));
         HeldBatchWrite held;
-        Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), [&] {
-            held = table.WriteHeld(name, false, false,
-                                   pagesOpen ? BatchImageStep{BatchImageStep::Replace, workFile(), QString()}
-                                             : BatchImageStep{});
-        });
+        // A write that raised wrote nothing it can vouch for: the batch is not saved, with why.
+        if (!Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), [&] {
+                held = table.WriteHeld(name, false, false,
+                                       pagesOpen ? BatchImageStep{BatchImageStep::Replace, workFile(), QString()}
+                                                 : BatchImageStep{});
+            })) {
+            held = HeldBatchWrite{};
+            held.reason = Err::current().description;
+        }
         written = held.rowWritten();
         refusal = held.reason;
         editImageStored = pagesOpen && held.outcome == HeldBatchWrite::Written;
@@ -805,7 +814,8 @@ void Batch_Form::cmdSaveUpdate_Click()
         table.setInUseBy(batchFormUserId());
         table.setQA_Complete(QStringLiteral("N"));
         table.setoldbatchname(QString());
-        Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), [&] { written = table.Create(); });
+        written = TrapOr(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), false,
+                         [&] { return table.Create(); });
         cmdSaveUpdate->setEnabled(false);
         if (written) m_createdOrRenamed = true;
         if (!written && table.NameTaken()) {
@@ -936,7 +946,7 @@ void Batch_Form::Form_Unload()
         TrapQuietly([&] {
             bool notRead = false;
             if (m_createdOrRenamed || table->BatchIsLocked(m_editName, kBatchFormNoUser, &notRead) || notRead)
-                table->ReleaseOrSay(m_editName);
+                DropResult(table->ReleaseOrSay(m_editName), "ReleaseOrSay tells the operator itself");
         });
     if (m_createdOrRenamed) {
         if (list) TrapQuietly([&] { list->RefreshBatchList(false); });

@@ -8,6 +8,7 @@
 #include "forms/KeyFilter.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/CurrentDocumentState.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -40,7 +41,17 @@ template <typename Widget> Widget* configurationNamed(Widget* widget, const char
 
 SettingsBinding::Guard configurationStep(const QString& proc)
 {
-    return [proc](const std::function<void()>& step) { Trap(kConfigurationModule, proc, step); };
+    return [proc](const std::function<void()>& step) { TrapAndGoOn(kConfigurationModule, proc, step); };
+}
+
+// A save's step (each choice is written to the settings file as it is set): one that raised
+// is logged and the save goes on with the next, but the save then reports that not
+// everything was stored.
+SettingsBinding::Guard configurationSaveStep(const QString& proc, bool& allStored)
+{
+    return [proc, &allStored](const std::function<void()>& step) {
+        if (!Trap(kConfigurationModule, proc, step)) allStored = false;
+    };
 }
 
 // The value box holds the percentage times 100, which may carry decimals ("1250.5"): the
@@ -152,7 +163,7 @@ Configuration_Form::Configuration_Form(QWidget* parent) : QDialog(parent)
 void Configuration_Form::Form_Load()
 {
     const QString proc = QStringLiteral("Form_Load");
-    Trap(kConfigurationModule, proc, [this] {
+    TrapAndGoOn(kConfigurationModule, proc, [this] {
         if (QWidget* main = Form_Code::LoadedForm(QStringLiteral("Main_Form")))
             Form_Code::CentreFormOverForm(*this, *main);
     });
@@ -160,7 +171,7 @@ void Configuration_Form::Form_Load()
     if (JobSettings_Class* job = root.CurrentJob())
         SettingsBinding::LoadAll(m_jobBindings, *job, configurationStep(proc));
     SettingsBinding::LoadAll(m_userBindings, root.UserSettings(), configurationStep(proc));
-    Trap(kConfigurationModule, proc, [this] {
+    TrapAndGoOn(kConfigurationModule, proc, [this] {
         chkUseBlank->setChecked(true);
         showSeparatorKind(false);
         chkRefresh->setChecked(true);
@@ -206,7 +217,17 @@ void Configuration_Form::cmdOK_Click()
     const QString proc = QStringLiteral("cmdOK_Click");
     // Nothing is written while the percentage is no percentage from 0 to 100.
     if (chkUseBlank->isChecked() && !Form_Code::CheckValidPercentage(*txtPct, *spnUpDown)) return;
+    // Nor while a box holds a text the settings file cannot hold: it is named, and every edit
+    // stays on screen.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return;
+    }
     VelmoraSettings_Class& root = RequireSettings();
+    bool allStored = true;
+    Err::clear(); // the reason told is this save's, never an earlier error's
     {
         // The choices are written to the settings file as they are set.
         const AutoModeScope rootSaving(root, false, true);
@@ -214,12 +235,18 @@ void Configuration_Form::cmdOK_Click()
         JobSettings_Class* job = root.CurrentJob();
         if (job) {
             jobSaving.emplace(*job, false, true);
-            SettingsBinding::SaveAll(m_jobBindings, *job, configurationStep(proc));
+            SettingsBinding::SaveAll(m_jobBindings, *job, configurationSaveStep(proc, allStored));
         }
         const AutoModeScope<SettingsObject> userSaving(root.UserSettings(), false, true);
-        SettingsBinding::SaveAll(m_userBindings, root.UserSettings(), configurationStep(proc));
+        SettingsBinding::SaveAll(m_userBindings, root.UserSettings(), configurationSaveStep(proc, allStored));
     }
-    Trap(kConfigurationModule, proc, [this] {
+    if (!allStored) {
+        const QString reason = Err::current().description;
+        SettingsBinding::TellNotSaved(windowTitle(),
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason);
+        return;
+    }
+    TrapAndGoOn(kConfigurationModule, proc, [this] {
         BatchWindowHost* host = BatchWindows::Host();
         if (!host || !chkRefresh->isChecked() || !chkRefresh->isEnabled()) return;
         // The work file is loaded again, so that its thumbnails show the new separators.
@@ -233,7 +260,7 @@ void Configuration_Form::cmdOK_Click()
 
 void Configuration_Form::done(int result)
 {
-    Trap(kConfigurationModule, QStringLiteral("Form_Unload"), [] {
+    TrapAndGoOn(kConfigurationModule, QStringLiteral("Form_Unload"), [] {
         if (BatchWindowHost* host = BatchWindows::Host()) host->SetMainWindowEnabled(true);
     });
     QDialog::done(result);

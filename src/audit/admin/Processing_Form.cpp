@@ -348,7 +348,11 @@ void Processing_Form::saveColumnWidths()
     if (!user) return;
     for (int c = 0; c < BatchListRules::ColumnCount; ++c)
         setListColumnWidthSetting(*user, c, Form_Code::PixelsToTwips(grdBatch->columnWidth(c)));
-    Trap(ProcessingFormShared::Module(), QStringLiteral("Form_Unload"), [&] { user->Save(false); });
+    // Only the list's column widths: ones the settings file did not take are logged.
+    if (!TrapOr(ProcessingFormShared::Module(), QStringLiteral("Form_Unload"), false,
+                [&] { return user->Save(false); }))
+        Debug_Code::LogError(ProcessingFormShared::Module(), QStringLiteral("Form_Unload"),
+                             QStringLiteral("The batch list's column widths were not stored in the settings file"));
 }
 
 void Processing_Form::resizeEvent(QResizeEvent* event)
@@ -468,7 +472,7 @@ void Processing_Form::mnuHelp_UserGuide_Click()
         // Reading the guide ends the automatic refresh for the window's life.
         timRefreshRate->stop();
         m_timerStopped = true;
-        Form_Code::OpenOnDesktop(path);
+        DropResult(Form_Code::OpenOnDesktop(path), "OpenOnDesktop tells the operator itself");
     } else {
         MsgBox(QStringLiteral("Error: Unable to locate ") + path, MsgBoxStyle::Critical);
     }
@@ -481,8 +485,8 @@ void Processing_Form::cmdExit_Click()
     ScreenPointer::Scope busy;
     setEnabled(false);
     if (BatchWindowHost* host = BatchWindows::Host())
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdExit_Click"),
-             [&] { host->UnloadMainWindow(); });
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("cmdExit_Click"),
+                    [&] { host->UnloadMainWindow(); });
     close();
 }
 
@@ -492,8 +496,9 @@ bool Processing_Form::closeBatchWindows()
         if (!details->close()) return false;
     BatchWindowHost* host = BatchWindows::Host();
     if (!host || !host->MainWindowVisible()) return true;
-    Trap(ProcessingFormShared::Module(), QStringLiteral("Form_QueryUnload"),
-         [&] { host->UnloadMainWindow(); });
+    // Whether the main window let go is what it shows after: it stays when it did not.
+    TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("Form_QueryUnload"),
+                [&] { host->UnloadMainWindow(); });
     return !host->MainWindowVisible();
 }
 
@@ -509,8 +514,9 @@ void Processing_Form::closeEvent(QCloseEvent* event)
     // program.
     event->accept();
     if (m_loaded) {
-        Trap(ProcessingFormShared::Module(), QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, QString::fromLatin1(PositionKey)); });
+        // Only the window's place on the screen: a failure to keep it is logged and passed over.
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, QString::fromLatin1(PositionKey)); });
         saveColumnWidths();
     }
     m_loaded = false;

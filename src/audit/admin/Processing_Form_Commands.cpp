@@ -180,8 +180,9 @@ bool Processing_Form::takeThenFetch(int row, const QString& batchName, BatchList
     // The list was read before the batch was taken: another workstation may have saved it
     // and let it go meanwhile. What the holder works on is read now, while it is held.
     const auto letGo = [&] {
-        Trap(ProcessingFormShared::Module(), QStringLiteral("takeThenFetch"),
-             [&] { table.ReleaseOrSay(batchName); });
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("takeThenFetch"), [&] {
+            DropResult(table.ReleaseOrSay(batchName), "ReleaseOrSay tells the operator itself");
+        });
         RefreshBatchList(false);
     };
     const auto readHere = [&] { return table.Batch_ID().compare(batchName, Qt::CaseInsensitive) == 0; };
@@ -218,11 +219,13 @@ void Processing_Form::cmdCreate_Click()
         if (host) host->UnloadMainWindow();
         Common_Functions::DeleteFileIfExists(workFile());
     });
-    Trap(ProcessingFormShared::Module(), QStringLiteral("cmdCreate_Click"), [&] {
-        Batch_Form& details = batchDetailsWindow();
-        details.show();
-        details.NewBatchMode();
-    });
+    // A details window that could not be shown leaves this window usable again.
+    if (!Trap(ProcessingFormShared::Module(), QStringLiteral("cmdCreate_Click"), [&] {
+            Batch_Form& details = batchDetailsWindow();
+            details.show();
+            details.NewBatchMode();
+        }))
+        setEnabled(true);
     // This window stays disabled until the batch details window closes.
     ScreenPointer::set(ScreenPointer::Default);
 }
@@ -236,8 +239,8 @@ void Processing_Form::cmdOpen_Click()
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
     if (BatchWindowHost* host = BatchWindows::Host())
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
-             [&] { host->UnloadMainWindow(); });
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
+                    [&] { host->UnloadMainWindow(); });
     OpenCurrentBatch();
     ScreenPointer::set(ScreenPointer::Default);
 }
@@ -254,12 +257,20 @@ void Processing_Form::OpenCurrentBatch()
         CurrentDocumentState& doc = host->BatchDocument();
         if (qad) doc.mbViewing = true;
         doc.mbProcessingDisabled = true;
-        Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
-             [&] { host->LoadBatchImage(workFile(), name); });
+        // The details window shows the batch whether or not its pages could be shown (logged).
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
+                    [&] { host->LoadBatchImage(workFile(), name); });
     }
-    // This window stays disabled while the batch details window works on the batch.
-    Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
-         [&] { batchDetailsWindow().EditBatchMode(name); });
+    // This window stays disabled while the batch details window works on the batch. One that
+    // could not be opened gives the batch back and this window is usable again.
+    if (!Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
+              [&] { batchDetailsWindow().EditBatchMode(name); })) {
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"), [&] {
+            DropResult(RequireBatchTable().ReleaseOrSay(name), "ReleaseOrSay tells the operator itself");
+        });
+        finishCommand();
+        return;
+    }
     if (Batch_Form* details = Batch_Form::instance()) details->mbAlreadyQAd = qad;
 }
 
@@ -274,8 +285,8 @@ void Processing_Form::cmdView_Click()
     setEnabled(false);
     BatchWindowHost* host = BatchWindows::Host();
     if (host)
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
-             [&] { host->UnloadMainWindow(); });
+        TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
+                    [&] { host->UnloadMainWindow(); });
     const QString name = chooseRow(row);
     bool forQA = BatchListRules::OpensForQA(role(), rowCells(row));
     bool fetched = false;
@@ -287,8 +298,9 @@ void Processing_Form::cmdView_Click()
         // user, is only viewed, and not held.
         if (!BatchListRules::OpensForQA(role(), held)) {
             forQA = false;
-            Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
-                 [&] { RequireBatchTable().ReleaseOrSay(name); });
+            TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"), [&] {
+                DropResult(RequireBatchTable().ReleaseOrSay(name), "ReleaseOrSay tells the operator itself");
+            });
             TrapQuietly([&] { lxUpdateCurrentRow(); });
         }
     }
@@ -302,10 +314,12 @@ void Processing_Form::cmdView_Click()
             doc.mbQA = true;
         }
         doc.mbProcessingDisabled = true;
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"), [&] {
-            host->LoadBatchImage(workFile(), name);
-            host->ShowMainWindow(true);
-        });
+        // A main window that could not show the batch leaves this window usable again.
+        if (!Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"), [&] {
+                host->LoadBatchImage(workFile(), name);
+                host->ShowMainWindow(true);
+            }))
+            setEnabled(true);
     }
     // This window stays disabled while the main window shows the batch.
     ScreenPointer::set(ScreenPointer::Default);
@@ -332,11 +346,13 @@ void Processing_Form::cmdProfile_Click()
         doc.ManualSeparatorPages = false;
         UserSettings_Class* user = UserSettingsIfLoaded();
         if (user && user->IgnoreFieldSeparators()) Pages_Code::SeparatorPages() = Collection();
-        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdProfile_Click"), [&] {
-            host->LoadBatchImage(workFile(), name);
-            host->ShowMainWindow(true);
-            QCoreApplication::processEvents();
-        });
+        // A main window that could not show the batch leaves this window usable again.
+        if (!Trap(ProcessingFormShared::Module(), QStringLiteral("cmdProfile_Click"), [&] {
+                host->LoadBatchImage(workFile(), name);
+                host->ShowMainWindow(true);
+                QCoreApplication::processEvents();
+            }))
+            setEnabled(true);
     }
     ScreenPointer::set(ScreenPointer::Default);
 }
@@ -404,13 +420,18 @@ void Processing_Form::cmdDelete_Click()
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString deleted = user ? user->DeleteDirectory() : QString();
     HeldBatchWrite written;
-    Trap(ProcessingFormShared::Module(), QStringLiteral("cmdDelete_Click"), [&] {
-        written =
-            table.WriteHeld(name, true, true, BatchImageStep{BatchImageStep::Remove, QString(), deleted});
-    });
+    // A delete that raised deleted nothing it can vouch for: the batch stays, with why.
+    if (!Trap(ProcessingFormShared::Module(), QStringLiteral("cmdDelete_Click"), [&] {
+            written =
+                table.WriteHeld(name, true, true, BatchImageStep{BatchImageStep::Remove, QString(), deleted});
+        })) {
+        written = HeldBatchWrite{};
+        written.reason = Err::current().description;
+    }
     if (!written.rowWritten()) {
         TrapQuietly([&] {
-            if (table.HeldHere(name)) table.ReleaseOrSay(name);
+            if (table.HeldHere(name))
+                DropResult(table.ReleaseOrSay(name), "ReleaseOrSay tells the operator itself");
         });
         MsgBox(QStringLiteral("The batch ") + name + QStringLiteral(" was not deleted. ") +
                    BatchTable_Class::NotWrittenMessage(name, written.reason),

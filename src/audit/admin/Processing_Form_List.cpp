@@ -239,7 +239,8 @@ void Processing_Form::RefreshBatchList(bool vbCalledBySort)
     m_lastName = txtQryName->text();
 
     grdBatch->setUpdatesEnabled(false);
-    Trap(ProcessingFormShared::Module(), QStringLiteral("RefreshBatchList"), [&] {
+    // A list that could not be read is said in the status line; the error is logged.
+    if (!Trap(ProcessingFormShared::Module(), QStringLiteral("RefreshBatchList"), [&] {
         lblAvailable->setText(listCaption());
         BatchTable_Class& table = RequireBatchTable();
         const UserTable_Class* users = Docs().UserTable.get();
@@ -286,7 +287,8 @@ void Processing_Form::RefreshBatchList(bool vbCalledBySort)
                 ? QStringLiteral("... The batch list could not be read from the library (see the "
                                  "error log) ...")
                 : QStringLiteral("... Completed Search ..."));
-    });
+        }))
+        lblStatus->setText(QStringLiteral("... The batch list could not be read (see the error log) ..."));
     grdBatch->setUpdatesEnabled(true);
     applyButtonRules();
 }

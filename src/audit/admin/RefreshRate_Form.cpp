@@ -66,7 +66,7 @@ RefreshRate_Form::RefreshRate_Form(QWidget* parent) : QDialog(parent)
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
 
     m_bindings << SettingsBinding::Number(Minutes_TextBox, UserSettings_Class::Key_RefreshRate, QString());
-    Trap(kRefreshRateModule, QStringLiteral("Form_Load"), [this] {
+    TrapAndGoOn(kRefreshRateModule, QStringLiteral("Form_Load"), [this] {
         SettingsBinding::LoadAll(m_bindings, RequireUserSettings());
         Minutes_TextBox_Change();
     });
@@ -80,7 +80,8 @@ void RefreshRate_Form::Minutes_TextBox_Change()
         return;
     }
     int32_t minutes = 0;
-    Common_Functions::WholeNumberValue(text, &minutes);
+    // IsWholeNumber said it is one: the value is read.
+    DropResult(Common_Functions::WholeNumberValue(text, &minutes), "the text was just found a whole number");
     if (minutes < 0) {
         // The change this makes comes back here and enables Save.
         Minutes_TextBox->setText(QStringLiteral("0"));
@@ -98,13 +99,22 @@ void RefreshRate_Form::Save_Button_Click()
     // A box that holds no whole number cannot be saved (the button is off meanwhile).
     if (!Save_Button->isEnabled()) return;
     const QString proc = QStringLiteral("Save_Button_Click");
-    Trap(kRefreshRateModule, proc, [this] {
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    bool saved = false;
+    const bool ran = Trap(kRefreshRateModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         SettingsBinding::SaveAll(m_bindings, user);
-        user.Save();
+        saved = user.Save();
         // The batch list counts down from the new rate at once.
         if (Processing_Form* list = Processing_Form::instance())
             list->mnMinutesToRefresh = static_cast<int16_t>(user.RefreshRate());
     });
+    // A rate the settings file did not take keeps the window open with it.
+    if (!ran || !saved) {
+        const QString reason = Err::current().description;
+        SettingsBinding::TellNotSaved(QStringLiteral("The grid refresh rate"),
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason);
+        return;
+    }
     accept();
 }

@@ -56,7 +56,23 @@ template <typename Widget> Widget* named(Widget* widget, const char* name)
 // A binding step trapped and logged under the window's procedure.
 SettingsBinding::Guard reportStep(const QString& proc)
 {
-    return [proc](const std::function<void()>& step) { Trap(kModule, proc, step); };
+    return [proc](const std::function<void()>& step) { TrapAndGoOn(kModule, proc, step); };
+}
+
+// A save's step: one that raised is logged and the save goes on with the next, but the save
+// then reports that not everything was stored.
+SettingsBinding::Guard reportSaveStep(const QString& proc, bool& allStored)
+{
+    return [proc, &allStored](const std::function<void()>& step) {
+        if (!Trap(kModule, proc, step)) allStored = false;
+    };
+}
+
+// The reason of the save or delete just tried, for the operator.
+QString reportNotStoredReason()
+{
+    const QString described = Err::current().description.trimmed();
+    return described.isEmpty() ? QStringLiteral("the settings file was not written") : described;
 }
 
 // Clears an option button of an exclusive group, so that none of the group is chosen.
@@ -103,7 +119,7 @@ ReportCriteria_Form::ReportCriteria_Form(QWidget* parent) : QWidget(parent, Qt::
     buildWindow();
     buildBindings();
     connectControls();
-    Trap(kModule, QStringLiteral("Form_Load"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("Form_Load"), [&] {
         FormControls_Code::PositionFormFromSettings(*this, QString(), true);
         Jobs_OptionButton->setChecked(true);
         Jobs_OptionButton_Click();
@@ -289,7 +305,7 @@ void ReportCriteria_Form::connectControls()
     });
     connect(Save_Button, &QPushButton::clicked, this, [this] {
         const ButtonsDisabled busy(*this);
-        SaveReport();
+        DropResult(SaveReport(), "Save tells the operator itself");
     });
     connect(Delete_Button, &QPushButton::clicked, this, [this] { Delete_Button_Click(); });
     connect(RunReport_Button, &QPushButton::clicked, this, [this] { RunReport_Button_Click(); });
@@ -337,7 +353,7 @@ void ReportCriteria_Form::FillNameList(const QStringList& names)
 
 void ReportCriteria_Form::SelectDetailColumns(const QString& stored, bool details)
 {
-    Trap(kModule, QStringLiteral("SelectDetailColumns"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("SelectDetailColumns"), [&] {
         if (stored.isEmpty()) {
             if (details)
                 DetailColumn_ListBox->selectAll();
@@ -424,7 +440,7 @@ int32_t ReportCriteria_Form::chosenFormat() const
 
 void ReportCriteria_Form::Browse_Button_Click()
 {
-    Trap(kModule, QStringLiteral("Browse_Button_Click"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("Browse_Button_Click"), [&] {
         QString start = ReportFolder_TextBox->text();
         if (start.isEmpty())
             if (Report_Class* current = report()) start = current->SelectedFolder();
@@ -456,14 +472,22 @@ void ReportCriteria_Form::selectReportEntry(int index)
 
 void ReportCriteria_Form::Reports_ComboBox_Click()
 {
-    Trap(kModule, QStringLiteral("Reports_ComboBox_Click"), [&] {
+    const QString proc = QStringLiteral("Reports_ComboBox_Click");
+    TrapAndGoOn(kModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
-        user.Save(false);
-        user.Reports().Save(true);
+        // The definitions as they are held, and the report chosen last: what the settings
+        // file does not take is logged (the window's own edits are stored by Save).
+        const auto logNotStored = [&](bool stored, const QString& what) {
+            if (!stored)
+                Debug_Code::LogError(kModule, proc, what + QStringLiteral(" not stored in the settings file"));
+        };
+        logNotStored(user.Save(false), QStringLiteral("The user settings were"));
+        logNotStored(user.Reports().Save(true), QStringLiteral("The report definitions were"));
         user.setLastReportName(Reports_ComboBox->currentText());
         const ScreenPointer::Scope busy;
         Load_Report();
-        user.Save(false);
+        logNotStored(user.Save(false), QStringLiteral("The report chosen last (") + Reports_ComboBox->currentText() +
+                                           QStringLiteral(") was"));
     });
 }
 
@@ -477,19 +501,39 @@ void ReportCriteria_Form::Load_Report()
         button->setEnabled(true);
 }
 
-void ReportCriteria_Form::SaveReport()
+bool ReportCriteria_Form::SaveReport()
 {
     const QString proc = QStringLiteral("SaveReport");
     Report_Class* current =
         TrapOr(kModule, proc, static_cast<Report_Class*>(nullptr), [&] { return report(); });
-    if (!current) return;
-    SettingsBinding::SaveAll(m_bindings, *current, reportStep(proc));
-    Trap(kModule, proc, [&] { current->Save(); });
+    if (!current) {
+        SettingsBinding::TellNotSaved(QStringLiteral("Report ") + Reports_ComboBox->currentText(),
+                                      QStringLiteral("the report is not loaded"));
+        return false;
+    }
+    // A text the settings file cannot hold is refused before anything is written, naming its
+    // box; every edit stays on screen.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
+    bool allStored = true;
+    SettingsBinding::SaveAll(m_bindings, *current, reportSaveStep(proc, allStored));
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    const bool saved = TrapOr(kModule, proc, false, [&] { return current->Save(); });
+    if (saved && allStored) return true;
+    SettingsBinding::TellNotSaved(QStringLiteral("Report ") + current->name(),
+                                  saved ? QStringLiteral("a setting could not be taken from its control")
+                                        : reportNotStoredReason());
+    return false;
 }
 
 void ReportCriteria_Form::AddReport(const QString& copyFromName)
 {
-    Trap(kModule, QStringLiteral("AddReport"), [&] {
+    QString notAdded, added;
+    TrapAndGoOn(kModule, QStringLiteral("AddReport"), [&] {
         Report_Collection& reports = RequireUserSettings().Reports();
         const QString proposal = copyFromName.isEmpty()
                                      ? QString()
@@ -508,11 +552,19 @@ void ReportCriteria_Form::AddReport(const QString& copyFromName)
             MsgBox(problem, MsgBoxStyle::Exclamation);
             return;
         }
-        reports.AddNew(name, copyFromName);
+        Err::clear(); // the reason told is this save's, never an earlier error's
+        if (!reports.AddNew(name, copyFromName)) {
+            // Not in the settings file: not in the list either; the report shown stays.
+            notAdded = reportNotStoredReason();
+            added = name;
+            if (reports.Contains(name)) static_cast<void>(reports.Remove(name, false)); // nothing stored to undo
+            return;
+        }
         Reports_ComboBox->addItem(name);
         selectReportEntry(Reports_ComboBox->count() - 1);
-        SaveReport();
+        DropResult(SaveReport(), "Save tells the operator itself");
     });
+    if (!notAdded.isEmpty()) SettingsBinding::TellNotSaved(QStringLiteral("Report ") + added, notAdded);
 }
 
 void ReportCriteria_Form::Delete_Button_Click()
@@ -521,9 +573,21 @@ void ReportCriteria_Form::Delete_Button_Click()
     const QString name = Reports_ComboBox->currentText();
     if (ItemDelete::RefusedAsBuiltIn(name, QStringLiteral("_Default"))) return;
     if (!ItemDelete::ConfirmItemDelete(QStringLiteral("Report"), name, false)) return;
-    Trap(kModule, QStringLiteral("Delete_Button_Click"), [&] {
-        const ScreenPointer::Scope hourglass;
-        RequireUserSettings().Reports().Remove(name, true);
+    const QString proc = QStringLiteral("Delete_Button_Click");
+    // Remove reports a failed delete once it returns bool: the report is then back in the
+    // collection, so a name the collection still holds is a delete that did not happen, and
+    // the report stays in the list.
+    Err::clear(); // the reason told is this delete's, never an earlier error's
+    const bool removed = Trap(kModule, proc, [&] {
+                             const ScreenPointer::Scope hourglass;
+                             static_cast<void>(RequireUserSettings().Reports().Remove(name, true));
+                         }) &&
+                         !TrapOr(kModule, proc, true, [&] { return RequireUserSettings().Reports().Contains(name); });
+    if (!removed) {
+        SettingsBinding::TellNotSaved(QStringLiteral("Report ") + name, reportNotStoredReason(), true);
+        return;
+    }
+    TrapAndGoOn(kModule, proc, [&] {
         const int index = Reports_ComboBox->currentIndex();
         Reports_ComboBox->removeItem(index);
         if (Reports_ComboBox->count() > 0) selectReportEntry(std::max(index - 1, 0));
@@ -535,8 +599,10 @@ void ReportCriteria_Form::Delete_Button_Click()
 void ReportCriteria_Form::RunReport_Button_Click()
 {
     {
+        // A definition that was not stored is said; the report is not run over edits on screen
+        // that the operator must first see stored or mend.
         const ButtonsDisabled busy(*this);
-        SaveReport();
+        if (!SaveReport()) return;
     }
     const ButtonsDisabled busy(*this);
     switch (chosenType()) {
@@ -587,8 +653,15 @@ void ReportCriteria_Form::deliver(const QString& path)
     if (Email_OptionButton->isChecked()) {
         // The report goes to whom the operator addresses in the e-mail window, never to the
         // current job's recipients: it is not the job's output. It is not kept.
-        Trap(kModule, kRunProcedure, [&] { SendEmail_Form::SendToChosenRecipients(path); });
-        QFile::remove(path);
+        if (!Trap(kModule, kRunProcedure, [&] {
+                DropResult(SendEmail_Form::SendToChosenRecipients(path),
+                           "the e-mail window tells the operator what was sent");
+            }))
+            MsgBox(QStringLiteral("The report could not be e-mailed: ") + Err::current().description,
+                   MsgBoxStyle::Exclamation);
+        // A report that stays (a file the system holds) is left in the temporary folder.
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            Debug_Code::LogError(kModule, kRunProcedure, QStringLiteral("Cannot delete ") + path);
         return;
     }
     // A desktop without a program for the file's type still has the report: say where.
@@ -603,7 +676,10 @@ void ReportCriteria_Form::deliver(const QString& path)
 
 void ReportCriteria_Form::RunDatabaseReport(WorkReports::WorkType type)
 {
-    Trap(kModule, kRunProcedure, [&] {
+    // A run that stops on an error is said (a definition the settings file did not take, a
+    // folder, a database): the operator never waits for a report that was not made.
+    Err::clear();
+    const bool ran = Trap(kModule, kRunProcedure, [&] {
         const QString folder = ReportFolder_TextBox->text().trimmed();
         ReportFolder_TextBox->setText(folder);
         if (SaveToFolder_OptionButton->isChecked() && !QFileInfo(folder).isDir()) {
@@ -677,6 +753,7 @@ void ReportCriteria_Form::RunDatabaseReport(WorkReports::WorkType type)
         }
         deliver(path);
     });
+    if (!ran) MsgBox(QStringLiteral("The report could not be run: ") + reportNotStoredReason(), MsgBoxStyle::Exclamation);
 }
 
 void ReportCriteria_Form::tellNotWritten(const QString& error)
@@ -689,7 +766,8 @@ void ReportCriteria_Form::tellNotWritten(const QString& error)
 void ReportCriteria_Form::RunOutstandingReport()
 {
     const QString proc = QStringLiteral("RunOutstandingReport");
-    Trap(kModule, proc, [&] {
+    Err::clear();
+    const bool ran = Trap(kModule, proc, [&] {
         const QString path = outputPath();
         const ScreenPointer::Scope busy;
         if (Report_Class* current = report()) {
@@ -709,4 +787,5 @@ void ReportCriteria_Form::RunOutstandingReport()
         }
         deliver(path);
     });
+    if (!ran) MsgBox(QStringLiteral("The report could not be run: ") + reportNotStoredReason(), MsgBoxStyle::Exclamation);
 }

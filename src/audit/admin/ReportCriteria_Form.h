@@ -36,7 +36,9 @@ public:
     // and loads it into the window.
     void Reports_ComboBox_Click();
     void Load_Report();
-    void SaveReport();
+    // The controls into the current report and the report saved; false, told to the operator
+    // with the edits kept on screen, when it was not stored.
+    [[nodiscard]] bool SaveReport();
     // New (an empty name) and Copy (the current definition's name).
     void AddReport(const QString& copyFromName);
     void Delete_Button_Click();

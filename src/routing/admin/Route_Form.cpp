@@ -240,7 +240,7 @@ void Route_Form::FormLoad()
         fraJob->setEnabled(true);
         clearHistoryLabels();
         Route_SSTab->setTabVisible(6, false);
-        Trap(kModule, proc, [&] { startMode = RequireSettings().RouteMode; });
+        TrapAndGoOn(kModule, proc, [&] { startMode = RequireSettings().RouteMode; });
     }
     // The ROUTE start mode routes at once; Run Routing switches the mode off.
     if (startMode) cmdStartRouting_Click();
@@ -250,7 +250,7 @@ void Route_Form::FillRouteList()
 {
     const QString proc = QStringLiteral("FillRouteList");
     QString name;
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         VelmoraSettings_Class& root = RequireSettings();
         UserSettings_Class& user = root.UserSettings();
         const QSignalBlocker quiet(cmbRoutingName);
@@ -281,10 +281,18 @@ void Route_Form::cmbRoutingName_Click()
     const QString name = cmbRoutingName->currentText();
     if (name.isEmpty()) return;
     EnableRuleButtons(false);
-    Trap(kModule, proc, [&] { RequireUserSettings().setLastRoutingName(name); });
-    LoadRoute();
+    TrapAndGoOn(kModule, proc, [&] { RequireUserSettings().setLastRoutingName(name); });
+    // A route not read in full is said: a Save would store what the controls show over it.
+    if (!LoadRoute())
+        MsgBox(QStringLiteral("The settings of route ") + name +
+                   QStringLiteral(" could not be read in full; check them before you save them."),
+               MsgBoxStyle::Exclamation);
     // The user settings without their named collections: the routes are saved by the route.
-    Trap(kModule, proc, [&] { RequireUserSettings().Save(); });
+    // Only the route chosen last; one the settings file did not take is logged.
+    if (!TrapOr(kModule, proc, false, [&] { return RequireUserSettings().Save(); }))
+        Debug_Code::LogError(kModule, proc,
+                             QStringLiteral("The route chosen last (") + name +
+                                 QStringLiteral(") was not stored in the settings file"));
     EnableRuleButtons(true);
 }
 
@@ -323,7 +331,7 @@ void Route_Form::cmdStartRouting_Click()
     // its rules then. Pressed by the operator, the Save button's question comes first, and
     // Cancel starts nothing.
     bool unattended = false;
-    Trap(kModule, proc, [&] { unattended = RequireSettings().RouteMode; });
+    TrapAndGoOn(kModule, proc, [&] { unattended = RequireSettings().RouteMode; });
     if (!unattended && !ConfirmFolderRuleCleanup()) return;
     const QScopedValueRollback keepRules(m_keepFolderRules, unattended);
     fraJob->setCursor(Qt::WaitCursor);
@@ -343,9 +351,11 @@ void Route_Form::cmdStartRouting_Click()
     }
     // Another process routing this route holds its lock.
     bool refused = false;
-    Trap(kModule, proc, [&] {
+    // A lock that cannot be made (its folder neither) is refused below: nothing routes then.
+    TrapAndGoOn(kModule, proc, [&] {
         const QString file = RouteLockFile(routeName);
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot create the folder of ") + file);
         if (HoldsRouteLock() && m_routeLock->path() == file) return;
         releaseRouteLock();
         auto lock = std::make_unique<FileLocks::FolderLock>(file);
@@ -369,20 +379,29 @@ void Route_Form::cmdStartRouting_Click()
         return;
     }
 
-    Route_SSTab->setCurrentIndex(2);
-    Trap(kModule, proc, [&] { RequireSettings().RouteMode = false; });
-    for (QPushButton* b :
-         {cmdViewAuditLog, cmdViewErrorLog, cmdClearImportCache, cmdExplorer, cmdSave, CmdExit})
-        b->setEnabled(false);
-    cmdErrorWarning->hide();
-
+    // The window's route is stored first: a route the operator edited and that was not stored
+    // does not run (the edits stay on screen). Started unattended, the route runs as it was
+    // read; a save that failed is in the log.
+    bool saved = false;
     {
         // Started unattended, the save says what it finds in the log only (a missing source
         // folder: the pass says it too, once, and goes on looking for it).
         std::optional<UnattendedMessagesScope> quiet;
         if (unattended) quiet.emplace();
-        SaveRouteAndPosition();
+        saved = SaveRouteAndPosition();
     }
+    if (!saved && !unattended) {
+        fraJob->unsetCursor();
+        releaseRouteLock();
+        return;
+    }
+
+    Route_SSTab->setCurrentIndex(2);
+    TrapAndGoOn(kModule, proc, [&] { RequireSettings().RouteMode = false; });
+    for (QPushButton* b :
+         {cmdViewAuditLog, cmdViewErrorLog, cmdClearImportCache, cmdExplorer, cmdSave, CmdExit})
+        b->setEnabled(false);
+    cmdErrorWarning->hide();
     FillRouteList();
 
     clearHistoryLabels();
@@ -392,12 +411,19 @@ void Route_Form::cmdStartRouting_Click()
     txtOCROutput->setReadOnly(true);
     fraJob->setEnabled(false);
 
-    Trap(kModule, proc, [&] { QDir().mkpath(RequireUserSettings().RoutingFolder()); });
+    // The routing work folder: one that cannot be made fails each document's step that needs
+    // it, with the reason; here it is logged.
+    TrapAndGoOn(kModule, proc, [&] {
+        if (!QDir().mkpath(RequireUserSettings().RoutingFolder()))
+            Debug_Code::LogError(kModule, proc,
+                                 QStringLiteral("Cannot create the routing folder ") +
+                                     RequireUserSettings().RoutingFolder());
+    });
     Routing_Code::NoteRuleOutputFormats();
 
     int32_t interval = 0;
     Route_Class* route = nullptr;
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         route = RequireSettings().CurrentRoute();
         if (route) interval = route->PollingInterval();
     });
@@ -471,7 +497,7 @@ void Route_Form::cmdStopRouting_Click()
     for (QPushButton* b :
          {cmdViewAuditLog, cmdViewErrorLog, cmdClearImportCache, cmdExplorer, cmdSave, CmdExit})
         b->setEnabled(true);
-    Trap(kModule, QStringLiteral("cmdStopRouting_Click"), [] { Routing_Code::ResetFolderScan(); });
+    TrapAndGoOn(kModule, QStringLiteral("cmdStopRouting_Click"), [] { Routing_Code::ResetFolderScan(); });
     releaseRouteLock();
     cmdStartRouting->setFocus();
 }
@@ -481,7 +507,7 @@ void Route_Form::openTodaysLog(const QString& folder, const QString& logName, co
     if (Polling_Timer->isActive()) cmdStopRouting_Click();
     const QString file = FileSystem::BuildPath(Routing_Code::TodaysFolder(folder), logName);
     if (QFileInfo(file).isFile()) {
-        Form_Code::OpenOnDesktop(file);
+        DropResult(Form_Code::OpenOnDesktop(file), "OpenOnDesktop tells the operator itself");
     } else {
         MsgBox(missingText, MsgBoxStyle::Exclamation);
     }
@@ -523,7 +549,7 @@ void Route_Form::cmdErrorWarning_Click()
         MsgBox(text, MsgBoxStyle::Exclamation);
     }
     if (logThere)
-        Form_Code::OpenOnDesktop(file);
+        DropResult(Form_Code::OpenOnDesktop(file), "OpenOnDesktop tells the operator itself");
     else if (held.isEmpty())
         MsgBox(QStringLiteral("Error.log has not been created yet"), MsgBoxStyle::Exclamation);
 }
@@ -545,20 +571,34 @@ void Route_Form::cmdClearImportCache_Click()
         return;
     }
     QString folder;
-    Trap(kModule, proc,
-         [&] { folder = FileSystem::BuildPath(RequireUserSettings().RoutFlowFolder(), name); });
+    TrapAndGoOn(kModule, proc,
+                [&] { folder = FileSystem::BuildPath(RequireUserSettings().RoutFlowFolder(), name); });
     if (folder.isEmpty()) return;
-    Trap(kModule, proc, [&] {
-        if (!QDir().mkpath(folder)) throw AppError(0, kModule, QStringLiteral("Cannot create ") + folder);
-    });
-    Trap(kModule, proc, [&] {
+    // A cache the operator asked to clear and that was not cleared is said, with what stayed.
+    QStringList kept;
+    if (!Trap(kModule, proc, [&] {
+            if (!QDir().mkpath(folder)) throw AppError(0, kModule, QStringLiteral("Cannot create ") + folder);
+        }))
+        kept << folder;
+    TrapAndGoOn(kModule, proc, [&] {
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-            if (!QFile::remove(file.filePath()))
+            if (!QFile::remove(file.filePath())) {
                 Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot delete ") + file.filePath());
+                kept << file.filePath();
+            }
     });
     for (const QString& lockFile :
          {QStringLiteral("lock/enhanced.lck"), QStringLiteral("lock/importdirname.txt")})
-        Trap(kModule, proc, [&] { QFile::remove(QDir(folder).filePath(lockFile)); });
+        TrapAndGoOn(kModule, proc, [&] {
+            const QString path = QDir(folder).filePath(lockFile);
+            if (QFileInfo::exists(path) && !QFile::remove(path)) {
+                Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot delete ") + path);
+                kept << path;
+            }
+        });
+    if (!kept.isEmpty())
+        MsgBox(QStringLiteral("The import cache was not cleared in full; these stay:\n") + kept.join(u'\n'),
+               MsgBoxStyle::Exclamation);
 }
 
 // ---- What the engine sets and reads -------------------------------------------------------
@@ -696,7 +736,7 @@ constexpr int32_t kCharacterTwips = 120; // one character of an index box
 void Route_Form::SetIndexLabel(int32_t field)
 {
     if (field < 0 || field >= m_indexRows) return;
-    Trap(kModule, QStringLiteral("SetIndexLabel"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("SetIndexLabel"), [&] {
         if (const auto f = currentZdxField(field)) lblIndex[field]->setText(f->Name());
     });
 }
@@ -717,7 +757,7 @@ void Route_Form::UncheckRetain(int32_t field)
 void Route_Form::SetupZone(int32_t field, int32_t widthTwips)
 {
     if (field < 0 || field >= m_indexRows) return;
-    Trap(kModule, QStringLiteral("SetupZone"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("SetupZone"), [&] {
         const auto f = currentZdxField(field);
         int32_t width = widthTwips;
         if (f && f->MaxLength() > 0) width = kCharacterTwips * (f->MaxLength() + 1) + 360;

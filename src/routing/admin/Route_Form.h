@@ -82,10 +82,16 @@ public:
     // The route's settings into the controls (every step guarded; false when one failed).
     [[nodiscard]] bool LoadRoute();
     // The controls into the current route, the rule being edited into its rule, the rules
-    // of a Folder route pruned to "UNMATCHED", and the route saved.
-    void SaveRoutingName(const QString& name);
+    // of a Folder route pruned to "UNMATCHED", and the route saved. False, with the operator
+    // told, when a box holds a text the settings file cannot hold (nothing is stored then) or
+    // when the route or its rule was not stored; the edits stay on screen either way.
+    [[nodiscard]] bool SaveRoutingName(const QString& name);
     // SaveRoutingName with the route list's text, then the window position ("Route").
-    void SaveRouteAndPosition();
+    [[nodiscard]] bool SaveRouteAndPosition();
+    // Before a save writes anything: the first box of the settings tabs (tabs, the Rules tab
+    // alone when rulesOnly) whose text the settings file cannot hold is named to the operator,
+    // shown and focused; true then, and nothing may be stored.
+    [[nodiscard]] bool RefusedUnstorableText(bool rulesOnly);
 
     // ---- Route commands (Route_Form_Commands.cpp) ---------------------------------------
     void cmdSave_Click();
@@ -346,6 +352,9 @@ private:
     // the failure is not shown (rule import names it in its summary).
     QString m_ruleSaveError;
     bool m_quietRuleSave = false;
+    // True when the last save of a rule was refused before anything was written (a box held a
+    // text the settings file cannot hold): its edits are on screen only.
+    bool m_ruleTextRefused = false;
 
     // The route's controls bound to its properties, in the order LoadRoute and
     // SaveRoutingName take them (Route_Form_Settings.cpp).

@@ -30,6 +30,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 using RouteFormParts::kModule;
 using RouteFormParts::kPositionKey;
 
@@ -55,7 +57,7 @@ bool Route_Form::ConfirmFolderRuleCleanup()
     // A Folder route keeps only "UNMATCHED": asked first when it has other rules.
     if (!RouteEditable()) return true;
     Route_Class* route = nullptr;
-    Trap(kModule, QStringLiteral("cmdSave_Click"), [&] { route = RequireSettings().CurrentRoute(); });
+    TrapAndGoOn(kModule, QStringLiteral("cmdSave_Click"), [&] { route = RequireSettings().CurrentRoute(); });
     if (RouteType_OptionButton[2]->isChecked() && route && route->RoutingRules().Count() >= 2) {
         if (MsgBox(QStringLiteral(
                        "Only the 'Unmatched' rule will be saved when using Folder based routing\r\n\r\n"
@@ -78,17 +80,24 @@ void Route_Form::cmdSave_Click()
     {
         const ScreenPointer::Scope busy;
         QThread::msleep(100);
-        SaveRouteAndPosition();
+        // A route that was not stored keeps the operator's edits on screen: the list is not
+        // filled again over them, and the rule list stays locked while the rule is unsaved.
+        if (!SaveRouteAndPosition()) {
+            EnableRuleButtons(m_ruleSaveError.isEmpty());
+            return;
+        }
         FillRouteList();
     }
     EnableRuleButtons(true);
 }
 
-void Route_Form::SaveRouteAndPosition()
+bool Route_Form::SaveRouteAndPosition()
 {
-    SaveRoutingName(cmbRoutingName->currentText());
-    Trap(kModule, QStringLiteral("SaveRouteAndPosition"),
-         [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
+    const bool saved = SaveRoutingName(cmbRoutingName->currentText());
+    // Only the window's place on the screen: a failure to keep it is logged and passed over.
+    TrapAndGoOn(kModule, QStringLiteral("SaveRouteAndPosition"),
+                [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
+    return saved;
 }
 
 // ---- New, Copy, Delete ----------------------------------------------------------------------
@@ -97,8 +106,11 @@ void Route_Form::AddRoute(const QString& copyFromName)
 {
     const QString proc = QStringLiteral("AddRoute");
     cmdSaveRule_Click();
+    // A rule whose edits are on screen only (a text the settings file cannot hold) stays there:
+    // no other route is shown over it.
+    if (m_ruleTextRefused) return;
     QStringList names;
-    Trap(kModule, proc, [&] { names = RequireUserSettings().Routes().names(); });
+    TrapAndGoOn(kModule, proc, [&] { names = RequireUserSettings().Routes().names(); });
     const QString proposal =
         copyFromName.isEmpty() ? QString() : ItemNameRules::ProposeCopyName(copyFromName, names);
     const QString name = ItemNamePrompt::AskNewItemName(
@@ -107,11 +119,23 @@ void Route_Form::AddRoute(const QString& copyFromName)
         RouteFormParts::kRouteFileNameExtraBytes);
     if (name.isEmpty()) return;
 
-    const ScreenPointer::Scope busy;
-    bool added = false;
-    Trap(kModule, proc, [&] { added = RequireUserSettings().Routes().AddNew(name, copyFromName); });
-    if (!added) return;
-    Trap(kModule, proc, [&] {
+    std::optional<ScreenPointer::Scope> busy(std::in_place);
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    const bool added =
+        TrapOr(kModule, proc, false, [&] { return RequireUserSettings().Routes().AddNew(name, copyFromName); });
+    if (!added) {
+        // Not in the settings file: not in the list either; the route shown stays.
+        const QString reason = Err::current().description;
+        TrapAndGoOn(kModule, proc, [&] {
+            Routing_Collection& routes = RequireUserSettings().Routes();
+            if (routes.Contains(name)) static_cast<void>(routes.Remove(name, false)); // nothing stored to undo
+        });
+        busy.reset();
+        SettingsBinding::TellNotSaved(QStringLiteral("Route ") + name,
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason);
+        return;
+    }
+    TrapAndGoOn(kModule, proc, [&] {
         {
             const QSignalBlocker quiet(cmbRoutingName);
             cmbRoutingName->addItem(name);
@@ -137,8 +161,20 @@ void Route_Form::DeleteRoutingName(const QString& name)
                                          name + QStringLiteral("\" and all associated rules ? "),
                                      true))
         return;
-    if (!Trap(kModule, proc, [&] { RequireUserSettings().Routes().Remove(name, true); })) return;
-    Trap(kModule, proc, [&] {
+    // Remove reports a failed delete once it returns bool: the route is then back in the
+    // collection, so a name the collection still holds is a delete that did not happen, and
+    // the route stays in the list.
+    Err::clear(); // the reason told is this delete's, never an earlier error's
+    const bool removed = Trap(kModule, proc, [&] { static_cast<void>(RequireUserSettings().Routes().Remove(name, true)); }) &&
+                         !TrapOr(kModule, proc, true, [&] { return RequireUserSettings().Routes().Contains(name); });
+    if (!removed) {
+        const QString reason = Err::current().description;
+        SettingsBinding::TellNotSaved(QStringLiteral("Route ") + name,
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason,
+                                      true);
+        return;
+    }
+    TrapAndGoOn(kModule, proc, [&] {
         const int removed = cmbRoutingName->currentIndex();
         {
             const QSignalBlocker quiet(cmbRoutingName);
@@ -153,7 +189,7 @@ void Route_Form::DeleteRoutingName(const QString& name)
 
 void Route_Form::CmdExit_Click()
 {
-    Trap(kModule, QStringLiteral("CmdExit_Click"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("CmdExit_Click"), [&] {
         cmdStopRouting_Click();
         unsetCursor();
         ScreenPointer::set(ScreenPointer::Default);
@@ -168,8 +204,16 @@ void Route_Form::done(int result)
         // Cancel keeps the window open with the route as it is (routing too), nothing saved.
         if (!ConfirmFolderRuleCleanup()) return;
         if (RoutingState().RoutingActive || Polling_Timer->isActive()) cmdStopRouting_Click();
+        // A route that was not stored keeps the window open with the edits, unless the
+        // operator chooses to close without them (with nobody to ask, it closes: the log has
+        // the failure).
+        if (!SaveRouteAndPosition() && !UnattendedMessagesScope::active() &&
+            MsgBox(QStringLiteral("The route ") + cmbRoutingName->currentText() +
+                       QStringLiteral(" was not saved. Close the window and lose the changes?"),
+                   MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2) !=
+                MsgBoxResult::Yes)
+            return;
         m_positionSaved = true;
-        SaveRouteAndPosition();
     }
     releaseRouteLock();
     QDialog::done(result);
@@ -179,42 +223,47 @@ void Route_Form::cmdExplorer_Click()
 {
     if (Polling_Timer->isActive()) cmdStopRouting_Click();
     // The folder opens in the desktop's file manager.
-    Form_Code::OpenOnDesktop(txtAuditPath->text());
+    DropResult(Form_Code::OpenOnDesktop(txtAuditPath->text()), "OpenOnDesktop tells the operator itself");
 }
 
 // ---- Folder browse, file types, barcode settings --------------------------------------------
 
 void Route_Form::BrowseFolderInto(QLineEdit* box, const QString& title)
 {
-    Form_Code::FolderDialogForTextBox(*box, QString(), QString(), title, this);
+    DropResult(Form_Code::FolderDialogForTextBox(*box, QString(), QString(), title, this),
+               "a cancelled choice leaves the box as it was");
 }
 
 void Route_Form::FileTypes_Command_Click()
 {
     const QString proc = QStringLiteral("FileTypes_Command_Click");
     Route_Class* route = nullptr;
-    Trap(kModule, proc, [&] { route = RequireSettings().CurrentRoute(); });
+    TrapAndGoOn(kModule, proc, [&] { route = RequireSettings().CurrentRoute(); });
     if (!route) return;
     {
         ImportFileType_Form types(this);
         bool chosen = false;
-        Trap(kModule, proc, [&] {
+        TrapAndGoOn(kModule, proc, [&] {
             chosen = types.ShowDialog(route->FilesToImport().split(u'|', Qt::SkipEmptyParts),
                                       route->FilesToDelete().split(u'|', Qt::SkipEmptyParts),
                                       route->TreatUnsupportedFilesAs());
         });
-        if (chosen) {
-            Trap(kModule, proc, [&] { route->setFilesToImport(types.ImportFiles().join(u'|')); });
-            Trap(kModule, proc, [&] { route->setFilesToDelete(types.DeleteFiles().join(u'|')); });
-            Trap(kModule, proc, [&] { route->setTreatUnsupportedFilesAs(types.ImportUnsupportedAs()); });
-        }
+        // The choice goes into the route, stored by the next Save; one the route could not
+        // take is said now, while the operator still knows what was chosen.
+        if (chosen && !(Trap(kModule, proc, [&] { route->setFilesToImport(types.ImportFiles().join(u'|')); }) &&
+                        Trap(kModule, proc, [&] { route->setFilesToDelete(types.DeleteFiles().join(u'|')); }) &&
+                        Trap(kModule, proc,
+                             [&] { route->setTreatUnsupportedFilesAs(types.ImportUnsupportedAs()); })))
+            MsgBox(QStringLiteral("The file types chosen could not all be taken by the route: ") +
+                       Err::current().description,
+                   MsgBoxStyle::Exclamation);
     }
     QCoreApplication::processEvents();
 }
 
 void Route_Form::BarcodeSettings_Click()
 {
-    Trap(kModule, QStringLiteral("BarcodeSettings_Click"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("BarcodeSettings_Click"), [&] {
         if (Route_Class* route = RequireSettings().CurrentRoute())
             BarcodeSettings_Form::ShowForRouting(*route, this);
     });

@@ -35,10 +35,14 @@ void Route_Form::cmdImportRulesList_Click()
     using namespace Routing_Code;
     const QString proc = QStringLiteral("cmdImportRulesList_Click");
     cmdSaveRule_Click();
+    // A rule whose edits are on screen only (a text the settings file cannot hold) stays there:
+    // no imported rule is shown over it. One the disk did not take is in its rule already.
+    if (m_ruleTextRefused) return;
     RuleImportState& state = RuleImport();
     state.file.clear();
     state.fieldCount = 0;
-    Trap(kModule, proc, [&] {
+    // A mapping window that cannot be shown names no file: nothing is imported.
+    TrapAndGoOn(kModule, proc, [&] {
         RoutingImportRules_Form mapping(this);
         ShowModal(mapping);
     });
@@ -112,7 +116,7 @@ bool Route_Form::ImportRuleLine(const QString& line)
     };
     bool made = true;
     Err::clear(); // the reason below is this rule's, never an earlier error's
-    Trap(kModule, proc, [&] {
+    made = Trap(kModule, proc, [&] {
         const int at = cmbRoutingRule->findText(name, Qt::MatchFixedString);
         if (at >= 0) {
             cmbRoutingRule->setCurrentIndex(at);
@@ -129,7 +133,7 @@ bool Route_Form::ImportRuleLine(const QString& line)
         ShowSelectedRule();
         m_editedRuleName = name;
         cmdSaveRule_Click();
-    });
+    }) && made;
     // The values go into the rule of this line only.
     if (!made)
         return notStored(Err::current().description.isEmpty()
@@ -146,50 +150,55 @@ bool Route_Form::ImportRuleLine(const QString& line)
         chkOutputOptions[option]->setChecked(true);
         chkOutputOptions_Click(option);
     };
-    Trap(kModule, proc, [&] {
+    // Every value of the line goes into its box; one that cannot is the line's refusal, after
+    // the rest of the line is stored.
+    bool taken = true;
+    taken = Trap(kModule, proc, [&] {
         if (!state.mapped(MatchKeywordField)) return;
         addKeyword(lstIncludeKeyWords, lblIncludeMaxMatchCount, state.value(MatchKeywordField));
         if (state.mapped(MinMatchCountField))
             txtIncludeMinMatchCount->setText(state.value(MinMatchCountField));
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         if (!state.mapped(ExcludeKeywordField)) return;
         addKeyword(lstExcludeKeyWords, lblExcludeMaxMatchCount, state.value(ExcludeKeywordField));
         if (state.mapped(MinExcludeCountField))
             txtExcludeMinMatchCount->setText(state.value(MinExcludeCountField));
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         if (!state.mapped(OutputDirectoryField)) return;
         txtTargetPath->setText(state.value(OutputDirectoryField));
         if (!txtTargetPath->text().isEmpty()) switchOn(0);
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         if (!state.mapped(EmailAddressField)) return;
         txtTargetEmail->setText(state.value(EmailAddressField));
         if (!txtTargetEmail->text().isEmpty()) switchOn(1);
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         if (state.mapped(EmailMessageField) && !state.value(EmailMessageField).isEmpty())
             txtTargetEmailMessage->setText(state.value(EmailMessageField));
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         if (!state.mapped(FtpServerField)) return;
         txtFTPServer->setText(state.value(FtpServerField));
         if (!txtFTPServer->text().isEmpty()) switchOn(2);
         if (state.mapped(FtpLoginField)) txtFTPUsername->setText(state.value(FtpLoginField));
         if (state.mapped(FtpPasswordField)) txtFTPPassword->setText(state.value(FtpPasswordField));
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         if (!state.mapped(FaxNumberField)) return;
         txtFaxNumber->setText(state.value(FaxNumberField));
         if (!txtFaxNumber->text().isEmpty()) switchOn(3);
-    });
-    Trap(kModule, proc, [&] {
+    }) && taken;
+    taken = Trap(kModule, proc, [&] {
         const int32_t format =
             state.mapped(FileTypeField) ? RuleImportOutputFormat(state.value(FileTypeField)) : 0;
         if (format >= 0) optOutputFormat[format]->setChecked(true);
-    });
+    }) && taken;
     cmdSaveRule_Click();
     if (!m_ruleSaveError.isEmpty()) return notStored(m_ruleSaveError);
+    if (!taken)
+        return notStored(QStringLiteral("a value could not be put in its box: ") + Err::current().description);
     return true;
 }

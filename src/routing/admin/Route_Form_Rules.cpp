@@ -33,6 +33,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using RouteFormParts::button;
 using RouteFormParts::indexed;
 using RouteFormParts::kModule;
@@ -359,13 +361,17 @@ void Route_Form::ShowSelectedRule()
 {
     const QString proc = QStringLiteral("ShowSelectedRule");
     if (!m_suppressRuleLoad) {
-        Trap(kModule, proc, [&] {
+        TrapAndGoOn(kModule, proc, [&] {
             Route_Class* route = RequireSettings().CurrentRoute();
             if (!route) return;
             route->setLastRoutingRule(cmbRoutingRule->currentText());
             m_editedRuleName =
                 LoadRuleIntoEditor(cmbRoutingName->currentText(), cmbRoutingRule->currentText());
-            route->Save();
+            // Only the rule chosen last: one the settings file did not take is logged.
+            if (!route->Save())
+                Debug_Code::LogError(kModule, proc,
+                                     QStringLiteral("The rule chosen last (") + cmbRoutingRule->currentText() +
+                                         QStringLiteral(") was not stored in the settings file"));
         });
     }
     // The rule UNMATCHED takes what no other rule matches: it has no keywords.
@@ -391,7 +397,7 @@ QString Route_Form::LoadRuleIntoEditor(const QString&, const QString& ruleName)
 {
     const QString proc = QStringLiteral("LoadRuleIntoEditor");
     RouteRule_Class* rule = nullptr;
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
         route->setLastRoutingRule(ruleName);
@@ -399,7 +405,7 @@ QString Route_Form::LoadRuleIntoEditor(const QString&, const QString& ruleName)
     });
     if (rule)
         SettingsBinding::LoadAll(m_ruleBindings, *rule,
-                                 [&](const std::function<void()>& step) { Trap(kModule, proc, step); });
+                                 [&](const std::function<void()>& step) { TrapAndGoOn(kModule, proc, step); });
     return ruleName;
 }
 
@@ -409,6 +415,7 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
 {
     const QString proc = QStringLiteral("SaveRuleFromEditor");
     m_ruleSaveError.clear();
+    m_ruleTextRefused = false;
     if (ruleName.isEmpty()) return;
     // Warnings: each names the box to mend, none stops the save.
     const struct
@@ -436,27 +443,38 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
         w.focus->setFocus();
     }
 
+    // Nothing of the rule is stored while a box holds a text the settings file cannot hold.
+    if (m_quietRuleSave) {
+        m_ruleTextRefused = SettingsBinding::FirstUnstorableBox(fraRouteOptions[3], &m_ruleSaveError) != nullptr;
+    } else if (RefusedUnstorableText(true)) {
+        m_ruleSaveError = QStringLiteral("a box holds a text the settings file cannot hold");
+        m_ruleTextRefused = true;
+    }
+    if (m_ruleTextRefused) return;
     RouteRule_Class* rule = nullptr;
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
         route->setLastRoutingRule(ruleName);
         rule = route->CurrentRule().get();
     });
     if (!rule) return;
-    SettingsBinding::SaveAll(m_ruleBindings, *rule,
-                             [&](const std::function<void()>& step) { Trap(kModule, proc, step); });
+    // A control whose value could not be taken leaves the rule not as shown: not saved.
+    bool allTaken = true;
+    SettingsBinding::SaveAll(m_ruleBindings, *rule, [&](const std::function<void()>& step) {
+        if (!Trap(kModule, proc, step)) allTaken = false;
+    });
     // A rule that sends documents nowhere is saved, and said: its documents are set aside.
     if (const QString nowhere = Routing_Code::NowhereRuleWarning(*rule, chkHaltOnError->isChecked());
         !nowhere.isEmpty() && !m_quietRuleSave)
         MsgBox(nowhere, MsgBoxStyle::Exclamation);
     // A rule the settings file did not take (a full disk, a folder that cannot be written)
     // is reported, unless rule import names it in its summary.
-    bool saved = false;
     Err::clear(); // the reason shown is this save's, never an earlier error's
-    Trap(kModule, proc, [&] { saved = rule->Save(); });
-    if (saved) return;
-    m_ruleSaveError = Err::current().description;
+    const bool saved = TrapOr(kModule, proc, false, [&] { return rule->Save(); });
+    if (saved && allTaken) return;
+    m_ruleSaveError = saved ? QStringLiteral("a setting could not be taken from its control")
+                            : Err::current().description;
     if (m_ruleSaveError.isEmpty()) m_ruleSaveError = QStringLiteral("the settings file was not written");
     if (!m_quietRuleSave)
         MsgBox(QStringLiteral("The rule ") + ruleName + QStringLiteral(" could not be saved:\n") +
@@ -470,7 +488,8 @@ void Route_Form::cmdSaveRule_Click()
         const ScreenPointer::Scope busy;
         SaveRuleFromEditor(cmbRoutingName->currentText(), cmbRoutingRule->currentText());
     }
-    EnableRuleButtons(true);
+    // A rule not stored keeps the rule list locked: its edits stay on screen.
+    EnableRuleButtons(m_ruleSaveError.isEmpty());
 }
 
 // ---- New, copy, delete ----------------------------------------------------------------------
@@ -478,7 +497,7 @@ void Route_Form::cmdSaveRule_Click()
 void Route_Form::refillRuleList(const QString& select)
 {
     QStringList names;
-    Trap(kModule, QStringLiteral("refillRuleList"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("refillRuleList"), [&] {
         if (Route_Class* route = RequireSettings().CurrentRoute()) names = route->RoutingRules().names();
     });
     m_suppressRuleLoad = true;
@@ -494,8 +513,11 @@ void Route_Form::AddRouteRule(const QString& copyFromName)
 {
     const QString proc = QStringLiteral("AddRouteRule");
     cmdSaveRule_Click();
+    // A rule whose edits are on screen only (a text the settings file cannot hold) stays there:
+    // no other rule is shown over it.
+    if (m_ruleTextRefused) return;
     Route_Class* route = nullptr;
-    Trap(kModule, proc, [&] { route = RequireSettings().CurrentRoute(); });
+    TrapAndGoOn(kModule, proc, [&] { route = RequireSettings().CurrentRoute(); });
     if (!route) return;
     const QStringList existing = route->RoutingRules().names();
     const QString proposal =
@@ -505,15 +527,27 @@ void Route_Form::AddRouteRule(const QString& copyFromName)
                                                         QStringLiteral("Rule"), existing);
     if (name.isEmpty()) return;
 
-    const ScreenPointer::Scope busy;
-    Trap(kModule, proc, [&] { route->RoutingRules().AddNew(name, copyFromName); });
+    std::optional<ScreenPointer::Scope> busy(std::in_place);
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    if (!TrapOr(kModule, proc, false, [&] { return route->RoutingRules().AddNew(name, copyFromName); })) {
+        // Not in the settings file: not in the list either; the rule shown stays.
+        const QString reason = Err::current().description;
+        TrapAndGoOn(kModule, proc, [&] {
+            if (route->RoutingRules().Contains(name)) static_cast<void>(route->RoutingRules().Remove(name, false)); // nothing stored to undo
+        });
+        busy.reset();
+        SettingsBinding::TellNotSaved(QStringLiteral("Rule ") + name,
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason);
+        return;
+    }
     refillRuleList(name);
     m_editedRuleName = name;
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         QStringList order;
         for (int i = 0; i < cmbRoutingRule->count(); ++i)
             order << cmbRoutingRule->itemText(i);
-        route->RoutingRules().Reorder(order);
+        // The list was filled from the collection just now: it names each rule once.
+        DropResult(route->RoutingRules().Reorder(order), "the list names each rule of the collection once");
     });
     const int at = cmbRoutingRule->findText(name, Qt::MatchFixedString);
     if (at >= 0) cmbRoutingRule->setCurrentIndex(at);
@@ -539,14 +573,24 @@ void Route_Form::DeleteRoutingRule(const QString&, const QString& ruleName, bool
                                          ruleName + QStringLiteral("\" ? "),
                                      false))
         return;
+    // Remove reports a failed delete once it returns bool: the rule is then back in the
+    // collection, so a name the collection still holds is a delete that did not happen, and
+    // the rule stays in the list.
     bool removed = false;
-    Trap(kModule, proc, [&] {
+    Err::clear(); // the reason told is this delete's, never an earlier error's
+    const bool ran = Trap(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
-        route->RoutingRules().Remove(ruleName, true);
-        removed = true;
+        static_cast<void>(route->RoutingRules().Remove(ruleName, true));
+        removed = !route->RoutingRules().Contains(ruleName);
     });
-    if (!removed) return;
+    if (!ran || !removed) {
+        const QString reason = Err::current().description;
+        SettingsBinding::TellNotSaved(QStringLiteral("Rule ") + ruleName,
+                                      reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason,
+                                      true);
+        return;
+    }
     const int at = cmbRoutingRule->currentIndex();
     if (at < 0) return;
     {
@@ -632,7 +676,7 @@ void Route_Form::chkOutputOptions_Click(int32_t i)
 
 void Route_Form::ruleControlChanged(QWidget* control)
 {
-    Trap(kModule, QStringLiteral("ruleControlChanged"), [&] {
+    TrapAndGoOn(kModule, QStringLiteral("ruleControlChanged"), [&] {
         RouteRule_Class* rule = editedRule();
         if (!rule) return;
         for (const SettingsControlBinding& b : std::as_const(m_ruleBindings)) {
@@ -652,8 +696,10 @@ void Route_Form::cmdOrderRules_Click()
 {
     const QString proc = QStringLiteral("cmdOrderRules_Click");
     cmdSaveRule_Click();
+    // A rule whose edits are on screen only stays there.
+    if (m_ruleTextRefused) return;
     const QString remembered = cmbRoutingRule->currentText();
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
         RoutingRuleOrder_Form order(route->RoutingRules(), this);

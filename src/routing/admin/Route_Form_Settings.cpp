@@ -935,8 +935,8 @@ void Route_Form::fillRuleListOfRoute(Route_Class& route)
 void Route_Form::RestoreForm()
 {
     const QString proc = QStringLiteral("RestoreForm");
-    Trap(kModule, proc, [&] { FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true); });
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] { FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true); });
+    TrapAndGoOn(kModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         const QSignalBlocker quiet(ZDX_ComboBox);
         ZDX_ComboBox->clear();
@@ -959,17 +959,40 @@ bool Route_Form::LoadRoute()
     return ok;
 }
 
-void Route_Form::SaveRoutingName(const QString& name)
+bool Route_Form::RefusedUnstorableText(bool rulesOnly)
+{
+    // The settings tabs; the ZDX tab's index boxes show a document's values and are not stored.
+    constexpr int kRulesTab = 3;
+    constexpr int kSettingsTabs = 6;
+    for (int tab = rulesOnly ? kRulesTab : 0; tab < (rulesOnly ? kRulesTab + 1 : kSettingsTabs); ++tab) {
+        QString reason;
+        QWidget* box = SettingsBinding::FirstUnstorableBox(fraRouteOptions[tab], &reason);
+        if (!box) continue;
+        Route_SSTab->setCurrentIndex(tab);
+        MsgBox(reason, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool Route_Form::SaveRoutingName(const QString& name)
 {
     // A window opened to run routes only (restriction 1 or 2) changes no route.
-    if (!RouteEditable()) return;
+    if (!RouteEditable()) return true;
     const QString proc = QStringLiteral("SaveRoutingName");
     Route_Class* route = nullptr;
-    Trap(kModule, proc, [&] { route = RequireUserSettings().Routes().Item(name).get(); });
-    if (!route) return;
+    TrapAndGoOn(kModule, proc, [&] { route = RequireUserSettings().Routes().Item(name).get(); });
+    if (!route) {
+        MsgBox(QStringLiteral("The route ") + name + QStringLiteral(" could not be saved:\nit is not loaded"),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    // Nothing is stored while a box holds a text the settings file cannot hold.
+    if (RefusedUnstorableText(false)) return false;
 
     // The source folder is made; one that cannot be is reported and saved all the same.
-    Trap(kModule, proc, [&] {
+    TrapAndGoOn(kModule, proc, [&] {
         const QString folder = txtSourcePath->text().trimmed();
         if (folder.isEmpty()) return;
         Common_Functions::MakeDirectoryTree(folder, true);
@@ -977,30 +1000,40 @@ void Route_Form::SaveRoutingName(const QString& name)
             MsgBox(QStringLiteral("Import Directory ") + folder + QStringLiteral(" does not exist!"),
                    MsgBoxStyle::Critical);
     });
-    SettingsBinding::SaveAll(m_routeSaveOrder, *route,
-                             [&](const std::function<void()>& step) { Trap(kModule, proc, step); });
+    // A control whose value could not be taken leaves the route not as shown: not saved.
+    bool allTaken = true;
+    SettingsBinding::SaveAll(m_routeSaveOrder, *route, [&](const std::function<void()>& step) {
+        if (!Trap(kModule, proc, step)) allTaken = false;
+    });
     SaveRuleFromEditor(cmbRoutingName->currentText(), routeSettingsRuleListText(cmbRoutingRule));
+    const bool ruleSaved = m_ruleSaveError.isEmpty();
     // A Folder route keeps only its last rule, "UNMATCHED".
-    Trap(kModule, proc, [&] {
+    Err::clear();
+    const bool pruned = Trap(kModule, proc, [&] {
         RouteRules_Collection& rules = route->RoutingRules();
         while (!m_keepFolderRules && route->RoutingType() == 2 && rules.Count() > 1) {
             const int32_t before = rules.Count();
-            rules.Remove(rules.item_index(0)->name(), true);
+            // The count below tells whether the rule went (whatever Remove reports).
+            static_cast<void>(rules.Remove(rules.item_index(0)->name(), true));
             if (rules.Count() >= before)
                 throw AppError(0, kModule,
                                QStringLiteral("The rule ") + rules.item_index(0)->name() +
                                    QStringLiteral(" could not be removed"));
         }
     });
+    const QString pruneError = pruned ? QString() : Err::current().description;
     // A route the settings file did not take (a full disk, a folder that cannot be written)
     // is reported; the window keeps the values.
-    bool saved = false;
     Err::clear(); // the reason shown is this save's, never an earlier error's
-    Trap(kModule, proc, [&] { saved = route->Save(); });
-    if (!saved) {
-        const QString reason = Err::current().description;
+    const bool saved = TrapOr(kModule, proc, false, [&] { return route->Save(); });
+    if (!saved || !allTaken || !pruned) {
+        QString reason = Err::current().description;
+        if (saved && !pruned) reason = pruneError;
+        if (saved && pruned) reason = QStringLiteral("a setting could not be taken from its control");
         MsgBox(QStringLiteral("The route ") + name + QStringLiteral(" could not be saved:\n") +
                    (reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason),
                MsgBoxStyle::Critical);
+        return false;
     }
+    return ruleSaved;
 }

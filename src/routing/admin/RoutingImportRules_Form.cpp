@@ -124,8 +124,8 @@ RoutingImportRules_Form::RoutingImportRules_Form(QWidget* parent) : QDialog(pare
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
-    Trap(kImportFormModule, QStringLiteral("Form_Load"),
-         [&] { FormControls_Code::PositionFormFromSettings(*this, kImportFormPositionKey, false); });
+    TrapAndGoOn(kImportFormModule, QStringLiteral("Form_Load"),
+                [&] { FormControls_Code::PositionFormFromSettings(*this, kImportFormPositionKey, false); });
 }
 
 RoutingImportRules_Form::~RoutingImportRules_Form() = default;
@@ -134,8 +134,9 @@ void RoutingImportRules_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kImportFormModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, kImportFormPositionKey); });
+        // Only the window's place on the screen: a failure to keep it is logged and passed over.
+        TrapAndGoOn(kImportFormModule, QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, kImportFormPositionKey); });
     }
     QDialog::done(result);
 }
@@ -146,7 +147,7 @@ void RoutingImportRules_Form::cmdInputBrowse_Click()
     SampleFieldCount = 0;
     Dialog_Class chooser;
     bool chosen = false;
-    Trap(kImportFormModule, proc, [&] {
+    TrapAndGoOn(kImportFormModule, proc, [&] {
         chooser.setTitle(QStringLiteral("Browse"));
         chooser.setDefaultExtension(QStringLiteral("txt"));
         chooser.AddFileType(QStringLiteral("TXT Documents (*.txt)"), QStringLiteral("*.TXT"), false);
@@ -177,7 +178,8 @@ bool RoutingImportRules_Form::ReadImportRuleFile(const QString& path)
     // A file that cannot be read gives the empty sample, which Run Import then refuses.
     if (read == Common_Functions::ReadWithinResult::Failed)
         Debug_Code::LogError(kImportFormModule, proc, error);
-    Trap(kImportFormModule, proc, [&] {
+    // A first line that cannot be split gives the empty sample, which Run Import refuses.
+    TrapAndGoOn(kImportFormModule, proc, [&] {
         const QString first = text.section(QStringLiteral("\r\n"), 0, 0);
         const QStringList parts = Array_Code::SplitQuoted(first, QStringLiteral(","), true);
         SampleFields << parts;
@@ -190,7 +192,7 @@ void RoutingImportRules_Form::CmdViewFile_Click()
 {
     const QString path = txtInputFile->text();
     if (path.isEmpty() || !FileSystem::FileExists(path)) return;
-    Form_Code::OpenOnDesktop(path);
+    DropResult(Form_Code::OpenOnDesktop(path), "OpenOnDesktop tells the operator itself");
 }
 
 void RoutingImportRules_Form::cmdShow_Click()

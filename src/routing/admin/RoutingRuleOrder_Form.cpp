@@ -111,8 +111,13 @@ void RoutingRuleOrder_Form::OK_Button_Click()
     QStringList order;
     for (int i = 0; i < RoutingRule_ListBox->count(); ++i)
         order << RoutingRule_ListBox->item(i)->text();
-    // A list the collection cannot take leaves the order as it was.
-    Trap(kOrderModule, QStringLiteral("OK_Button_Click"), [&] { m_rules.Reorder(order); });
+    // A list the collection cannot take (its rules changed meanwhile) leaves the order as it
+    // was: said, and the window stays open with the order shown (Cancel leaves it).
+    if (!TrapOr(kOrderModule, QStringLiteral("OK_Button_Click"), false, [&] { return m_rules.Reorder(order); })) {
+        MsgBox(QStringLiteral("The rules could not be put in this order: the route's rules are not those listed."),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
     accept();
 }
 

@@ -179,6 +179,8 @@ QWidget* Upload_Form::buildInputFile()
     row->addWidget(cmdReverseFile);
     row->addWidget(new QLabel(QStringLiteral("FD")));
     FieldDelimiter_TextBox = uploadBox(QStringLiteral("FieldDelimiter_TextBox"));
+    // Its caption is short: a message about the box names it in full.
+    FieldDelimiter_TextBox->setAccessibleName(QStringLiteral("Field Delimiter"));
     FieldDelimiter_TextBox->setMaximumWidth(40);
     row->addWidget(FieldDelimiter_TextBox);
     return fraInputFile;
@@ -733,7 +735,7 @@ void Upload_Form::FillIndexValues(QComboBox* names, const QStringList& list, con
                                   QComboBox* types, const QString& type, QLineEdit* length,
                                   const QString& lengthValue, QCheckBox* mandatory, bool mandatoryValue)
 {
-    Trap(kUploadFormModule, QStringLiteral("FillIndexValues"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("FillIndexValues"), [&] {
         if (names->count() != list.size()) {
             names->clear();
             names->addItems(list);
@@ -763,7 +765,7 @@ void Upload_Form::FillIndexValues(QComboBox* names, const QStringList& list, con
 // The type lists and the fixed rows; the ODBC field-number list.
 void Upload_Form::SetEDTMSDefaults()
 {
-    Trap(kUploadFormModule, QStringLiteral("SetEDTMSDefaults"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("SetEDTMSDefaults"), [&] {
         for (const MappingFamily& f : m_families) {
             const bool docuShare = f.destination == QLatin1String("DocuShare");
             const bool archive = f.nameBoxes != nullptr;
@@ -817,16 +819,16 @@ void Upload_Form::FormLoad()
     bool startMode = false;
     {
         const ScreenPointer::Scope busy;
-        Trap(kUploadFormModule, proc,
-             [&] { FormControls_Code::PositionFormFromSettings(*this, kUploadPositionKey, true); });
+        TrapAndGoOn(kUploadFormModule, proc,
+                    [&] { FormControls_Code::PositionFormFromSettings(*this, kUploadPositionKey, true); });
         m_tokenTarget = txtODBCSQLStatement;
         SetEDTMSDefaults();
-        Trap(kUploadFormModule, proc, [&] {
+        TrapAndGoOn(kUploadFormModule, proc, [&] {
             cmbEDRMSType->clear();
             cmbEDRMSType->addItems(DestinationTexts());
         });
         QString name;
-        Trap(kUploadFormModule, proc, [&] {
+        TrapAndGoOn(kUploadFormModule, proc, [&] {
             VelmoraSettings_Class& root = RequireSettings();
             UserSettings_Class& user = root.UserSettings();
             cmbUploadTypes->clear();
@@ -843,6 +845,6 @@ void Upload_Form::FormLoad()
         // what a box would tell goes to the debug log, and the run never waits on a click.
         const UnattendedMessagesScope unattended;
         cmdRun_Click();
-        Trap(kUploadFormModule, proc, [&] { RequireSettings().UploadMode = false; });
+        TrapAndGoOn(kUploadFormModule, proc, [&] { RequireSettings().UploadMode = false; });
     }
 }

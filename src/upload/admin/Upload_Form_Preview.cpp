@@ -52,7 +52,7 @@ bool Upload_Form::PreviewShown() const
 void Upload_Form::cmdShow_Click()
 {
     const QString proc = QStringLiteral("cmdShow_Click");
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         if (FieldDelimiter_TextBox->text().isEmpty()) FieldDelimiter_TextBox->setText(QStringLiteral(","));
         if (Upload_Class* upload = RequireSettings().CurrentUpload())
             upload->setFieldDelimiter(FieldDelimiter_TextBox->text());
@@ -61,7 +61,7 @@ void Upload_Form::cmdShow_Click()
         HidePreview();
         return;
     }
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         const QString file = txtInputFile->text();
         if (file.trimmed().isEmpty()) {
             MsgBox(QStringLiteral("Please select an input file first!"), MsgBoxStyle::Critical);
@@ -91,7 +91,7 @@ QString Upload_Form::PreviewFile() const
 bool Upload_Form::lxLoadData()
 {
     bool loaded = false;
-    Trap(kUploadFormModule, QStringLiteral("lxLoadData"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("lxLoadData"), [&] {
         m_previewRow.clear();
         QString delimiter;
         if (Upload_Class* upload = RequireSettings().CurrentUpload()) delimiter = upload->FieldDelimiter();
@@ -144,7 +144,7 @@ bool Upload_Form::lxValidateData(bool showMessages)
 
 void Upload_Form::ShowEDRMS()
 {
-    Trap(kUploadFormModule, QStringLiteral("ShowEDRMS"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("ShowEDRMS"), [&] {
         if (!lxLoadData()) return;
         const bool passed = lxValidateData(true);
         cmdRun->setEnabled(passed);
@@ -166,7 +166,7 @@ void Upload_Form::ShowEDRMS()
 
 void Upload_Form::ShowODBC()
 {
-    Trap(kUploadFormModule, QStringLiteral("ShowODBC"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("ShowODBC"), [&] {
         if (SecondaryODBCUpload_CheckBox->isChecked() && !QFileInfo::exists(PreviewFile())) {
             MsgBox(QStringLiteral("Unable to open file ") + PreviewFile(), MsgBoxStyle::Critical);
             return;
@@ -195,7 +195,7 @@ void Upload_Form::ShowODBC()
 void Upload_Form::HidePreview()
 {
     if (!m_previewShown) return;
-    Trap(kUploadFormModule, QStringLiteral("cmdShow_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmdShow_Click"), [&] {
         HideRowValues();
         cmdShow->setText(QStringLiteral("Show"));
         if (!m_keptOdbcTexts.isEmpty()) {
@@ -224,7 +224,7 @@ void Upload_Form::cmdInsertField_Click()
 
 void Upload_Form::InsertFieldIntoTextBox(QWidget* box, int32_t fieldNumber, bool focus)
 {
-    Trap(kUploadFormModule, QStringLiteral("InsertFieldIntoTextBox"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("InsertFieldIntoTextBox"), [&] {
         const QString token = QStringLiteral("<<IF") + QString::number(fieldNumber) + QStringLiteral(">>");
         if (auto* line = qobject_cast<QLineEdit*>(box)) {
             const int caret = line->cursorPosition();
@@ -248,7 +248,7 @@ void Upload_Form::cmdClearFields_Click(int32_t row)
     if (MsgBox(QStringLiteral("Are you sure you want to clear this index field settings?"),
                MsgBoxStyle::YesNo) != MsgBoxResult::Yes)
         return;
-    Trap(kUploadFormModule, QStringLiteral("cmdClearFields_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmdClearFields_Click"), [&] {
         cmbInputFieldList[row]->setCurrentIndex(0);
         if (row >= 3) {
             cmbDSFieldName[row]->setCurrentIndex(cmbDSFieldName[row]->count() > 0 ? 0 : -1);
@@ -259,7 +259,9 @@ void Upload_Form::cmdClearFields_Click(int32_t row)
             txtInputFieldList[row]->clear();
         }
     });
-    ApplyUploadSettings();
+    // The cleared row is stored at once, as Apply stores it; a save that did not happen is
+    // told by Apply, and the cleared row stays on screen.
+    DropResult(ApplyUploadSettings(), "Apply tells the operator itself");
 }
 
 void Upload_Form::cmdClear_Click()
@@ -267,7 +269,7 @@ void Upload_Form::cmdClear_Click()
     if (MsgBox(QStringLiteral("Are you sure you want to clear all these settings?"), MsgBoxStyle::YesNo) !=
         MsgBoxResult::Yes)
         return;
-    Trap(kUploadFormModule, QStringLiteral("cmdClear_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmdClear_Click"), [&] {
         QStringList entries{QString()};
         for (int k = 1; k <= 35; ++k)
             entries << QStringLiteral("Field") + QString::number(k);

@@ -151,7 +151,7 @@ void Upload_Form::cmdRun_Click()
     setRunCloseButtonsEnabled(false);
     SetStatus(QStringLiteral("Initialising data..."));
     UploadState().UploadInputFile = txtInputFile->text();
-    lxStoreData();
+    DropResult(lxStoreData(), "the run shows its outcome in the status, its log and its boxes");
     setRunCloseButtonsEnabled(true);
 }
 
@@ -185,7 +185,7 @@ void Upload_Form::cmdReverseFile_Click()
 
 void Upload_Form::cmdViewLog_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("cmdViewLog_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmdViewLog_Click"), [&] {
         Dialog_Class chooser;
         chooser.setTitle(QStringLiteral("Browse"));
         chooser.setFilePath(m_lastLogFile);
@@ -194,24 +194,24 @@ void Upload_Form::cmdViewLog_Click()
         chooser.AddFileType(QStringLiteral("Error Files"), QStringLiteral("*.txt"), false);
         chooser.setDefaultExtension(QStringLiteral("log"));
         if (!chooser.OpenFile(this, Dialog_Class::FolderOpenFlags() | OpenFileFlags::FileMustExist)) return;
-        OpenOnDesktop(chooser.FilePath());
+        DropResult(OpenOnDesktop(chooser.FilePath()), "OpenOnDesktop tells the operator itself");
     });
 }
 
 void Upload_Form::cmdExplorer_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("cmdExplorer_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmdExplorer_Click"), [&] {
         QString folder = QDir::homePath();
         if (cmbEDRMSType->currentText() == QLatin1String("Velmora Archiver"))
             if (Upload_Class* upload = RequireSettings().CurrentUpload())
                 folder = upload->VelmArchiveDiscPath();
-        OpenOnDesktop(folder);
+        DropResult(OpenOnDesktop(folder), "OpenOnDesktop tells the operator itself");
     });
 }
 
 void Upload_Form::cmdInputBrowse_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("cmdInputBrowse_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmdInputBrowse_Click"), [&] {
         Dialog_Class chooser;
         chooser.setTitle(QStringLiteral("Browse"));
         chooser.AddFileType(QStringLiteral("TXT Documents"), QStringLiteral("*.txt"), false);
@@ -239,14 +239,15 @@ void Upload_Form::cmdInputBrowse_Click()
 
 void Upload_Form::CmdViewFile_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("CmdViewFile_Click"), [&] {
-        if (QFileInfo(txtInputFile->text()).isFile()) OpenOnDesktop(txtInputFile->text());
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("CmdViewFile_Click"), [&] {
+        if (QFileInfo(txtInputFile->text()).isFile())
+            DropResult(OpenOnDesktop(txtInputFile->text()), "OpenOnDesktop tells the operator itself");
     });
 }
 
 void Upload_Form::BrowseDisc_Button_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("BrowseDisc_Button_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("BrowseDisc_Button_Click"), [&] {
         const QString box = DiscPath_TextBox->text().trimmed();
         const QString start =
             box.isEmpty()

@@ -64,7 +64,24 @@ QString fieldEntry(int position)
 // A binding step trapped and logged under the window's routine.
 SettingsBinding::Guard uploadStep(const QString& proc)
 {
-    return [proc](const std::function<void()>& step) { Trap(kUploadFormModule, proc, step); };
+    return [proc](const std::function<void()>& step) { TrapAndGoOn(kUploadFormModule, proc, step); };
+}
+
+// A save's binding steps: a step that raised is logged and the save goes on with the next
+// control, but the save as a whole then reports that not everything was stored.
+SettingsBinding::Guard uploadSaveStep(const QString& proc, bool& allStored)
+{
+    return [proc, &allStored](const std::function<void()>& step) {
+        if (!Trap(kUploadFormModule, proc, step)) allStored = false;
+    };
+}
+
+// The reason of the save or delete just tried, for the operator: the error it raised, or
+// what it means when the settings file was simply not written.
+QString uploadNotStoredReason()
+{
+    const QString described = Err::current().description.trimmed();
+    return described.isEmpty() ? QStringLiteral("the settings file was not written") : described;
 }
 
 } // namespace
@@ -80,7 +97,9 @@ void Upload_Form::connectControls()
     connect(New_Button, &QPushButton::clicked, this, [this] { AddUpload(QString()); });
     connect(Copy_Button, &QPushButton::clicked, this, [this] { AddUpload(cmbUploadTypes->currentText()); });
     connect(Delete_Button, &QPushButton::clicked, this, [this] { Delete_Button_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { ApplyUploadSettings(); });
+    // Apply keeps the window open either way; a save that did not happen is told by Apply itself.
+    connect(cmdApply, &QPushButton::clicked, this,
+            [this] { DropResult(ApplyUploadSettings(), "Apply tells the operator itself"); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(cmdShow, &QPushButton::clicked, this, [this] { cmdShow_Click(); });
@@ -209,7 +228,7 @@ bool Upload_Form::eventFilter(QObject* watched, QEvent* event)
 void Upload_Form::ShowRestricted(int32_t mode)
 {
     m_restriction = mode;
-    Trap(kUploadFormModule, QStringLiteral("ShowRestricted"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("ShowRestricted"), [&] {
         if (mode == 0) {
             if (RequireUserSettings().LastUploadName() != QLatin1String("_Default")) {
                 cmbUploadTypes->setEnabled(false);
@@ -254,8 +273,9 @@ void Upload_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kUploadFormModule, QStringLiteral("Form_Unload"),
-             [&] { FormControls_Code::SaveFormPosition(*this, kUploadPositionKey); });
+        // Only the window's place on the screen: a failure to keep it is logged and passed over.
+        TrapAndGoOn(kUploadFormModule, QStringLiteral("Form_Unload"),
+                    [&] { FormControls_Code::SaveFormPosition(*this, kUploadPositionKey); });
     }
     QDialog::done(result);
 }
@@ -283,13 +303,18 @@ void Upload_Form::cmbUploadTypes_Click()
         b->setEnabled(true);
     HidePreview();
     const QString name = cmbUploadTypes->currentText();
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         user.setLastUploadName(name);
         VelmoraArchiver_Code::ResetArchiveStore();
     });
     Load_Upload(name);
-    Trap(kUploadFormModule, proc, [&] { RequireUserSettings().Save(); });
+    // The type chosen last opens first next time; one the settings file did not take is logged
+    // (the type itself and its settings are not touched by it).
+    if (!TrapOr(kUploadFormModule, proc, false, [&] { return RequireUserSettings().Save(); }))
+        Debug_Code::LogError(kUploadFormModule, proc,
+                             QStringLiteral("The upload type chosen last (") + name +
+                                 QStringLiteral(") was not stored in the settings file"));
     if (cmdApply->isVisible() && cmdApply->isEnabled()) cmdApply->setFocus();
 }
 
@@ -319,11 +344,14 @@ void Upload_Form::Load_Upload(const QString& name)
                                Debug_Code::Warning);
         return;
     }
-    Trap(kUploadFormModule, proc, [&] {
-        if (!upload->isLoaded()) upload->Load();
-    });
+    // A type whose section cannot be read is shown with what could be read, and said: an Apply
+    // then would store defaults over what the file holds.
+    if (!TrapOr(kUploadFormModule, proc, false, [&] { return upload->isLoaded() || upload->Load(); }))
+        MsgBox(QStringLiteral("The settings of upload type ") + name +
+                   QStringLiteral(" could not be read in full; check them before you apply them."),
+               MsgBoxStyle::Exclamation);
     // The field-name source.
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         FillFieldNameSourceList();
         const QString source = upload->MapInputFieldNamesTo();
         int index = 0;
@@ -341,7 +369,7 @@ void Upload_Form::Load_Upload(const QString& name)
     SettingsBinding::LoadAll(m_optionBindings, *upload, uploadStep(proc));
     // The destination panels.
     LoadEDRMSData(*upload);
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         // The previous type's second pass took "ODBC" out of the list: put it back first, so
         // that an ODBC type can be shown.
         SecondaryODBCUpload_CheckBox->setChecked(false);
@@ -349,7 +377,7 @@ void Upload_Form::Load_Upload(const QString& name)
         if (!destination.isEmpty()) SelectDestination(destination);
     });
     // The second pass and the files; a change of "2nd Upload" acts as its click.
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         SecondaryODBCUpload_CheckBox->setChecked(upload->ODBCRunAsSecondUpload());
         KeepUploadFile_CheckBox->setChecked(upload->KeepUploadFile());
         SingleLogFile_CheckBox->setChecked(upload->SingleLogFile());
@@ -372,7 +400,7 @@ void Upload_Form::FieldNameSource_Click()
     Upload_Class* upload = TrapOr(kUploadFormModule, proc, static_cast<Upload_Class*>(nullptr),
                                   [&] { return RequireSettings().CurrentUpload(); });
     QStringList zdxNames;
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         const QString chosen = FieldNameSource_ComboBox->currentText();
         const bool none = FieldNameSource_ComboBox->currentIndex() <= 0;
         if (upload) upload->setMapInputFieldNamesTo(none ? kNoZdx : chosen);
@@ -380,7 +408,14 @@ void Upload_Form::FieldNameSource_Click()
         auto zdx = RequireUserSettings().ZDXS().Item(chosen);
         if (!zdx) return;
         if (!zdx->isLoaded() || ZDXDesigner().ZDXChangedForUpload) {
-            zdx->Load();
+            // A ZDX that cannot be read offers no field names: the selectors show the numbered
+            // fields only, and the log says why.
+            if (!zdx->Load()) {
+                Debug_Code::LogError(kUploadFormModule, proc,
+                                     QStringLiteral("The ZDX ") + chosen +
+                                         QStringLiteral(" could not be read; its field names are not offered"));
+                return;
+            }
             ZDXDesigner().ZDXChangedForUpload = false;
         }
         zdxNames << QStringLiteral("(File Path)") << QStringLiteral("(Operator Name)")
@@ -424,7 +459,7 @@ void Upload_Form::SelectDestination(const QString& text)
 
 void Upload_Form::cmbEDRMSType_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("cmbEDRMSType_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("cmbEDRMSType_Click"), [&] {
         const QString destination = cmbEDRMSType->currentText();
         const bool odbc = destination == QLatin1String("ODBC");
         m_odbcSwitched = false;
@@ -446,7 +481,7 @@ void Upload_Form::cmbEDRMSType_Click()
 
 void Upload_Form::ShowFrame(int32_t frame)
 {
-    Trap(kUploadFormModule, QStringLiteral("HideFrames"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("HideFrames"), [&] {
         for (int i = 0; i < fraEDRMSType.size(); ++i)
             fraEDRMSType[i]->setVisible(i == frame);
     });
@@ -524,7 +559,7 @@ QString Upload_Form::ShownDestination() const
 
 void Upload_Form::SecondaryODBCUpload_CheckBox_Click()
 {
-    Trap(kUploadFormModule, QStringLiteral("SecondaryODBCUpload_CheckBox_Click"), [&] {
+    TrapAndGoOn(kUploadFormModule, QStringLiteral("SecondaryODBCUpload_CheckBox_Click"), [&] {
         const bool ticked = SecondaryODBCUpload_CheckBox->isChecked();
         if (!ticked && m_odbcSwitched) Switch_button_Click();
         Switch_button->setEnabled(ticked);
@@ -555,7 +590,10 @@ void Upload_Form::Switch_button_Click()
 
 void Upload_Form::AddUpload(const QString& copyFromName)
 {
-    Trap(kUploadFormModule, QStringLiteral("AddUpload"), [&] {
+    const QString proc = QStringLiteral("AddUpload");
+    QString added;
+    QString notAdded;
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         Uploads_Collection& uploads = RequireUserSettings().Uploads();
         const QString proposal = copyFromName.isEmpty()
                                      ? QString()
@@ -573,20 +611,41 @@ void Upload_Form::AddUpload(const QString& copyFromName)
             });
         if (name.isEmpty()) return;
         const ScreenPointer::Scope busy;
-        uploads.AddNew(name, copyFromName);
+        Err::clear(); // the reason told is this save's, never an earlier error's
+        if (!uploads.AddNew(name, copyFromName)) {
+            // Not in the settings file: not in the list either, and the type shown stays.
+            notAdded = uploadNotStoredReason();
+            if (uploads.Contains(name)) static_cast<void>(uploads.Remove(name, false)); // nothing stored to undo
+            added = name;
+            return;
+        }
         cmbUploadTypes->addItem(name);
         cmbUploadTypes->setCurrentIndex(cmbUploadTypes->count() - 1);
         cmbUploadTypes_Click();
     });
+    if (!notAdded.isEmpty()) SettingsBinding::TellNotSaved(QStringLiteral("Upload ") + added, notAdded);
 }
 
 void Upload_Form::Delete_Button_Click()
 {
     const QString name = cmbUploadTypes->currentText();
     if (!ItemDelete::ConfirmItemDelete(QStringLiteral("upload type"), name)) return;
-    Trap(kUploadFormModule, QStringLiteral("Delete_Button_Click"), [&] {
+    const QString proc = QStringLiteral("Delete_Button_Click");
+    bool removed = false;
+    {
         const ScreenPointer::Scope busy;
-        RequireUserSettings().Uploads().Remove(name, true);
+        Err::clear(); // the reason told is this delete's, never an earlier error's
+        // Remove reports a failed delete once it returns bool: the item is then back in the
+        // collection, so a name the collection still holds is a delete that did not happen.
+        removed = Trap(kUploadFormModule, proc, [&] { static_cast<void>(RequireUserSettings().Uploads().Remove(name, true)); }) &&
+                  !RequireUserSettings().Uploads().Contains(name);
+    }
+    if (!removed) {
+        SettingsBinding::TellNotSaved(QStringLiteral("Upload ") + name, uploadNotStoredReason(), true);
+        return;
+    }
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
+        const ScreenPointer::Scope busy;
         const int at = cmbUploadTypes->currentIndex();
         cmbUploadTypes->removeItem(at);
         cmbUploadTypes->setCurrentIndex(std::max(0, at - 1));
@@ -611,31 +670,52 @@ bool Upload_Form::ApplyUploadSettings()
     }
     Upload_Class* upload = TrapOr(kUploadFormModule, proc, static_cast<Upload_Class*>(nullptr),
                                   [&] { return RequireSettings().CurrentUpload(); });
-    if (!upload) return false;
-    SettingsBinding::SaveAll(m_optionBindings, *upload, uploadStep(proc));
-    Trap(kUploadFormModule, proc, [&] {
-        upload->setODBCRunAsSecondUpload(SecondaryODBCUpload_CheckBox->isChecked());
-        upload->setKeepUploadFile(KeepUploadFile_CheckBox->isChecked());
-        upload->setSingleLogFile(SingleLogFile_CheckBox->isChecked());
-    });
+    if (!upload) {
+        busy.reset();
+        SettingsBinding::TellNotSaved(QStringLiteral("Upload ") + cmbUploadTypes->currentText(),
+                                      QStringLiteral("the upload type is not loaded"));
+        return false;
+    }
+    // The preview puts a row's values in the boxes: the boxes' own texts come back first.
     HidePreview();
-    SettingsBinding::SaveAll(m_selectorBindings, *upload, uploadStep(proc));
-    Trap(kUploadFormModule, proc, [&] { upload->setEDRMSTab(cmbEDRMSType->currentText()); });
-    SettingsBinding::SaveAll(m_panelBindings, *upload, uploadStep(proc));
+    // A text the settings file cannot hold is refused before anything is stored, naming its
+    // box; every edit stays on screen.
+    QString unstorable;
+    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
+        busy.reset();
+        MsgBox(unstorable, MsgBoxStyle::Exclamation);
+        box->setFocus();
+        return false;
+    }
+    bool allStored = true;
+    SettingsBinding::SaveAll(m_optionBindings, *upload, uploadSaveStep(proc, allStored));
+    if (!Trap(kUploadFormModule, proc, [&] {
+            upload->setODBCRunAsSecondUpload(SecondaryODBCUpload_CheckBox->isChecked());
+            upload->setKeepUploadFile(KeepUploadFile_CheckBox->isChecked());
+            upload->setSingleLogFile(SingleLogFile_CheckBox->isChecked());
+        }))
+        allStored = false;
+    SettingsBinding::SaveAll(m_selectorBindings, *upload, uploadSaveStep(proc, allStored));
+    if (!Trap(kUploadFormModule, proc, [&] { upload->setEDRMSTab(cmbEDRMSType->currentText()); }))
+        allStored = false;
+    SettingsBinding::SaveAll(m_panelBindings, *upload, uploadSaveStep(proc, allStored));
     WriteArchiveFolderAndSearchFiles(*upload);
-    bool saved = false;
-    Trap(kUploadFormModule, proc, [&] { saved = upload->Save(); });
-    if (!saved)
-        Debug_Code::LogMessage(QStringLiteral("Upload ") + upload->name() +
-                                   QStringLiteral(" could not be saved"),
-                               Debug_Code::Warning);
-    return true;
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    const bool saved = TrapOr(kUploadFormModule, proc, false, [&] { return upload->Save(); });
+    if (saved && allStored) return true;
+    const QString reason = saved ? QStringLiteral("a setting could not be taken from its control")
+                                 : uploadNotStoredReason();
+    Debug_Code::LogError(kUploadFormModule, proc,
+                         QStringLiteral("Upload ") + upload->name() + QStringLiteral(" was not saved: ") + reason);
+    busy.reset();
+    SettingsBinding::TellNotSaved(QStringLiteral("Upload ") + upload->name(), reason);
+    return false;
 }
 
 void Upload_Form::WriteArchiveFolderAndSearchFiles(Upload_Class& upload)
 {
     const QString proc = QStringLiteral("ApplyUploadSettings");
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         const QString disc = upload.VelmArchiveDiscPath();
         if (disc.isEmpty() || cmbEDRMSType->currentText() != QLatin1String("Velmora Archiver")) return;
         Common_Functions::MakeDirectoryTree(disc, true);
@@ -644,7 +724,7 @@ void Upload_Form::WriteArchiveFolderAndSearchFiles(Upload_Class& upload)
                        disc,
                    MsgBoxStyle::Critical);
     });
-    Trap(kUploadFormModule, proc, [&] {
+    TrapAndGoOn(kUploadFormModule, proc, [&] {
         if (!UsePrivateSearchFiles_CheckBox->isChecked()) return;
         const QString folder = VelmoraArchiver_Code::PrivateSearchFilesFolder(upload);
         if (FileSystem::FolderExists(folder)) return;
@@ -655,8 +735,12 @@ void Upload_Form::WriteArchiveFolderAndSearchFiles(Upload_Class& upload)
                    "right to modify our search files and code at any time without notifying you."),
                MsgBoxStyle::Exclamation);
         Common_Functions::MakeDirectoryTree(folder, true);
-        VelmoraArchiver_Code::CopySearchFiles(
-            folder, FileSystem::BuildPath(RequireSettings().ApplicationPath(), "Archiver"));
-        MsgBox(QStringLiteral("Private Search Files created in ") + folder);
+        if (VelmoraArchiver_Code::CopySearchFiles(
+                folder, FileSystem::BuildPath(RequireSettings().ApplicationPath(), "Archiver")))
+            MsgBox(QStringLiteral("Private Search Files created in ") + folder);
+        else
+            MsgBox(QStringLiteral("The Private Search Files could not all be copied into ") + folder +
+                       QStringLiteral("; the debug log names each one."),
+                   MsgBoxStyle::Exclamation);
     });
 }

@@ -358,7 +358,8 @@ private:
     Link* link() const { return m_link ? m_link.get() : lastLink().get(); }
     std::shared_ptr<Link> sharedLink() const { return m_link ? m_link : lastLink(); }
 
-    [[nodiscard]] bool refuse(const QString& reason)
+    // Records why a call is refused; always false, for "return refuse(...)".
+    bool refuse(const QString& reason)
     {
         m_lastError = reason;
         m_refused = false;
@@ -464,7 +465,16 @@ private:
             return status(kRefused, reason.isEmpty() ? l.session.db.lastError() : reason);
         }
         StoredItem stored;
-        loadItem(l.session, l.server, handle, &stored);
+        if (!loadItem(l.session, l.server, handle, &stored)) {
+            // The document is stored (committed): the item is that stored one, under its
+            // number, with the fields it was given, even when they cannot be read back now.
+            m_kind = Kind::Stored;
+            m_handle = handle;
+            m_dirty.clear();
+            m_pendingProps.clear();
+            m_savedProps.clear();
+            return kOk;
+        }
         const QString name = m_name;
         take(stored);
         m_name = name;

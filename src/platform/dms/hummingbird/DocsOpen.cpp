@@ -29,7 +29,9 @@ QString& lastFailure()
 int32_t failSave(HummingbirdDm::Profile& profile, const QString& why, bool remove)
 {
     lastFailure() = why;
-    if (remove) profile.Remove();
+    // A profile that cannot be taken out again stays in the library: said with the reason.
+    if (remove && !profile.Remove())
+        lastFailure() += QStringLiteral("; the profile stays in the library: ") + profile.LastError();
     profile.Close();
     return kCancelled;
 }
@@ -83,7 +85,11 @@ int32_t SaveFile(const QString& file, const QString& applicationName, QByteArray
     const std::unique_ptr<HummingbirdDm::Version> version = profile->DocumentVersion();
     const bool stored = version && version->BeginWrite(0) && FileOps::copyOver(file, version->FilePath()) == 0 &&
                         version->RegisterFile();
-    if (version) version->Release(0);
+    // The version's write is let go in every case; one the library keeps open is a save that
+    // did not finish: the profile goes, as for a file the library did not take.
+    const bool released = !version || version->Release(0);
+    if (stored && !released)
+        return failSave(*profile, QStringLiteral("the library kept the document's version open"), true);
     if (!stored)
         return failSave(*profile, QStringLiteral("the library did not take the document's file"), true);
     if (path) *path = clientBuffer(version->FilePath());
@@ -107,8 +113,8 @@ bool CloseDocument(const QString& applicationName, const QString& path)
     const std::unique_ptr<HummingbirdDm::Document> document = current ? current->DocumentByNumber(number) : nullptr;
     if (!document || QFileInfo(document->FilePath()) != QFileInfo(path)) return false;
     const bool saved = document->Save();
-    document->Close();
-    return saved;
+    const bool closed = document->Close();
+    return saved && closed;
 }
 
 namespace Testing {

@@ -519,7 +519,8 @@ public:
         if (!windows) return false;
         ProfileFormData data = formData(m_document.library, m_document.applicationId, m_document.number,
                                         attributesOf(*m_session, m_document.number));
-        windows->EditProfile(data, true);
+        // Read-only: whether the operator closes it with OK or Cancel changes nothing.
+        static_cast<void>(windows->EditProfile(data, true));
         return true;
     }
 
@@ -760,7 +761,9 @@ bool HummingbirdDmStore::addDocument(const NewDocument& document, int32_t* numbe
     if (extension.isEmpty()) extension = QStringLiteral("dat");
     StoreProfile profile(session, name, document.applicationId);
     for (const auto& [attribute, value] : document.attributes)
-        profile.SetAttribute(attribute, value);
+        if (!profile.SetAttribute(attribute, value))
+            return fail(QStringLiteral("The attribute ") + attribute + QStringLiteral(" cannot take the value ") +
+                        value + QStringLiteral(": ") + profile.LastError());
     const QString failing = failingCall();
     setFailingCall(QString());
     const bool saved = profile.Save(0);

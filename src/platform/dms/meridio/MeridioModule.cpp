@@ -250,8 +250,10 @@ bool KeywordPicker::Pick(const QStringList& preselected, KeywordConnection& conn
                              &reply, &m_lastError);
     QString ignored;
     QJsonObject none;
-    Call(settings, address, {{QStringLiteral("operation"), QStringLiteral("LogOff")}, {QStringLiteral("session"), session}},
-         &none, &ignored);
+    // The keywords are what was asked for; a log-off the server refuses leaves only its session.
+    static_cast<void>(Call(settings, address,
+                           {{QStringLiteral("operation"), QStringLiteral("LogOff")}, {QStringLiteral("session"), session}},
+                           &none, &ignored));
     if (!listed) return false;
     const QList<ListItem> keywords = listOf(reply);
     QList<int32_t> ticked;

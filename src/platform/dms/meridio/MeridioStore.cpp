@@ -95,9 +95,9 @@ QString Store::logOn(const QString& user, const QString& password, bool checkPas
     return token;
 }
 
-void Store::logOff(const QString& session)
+bool Store::logOff(const QString& session)
 {
-    m_db.execute(QStringLiteral("DELETE FROM sessions WHERE token = ?"), {session});
+    return m_db.execute(QStringLiteral("DELETE FROM sessions WHERE token = ?"), {session});
 }
 
 QString Store::sessionUser(const QString& session)

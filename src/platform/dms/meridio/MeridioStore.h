@@ -73,7 +73,8 @@ public:
     // A new session text for user; "" when the user is unknown or the password wrong
     // (checkPassword false: the unified log-on, known user only).
     QString logOn(const QString& user, const QString& password, bool checkPassword);
-    void logOff(const QString& session);
+    // Ends the session; false when the store did not take the delete (the session stays valid).
+    [[nodiscard]] bool logOff(const QString& session);
     // The user of a live session; "" when there is none.
     QString sessionUser(const QString& session);
     int32_t defaultFolder(const QString& user);

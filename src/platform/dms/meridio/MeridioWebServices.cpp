@@ -169,7 +169,7 @@ QJsonObject WebServices::documentService(const QString& operation, const QJsonOb
     const QString user = m_store.sessionUser(text("session"));
     if (user.isEmpty()) return refused(QStringLiteral("No such session"));
     if (operation == QLatin1String("LogOff")) {
-        m_store.logOff(text("session"));
+        if (!m_store.logOff(text("session"))) return refused(QStringLiteral("The session could not be ended"));
         return done();
     }
     if (operation == QLatin1String("DefaultFolder"))

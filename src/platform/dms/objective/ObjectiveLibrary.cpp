@@ -140,7 +140,8 @@ public:
 
     void ObjPBDisconnectObjective() override
     {
-        callFails("ObjPBDisconnectObjective");
+        // The library's call returns nothing: a failure set for it is only counted.
+        static_cast<void>(callFails("ObjPBDisconnectObjective"));
         drop();
     }
 
@@ -182,7 +183,8 @@ public:
 
     void ObjPBFreeObjectHdl(Handle handle) override
     {
-        callFails("ObjPBFreeObjectHdl");
+        // The library's call returns nothing: a failure set for it is only counted.
+        static_cast<void>(callFails("ObjPBFreeObjectHdl"));
         m_objects.remove(handle);
     }
 
@@ -271,7 +273,8 @@ public:
 
     void ObjPBFreeSearchResults(Handle search) override
     {
-        callFails("ObjPBFreeSearchResults");
+        // The library's call returns nothing: a failure set for it is only counted.
+        static_cast<void>(callFails("ObjPBFreeSearchResults"));
         m_searches.remove(search);
     }
 
@@ -402,7 +405,8 @@ public:
 
     void ObjPBFreeCatHandle(Handle catalogue) override
     {
-        callFails("ObjPBFreeCatHandle");
+        // The library's call returns nothing: a failure set for it is only counted.
+        static_cast<void>(callFails("ObjPBFreeCatHandle"));
         m_catalogues.remove(catalogue);
     }
 

@@ -51,6 +51,7 @@ namespace {
 
 // Runs work on the store made before (create()); false with the reason in *error (and the
 // store's lastError).
+// A caller that adds objects hands out no id when this fails: a part-made one is never given.
 template <typename Work>
 [[nodiscard]] bool withSession(const QString& folder, QString& lastError, QString* error, Work work)
 {
@@ -110,7 +111,7 @@ QString ObjectiveStore::libraryVersion() const
 QString ObjectiveStore::addUser(const QString& name, const QStringList& groupIds)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         for (const QString& g : groupIds)
             if (!expectKind(s, g, {ObjectKind::Group}, "a group", reason)) return false;
         StoredObject user;
@@ -126,19 +127,21 @@ QString ObjectiveStore::addUser(const QString& name, const QStringList& groupIds
             }
         return !id.isEmpty();
     });
+    if (!stored) return {};
     return id;
 }
 
 QString ObjectiveStore::addGroup(const QString& name)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         StoredObject group;
         group.kind = ObjectKind::Group;
         group.name = name;
         id = insertObject(s, group, reason);
         return !id.isEmpty();
     });
+    if (!stored) return {};
     return id;
 }
 
@@ -180,7 +183,7 @@ bool ObjectiveStore::addAccount(const QString& login, const QString& password, c
 QString ObjectiveStore::addFolder(const QString& parentId, const QString& name)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         if (!expectKind(s, parentId, {ObjectKind::Folder, ObjectKind::File}, "a folder or file", reason)) return false;
         StoredObject folder;
         folder.kind = ObjectKind::Folder;
@@ -190,13 +193,14 @@ QString ObjectiveStore::addFolder(const QString& parentId, const QString& name)
         id = insertObject(s, folder, reason);
         return !id.isEmpty();
     });
+    if (!stored) return {};
     return id;
 }
 
 QStringList ObjectiveStore::addFolders(const QString& parentId, const QStringList& names)
 {
     QStringList ids;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         if (!expectKind(s, parentId, {ObjectKind::Folder, ObjectKind::File}, "a folder or file", reason)) return false;
         QList<StoredObject> folders;
         for (const QString& name : names) {
@@ -210,13 +214,14 @@ QStringList ObjectiveStore::addFolders(const QString& parentId, const QStringLis
         ids = insertObjects(s, folders, reason);
         return ids.size() == names.size();
     });
+    if (!stored) return {};
     return ids;
 }
 
 QString ObjectiveStore::addFile(const QString& parentId, const QString& name, const QString& fileNumber)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         if (!expectKind(s, parentId, {ObjectKind::Folder, ObjectKind::File}, "a folder or file", reason)) return false;
         StoredObject file;
         file.kind = ObjectKind::File;
@@ -226,6 +231,7 @@ QString ObjectiveStore::addFile(const QString& parentId, const QString& name, co
         id = insertObject(s, file, reason);
         return !id.isEmpty();
     });
+    if (!stored) return {};
     return id;
 }
 
@@ -233,7 +239,7 @@ QString ObjectiveStore::addDocument(const QString& parentId, const QString& name
                                     const QString& objectTypeId)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         if (!expectKind(s, parentId, {ObjectKind::Folder, ObjectKind::File}, "a folder or file", reason)) return false;
         StoredObject document;
         document.name = name;
@@ -249,13 +255,14 @@ QString ObjectiveStore::addDocument(const QString& parentId, const QString& name
         id = insertDocument(s, document, file, reason);
         return !id.isEmpty();
     });
+    if (!stored) return {};
     return id;
 }
 
 QString ObjectiveStore::addObjectType(const QString& name, const QString& catalogueId)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         if (name.trimmed().isEmpty()) {
             *reason = QStringLiteral("An object type needs a name");
             return false;
@@ -278,13 +285,14 @@ QString ObjectiveStore::addObjectType(const QString& name, const QString& catalo
         id = typeId;
         return true;
     });
+    if (!stored) return {};
     return id;
 }
 
 QString ObjectiveStore::addCatalogue(const QString& name, const QStringList& fieldNames)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         StoredObject catalogue;
         catalogue.kind = ObjectKind::Catalogue;
         catalogue.name = name;
@@ -320,6 +328,7 @@ QString ObjectiveStore::addCatalogue(const QString& name, const QStringList& fie
         id = catalogueId;
         return true;
     });
+    if (!stored) return {};
     return id;
 }
 
@@ -335,7 +344,7 @@ QString ObjectiveStore::fieldId(const QString& fieldName) const
 QString ObjectiveStore::addWorkflow(const QString& name, const QStringList& autostartTypeIds)
 {
     QString id;
-    withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
+    const bool stored = withSession(m_folder, m_lastError, nullptr, [&](Session& s, QString* reason) {
         for (const QString& type : autostartTypeIds)
             if (!typeExists(s, type)) {
                 *reason = QStringLiteral("The object type ") + type + QStringLiteral(" does not exist");
@@ -354,6 +363,7 @@ QString ObjectiveStore::addWorkflow(const QString& name, const QStringList& auto
             }
         return !id.isEmpty();
     });
+    if (!stored) return {};
     return id;
 }
 

@@ -147,7 +147,9 @@ void ODMUnRegisterApp(int32_t handle)
         for (const auto& [number, file] : r->open) removeWorkingFile(file);
         Session session;
         if (!r->created.isEmpty() && openCurrent(session, nullptr))
-            for (const int32_t number : r->created) dropIfNeverSaved(session, number);
+            for (const int32_t number : r->created)
+                // The call reports nothing to the application; a number that stays holds no file.
+                static_cast<void>(dropIfNeverSaved(session, number));
     }
     state().handles.erase(handle);
 }

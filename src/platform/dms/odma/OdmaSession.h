@@ -42,8 +42,9 @@ QList<StoredDocument> readDocuments(Session& session, const QString& system, boo
 // A new document without a version; its number.
 int32_t insertDocument(Session& session, const QString& system, const QString& name, const QString& format,
                        QString* error);
-// Removes the document when it has no version.
-void dropIfNeverSaved(Session& session, int32_t number);
+// Removes the document when it has no version; false when the store refused the delete
+// (the empty document then stays).
+[[nodiscard]] bool dropIfNeverSaved(Session& session, int32_t number);
 [[nodiscard]] bool renameDocument(Session& session, int32_t number, const QString& name, QString* error);
 // Stores the file as the document's next version.
 [[nodiscard]] bool addVersion(Session& session, const StoredDocument& document, const QString& file,

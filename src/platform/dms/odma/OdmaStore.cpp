@@ -176,9 +176,9 @@ int32_t insertDocument(Session& session, const QString& system, const QString& n
     return r.isNull() || r.rowCount() == 0 ? 0 : r.row(0).at(0).toInt();
 }
 
-void dropIfNeverSaved(Session& session, int32_t number)
+bool dropIfNeverSaved(Session& session, int32_t number)
 {
-    session.db.execute(QStringLiteral("DELETE FROM documents WHERE number = ? AND NOT EXISTS "
+    return session.db.execute(QStringLiteral("DELETE FROM documents WHERE number = ? AND NOT EXISTS "
                                       "(SELECT 1 FROM versions WHERE versions.number = documents.number)"),
                        {number});
 }

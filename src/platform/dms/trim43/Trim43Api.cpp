@@ -144,9 +144,13 @@ public:
         StoredRecord saved = m_record;
         if (!Internal::writeRecord(session(), saved, &error)) return fail(error);
         if (!Internal::addRevision(session(), saved, path, QString(), &error)) {
-            session().db.execute(QStringLiteral("DELETE FROM records WHERE uri = ?"), {saved.uri});
-            session().db.execute(QStringLiteral("DELETE FROM attributes WHERE uri = ?"), {saved.uri});
-            session().db.execute(QStringLiteral("DELETE FROM relations WHERE uri = ?"), {saved.uri});
+            // The record written without its document goes again; one that stays is said.
+            Db::Connection& db = session().db;
+            const bool undone = db.execute(QStringLiteral("DELETE FROM records WHERE uri = ?"), {saved.uri}) &&
+                                db.execute(QStringLiteral("DELETE FROM attributes WHERE uri = ?"), {saved.uri}) &&
+                                db.execute(QStringLiteral("DELETE FROM relations WHERE uri = ?"), {saved.uri});
+            if (!undone)
+                error += QStringLiteral("; the record %1 stays without its document: %2").arg(saved.uri).arg(db.lastError());
             return fail(error);
         }
         m_record = saved;
@@ -235,12 +239,12 @@ private:
         m_error = error;
         return QString();
     }
-    [[nodiscard]] bool fail(const QString& error)
+    bool fail(const QString& error) // records the error; always false, for "return fail(...)"
     {
         m_error = error;
         return false;
     }
-    [[nodiscard]] bool succeed()
+    bool succeed() // clears the error; always true, for "return succeed()"
     {
         m_error.clear();
         return true;
@@ -332,7 +336,7 @@ public:
 
 private:
     QString pattern() const { return QStringLiteral("%") + Db::likeLiteral(m_text.trimmed()) + u'%'; }
-    [[nodiscard]] bool fail(const QString& error)
+    bool fail(const QString& error) // records the error; always false, for "return fail(...)"
     {
         m_error = error;
         return false;
@@ -411,12 +415,14 @@ public:
     }
     std::unique_ptr<Search> NewSearch() override
     {
-        connected();
+        // Only notes the error of a closed connection; the object fails when it is used.
+        static_cast<void>(connected());
         return std::make_unique<ApiSearch>(m_connection);
     }
     std::unique_ptr<Record> NewRecord(const RecordType& type) override
     {
-        connected();
+        // Only notes the error of a closed connection; the record fails when it is saved.
+        static_cast<void>(connected());
         return std::make_unique<ApiRecord>(m_connection, type.name());
     }
 
@@ -427,7 +433,7 @@ private:
         fail(QStringLiteral("Not connected to a TRIM database"));
         return false;
     }
-    [[nodiscard]] bool fail(const QString& error)
+    bool fail(const QString& error) // records the error; always false, for "return fail(...)"
     {
         m_lastError = error;
         return false;

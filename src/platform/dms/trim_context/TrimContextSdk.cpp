@@ -250,7 +250,7 @@ struct RecordState
         error.clear();
         return true;
     }
-    [[nodiscard]] bool fail(const QString& text)
+    bool fail(const QString& text) // records the error; always false, for "return fail(...)"
     {
         error = text;
         return false;
@@ -646,7 +646,8 @@ private:
     };
     void ensureRun() const
     {
-        if (!m_ran) run(QString());
+        // A search that cannot run leaves no results, and its reason in the link's error.
+        if (!m_ran) static_cast<void>(run(QString()));
     }
     // Both kinds search every record of the database; the program decides what it takes.
     [[nodiscard]] bool run(const QString& text) const

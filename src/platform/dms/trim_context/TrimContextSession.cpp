@@ -319,8 +319,10 @@ QString nextRecordNumber(Session& session, const QString& db)
     do {
         number = year + u'/' + QStringLiteral("%1").arg(next++, 5, 10, QLatin1Char('0'));
     } while (recordUriByNumber(session, db, number) != 0);
-    session.db.execute(QStringLiteral("UPDATE databases SET next_number = ? WHERE id = ?"),
-                       {qlonglong(next), db});
+    // The loop above passes over numbers in use: a counter not moved on costs a look-up, never
+    // a number given twice.
+    static_cast<void>(session.db.execute(QStringLiteral("UPDATE databases SET next_number = ? WHERE id = ?"),
+                                         {qlonglong(next), db}));
     return number;
 }
 

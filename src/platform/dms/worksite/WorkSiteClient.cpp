@@ -163,7 +163,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    [[nodiscard]] bool fail(const QString& reason)
+    bool fail(const QString& reason) // records the reason; always false, for "return fail(...)"
     {
         m_lastError = reason;
         return false;
@@ -277,7 +277,7 @@ public:
     void setMaxRows(int32_t rows) { m_maxRows = rows; }
 
 private:
-    [[nodiscard]] bool fail(const QString& reason)
+    bool fail(const QString& reason) // records the reason; always false, for "return fail(...)"
     {
         m_lastError = reason;
         return false;
@@ -379,7 +379,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    [[nodiscard]] bool fail(const QString& reason)
+    bool fail(const QString& reason) // records the reason; always false, for "return fail(...)"
     {
         m_lastError = reason;
         return false;
@@ -468,7 +468,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    [[nodiscard]] bool fail(const QString& reason)
+    bool fail(const QString& reason) // records the reason; always false, for "return fail(...)"
     {
         m_lastError = reason;
         return false;
@@ -556,7 +556,7 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    [[nodiscard]] bool fail(const QString& reason)
+    bool fail(const QString& reason) // records the reason; always false, for "return fail(...)"
     {
         m_lastError = reason;
         return false;
