@@ -6,6 +6,7 @@
 
 #include "capture/ProgressReport.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "jobconfig/SettingsTransfer.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/Barcode_Class.h"
@@ -584,7 +585,8 @@ TEST_F(SettingsTransferTest, DamagedOrForeignFilesAreRefusedWithTheirReasonAndCh
 
         SettingsTransfer in(*sender.root);
         in.setExportMode(false);
-        in.OpenFile(path, false);
+        // A missing or damaged file does not open; the restore must refuse it all the same.
+        DropResult(in.OpenFile(path, false), "the case is the restore's refusal, open or not");
         const SettingsTransfer::RestoreOutcome outcome = in.RestoreWholeConfiguration(true);
         EXPECT_FALSE(outcome.replaced);
         EXPECT_TRUE(outcome.reason.contains(q(f.wholeWhy))) << outcome.reason.toStdString();

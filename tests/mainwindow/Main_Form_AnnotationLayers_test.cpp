@@ -132,7 +132,7 @@ TEST_F(AnnotationLayersTest, ClearingTheWorkingAnnotationsDeletesOnlyTheCurrentL
     EXPECT_TRUE(form->notNotate->interactive());
 
     // Without a current layer it only clears.
-    model().setCurrentLayer(0);
+    ASSERT_TRUE(model().setCurrentLayer(0));
     form->ClearWorkingAnnotations();
     EXPECT_NE(model().layer(older), nullptr);
 }
@@ -222,7 +222,7 @@ TEST_F(AnnotationLayersTest, BrandingAsksUnlessTheJobBrandsByItselfOrIsAZdxJob)
         useJob(c.jobKeys);
         loadPageList({whitePage(1)}, QStringLiteral("ask.tif"));
         if (HasFatalFailure()) return;
-        model().setCurrentLayer(form->GetTopOrNewLayer(model()));
+        ASSERT_TRUE(model().setCurrentLayer(form->GetTopOrNewLayer(model())));
         model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::black));
         if (c.answer) boxes.queueAnswer(c.answer);
         const qsizetype asked = boxes.prompts().size();
@@ -265,7 +265,7 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithoutAutomaticBrandingOnlyCloses)
     form->menus->button(QStringLiteral("Tools"))->setChecked(true);
     form->menus->mnuShowTool->setChecked(true);
 
-    form->BrandAndCloseAnnotationTools();
+    EXPECT_TRUE(form->BrandAndCloseAnnotationTools());
 
     EXPECT_TRUE(boxes.prompts().isEmpty());
     EXPECT_EQ(viewPixel(30, 30), QColor(Qt::white));
@@ -291,7 +291,7 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithAutomaticBrandingBrandsEveryPage
     form->doc.mbChanged = true;
     form->mbAnnotationsPending = true;
 
-    form->BrandAndCloseAnnotationTools();
+    EXPECT_TRUE(form->BrandAndCloseAnnotationTools());
 
     EXPECT_TRUE(boxes.prompts().isEmpty());
     EXPECT_EQ(form->doc.mnViewedPage, 1) << "page 1 is shown again";
@@ -303,9 +303,9 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithAutomaticBrandingBrandsEveryPage
     // Annotations saved with a page in an earlier spell, on any of its layers, are burnt in
     // too, though nothing was added since the palette opened.
     form->JumpToPage(2, false);
-    model().setCurrentLayer(form->GetNewLayer());
+    ASSERT_TRUE(model().setCurrentLayer(form->GetNewLayer()));
     model().append(filledRectangle(QRect(100, 20, 40, 30), Qt::black));
-    model().setCurrentLayer(form->GetNewLayer());
+    ASSERT_TRUE(model().setCurrentLayer(form->GetNewLayer()));
     model().append(filledRectangle(QRect(20, 100, 40, 30), Qt::black));
     form->doc.mbChanged = true;
     form->JumpToPage(1, false);
@@ -553,12 +553,12 @@ TEST_F(AnnotationLayersTest, SettingUpIndexingBrandsPendingAnnotationsAndClosesT
         useJob(c.jobKeys);
         loadPageList({whitePage(1)}, QStringLiteral("setup.tif"));
         if (HasFatalFailure()) return;
-        model().setCurrentLayer(form->GetTopOrNewLayer(model()));
+        ASSERT_TRUE(model().setCurrentLayer(form->GetTopOrNewLayer(model())));
         model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::black));
         form->mbAnnotationsPending = true;
         form->notNotate->setInteractive(true);
         QString name;
-        form->SetupZDX(name);
+        DropResult(form->SetupZDX(name), "the cases check the page and the tools, not whether the run goes on");
         EXPECT_EQ(viewPixel(30, 30), c.branded ? QColor(Qt::black) : QColor(Qt::white));
         EXPECT_EQ(form->notNotate->interactive(), !c.closed);
         EXPECT_EQ(form->mbAnnotationsPending, !c.closed);

@@ -614,7 +614,7 @@ TEST_F(PageMoveTest, AFailedRewriteLeavesTheWorkingFileAsItWas)
     };
     const Case cases[] = {
         {"delete", [](Main_Form& f) { f.Delete_Pressed(1, 1); }, "The pages could not be deleted"},
-        {"move", [](Main_Form& f) { f.MovePages(1, 1, 3); }, "The pages could not be moved"},
+        {"move", [](Main_Form& f) { EXPECT_FALSE(f.MovePages(1, 1, 3)); }, "The pages could not be moved"},
     };
     for (const Case& c : cases) {
         form = std::make_unique<Main_Form>();

@@ -157,7 +157,7 @@ protected:
     // Runs the job's folder import until the queue run ends.
     void runFolderImport()
     {
-        form->FolderImport();
+        DropResult(form->FolderImport(), "the tests check what the queue run left, not whether a document stays loaded");
         QDeadlineTimer guard(kStateWaitMs); // against a hang only; nothing is timed
         EventWait::until([&] {
             return guard.hasExpired() || (!(Profiling().QueueRunning && Profiling().QueueKeepPolling) &&

@@ -96,7 +96,7 @@ protected:
     {
         BarcodeReader reader;
         reader.setImage(page(sheet));
-        reader.read();
+        DropResult(reader.read(), "its error is checked next");
         EXPECT_TRUE(reader.lastError().isEmpty()) << reader.lastError().toStdString();
         return reader.results();
     }

@@ -41,9 +41,9 @@ protected:
     }
     void TearDown() override
     {
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next test starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContext::TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContext::TrimContextStore::unconfigure());
         ShippedProfileTestBase::TearDown();
     }
     int answerModal(QWidget& window) override

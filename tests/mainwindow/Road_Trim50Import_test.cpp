@@ -44,9 +44,9 @@ protected:
     void TearDown() override
     {
         TrimContextStore::setFailingCall(QString());
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next test starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContextStore::unconfigure());
         RoadTest::TearDown();
     }
 

@@ -51,9 +51,9 @@ protected:
     void TearDown() override
     {
         TrimContextStore::setFailingCall(QString());
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next run starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContextStore::unconfigure());
         ShippedProfileTestBase::TearDown();
     }
     int answerModal(QWidget& window) override
@@ -157,7 +157,7 @@ TEST_F(RoadTrim50Profile, EachCallRefusedInTurnFilesTheWholeRecordOrNothing)
     road.name = "TRIM Context profile";
     road.storeFolders = {trimFolder.file(QStringLiteral("store"))};
     road.reset = [] {
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next run starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
     };
     road.run = [this] { return profileAfresh({11, 12}); };

@@ -743,7 +743,7 @@ TEST_F(UploadFormTest, TheHiddenRunSelectsTheTypeAndNamesTheIndexFile)
     EXPECT_FALSE(w.RunHidden(QStringLiteral("No Such Type"), file));
     EXPECT_TRUE(UploadState().UploadInputFile.isEmpty()) << "nothing runs for a type that does not exist";
 
-    w.RunHidden(QStringLiteral("invoices 2"), file);
+    DropResult(w.RunHidden(QStringLiteral("invoices 2"), file), "its row names a missing file; the case is the type chosen");
     EXPECT_EQ(w.cmbUploadTypes->currentText(), QStringLiteral("Invoices 2"));
     EXPECT_EQ(root->UserSettings().LastUploadName(), QStringLiteral("Invoices 2"));
     EXPECT_EQ(UploadState().UploadInputFile, file);
