@@ -384,7 +384,9 @@ bool SettingsTransfer::ExportToFolder(const Choice& choice, bool clearExisting)
         if (!writable)
             showProgress(QStringLiteral("Exporting Settings..."), QString(), 1);
         const QString text =
-            writable ? QStringLiteral("Export Failed: File is Read-Only")
+            // Writable, yet not all went: an item or a template image not copied (each named
+            // in the log).
+            writable ? QStringLiteral("Export Failed: not everything could be exported (the log names what)")
                      : QStringLiteral("Export Failed: User does not have Write permissions to this location");
         progress().Complete(text);
         Debug_Code::LogError(kSettingsTransferModule, proc, text + QStringLiteral(" - ") + path);

@@ -5,6 +5,7 @@
 // page of the working file (across a close and open, a page deletion, a damaged tag, and
 // on the thumbnails).
 
+#include "foundation/Trap.h"
 #include "capture/Image_Code_Layers.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Layers_Form.h"

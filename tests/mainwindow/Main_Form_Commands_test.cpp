@@ -1,5 +1,6 @@
 // The main window's commands: toolbar buttons, keys, the module passwords, the Run and
 // Help menus.
+#include "foundation/Trap.h"
 #include "forms/Password_Form.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"

@@ -5,6 +5,7 @@
 // when it does not keep polling. The waiting window is answered by the test (it drops
 // files, lets the interval pass, or presses Stop), so nothing waits on a clock.
 
+#include "foundation/Trap.h"
 #include "audit/Audit_Code_Database.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"

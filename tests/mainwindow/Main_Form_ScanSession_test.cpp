@@ -2,6 +2,7 @@
 // the pages-to-scan count, manual duplex for a new document, append and insert, failed
 // acquisitions, the replace warning over a separator and the output prompt.
 
+#include "foundation/Trap.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/JobOutputSettings_Prompt.h"

@@ -3,6 +3,7 @@
 // every barcode is read back with zbar and with our barcode control (patch codes with our
 // reader); a captioned sheet keeps its preview's proportions; a counting suffix is kept for
 // the next session.
+#include "foundation/Trap.h"
 #include "forms/PrintBarcode_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/barcode/BarcodeEngines.h"

@@ -4,6 +4,7 @@
 // operator accepted going beside the document so that the record carries it, and File > Exit
 // dropping the connection the dialog made.
 
+#include "foundation/Trap.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/OcrWindowResults.h"
 #include "forms/PrintBarcode_Form.h"

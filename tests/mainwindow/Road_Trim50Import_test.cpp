@@ -6,6 +6,7 @@
 // shown document through a copy in a private folder under the cache, which goes once the
 // import took it; the job remembers the record for the attach of its next profile.
 
+#include "foundation/Trap.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/Import_Form.h"
 #include "forms/dms/Open_TRIM50_Form.h"

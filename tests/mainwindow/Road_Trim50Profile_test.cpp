@@ -5,6 +5,7 @@
 // new record with its title, container, use value and the document, and the work audit has
 // the document's row. A dialog the operator cancels files nothing.
 
+#include "foundation/Trap.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/dms/TRIM50_Form.h"
 #include "forms/dms/TrimClientWindows.h"

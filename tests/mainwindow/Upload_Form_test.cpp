@@ -3,6 +3,7 @@
 // rules, Apply and OK writing every destination's rows, the restriction of each road, the
 // preview of an index file and its checks, the ODBC field tokens, the field-name source,
 // the passwords, and the Run button and the hidden run of the profiling.
+#include "foundation/Trap.h"
 #include "connectors/common/UploadGlobals.h"
 #include "forms/InputBox_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
