@@ -710,6 +710,10 @@ TEST_F(LayersWindowTest, ADeleteThatCannotBeWrittenBackAtOnceStaysPending)
     EXPECT_EQ(model().layerCount(), 0);
     EXPECT_TRUE(fileTags(1).contains(AnnotationTag::kTiffTag)) << "not written yet";
     EXPECT_TRUE(form->doc.mbChanged) << "the deletion is still to be written";
+    // The operator is told that the page in the document still has its layers.
+    ASSERT_EQ(boxes.prompts().size(), 2) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.prompts()[1].contains(QStringLiteral("the deleted layers are still in the document")))
+        << boxes.prompts()[1].toStdString();
 
     ASSERT_TRUE(QDir(writeBack).removeRecursively());
     form->JumpToPage(2, false);
