@@ -118,6 +118,11 @@ bool Main_Form::postScanStore()
         // did not get there stays in it.
         if (!unreadable && notStored.isEmpty()) {
             Common_Functions::DeleteFileIfExists(sessionFile);
+            // Its pages are all in the document: one left would be offered again as not stored.
+            if (QFileInfo::exists(sessionFile))
+                logFailure(kPostScanStoreProcedure, QStringLiteral("The scan file ") + sessionFile +
+                                                        QStringLiteral(" could not be removed; every page of it "
+                                                                       "is in the document"));
         } else if (!notStored.isEmpty() && notStored.size() < pages) {
             QString error;
             if (!TiffFile::writePages(sessionFile, notStored, sessionFile, &error)) {

@@ -253,6 +253,10 @@ void Main_Form::addSeparatorSheet(bool append)
         Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
         step(proc, [&] {
             doc.mbChanged = true;
+            if (Startup().BatchFormLoaded && Batch_Form::instance()) {
+                loadForBatchWindow(working);
+                return;
+            }
             clearForReload(true);
             gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);
         });
