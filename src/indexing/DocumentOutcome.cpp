@@ -1,6 +1,7 @@
 #include "indexing/DocumentOutcome.h"
 
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "output/Profile_Code_ZDXIndex.h"
 #include "platform/imaging/ImageControl.h"
@@ -98,7 +99,13 @@ bool AdvanceSequences(ZDX_Class& zdx, bool documentDone)
             f.setBatchSequenceUpdated(true);
             changed = true;
         }
-        if (changed) f.Save();
+        // The number moves on in memory either way; one not stored would come round again
+        // after the next start, so it is named in the log.
+        if (changed && !f.Save())
+            Debug_Code::LogError(QStringLiteral("DocumentOutcome"), QStringLiteral("AdvanceSequences"),
+                                 QStringLiteral("The sequence number %1 of the field %2 of %3 could not be saved")
+                                     .arg(f.FieldSequenceNumber())
+                                     .arg(f.name(), zdx.name()));
     }
     return clearFirstDocument;
 }

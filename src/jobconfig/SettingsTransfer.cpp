@@ -331,8 +331,9 @@ bool SettingsTransfer::TransferSettings(const Choice& choice)
             result = TrapOr(kSettingsTransferModule, proc, false, [&] { return copyGroup(group, names); }) &&
                      result;
         if (group != ZDXs) continue;
+        // A template image that did not come across fails the transfer (each is logged).
         if (chosen.templates)
-            TransferImages(names);
+            result = TransferImages(names) && result;
         else
             Debug_Code::LogMessage(QStringLiteral("Not transferring images"), Debug_Code::Info);
     }
@@ -366,7 +367,13 @@ bool SettingsTransfer::ExportToFolder(const Choice& choice, bool clearExisting)
         if (clearExisting) {
             // The operator chose to start the file afresh: the store reads it again empty.
             Common_Functions::DeleteFileIfExists(path);
-            OpenFile(path, true);
+            if (!OpenFile(path, true)) {
+                const QString text = QStringLiteral("Export Failed: the export file could not be started afresh");
+                showProgress(QStringLiteral("Exporting Settings..."), QString(), 1);
+                progress().Complete(text);
+                Debug_Code::LogError(kSettingsTransferModule, proc, text + QStringLiteral(" - ") + path);
+                return false;
+            }
         }
         const bool writable =
             SystemFolders_Class().HasWritePermissions(FileSystem::GetParentFolderName(path));
@@ -377,7 +384,9 @@ bool SettingsTransfer::ExportToFolder(const Choice& choice, bool clearExisting)
         if (!writable)
             showProgress(QStringLiteral("Exporting Settings..."), QString(), 1);
         const QString text =
-            writable ? QStringLiteral("Export Failed: File is Read-Only")
+            // Writable, yet not all went: an item or a template image not copied (each named
+            // in the log).
+            writable ? QStringLiteral("Export Failed: not everything could be exported (the log names what)")
                      : QStringLiteral("Export Failed: User does not have Write permissions to this location");
         progress().Complete(text);
         Debug_Code::LogError(kSettingsTransferModule, proc, text + QStringLiteral(" - ") + path);
@@ -552,17 +561,20 @@ bool SettingsTransfer::BackupWholeFile(bool templates)
 {
     showProgress(QStringLiteral("Exporting Settings..."), QStringLiteral("Exporting all settings"), 2);
     const bool copied = Common_Functions::CopyFileOver(m_root.MainStore().FileName(), FilePath());
+    bool images = true; // each template image not copied is logged
     if (templates) {
         progress().UpdateStatus(QStringLiteral("Exporting Images"), 1);
-        TransferImages(m_root.UserSettings().ZDXS().names());
+        images = TransferImages(m_root.UserSettings().ZDXS().names());
     } else {
         Debug_Code::LogMessage(QStringLiteral("Not exporting images"), Debug_Code::Info);
     }
     if (!copied)
         Debug_Code::LogError(kSettingsTransferModule, QStringLiteral("ExportToFolder"),
                              QStringLiteral("Could not copy the settings file to ") + FilePath());
-    progress().Complete(copied ? QStringLiteral("Export Successful") : QStringLiteral("Export Failed"));
-    return copied;
+    progress().Complete(!copied  ? QStringLiteral("Export Failed")
+                        : !images ? QStringLiteral("Export Failed: not every template image was copied")
+                                  : QStringLiteral("Export Successful"));
+    return copied && images;
 }
 
 SettingsTransfer::RestoreOutcome SettingsTransfer::RestoreWholeConfiguration(bool templates)
@@ -653,12 +665,15 @@ SettingsTransfer::RestoreOutcome SettingsTransfer::RestoreWholeConfiguration(boo
 
     if (templates && outcome.replaced) {
         progress().UpdateStatus(QStringLiteral("Importing Images"), 2);
-        TransferImages(m_root.UserSettings().ZDXS().names());
+        // The settings are in; a template image that did not come is logged and said.
+        outcome.imagesMissing = !TransferImages(m_root.UserSettings().ZDXS().names());
     } else {
         Debug_Code::LogMessage(QStringLiteral("Not importing images"), Debug_Code::Info);
     }
-    progress().Complete(outcome.replaced && loaded ? QStringLiteral("Import Successful")
-                                                   : QStringLiteral("Import Failed"));
+    progress().Complete(!(outcome.replaced && loaded) ? QStringLiteral("Import Failed")
+                        : outcome.imagesMissing
+                            ? QStringLiteral("Import Finished: not every template image came in (see the log)")
+                            : QStringLiteral("Import Successful"));
     return outcome;
 }
 

@@ -135,6 +135,8 @@ public:
         bool replaced = false;
         QString reason;      // why the file was refused or the replacement failed
         QStringList backups; // the copies of the old settings file
+        // Replaced, but not every ZDX template image came in (each one missing is logged).
+        bool imagesMissing = false;
     };
     // Replaces the whole configuration by the import file, as described above; then, with
     // templates, brings in every ZDX's template image.

@@ -82,7 +82,7 @@ Layers_Form::~Layers_Form() = default;
 void Layers_Form::RefreshLayerList(bool keepFocus)
 {
     m_refreshing = true;
-    Trap(kLayersFormModule, QStringLiteral("RefreshLayerList"), [&] {
+    TrapAndGoOn(kLayersFormModule, QStringLiteral("RefreshLayerList"), [&] {
         Layers_ListView->clear();
         const AnnotationModel& model = m_owner->notNotate->model();
         const int count = model.layerCount();
@@ -128,7 +128,7 @@ void Layers_Form::Layers_ListView_ItemChanged(QTreeWidgetItem* item)
     m_checkToggled = true;
     const int32_t id = item->data(kHandleColumn, Qt::DisplayRole).toInt();
     const bool on = item->checkState(0) == Qt::Checked;
-    Trap(kLayersFormModule, QStringLiteral("Layers_ListView_ItemCheck"), [&] {
+    TrapAndGoOn(kLayersFormModule, QStringLiteral("Layers_ListView_ItemCheck"), [&] {
         if (AnnotationLayer* layer = m_owner->notNotate->model().layer(id)) {
             layer->setVisible(on);
             layer->setActive(on);
@@ -147,14 +147,20 @@ void Layers_Form::Layers_ListView_ItemChanged(QTreeWidgetItem* item)
 
 void Layers_Form::Show_Button_Click()
 {
-    TrapQuietly([&] { Image_Code::SetAllLayersActiveAndVisible(m_owner->notNotate->model(), true, false); });
+    TrapQuietly([&] {
+        DropResult(Image_Code::SetAllLayersActiveAndVisible(m_owner->notNotate->model(), true, false),
+                   "showing the layers; a layer that would not switch is logged");
+    });
     m_owner->notNotate->update();
     RefreshLayerList(false);
 }
 
 void Layers_Form::Hide_Button_Click()
 {
-    TrapQuietly([&] { Image_Code::SetAllLayersActiveAndVisible(m_owner->notNotate->model(), false, false); });
+    TrapQuietly([&] {
+        DropResult(Image_Code::SetAllLayersActiveAndVisible(m_owner->notNotate->model(), false, false),
+                   "hiding the layers; a layer that would not switch is logged");
+    });
     m_owner->notNotate->update();
     RefreshLayerList(false);
 }
@@ -167,16 +173,22 @@ void Layers_Form::Delete_Button_Click()
         MsgBox(QStringLiteral("Delete All layers?"), MsgBoxStyle::YesNo | MsgBoxStyle::Question);
     setOnTop(true);
     if (answer != MsgBoxResult::Yes) return;
-    Trap(kLayersFormModule, QStringLiteral("Delete_Button_Click"), [&] {
-        Image_Code::DeleteAllLayers(m_owner->notNotate->model());
+    const bool ran = Trap(kLayersFormModule, QStringLiteral("Delete_Button_Click"), [&] {
+        // A layer that would not go is logged and stays on the page, which is then written
+        // as it is seen.
+        DropResult(Image_Code::DeleteAllLayers(m_owner->notNotate->model()), "logged; the page is written as seen");
         m_owner->notNotate->update();
-        // The page is written back without its layers; a write-back that fails now keeps
-        // the page marked changed, so the next one writes it.
+        // The page is written back without its layers; a write-back that fails is told and
+        // keeps the page marked changed, so the next one writes it.
         m_owner->doc.mbChanged = true;
         m_owner->doc.mbDocumentModified = true;
-        m_owner->SaveAnyChanges();
+        DropResult(m_owner->SaveAnyChangesOrTell(QStringLiteral("the deleted layers are still in the document")),
+                   "told to the operator; the page stays marked changed");
         RefreshLayerList(false);
     });
+    if (!ran)
+        MsgBox(QStringLiteral("The layers could not be deleted: ") + Err::current().description,
+               MsgBoxStyle::Critical);
     FormControls_Code::SaveFormPosition(*this, kLayersPositionKey);
     hide();
     deleteLater();
@@ -223,7 +235,7 @@ bool Layers_Form::eventFilter(QObject* watched, QEvent* event)
 
 void Layers_Form::txtDummy_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    Trap(kLayersFormModule, QStringLiteral("txtDummy_KeyDown"), [&] {
+    TrapAndGoOn(kLayersFormModule, QStringLiteral("txtDummy_KeyDown"), [&] {
         const QString count = m_owner->statusPanelText(Main_Form::StatusPanel::Count);
         const QString last = count.section(QLatin1Char(' '), -1);
         if (last.isEmpty()) return;

@@ -307,8 +307,9 @@ public:
     void mnuPrintImage_Click();
     void mnuPrintThumball_Click();
     // Shows the print window, with a range option selected first (-1: as it opens); true
-    // when it printed.
-    [[nodiscard]] bool ShowPrintDialog(int rangeOption = -1);
+    // when it printed. False is the operator's cancel or a failure the window has told, so
+    // a menu may drop it.
+    bool ShowPrintDialog(int rangeOption = -1);
     // A command whose part of the program is not built yet: the one message naming it
     // (NotAvailableText) and a log line. Every such command of the window's menus,
     // buttons and keys comes here.
@@ -413,6 +414,12 @@ public:
     [[nodiscard]] bool LaunchVendorTWAINUI();
     // "Append Pages (After last page)", "Insert Pages (Before current page)", "Replace Pages".
     void mnuAppendSelection_Click();
+    // Removes the barcode index file of an earlier document; one that stays is logged and
+    // told (unless a queue runs), and the queue stops.
+    void dropEarlierBarcodeIndex();
+    // After a trapped scan command: when it did not complete, the operator is told (the
+    // trap has logged the error).
+    void tellScanFailed(bool completed);
     void mnuInsertSelected_Click();
     void mnuReplaceSelected_Click();
     // The job's output prompt before a capture; false when the operator cancelled.
@@ -610,8 +617,10 @@ public:
     int32_t GetNewLayer();
     int32_t GetTopOrNewLayer(AnnotationModel& control);
     void ClearWorkingAnnotations();
-    // The palette's "Brand" button.
-    void BrandCurrentLayer();
+    // The palette's "Brand" button. A burn that failed leaves the marks as marks and is
+    // logged; with tellFailure the operator is told as well (a caller that brands several
+    // layers tells once, itself).
+    void BrandCurrentLayer(bool tellFailure = true);
     // False (the operator told) when the job burns annotations in and a page's could not be.
     [[nodiscard]] bool BrandAndCloseAnnotationTools();
     // Whether page p of the working document holds annotations (the page in view as shown).
@@ -716,8 +725,9 @@ public:
 
     // ---- Profiling (Main_Form_Profile.cpp) -------------------------------------------
     // The Profile menu item, its thumbnail-menu twin, the "Profile" button and F4: one
-    // profiling run under the processing lock. True when no further queued document waits.
-    [[nodiscard]] bool StartProfiling(bool forced);
+    // profiling run under the processing lock. True when no further queued document waits
+    // (what the polling timer asks; the run tells its own failures, so a menu may drop it).
+    bool StartProfiling(bool forced);
     // The run: the checks, then document after document (one, or every document of the
     // working file in an automatic run) copied, named, written and delivered, each
     // document's pages leaving the working document only after it was delivered.
@@ -750,6 +760,9 @@ public:
     // working document and shows the next document; closes the document when none is left.
     // False when the pages could not be removed (the run stops; the output stays delivered).
     [[nodiscard]] bool CleanUpSeparatorPages(ProfileRunState& run);
+    // CloseDocument after every page of the document was delivered; a close that did not
+    // complete is logged under proc.
+    void closeDeliveredDocument(const QString& proc);
     // The pages that leave the working document (pageCount pages) after the run's document;
     // *wholeFile when the document is all that is left of it (the document then closes).
     Profile_Code::CleanUpPlan cleanUpPlan(const ProfileRunState& run, int32_t pageCount,
@@ -1174,9 +1187,9 @@ private:
     void scanNewDocument();
     // The job window for an operator's scan action ("", "INSERT" or "REPLACE") from a
     // page, or for a new document; ActionName holds the action while it is open.
-    // True when a scan or an import ran from it.
-    [[nodiscard]] bool showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
-                                     bool newDocument);
+    // True when a scan or an import ran from it (the operator's choice in the window; a
+    // scan or import tells its own failures), so a menu may drop it.
+    bool showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan, bool newDocument);
     // The page of the thumbnail whose popup menu was opened, else of the first thumbnail.
     int32_t popupOrFirstThumbnailPage() const;
     // Insert and Replace through the scanner's own dialog: the page range is asked first.

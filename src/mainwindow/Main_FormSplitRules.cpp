@@ -122,10 +122,11 @@ bool WriteBarcodeIndexFile(const QString& cacheFolder, const QString& value, con
                                            BarcodeIndexLine(value, delimiter), true);
 }
 
-void DeleteBarcodeIndexFile(const QString& cacheFolder)
+bool DeleteBarcodeIndexFile(const QString& cacheFolder)
 {
-    if (cacheFolder.isEmpty()) return;
-    QFile::remove(QDir(cacheFolder).filePath(kBarcodeIndexFileName));
+    if (cacheFolder.isEmpty()) return true;
+    const QString file = QDir(cacheFolder).filePath(kBarcodeIndexFileName);
+    return QFile::remove(file) || !QFileInfo::exists(file);
 }
 
 QString TrashWhichDocuments(const TrashInputs& in)

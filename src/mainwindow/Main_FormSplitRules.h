@@ -102,8 +102,8 @@ QString BarcodeIndexLine(const QString& value, const QString& delimiter);
 [[nodiscard]] bool WriteBarcodeIndexFile(const QString& cacheFolder, const QString& value,
                                          const QString& delimiter);
 // Deletes the file of an earlier barcode document, so that profiling does not take its
-// values for this document's.
-void DeleteBarcodeIndexFile(const QString& cacheFolder);
+// values for this document's. False when the file is still there.
+[[nodiscard]] bool DeleteBarcodeIndexFile(const QString& cacheFolder);
 // Appends the whole text of the cache folder's barcode index file to csvPath (made, with
 // its folder, when missing). True when there is no index file or it was appended; false
 // when the append failed (the CSV file is then as it was).

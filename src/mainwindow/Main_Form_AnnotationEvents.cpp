@@ -146,7 +146,7 @@ void Main_Form::mnuRotateUsingLine_Click()
     });
     if (!layer) return;
     step(proc, [&] {
-        model.setCurrentLayer(layer);
+        DropResult(model.setCurrentLayer(layer), "the layer was just found or made");
         model.layer(layer)->setActive(true);
         notNotate->setTool(AnnotationTools::kLine);
         AnnotationStyle style = notNotate->toolStyle(AnnotationTools::kLine);
@@ -177,14 +177,15 @@ void Main_Form::finishRotateLine()
         angle = RotateDialogRules::FixedPoint4(std::atan(double(height) / width) * 180.0 / std::numbers::pi);
     const int y0 = line->points().at(0).y(), y1 = line->points().at(1).y();
     step(proc, [&] {
-        model.removeItem(line->id());
+        DropResult(model.removeItem(line->id()), "the line was just read from the layer");
         notNotate->update();
     });
     if (angle != 0) {
+        // A turn that fails leaves the page as it was and is logged by the edit.
         if (y1 < y0)
-            RotatePage(-angle);
+            DropResult(RotatePage(-angle), "a page not turned is left as it was, logged");
         else if (y0 < y1)
-            RotatePage(angle);
+            DropResult(RotatePage(angle), "a page not turned is left as it was, logged");
     } else {
         MsgBox(
             QStringLiteral("Skipping rotation. 0 degrees rotation was calculated using the drawn line. Try "

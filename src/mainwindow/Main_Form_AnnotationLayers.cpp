@@ -98,7 +98,8 @@ void Main_Form::ClearWorkingAnnotations()
     CurrentZoneAnnotationID = 0;
     step(proc, [&] {
         AnnotationModel& model = notNotate->model();
-        if (model.currentLayerId()) model.deleteLayer(model.currentLayerId());
+        if (model.currentLayerId())
+            DropResult(model.deleteLayer(model.currentLayerId()), "the current layer is there to delete");
     });
     notNotate->update();
 }
@@ -117,7 +118,7 @@ void Main_Form::takeLayerOutOfEditing()
 
 // ---- branding ----
 
-void Main_Form::BrandCurrentLayer()
+void Main_Form::BrandCurrentLayer(bool tellFailure)
 {
     const QString proc = QStringLiteral("BrandCurrentLayer");
     JobSettings_Class* job = CurrentJobIfLoaded();
@@ -125,18 +126,18 @@ void Main_Form::BrandCurrentLayer()
     const bool allowColour = job && job->BrandAnnotationsAllowColour();
     AnnotationModel& model = notNotate->model();
     auto allBackOn = [&] {
-        Image_Code::SetAllLayersActiveAndVisible(model, true, false);
+        DropResult(Image_Code::SetAllLayersActiveAndVisible(model, true, false), "a layer that would not switch is logged");
         refreshLayersList(false);
     };
 
     bool reachedEnd = false;
-    Trap(kLayersModule, proc, [&] {
+    const bool ran = Trap(kLayersModule, proc, [&] {
         const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         notNotate->setTool(AnnotationTools::kPointer);
         mcLastButtonKey = QStringLiteral("Brand");
         mcCurrentTool = QStringLiteral("Brand");
 
-        Image_Code::SetAllLayersActiveAndVisible(model, false, true);
+        DropResult(Image_Code::SetAllLayersActiveAndVisible(model, false, true), "a layer that would not switch is logged");
         refreshLayersList(false);
 
         AnnotationLayer* layer = model.currentLayer();
@@ -166,7 +167,7 @@ void Main_Form::BrandCurrentLayer()
         mbLastEditWasScaleToGrey = false;
         layer = model.currentLayer();
 
-        Image_Code::NormaliseResolution(picImageControl);
+        DropResult(Image_Code::NormaliseResolution(picImageControl), "it only fills missing resolution values");
         const int unit = picImageControl.resolutionUnit();
         const double xRes = std::round(picImageControl.xResolution());
         const double yRes = std::round(picImageControl.yResolution());
@@ -176,7 +177,8 @@ void Main_Form::BrandCurrentLayer()
         bool coloured = false;
         for (qsizetype i = layer->items().size() - 1; i >= 0 && !coloured; --i)
             coloured = layer->items().at(i).showsColour();
-        Image_Code::DeselectAnnotations(model, AnnotationTools::kPointer);
+        DropResult(Image_Code::DeselectAnnotations(model, AnnotationTools::kPointer),
+                   "a selection left is logged; the burn draws the marks as they are");
 
         const bool colourPage = picImageControl.bitsPerPixel() >= 24;
         AnnotationPainter::BurnDepth depth = AnnotationPainter::BurnDepth::PageDepth;
@@ -198,7 +200,8 @@ void Main_Form::BrandCurrentLayer()
                         item->style().setColour(kind, QColor(Qt::black));
                 }
             }
-            Image_Code::DeselectAnnotations(model, AnnotationTools::kPointer);
+            DropResult(Image_Code::DeselectAnnotations(model, AnnotationTools::kPointer),
+                       "a selection left is logged; the burn draws the marks as they are");
             depth = AnnotationPainter::BurnDepth::Colour;
         }
 
@@ -214,7 +217,7 @@ void Main_Form::BrandCurrentLayer()
         picImageControl.setYResolution(yRes);
 
         for (int32_t id = layer->lastItemId(); id != 0; id = layer->lastItemId()) {
-            layer->removeItem(id);
+            DropResult(layer->removeItem(id), "the id is the layer's last item");
             QCoreApplication::processEvents();
             layer = model.currentLayer();
             if (!layer) break;
@@ -228,6 +231,11 @@ void Main_Form::BrandCurrentLayer()
         reachedEnd = true;
     });
     if (!reachedEnd) step(proc, [&] { allBackOn(); });
+    // The marks that were not burnt stay on the page as marks.
+    if (!ran && tellFailure)
+        MsgBox(QStringLiteral("The annotations could not be burnt into the page: ") + Err::current().description +
+                   QStringLiteral(".\r\nThey stay on the page as annotations."),
+               MsgBoxStyle::Critical);
     notNotate->update();
     step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
     step(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
@@ -253,12 +261,14 @@ bool Main_Form::brandEveryLayer()
     for (const int32_t id : model.layerIds()) {
         const AnnotationLayer* layer = model.layer(id);
         if (!layer || layer->count() == 0) continue;
-        model.setCurrentLayer(id);
-        BrandCurrentLayer();
+        DropResult(model.setCurrentLayer(id), "the id was just read from the model");
+        // The caller tells which page kept its marks.
+        BrandCurrentLayer(false);
         QCoreApplication::processEvents();
     }
     for (const int32_t id : model.layerIds())
-        if (const AnnotationLayer* layer = model.layer(id); layer && layer->count() == 0) model.deleteLayer(id);
+        if (const AnnotationLayer* layer = model.layer(id); layer && layer->count() == 0)
+            DropResult(model.deleteLayer(id), "the layer was just found");
     notNotate->update();
     return !model.hasAnnotations();
 }
@@ -291,7 +301,7 @@ bool Main_Form::BrandAndCloseAnnotationTools()
                                    SaveAnyChangesOrTell(QStringLiteral("page %1 was not branded").arg(p));
                 if (!burnt && unbranded == 0) unbranded = p;
             }
-            model.setCurrentLayer(0);
+            DropResult(model.setCurrentLayer(0), "no current layer is always allowed");
             if (moved) JumpToPage(1, true);
         });
     }
@@ -329,13 +339,13 @@ bool Main_Form::BrandAndCloseAnnotationTools()
 void Main_Form::notPrint_AnnotateEvent(int code)
 {
     if (code != AnnotationTools::kItemAdded || !mbPrintAsDisplayed) return;
-    TrapQuietly([&] { Image_Code::SetSameLayersVisible(notNotate->model(), notPrint); });
+    TrapQuietly([&] { DropResult(Image_Code::SetSameLayersVisible(notNotate->model(), notPrint), "a layer that would not switch is logged"); });
 }
 
 void Main_Form::notPrint_LayersLoaded()
 {
     if (!mbPrintAllAnnotations || notPrint.layerCount() != notNotate->model().layerCount()) return;
-    Image_Code::SetAllLayersVisible(notPrint, true, false);
+    DropResult(Image_Code::SetAllLayersVisible(notPrint, true, false), "a layer that would not switch is logged");
     QCoreApplication::processEvents();
     mbPrintAllAnnotations = false;
 }
@@ -364,9 +374,10 @@ AnnotationModel Main_Form::printAnnotations(int32_t page, bool displayed)
         notPrint_AnnotateEvent(AnnotationTools::kItemAdded);
     } else {
         const QScopedValueRollback all(mbPrintAllAnnotations, true);
-        Image_Code::SetAllLayersVisible(notPrint, true, false);
+        DropResult(Image_Code::SetAllLayersVisible(notPrint, true, false), "a layer that would not switch is logged");
     }
-    Image_Code::DeselectAnnotations(notPrint, AnnotationTools::kPointer, notPrint.currentLayerId());
+    DropResult(Image_Code::DeselectAnnotations(notPrint, AnnotationTools::kPointer, notPrint.currentLayerId()),
+               "a selection left is logged; selection marks are not printed");
     return notPrint;
 }
 
@@ -427,7 +438,7 @@ void Main_Form::loadPageAnnotations(const ImageFiles::PageTags& tags)
             model.reset();
         }
     }
-    Image_Code::SetAllLayersVisible(model, true, false);
+    DropResult(Image_Code::SetAllLayersVisible(model, true, false), "a layer that would not switch is logged");
     notNotate->setModel(model);
     // The status bar shows whether the page came with annotations.
     setAnnotateIcon(model.hasAnnotations());
@@ -483,7 +494,7 @@ void Main_Form::restoreAnnotationsForUndo()
             target = restored.createLayer(layer->name());
             restored.layer(target)->setVisible(layer->visible());
             restored.layer(target)->setActive(layer->active());
-            restored.setCurrentLayer(current);
+            DropResult(restored.setCurrentLayer(current), "the current layer of the same model");
         }
         layerOf.insert(into, target);
     }
@@ -562,7 +573,7 @@ void Main_Form::selectAnnotationsInBand(const QRect& band)
     for (int32_t id : ids) {
         if (AnnotationIntersectsRect(id, band.top(), band.left(), band.top() + band.height(),
                                      band.left() + band.width()))
-            layer->select(id);
+            DropResult(layer->select(id), "the id was just read from the layer");
     }
     notNotate->update();
 }
@@ -574,7 +585,8 @@ PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin
     // The first layer holding annotations is unselected before the burn.
     for (int32_t id = model.firstLayerId(); id != 0; id = model.nextLayerId(id)) {
         if (model.layer(id)->count() > 0) {
-            Image_Code::DeselectAnnotations(model, notNotate->tool(), id);
+            DropResult(Image_Code::DeselectAnnotations(model, notNotate->tool(), id),
+                       "a selection left is logged; the burn draws the marks as they are");
             break;
         }
     }
@@ -639,7 +651,8 @@ bool Main_Form::zoneOutline(QRect& zone) const
 
 void Main_Form::removeZoneOutline()
 {
-    if (CurrentZoneAnnotationID) notNotate->model().removeItem(CurrentZoneAnnotationID);
+    if (CurrentZoneAnnotationID)
+        DropResult(notNotate->model().removeItem(CurrentZoneAnnotationID), "an outline already gone is no harm");
     CurrentZoneAnnotationID = 0;
     notNotate->update();
 }
@@ -647,6 +660,7 @@ void Main_Form::removeZoneOutline()
 AnnotationModel Main_Form::pageAnnotationsOfView() const
 {
     AnnotationModel page = notNotate->model();
-    if (CurrentZoneAnnotationID) page.removeItem(CurrentZoneAnnotationID);
+    if (CurrentZoneAnnotationID)
+        DropResult(page.removeItem(CurrentZoneAnnotationID), "an outline already gone is no harm");
     return page;
 }

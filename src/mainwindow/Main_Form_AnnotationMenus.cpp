@@ -210,7 +210,7 @@ void Main_Form::setToolDefaultAttribute(int32_t tool, int attribute, int32_t val
         if (AnnotationCodes::isBackStyle(value)) style.backStyle = BackStyle(value);
         break;
     case AnnotationTools::kAttributePenStyle:
-        AnnotationCodes::penStyleFromCode(value, style.penStyle);
+        DropResult(AnnotationCodes::penStyleFromCode(value, style.penStyle), "an unknown code leaves the pen style as it was");
         break;
     case AnnotationTools::kAttributeFillStyle:
         style.penFill = AnnotationCodes::penFillFromCode(value);
@@ -226,12 +226,13 @@ int32_t Main_Form::SetToolAttribute(const QList<QAction*>& items, int index, int
 {
     const QString module = QStringLiteral("Main_Form");
     const QString proc = QStringLiteral("SetToolAttribute");
-    Trap(module, proc, [&] {
+    // The menu's check marks, the tool's style in the view and its button: what is shown.
+    TrapAndGoOn(module, proc, [&] {
         for (int i = 0; i < items.size(); ++i)
             items.at(i)->setChecked(i == index);
     });
-    Trap(module, proc, [&] { setToolDefaultAttribute(tool, attribute, value); });
-    Trap(module, proc, [&] { tbrToolbar1_ButtonClick(buttonKey); });
+    TrapAndGoOn(module, proc, [&] { setToolDefaultAttribute(tool, attribute, value); });
+    TrapAndGoOn(module, proc, [&] { tbrToolbar1_ButtonClick(buttonKey); });
     return value;
 }
 

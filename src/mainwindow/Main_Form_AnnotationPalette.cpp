@@ -331,7 +331,8 @@ AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle
         if (AnnotationCodes::isBackStyle(value)) style.backStyle = BackStyle(value);
     }
     if (t.penStyle != kNoKey)
-        AnnotationCodes::penStyleFromCode(longSetting(user, t.penStyle), style.penStyle);
+        DropResult(AnnotationCodes::penStyleFromCode(longSetting(user, t.penStyle), style.penStyle),
+                   "an unknown stored code leaves the pen style as it was");
     if (t.fillStyle != kNoKey) {
         // The Line tool's stored 5000 is no fill mode: it draws solid.
         style.penFill = AnnotationCodes::penFillFromCode(longSetting(user, t.fillStyle));
@@ -653,7 +654,7 @@ void Main_Form::EnterAnnotationMode()
     });
     run([&] { setPagePointer(kPointerArrow); });
     run([&] {
-        if (!model.currentLayer()) model.setCurrentLayer(GetNewLayer());
+        if (!model.currentLayer()) DropResult(model.setCurrentLayer(GetNewLayer()), "the layer was just made");
     });
     run([&] { notNotate->setInteractive(true); });
     run([&] {

@@ -70,7 +70,11 @@ void closeFormConnections()
         QCoreApplication::processEvents();
     }
     if (!Startup().ConnectedTRIMDatabase.isEmpty()) {
-        TrapQuietly([] { TRIM_Code::DisconnectFromTRIM(); });
+        TrapQuietly([] {
+            if (!TRIM_Code::DisconnectFromTRIM())
+                Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("closeFormConnections"),
+                                     QStringLiteral("The TRIM connection did not close cleanly"));
+        });
         QCoreApplication::processEvents();
     }
     TrapQuietly([] { QAS_Code::QAS_Terminate(); });
@@ -112,9 +116,10 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
             });
         if (job->UpdateAuditDatabase() && !input.isEmpty())
             TrapQuietly([&] {
-                Audit_Code::RemoveFileFromCurrentWorkAudit(job->name(), QStringLiteral("QVX"),
-                                                           RequireSettings().ComputerName(),
-                                                           Network_Code::GetLoggedOnUserName(), input);
+                DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(job->name(), QStringLiteral("QVX"),
+                                                                      RequireSettings().ComputerName(),
+                                                                      Network_Code::GetLoggedOnUserName(), input),
+                           "the audit writer shows its own failure");
             });
     };
     switch (answer) {
@@ -132,9 +137,13 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
         if (!s.InputSubFolder.isEmpty()) target = FileSystem::BuildPath(target, s.InputSubFolder);
         const QString moved = FileSystem::BuildPath(target, FileSystem::GetFileName(input));
         if (!Common_Functions::MoveFileOver(input, target)) {
-            MsgBox(QStringLiteral("Failed to Release file ") + input + QStringLiteral(" to ") + target,
+            // Not released: the batch stays open here, with its pages, for another try.
+            Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("closeFolderImportBatch"),
+                                 QStringLiteral("Failed to Release file ") + input + QStringLiteral(" to ") + target);
+            MsgBox(QStringLiteral("Failed to Release file ") + input + QStringLiteral(" to ") + target +
+                       QStringLiteral(". The batch stays open."),
                    MsgBoxStyle::Critical, QStringLiteral("File Move Error"));
-            break;
+            return false;
         }
         bool dated = false;
         TrapQuietly([&] {
@@ -148,13 +157,24 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
     }
     case 3:
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(input); });
+        if (!input.isEmpty() && QFileInfo::exists(input)) {
+            // Not deleted: the batch stays open, and nothing records it as deleted.
+            Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("closeFolderImportBatch"),
+                                 QStringLiteral("The batch file ") + input + QStringLiteral(" could not be deleted"));
+            MsgBox(QStringLiteral("The batch could not be deleted: ") + input +
+                       QStringLiteral(" could not be removed. The batch stays open."),
+                   MsgBoxStyle::Critical);
+            return false;
+        }
         originalCopyAndCurrentWork();
         if (job && job->UpdateAuditDatabase() && !input.isEmpty())
             TrapQuietly([&] {
-                Audit_Code::AuditDeletedWorkAddEvent(
-                    job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-                    Network_Code::GetLoggedOnUserName(), input,
-                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), imageDate);
+                DropResult(Audit_Code::AuditDeletedWorkAddEvent(
+                               job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                               Network_Code::GetLoggedOnUserName(), input,
+                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+                               imageDate),
+                           "the audit writer shows its own failure");
             });
         break;
     default:
@@ -191,10 +211,11 @@ bool Main_Form::KeepDiscardedPages(const QString& imageDate, QString* keptPath, 
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (job && job->UpdateAuditDatabase())
         TrapQuietly([&] {
-            Audit_Code::AuditDeletedWorkAddEvent(
-                job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-                Network_Code::GetLoggedOnUserName(), kept,
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), imageDate);
+            DropResult(Audit_Code::AuditDeletedWorkAddEvent(
+                           job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                           Network_Code::GetLoggedOnUserName(), kept,
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), imageDate),
+                       "the audit writer shows its own failure");
         });
     return true;
 }
@@ -417,16 +438,29 @@ bool Main_Form::Form_QueryUnload()
         // without a new version.
         if (answer != MsgBoxResult::Yes && s.IsEditMode)
             TrapQuietly([] {
-                if (HummingbirdDm::Document* document = Docs().DocsLibrary.get()) document->Close();
+                HummingbirdDm::Document* document = Docs().DocsLibrary.get();
+                if (document && !document->Close())
+                    Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"),
+                                         QStringLiteral("The edited document could not be closed in the library"));
             });
     }
 
     // Edits of the page in view go into the batch's working file.
-    if (s.BatchFormLoaded && doc.mbChanged)
-        TrapQuietly([&] {
-            SaveAnyChanges();
-            doc.mbChanged = false;
-        });
+    if (s.BatchFormLoaded && doc.mbChanged) {
+        // A page that cannot be written keeps the window open with it: the batch window's
+        // Save would otherwise store the batch without the edit.
+        bool written = false;
+        if (!Trap(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"),
+                  [&] { written = SaveAnyChangesOrTell(QStringLiteral("the window stays open")); }))
+            MsgBox(QStringLiteral("The changes to the page in view could not be written into the document, so "
+                                  "the window stays open.\r\nThe details are in the error log."),
+                   MsgBoxStyle::Critical);
+        if (!written) {
+            SetMousePointerToCross(ScreenPointer::Default);
+            return true;
+        }
+        doc.mbChanged = false;
+    }
     closeFormConnections();
     TrapQuietly([&] {
         QStringList keep;
@@ -459,7 +493,9 @@ bool Main_Form::Form_QueryUnload()
     } else if (s.IsBatchMode && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty()) {
         // A lock the library did not let go stays: the operator is told, and the next close
         // of the batch (or an administrator's Unlock) lets it go.
-        TrapQuietly([&] { RequireBatchTable().ReleaseOrSay(doc.mcBatchName); });
+        TrapQuietly([&] {
+            DropResult(RequireBatchTable().ReleaseOrSay(doc.mcBatchName), "a lock kept is told to the operator there");
+        });
         if (Processing_Form* list = Processing_Form::instance())
             TrapQuietly([&] { list->lxUpdateCurrentRow(); });
     }
@@ -491,8 +527,25 @@ void Main_Form::Form_Unload()
         return;
     }
     TrapQuietly([&] { Globals_Code::SaveDebugWindowPosition(); });
-    TrapQuietly([&] { RequireUserSettings().Save(false); });
-    TrapQuietly([&] { RequireSettings().Save(false); });
+    // The settings of this session are stored as the program ends; what could not be
+    // stored is told, so that the operator knows to set it again.
+    const QString proc = QStringLiteral("Form_Unload");
+    bool userSaved = false;
+    bool rootSaved = false;
+    DropResult(Trap(QStringLiteral("Main_Form"), proc, [&] { userSaved = RequireUserSettings().Save(false); }),
+               "userSaved stays false and is told below");
+    DropResult(Trap(QStringLiteral("Main_Form"), proc, [&] { rootSaved = RequireSettings().Save(false); }),
+               "rootSaved stays false and is told below");
+    if (!userSaved || !rootSaved) {
+        const QString what = !userSaved && !rootSaved ? QStringLiteral("your settings and the program's settings")
+                             : !userSaved             ? QStringLiteral("your settings")
+                                                      : QStringLiteral("the program's settings");
+        Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                             QStringLiteral("The changes to ") + what + QStringLiteral(" could not be saved"));
+        MsgBox(QStringLiteral("The changes made in this session to ") + what +
+                   QStringLiteral(" could not be saved. The details are in the error log."),
+               MsgBoxStyle::Critical, QStringLiteral("Settings Not Saved"));
+    }
     TrapQuietly([&] { Globals_Code::EndProcess(0); });
 }
 

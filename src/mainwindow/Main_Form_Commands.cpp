@@ -162,7 +162,7 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         if (key == QLatin1String("Save")) {
             SaveImage(false);
         } else if (key == QLatin1String("CloseImages")) {
-            CloseDocument();
+            DropResult(CloseDocument(), "false: the operator cancelled, or a failed save was told; the document stays");
         } else if (key == QLatin1String("Open")) {
             mnuOpenImage_Click();
         } else if (runPageEditRangeButton(key)) {
@@ -577,7 +577,10 @@ void Main_Form::SendDocument()
             tell(QStringLiteral("The document could not be prepared for sending: ") + error);
             return;
         }
-        step(proc, [&] { SendEmail_Form::SendToChosenRecipients(attachment); });
+        step(proc, [&] {
+            DropResult(SendEmail_Form::SendToChosenRecipients(attachment),
+                       "the dialog tells why a send failed; false may be the operator's cancel");
+        });
         QFile::remove(attachment);
         return;
     }

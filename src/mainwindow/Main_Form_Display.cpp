@@ -135,7 +135,7 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
     });
     // The barcode index file speaks for the document it was written for only: a display
     // that found no barcode document leaves none behind.
-    if (!barcodeDocumentFound) Split::DeleteBarcodeIndexFile(cacheFolder());
+    if (!barcodeDocumentFound) dropEarlierBarcodeIndex();
     if (!shownAll) {
         // A display that failed half-way shows no thumbnails; the page lists keep what they had.
         for (int i = 0; i < 5; ++i) {
@@ -212,7 +212,7 @@ void Main_Form::splitAgainIfMarksChanged()
         barcodeDocumentFound = splitDocument(pages);
         markThumbnailBorders();
     });
-    if (!barcodeDocumentFound) Split::DeleteBarcodeIndexFile(cacheFolder());
+    if (!barcodeDocumentFound) dropEarlierBarcodeIndex();
 }
 
 void Main_Form::tellBarcodeTypeWithoutSeparation()
@@ -226,6 +226,18 @@ void Main_Form::tellBarcodeTypeWithoutSeparation()
     if (Profiling().QueueRunning || m_barcodeNoticeTold.contains(job->name().toUpper())) return;
     m_barcodeNoticeTold.insert(job->name().toUpper());
     MsgBox(notice, MsgBoxStyle::Exclamation, QStringLiteral("Barcode Separation"));
+}
+
+void Main_Form::dropEarlierBarcodeIndex()
+{
+    // An earlier document's barcode values that stay in the cache would go out with this
+    // document: a file that cannot be removed is named.
+    if (Split::DeleteBarcodeIndexFile(cacheFolder())) return;
+    const QString text = QStringLiteral("The barcode index file of an earlier document could not be removed from ") +
+                         cacheFolder() + QStringLiteral("; remove it before this document is profiled.");
+    Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("splitByBarcodes"), text);
+    if (!Profiling().QueueRunning) MsgBox(text, MsgBoxStyle::Critical);
+    Profiling().StopPolling = true;
 }
 
 bool Main_Form::splitByBarcodes(int32_t pages)
@@ -255,9 +267,15 @@ bool Main_Form::splitByBarcodes(int32_t pages)
     } else {
         mbBarcodeRotated = false;
     }
-    if (job->CreateBarcodeCSVOutput())
-        Split::WriteBarcodeIndexFile(cacheFolder(), Barcodes().FoundBarcodeValue,
-                                     job->BarcodeFieldDelimiter());
+    if (job->CreateBarcodeCSVOutput() &&
+        !Split::WriteBarcodeIndexFile(cacheFolder(), Barcodes().FoundBarcodeValue, job->BarcodeFieldDelimiter())) {
+        // No earlier document's values may stand for this one's.
+        dropEarlierBarcodeIndex();
+        const QString text = QStringLiteral("The barcode index file of this document could not be written in ") +
+                             cacheFolder() + QStringLiteral("; the document has no barcode index values.");
+        Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("splitByBarcodes"), text);
+        if (!Profiling().QueueRunning) MsgBox(text, MsgBoxStyle::Critical);
+    }
     return true;
 }
 

@@ -137,7 +137,10 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     });
     step(proc, [&] {
         if (Image_Code::IsSecureTiff(VcFilename)) {
-            Image_Code::LoadSecureTiff(VcFilename);
+            if (!Image_Code::LoadSecureTiff(VcFilename))
+                Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                                     QStringLiteral("The secure TIFF ") + VcFilename +
+                                         QStringLiteral(" could not be turned into a plain file"));
             if (secure_menus) setPrintItemsEnabled(false);
         }
     });
@@ -193,7 +196,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             JobSettings_Class* job = CurrentJobIfLoaded();
             if (job && job->IntegrationType() == QLatin1String("ZDX")) return;
             AnnotationModel& model = notNotate->model();
-            model.setCurrentLayer(GetTopOrNewLayer(model));
+            DropResult(model.setCurrentLayer(GetTopOrNewLayer(model)), "the layer was just found or made");
         });
     }
     bool batchEnded = false;
@@ -206,9 +209,10 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         doc.mbDeleteBatch = false;
         doc.mbDontUnlock = true;
         if (action == DocumentRules::DeleteBatchAction::CloseDocument) {
-            CloseDocument();
+            // The input goes only with a document that did close.
             const QString input = Startup().InputFilePath;
-            if (DocumentRules::DeletesInputFile(input)) Common_Functions::DeleteFileIfExists(input);
+            if (CloseDocument() && DocumentRules::DeletesInputFile(input))
+                Common_Functions::DeleteFileIfExists(input);
             SetMousePointerToCross(ScreenPointer::Default);
             setEnabled(true);
         } else {
@@ -384,7 +388,7 @@ void Main_Form::ShowPageProperties()
                                                     &error)
                         : nullptr;
             if (document)
-                document->ShowProfile();
+                DropResult(document->ShowProfile(), "the DM client's own window; what it does is the operator's");
             else if (!error.isEmpty())
                 MsgBox(QStringLiteral("The profile of the edited document could not be read from your DOCS library: ") +
                            error,

@@ -149,8 +149,8 @@ void Main_Form::deleteBlankPagesAfterImport()
     doc.ManualSeparatorPages = false;
     CaptureGlobals& capture = Capture();
     capture.CaptureInProgress = true;
-    Trap(QStringLiteral("ScanImport_Code"), QStringLiteral("FileImport"),
-         [&] { mnuDeleteBlankPages_Click(); });
+    // Blank pages that stay are seen in the document; the failure is logged.
+    TrapAndGoOn(QStringLiteral("ScanImport_Code"), QStringLiteral("FileImport"), [&] { mnuDeleteBlankPages_Click(); });
     capture.CaptureInProgress = false;
 }
 
@@ -295,10 +295,11 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         s.InputFileName = FileSystem::GetFileName(first);
         s.InputFileBaseName = CompanionFiles::BaseName(first);
         if (!job->UpdateAuditDatabase()) return;
-        Audit_Code::AuditCurrentWorkAddEvent(
-            job->name(), QStringLiteral("QVX"), root.ComputerName(), Network_Code::GetLoggedOnUserName(),
-            first, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
-            Image_Code::GetImageDateText(picTMP, first));
+        DropResult(Audit_Code::AuditCurrentWorkAddEvent(
+                       job->name(), QStringLiteral("QVX"), root.ComputerName(), Network_Code::GetLoggedOnUserName(),
+                       first, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+                       Image_Code::GetImageDateText(picTMP, first)),
+                   "the audit writer shows its own failure");
     });
     if (!newDocument) s.OpenedFilePath.clear();
 

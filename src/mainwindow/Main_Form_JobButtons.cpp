@@ -550,7 +550,7 @@ bool Main_Form::TestIfUsingPasswords(const QString& adminLabel, const QString& a
                                      const QString& userLabel, const QString& userPassword, bool adminOnly)
 {
     bool result = false;
-    Trap(QStringLiteral("Main_Form"), QStringLiteral("TestIfUsingPasswords"), [&] {
+    TrapAndGoOn(QStringLiteral("Main_Form"), QStringLiteral("TestIfUsingPasswords"), [&] {
         result = adminOnly ? !adminLabel.isEmpty() && !adminPassword.isEmpty()
                            : !userLabel.isEmpty() && !userPassword.isEmpty();
     });
@@ -660,17 +660,19 @@ void Main_Form::startScanSession(int32_t pages, bool detectScannerFirst)
         ScreenPointer::set(ScreenPointer::Default);
         return;
     }
-    StartScanning(0, pages);
+    // A refusal or a failed acquisition is told by the session; the panel comes back when no
+    // document is left (StartJob).
+    DropResult(StartScanning(0, pages), "the session tells its own refusal or failure");
 }
 
 void Main_Form::runFileImport()
 {
-    FileImport();
+    DropResult(FileImport(), "false means no pages came in; the import tells why and the panel comes back");
 }
 
 void Main_Form::runFolderImport()
 {
-    FolderImport();
+    DropResult(FolderImport(), "false means no document is loaded; the run tells its failures and the panel comes back");
 }
 
 bool Main_Form::runCommit(JobSettings_Class& job)
@@ -694,6 +696,6 @@ bool Main_Form::runCommit(JobSettings_Class& job)
         bar->setValue(std::min(value, bar->maximum()));
     };
     // What could not be committed has been named to the operator; the job has run.
-    Profile_Code::CommitFiles(job, hooks);
+    DropResult(Profile_Code::CommitFiles(job, hooks), "each file not committed is logged and named to the operator");
     return true;
 }

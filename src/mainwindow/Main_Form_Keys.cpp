@@ -100,7 +100,9 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
         case Qt::Key_2:
         case Qt::Key_4:
         case Qt::Key_6:
-            if (keypad && view && !panel) run([&] { MainFormSupport::ScrollByKeypad(*picImage, keyCode); });
+            if (keypad && view && !panel) run([&] {
+                    DropResult(MainFormSupport::ScrollByKeypad(*picImage, keyCode), "the key is one of the four");
+                });
             break;
         case Qt::Key_Plus:
             if (keypad && view && !panel) run([&] { ZoomIn(); });

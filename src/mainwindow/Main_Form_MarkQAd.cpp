@@ -30,7 +30,11 @@ void Main_Form::mnuMarkAsQAd_Click()
 {
     const QString proc = QStringLiteral("mnuMarkAsQAd_Click");
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(proc, [&] { SaveAnyChanges(); });
+    // The batch's image is written from the working file: the page in view goes into it
+    // first, and a page that cannot be written stops the command with the batch as it was.
+    bool pageWritten = false;
+    step(proc, [&] { pageWritten = SaveAnyChangesOrTell(QStringLiteral("the batch was not marked as QA'd")); });
+    if (!pageWritten) return;
 
     const QString batch = doc.mcBatchName;
     const QString workingFile = RequireUserSettings().TempFilePath(0);

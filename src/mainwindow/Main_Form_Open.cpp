@@ -310,7 +310,7 @@ void Main_Form::mnuClose_Click()
         close();
         return;
     }
-    CloseDocument();
+    DropResult(CloseDocument(), "false: the operator cancelled, or a failed save was told; the document stays");
 }
 
 void Main_Form::RefreshRecentFilesMenu(bool visible, bool enabled)

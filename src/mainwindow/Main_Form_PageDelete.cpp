@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -226,17 +227,28 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
     if (separatorDeleted && Pages_Code::SeparatorPages().Count() > 0) doc.ManualSeparatorPages = true;
 
     const bool pagesRemain = !kept.isEmpty();
+    QString inputNotFollowed;
     step(proc, [&] {
         const QString input = Startup().InputFilePath;
         if (pagesRemain) {
             doc.mbChanged = false;
-            // The input file follows the deletion.
-            if (!input.isEmpty()) Common_Functions::CopyFileOver(working, input);
+            // The input file follows the deletion; one that cannot is named, since it still
+            // holds the deleted pages.
+            if (!input.isEmpty() && !Common_Functions::CopyFileOver(working, input))
+                inputNotFollowed = input;
         } else {
             Common_Functions::DeleteFileIfExists(working);
             if (!input.isEmpty()) Common_Functions::DeleteFileIfExists(input);
+            if (!input.isEmpty() && QFileInfo::exists(input)) inputNotFollowed = input;
         }
     });
+    if (!inputNotFollowed.isEmpty()) {
+        const QString text = QStringLiteral("The pages were deleted from the document, but the file ") +
+                             inputNotFollowed +
+                             QStringLiteral(" could not be brought up to date: it still holds them.");
+        Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
+        MsgBox(text, MsgBoxStyle::Critical);
+    }
     step(proc, [&] {
         fraZDX->hide();
         if (!pagesRemain) {
@@ -314,12 +326,22 @@ QList<int> Main_Form::findBlankPages(const QString& file, int32_t pageCount, int
                 Debug_Code::LogError(QStringLiteral("Main_Form"), proc, error);
                 return;
             }
+            // A page whose test area cannot be measured as the job says stays: a blank test
+            // on the wrong pixels could take a page with ink for blank.
+            const auto unmeasured = [&](const QString& step) {
+                Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                                     QStringLiteral("Page %1 is kept: its blank test could not %2: %3")
+                                         .arg(i)
+                                         .arg(step, picTMP.lastError()));
+            };
             const QRect area = PageDelete_Code::BlankTestArea(picTMP.width(), picTMP.height(), across, down);
-            if (area != QRect(0, 0, picTMP.width(), picTMP.height())) picTMP.crop(area);
+            if (area != QRect(0, 0, picTMP.width(), picTMP.height()) && !picTMP.crop(area))
+                return unmeasured(QStringLiteral("cut out the test area"));
             if (picTMP.bitsPerPixel() > 1) {
                 // Everything but near-white counts as ink.
-                picTMP.colourRange(QColor(1, 1, 1), QColor(220, 220, 220), QColor(0, 0, 0));
-                picTMP.convertTo1Bit(0);
+                if (!picTMP.colourRange(QColor(1, 1, 1), QColor(220, 220, 220), QColor(0, 0, 0)))
+                    return unmeasured(QStringLiteral("separate ink from paper"));
+                if (!picTMP.convertTo1Bit(0)) return unmeasured(QStringLiteral("make the page black and white"));
             }
             const qint64 white = picTMP.countColour(QColor(255, 255, 255));
             const qint64 pixels = qint64(picTMP.width()) * picTMP.height();

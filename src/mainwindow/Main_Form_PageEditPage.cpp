@@ -367,7 +367,8 @@ void Main_Form::armAreaEdit(AreaEditKind which)
         return;
     }
     if (!isDocumentLoaded()) return;
-    SaveAnyChanges();
+    // Undo goes back to the working file as it is now: the page in view goes into it first.
+    if (!SaveAnyChangesOrTell(QStringLiteral("the command was not started"))) return;
     TrapQuietly([] { Globals_Code::CreateUndoFile(); });
     mbAwaitingArea = true;
     mbCropPending = which == AreaEditKind::Crop;
@@ -412,7 +413,7 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
         showEditedPage();
         // A page that cannot be written back stays changed in the view (SaveChanges
         // logged why), and the next save of the page tries again.
-        SaveChanges();
+        DropResult(SaveChanges(), "the page stays changed in view and the next save writes it");
     });
 }
 
@@ -434,7 +435,8 @@ void Main_Form::mnuScaleToGrey_Click()
 void Main_Form::mnuRotate_Click(int index)
 {
     if (index < 0 || index > 4) return;
-    SaveAnyChanges();
+    // Undo goes back to the working file as it is now: the page in view goes into it first.
+    if (!SaveAnyChangesOrTell(QStringLiteral("the page was not turned"))) return;
     // "Other" cancelled leaves the undo file of the command before.
     std::optional<Globals_Code::UndoFileScope> undo;
     TrapQuietly([&] { undo.emplace(); });
@@ -511,7 +513,8 @@ void Main_Form::mnuUndo_Click()
         step(proc, [&] {
             restoreAnnotationsForUndo();
             QCoreApplication::processEvents();
-            Image_Code::SetAllLayersActiveAndVisible(notNotate->model(), true, false);
+            DropResult(Image_Code::SetAllLayersActiveAndVisible(notNotate->model(), true, false),
+                       "showing the layers; a layer that would not switch is logged");
             notNotate->update();
         });
     }

@@ -287,7 +287,8 @@ void Main_Form::MouseWheel(int keyState, int rotation, int x, int y)
 void Main_Form::mnuCopyItems_Click(int index)
 {
     if (index == 2) {
-        SaveAnyChanges();
+        // Undo goes back to the working file as it is now: the page in view goes into it first.
+        if (!SaveAnyChangesOrTell(QStringLiteral("nothing was copied"))) return;
         Globals_Code::CreateUndoFile();
         // While annotations are active an area is copied before annotating: refused.
         if (menus->button(QStringLiteral("Tools"))->isChecked()) {

@@ -191,7 +191,9 @@ void Main_Form::setAsideQueuedDocument(const QStringList& reasons)
         doc.AllPagesOutput = true;
         doc.DocumentSaved = true;
         doc.ManualSeparatorPages = false;
-        CloseDocument();
+        if (!CloseDocument())
+            Debug_Code::LogError(kMainFormPollingModule, proc,
+                                 QStringLiteral("The document set aside stays in view: its close did not complete"));
     });
     state.CurrentWorkFile.clear();
     state.StopPolling = false;
@@ -370,7 +372,12 @@ QString Main_Form::GetWork()
             hooks.downloadFromOtherSources = [this] { return DownloadFromOtherSources(); };
             hooks.saveLastImportSubFolder = [job](const QString& folder) {
                 job->setLastImportSubFolder(folder);
-                job->Save();
+                // Unattended: a folder not stored is named in the log; the next run starts
+                // from the folder stored before.
+                if (!job->Save())
+                    Debug_Code::LogError(kMainFormPollingModule, QStringLiteral("saveLastImportSubFolder"),
+                                         QStringLiteral("The last import sub folder ") + folder +
+                                             QStringLiteral(" could not be saved in the job ") + job->name());
             };
             hooks.chooseNextFolder = [this](const QStringList& folders, QString* chosen) {
                 SetMousePointerToCross(ScreenPointer::Cross);
@@ -387,11 +394,12 @@ QString Main_Form::GetWork()
             };
             if (job->UpdateAuditDatabase())
                 hooks.auditWorkInProgress = [job](const QString& tiff, const QString& imageDate) {
-                    Audit_Code::AuditCurrentWorkAddEvent(
-                        job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-                        Network_Code::GetLoggedOnUserName(), tiff,
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
-                        imageDate);
+                    DropResult(Audit_Code::AuditCurrentWorkAddEvent(
+                                   job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                                   Network_Code::GetLoggedOnUserName(), tiff,
+                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+                                   imageDate),
+                               "the audit writer shows (or logs and counts) its own failure");
                 };
             hooks.showError = [](const QString& text, const QString& title) {
                 MsgBox(text, MsgBoxStyle::Critical, title);
@@ -486,8 +494,9 @@ bool Main_Form::ProcessFile(const QString& fileName)
     const bool cleanUp = (job->ImageEnhancementEnabled() & 2) != 0;
     if (cleanUp)
         step(proc, [&] {
-            CleanUp_Code::Cleanup_Image(path, false, CleanUp_Code::CleanUpSettings::FromJob(*job),
-                                        Capture().Cleanup, kMainFormPollingModule, job->PageOrder());
+            DropResult(CleanUp_Code::Cleanup_Image(path, false, CleanUp_Code::CleanUpSettings::FromJob(*job),
+                                                   Capture().Cleanup, kMainFormPollingModule, job->PageOrder()),
+                       "a failed pass is logged and leaves the file as it was");
             if (job->IEDeleteBlankPages()) doc.ManualSeparatorPages = true;
         });
     if (ImageFiles::pageCount(path) <= 0) {

@@ -42,7 +42,7 @@ void Main_Form::postScanCall(const PixImage* page, int32_t pending, bool batchEn
     if (capture.PostScanFinishOnly) {
         capture.PostScanFinishOnly = false;
     } else {
-        SaveAnyChanges();
+        DropResult(SaveAnyChanges(), "the store below writes the page again and tells when it cannot");
         if (!capture.ImportThroughPostScan && page) postScanIntake(*page);
     }
     // The batch ends with its last page, or when the control ended it; a finishing call
@@ -150,9 +150,10 @@ void Main_Form::showHighSpeedQAPage(const QString& sessionFile)
     // The page as shown: turned and negated for the eye only.
     ImageControl shown;
     if (shown.load(sessionFile, n)) {
+        // For the eye only: a turn that fails shows the page as it was scanned.
         for (double degrees : turns.degrees)
-            shown.rotate(degrees);
-        if (turns.negate) shown.negate();
+            DropResult(shown.rotate(degrees), "display only");
+        if (turns.negate) DropResult(shown.negate(), "display only");
     }
 
     // Page view. It no longer shows a page of the working document: the next display

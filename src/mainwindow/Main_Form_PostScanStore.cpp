@@ -53,7 +53,8 @@ const QString kEnhancementCaption = QStringLiteral("Applying Enhancement(s) ... 
 const QString kNextDocument = QStringLiteral("Place the next document on the scanner now ...");
 constexpr int kScanningBit = 4;
 
-[[nodiscard]] bool logFailure(const QString& procedure, const QString& text)
+// Always false, for "return logFailure(...)"; a call on its own only logs.
+bool logFailure(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kMainFormPostScanStoreModule, procedure, text);
     return false;
@@ -85,6 +86,7 @@ bool Main_Form::postScanStore()
     const bool sessionFileExists = QFileInfo::exists(sessionFile);
     const int32_t pages = sessionFileExists ? ImageControl::pageCount(sessionFile) : 0;
     QList<int> notStored;
+    int32_t keptStoredToo = 0; // stored pages the session page file could not be rid of
     bool unreadable = sessionFileExists && pages < 1 && QFileInfo(sessionFile).size() > 0;
     {
         // The progress window, unless a command over all pages holds it already.
@@ -116,10 +118,17 @@ bool Main_Form::postScanStore()
         // did not get there stays in it.
         if (!unreadable && notStored.isEmpty()) {
             Common_Functions::DeleteFileIfExists(sessionFile);
+            // Its pages are all in the document: one left would be offered again as not stored.
+            if (QFileInfo::exists(sessionFile))
+                logFailure(kPostScanStoreProcedure, QStringLiteral("The scan file ") + sessionFile +
+                                                        QStringLiteral(" could not be removed; every page of it "
+                                                                       "is in the document"));
         } else if (!notStored.isEmpty() && notStored.size() < pages) {
             QString error;
-            if (!TiffFile::writePages(sessionFile, notStored, sessionFile, &error))
+            if (!TiffFile::writePages(sessionFile, notStored, sessionFile, &error)) {
                 logFailure(kPostScanStoreProcedure, QStringLiteral("The scan file keeps every page: ") + error);
+                keptStoredToo = pages - int32_t(notStored.size());
+            }
         }
         if (progress) StatusDisplay_Form::unload();
     }
@@ -129,7 +138,10 @@ bool Main_Form::postScanStore()
         logFailure(kPostScanStoreProcedure, text);
         MsgBox(text, MsgBoxStyle::Critical);
     } else if (!notStored.isEmpty()) {
-        const QString text = PostScanRules::PagesNotStoredMessage(int32_t(notStored.size()), sessionFile);
+        QString text = PostScanRules::PagesNotStoredMessage(int32_t(notStored.size()), sessionFile);
+        if (keptStoredToo > 0)
+            text += QStringLiteral("\r\nThat file still holds the %1 page(s) that were stored as well.")
+                        .arg(keptStoredToo);
         logFailure(kPostScanStoreProcedure, text);
         MsgBox(text, MsgBoxStyle::Critical);
     }
@@ -267,11 +279,15 @@ bool Main_Form::postScanStorePage(const QString& sessionFile, int32_t j)
     if (mode == PostScanRules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages) {
         // The old page that stood where the new one went; its QA mark goes with it.
         QString error;
-        if (!ImageControl::deletePage(working, position + stored, &error))
-            logFailure(
-                kPostScanStoreProcedure,
-                QStringLiteral("The replaced page %1 stays in the document: %2").arg(position).arg(error));
-        else if (doc.mbQA)
+        if (!ImageControl::deletePage(working, position + stored, &error)) {
+            // The new page is in; the old one beside it is the operator's to take out.
+            const QString text =
+                QStringLiteral("The replaced page %1 stays in the document beside its new scan: %2")
+                    .arg(position)
+                    .arg(error);
+            logFailure(kPostScanStoreProcedure, text);
+            MsgBox(text, MsgBoxStyle::Critical);
+        } else if (doc.mbQA)
             postScanUnmarkQA(position);
     }
     m_postScanSplitExtra += stored - 1;
@@ -300,7 +316,9 @@ void Main_Form::postScanRemoveRest()
     for (int32_t k = 0; k < rest; ++k) {
         QString error;
         if (!ImageControl::deletePage(working, at, &error)) {
-            logFailure(kPostScanStoreProcedure, QStringLiteral("The rest of the replaced pages stays: ") + error);
+            const QString text = QStringLiteral("The rest of the replaced pages stays in the document: ") + error;
+            logFailure(kPostScanStoreProcedure, text);
+            MsgBox(text, MsgBoxStyle::Critical);
             break;
         }
     }
@@ -323,7 +341,15 @@ void Main_Form::postScanRestart()
     };
     const auto reopen = [&] {
         twain.setApplicationIdentity(QStringLiteral("Velmora"), twain.ProductFamily(), twain.VersionInfo());
-        twain.OpenSession();
+        if (!twain.OpenSession())
+            Debug_Code::LogError(kMainFormPostScanStoreModule, QStringLiteral("postScanRestart"), twain.ErrorText());
+    };
+    // The pages scanned so far are stored; a next batch the scanner did not take is told.
+    const auto acquire = [&] {
+        if (twain.Acquire()) return;
+        const QString text = QStringLiteral("The scanner did not scan the next batch: ") + twain.ErrorText();
+        Debug_Code::LogError(kMainFormPostScanStoreModule, QStringLiteral("postScanRestart"), text);
+        MsgBox(text, MsgBoxStyle::Critical);
     };
     if (ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::RestartAfterEachBatch,
                                           ScanImport_Code::GetCurrentScannerName(),
@@ -332,7 +358,7 @@ void Main_Form::postScanRestart()
         twain.CloseSession();
         reopen();
         twain.setShowUI(true);
-        twain.Acquire();
+        acquire();
         return;
     }
     const PostScanRules::BookScanWait wait = PostScanRules::BookScanningWait(job->ScanDelaySeconds());
@@ -361,7 +387,7 @@ void Main_Form::postScanRestart()
     bool configured = true;
     if (!job->UseNMFD()) configured = ScanImport_Code::ConfigureScanner(twain, 0, doc);
     dialog.reset();
-    if (configured) twain.Acquire();
+    if (configured) acquire();
 }
 
 void Main_Form::postScanEndSteps()
@@ -396,12 +422,15 @@ void Main_Form::SplitImage(int32_t pagePart, bool reverseOrder)
         other.assignImage(second);
         for (uint32_t tag : {Image_Code::kSoftwareTag, Image_Code::kDateTimeTag})
             if (const auto value = picTMP.tagValue(tag))
-                other.addTag(tag, ImageControl::kTagTypeAscii, *value);
+                DropResult(other.addTag(tag, ImageControl::kTagTypeAscii, *value),
+                           "both tags are ASCII tags that are always copied");
         Image_Code::SetTiffSaveCompression(other, job->UseUncompressedColourTIFS(),
                                            job->UseLosslessCompression());
         other.setSaveFileType(ImageControl::SaveFileType::Tiff);
         other.setSaveFileName(aside);
         Common_Functions::DeleteFileIfExists(aside);
+        // Without the part put aside the second call stores nothing, and the page stays in
+        // the session page file as not stored.
         if (!other.save())
             logFailure(QStringLiteral("SplitImage"),
                        QStringLiteral("The second part of the page was not kept: ") + other.lastError());
@@ -413,7 +442,7 @@ void Main_Form::SplitImage(int32_t pagePart, bool reverseOrder)
     picTMP.unload();
     if (!picTMP.load(aside, 1))
         logFailure(QStringLiteral("SplitImage"),
-                   QStringLiteral("The second part of the page is missing: ") + picTMP.lastError());
+                              QStringLiteral("The second part of the page is missing: ") + picTMP.lastError());
     Common_Functions::DeleteFileIfExists(aside);
 }
 

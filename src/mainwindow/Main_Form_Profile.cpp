@@ -157,24 +157,30 @@ public:
         return upload.RunHidden(uploadType, indexFile);
     }
     [[nodiscard]] bool SendEmail(const QString& file) override { return Globals_Code::SendEmails(file); }
+    // The work-audit writers show (or, in an unattended run, log and count) their own failures.
     void RemoveCurrentWork(const QString& input) override
     {
-        Audit_Code::RemoveFileFromCurrentWorkAudit(m_job.name(), QStringLiteral("QVX"),
-                                                   RequireSettings().ComputerName(),
-                                                   Network_Code::GetLoggedOnUserName(), input);
+        DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(m_job.name(), QStringLiteral("QVX"),
+                                                              RequireSettings().ComputerName(),
+                                                              Network_Code::GetLoggedOnUserName(), input),
+                   "the audit writer shows its own failure");
     }
     void AddDeletedWork(const QString& target, const QString& captureDate) override
     {
-        Audit_Code::AuditDeletedWorkAddEvent(m_job.name(), QStringLiteral("QVX"),
-                                             RequireSettings().ComputerName(),
-                                             Network_Code::GetLoggedOnUserName(), target, now(), captureDate);
+        DropResult(Audit_Code::AuditDeletedWorkAddEvent(m_job.name(), QStringLiteral("QVX"),
+                                                        RequireSettings().ComputerName(),
+                                                        Network_Code::GetLoggedOnUserName(), target, now(),
+                                                        captureDate),
+                   "the audit writer shows its own failure");
     }
     void AddRoutedWork(const QString& source, const QString& captureDate, const QString& routeJob,
                        const QString& routedPath) override
     {
-        Audit_Code::AuditRoutedWorkAddEvent(
-            m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-            Network_Code::GetLoggedOnUserName(), source, now(), captureDate, routeJob, routedPath);
+        DropResult(Audit_Code::AuditRoutedWorkAddEvent(m_job.name(), QStringLiteral("QVX"),
+                                                       RequireSettings().ComputerName(),
+                                                       Network_Code::GetLoggedOnUserName(), source, now(),
+                                                       captureDate, routeJob, routedPath),
+                   "the audit writer shows its own failure");
     }
 
 private:
@@ -252,8 +258,13 @@ public:
                 !m_wholeWorkFile &&
                 WorkingFileJournal::ReadDelivery(RequireUserSettings().TempFilePath(0), &record) &&
                 !record.removedPages.isEmpty() && record.removedPages.size() < record.pagesBefore;
-            InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile,
-                                              part ? details + Main_Form::QueuedPartLines(record) : details);
+            if (!InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile,
+                                                   part ? details + Main_Form::QueuedPartLines(record) : details))
+                Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("RecordDelivery"),
+                                     QStringLiteral("The delivery of ") + target +
+                                         QStringLiteral(" could not be recorded in the pickup journal of ") +
+                                         jobFolder + QStringLiteral(" (work file ") + state.CurrentWorkFile +
+                                         QStringLiteral(")"));
         }
         Main_Form::atProfileStep(QStringLiteral("GoingIn"));
     }
@@ -406,7 +417,8 @@ Main_Form::RecordedOutputs Main_Form::SettleRecordedOutputs(const QStringList& d
     if (!auditLines.isEmpty()) {
         const Audit_Code::AuditEventData row = Audit_Code::EventFromLines(auditLines);
         bool holds = false;
-        if (Audit_Code::CompletedWorkHolds(row, &holds) && !holds) Audit_Code::AuditEvent(row);
+        if (Audit_Code::CompletedWorkHolds(row, &holds) && !holds)
+            DropResult(Audit_Code::AuditEvent(row), "the audit writer shows its own failure");
     }
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (job && baseNumber > 0 && job->ImageBaseNumber() == baseNumber) incrementImageBaseNumber(*job);
@@ -456,9 +468,10 @@ void Main_Form::FinishRecordedDelivery()
             QStringLiteral(", begun before the program ended"));
         JobSettings_Class* job = CurrentJobIfLoaded();
         if (job && job->UpdateAuditDatabase())
-            Audit_Code::RemoveFileFromCurrentWorkAudit(
-                job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-                Network_Code::GetLoggedOnUserName(), QStringLiteral("*"));
+            DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(
+                           job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                           Network_Code::GetLoggedOnUserName(), QStringLiteral("*")),
+                       "the audit writer shows its own failure");
         // The index and zone-exception files that came with the work file, then the file.
         const QString base = FileSystem::GetBaseName(work);
         for (const QString& name : QDir(jobFolder).entryList(QDir::Files | QDir::Hidden)) {
@@ -1201,7 +1214,8 @@ bool Main_Form::QueuedPartOf(const QStringList& details, WorkingFileJournal::Del
         part->pagesBefore = fields[0].toInt();
         part->sizeBefore = fields[1].toLongLong();
         // A line that names pages is a part, even one whose page does not read (as 0).
-        WorkingFileJournal::PageListFromText(fields[2], &part->removedPages);
+        DropResult(WorkingFileJournal::PageListFromText(fields[2], &part->removedPages),
+                   "a page that does not read stands as 0 and the line is still a part");
         return !part->removedPages.isEmpty();
     }
     return false;
@@ -1263,6 +1277,16 @@ bool Main_Form::beginDeliveryRecord(const ProfileRunState& run, const QString& o
     return false;
 }
 
+void Main_Form::closeDeliveredDocument(const QString& proc)
+{
+    // Every page of it is delivered: a close that did not complete is named, and the run
+    // takes the document as delivered all the same.
+    if (!CloseDocument())
+        Debug_Code::LogError(QStringLiteral("Profile_Code"), proc,
+                             QStringLiteral("The delivered document ") + doc.mcFileName +
+                                 QStringLiteral(" stays in view: its close did not complete"));
+}
+
 bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
 {
     const QString proc = QStringLiteral("CleanUpSeparatorPages");
@@ -1280,7 +1304,7 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
         }
         doc.SeparatorsCleanedUp = true;
         doc.AllPagesOutput = true;
-        CloseDocument();
+        closeDeliveredDocument(proc);
         run.DocumentClosed = true;
         return true;
     }
@@ -1301,21 +1325,35 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
         // Nothing is left: the document is closed and the run goes on with what comes next.
         doc.ManualSeparatorPages = false;
         doc.AllPagesOutput = true;
-        CloseDocument();
+        closeDeliveredDocument(proc);
         run.DocumentClosed = true;
         return true;
     }
-    step(proc, [&] {
-        const QString input = Startup().InputFilePath;
-        if (!input.isEmpty() && FileSystem::FileExists(input))
-            Common_Functions::CopyExistingFile(working, input, false);
-    });
+    // The input file follows: it holds the pages left, not those delivered. One that cannot
+    // be written still holds the delivered pages too, and is named, so that nobody takes it
+    // for work still to do; the queue stops here.
+    QString input;
+    bool followed = true;
+    if (!step(proc, [&] {
+            input = Startup().InputFilePath;
+            if (!input.isEmpty() && FileSystem::FileExists(input))
+                followed = Common_Functions::CopyExistingFile(working, input, false);
+        }))
+        followed = false;
+    if (!followed) {
+        const QString text = QStringLiteral("The pages left of the document could not be written back to ") + input +
+                             QStringLiteral(": it still holds the pages just delivered as well. Take those out of "
+                                            "it before it is profiled again.");
+        Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, text);
+        MsgBox(text, MsgBoxStyle::Critical);
+        Profiling().StopPolling = true;
+    }
     // The renumbered separators stand for the reload.
     doc.mbKeepSeparator = true;
     gxLoadImageFile(working, QString(), 1, false, false);
     if (!FileSystem::FileExists(working)) {
         doc.ManualSeparatorPages = false;
-        CloseDocument();
+        closeDeliveredDocument(proc);
         run.DocumentClosed = true;
         return true;
     }
@@ -1382,9 +1420,10 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName, co
     step(proc, [&] {
         if (Startup().InputFilePath.isEmpty()) return;
         if (job.UpdateAuditDatabase())
-            Audit_Code::RemoveFileFromCurrentWorkAudit(
-                job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-                Network_Code::GetLoggedOnUserName(), QStringLiteral("*"));
+            DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(
+                           job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                           Network_Code::GetLoggedOnUserName(), QStringLiteral("*")),
+                       "the audit writer shows its own failure");
         if (!state.CurrentWorkFile.isEmpty()) {
             const QString work = FileSystem::BuildPath(run.JobWorkFolder, state.CurrentWorkFile);
             Common_Functions::DeleteFileIfExists(work);

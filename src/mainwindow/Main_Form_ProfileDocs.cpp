@@ -61,11 +61,16 @@ bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
         bool held = false;
         bool notRead = false;
         QString readFailure;
-        Trap(kProfileCode, proc, [&] {
-            BatchTable_Class& table = RequireBatchTable();
-            held = table.HeldHere(doc.mcBatchName, &notRead);
-            readFailure = notRead ? table.LastFailure() : QString();
-        });
+        if (!Trap(kProfileCode, proc, [&] {
+                BatchTable_Class& table = RequireBatchTable();
+                held = table.HeldHere(doc.mcBatchName, &notRead);
+                readFailure = notRead ? table.LastFailure() : QString();
+            })) {
+            // The library could not be asked: nothing is filed.
+            held = false;
+            notRead = true;
+            readFailure = Err::current().description;
+        }
         if (!held) {
             logError(proc, QStringLiteral("The batch ") + doc.mcBatchName +
                                (notRead ? QStringLiteral(" could not be read: nothing was filed (") +
@@ -82,7 +87,8 @@ bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
         }
     }
     std::unique_ptr<HummingbirdDm::Application> application;
-    Trap(kProfileCode, proc, [&] { application = HummingbirdDm::CreateApplication(&why); });
+    if (!Trap(kProfileCode, proc, [&] { application = HummingbirdDm::CreateApplication(&why); }))
+        why = Err::current().description;
     if (!application) logError(proc, QStringLiteral("The DM client is not available: ") + why);
     std::unique_ptr<HummingbirdDm::Profile> profile;
     bool done = false;
@@ -113,7 +119,7 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
     const QString newDocument =
         FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("NEW DOCUMENT.TIF"));
     bool staged = false;
-    Trap(kProfileCode, proc, [&] {
+    DropResult(Trap(kProfileCode, proc, [&] {
         Common_Functions::DeleteFileIfExists(newDocument);
         // The library's readers do not know the program's annotation tag: the document is
         // filed with its black-outs burnt into its pages.
@@ -129,15 +135,17 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
         } else {
             staged = true;
         }
-    });
+    }), "staged stays false: the filing below fails with its reason");
 
-    Trap(kProfileCode, proc, [&] {
-        std::unique_ptr<HummingbirdDm::Library> library =
-            application ? application->CurrentLibrary() : nullptr;
-        if (library)
-            profile = library->NewProfile(0, secure ? QStringLiteral("VELMORA")
-                                                    : RequireSettings().ProfileAppName());
-    });
+    DropResult(Trap(kProfileCode, proc,
+                    [&] {
+                        std::unique_ptr<HummingbirdDm::Library> library =
+                            application ? application->CurrentLibrary() : nullptr;
+                        if (library)
+                            profile = library->NewProfile(0, secure ? QStringLiteral("VELMORA")
+                                                                    : RequireSettings().ProfileAppName());
+                    }),
+               "profile stays null: handled just below");
     if (!profile) {
         // The clean-up reports the abort.
         logError(proc, QStringLiteral("The DM library made no new profile"));
@@ -146,7 +154,8 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
     }
 
     bool accepted = false;
-    Trap(kProfileCode, proc, [&] { accepted = profile->ShowForm(1) && profile->Save(0); });
+    DropResult(Trap(kProfileCode, proc, [&] { accepted = profile->ShowForm(1) && profile->Save(0); }),
+               "accepted stays false: the pages stay, handled just below");
     if (!accepted || profile->DocumentNumber() == 0) {
         // Cancelled, or the profile was not stored: the pages stay. A value of the form the
         // library refused is told; a cancel is the operator's own.
@@ -180,19 +189,26 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
         };
         if (!version->BeginWrite(0)) {
             failure = QStringLiteral("the new version cannot be written") + dmSaid();
-            version->Release(0);
+            DropResult(version->Release(0), "the filing has failed already and is taken back");
             return false;
         }
         const QString target = version->FilePath();
         if (const int err = FileOps::copyOver(newDocument, target)) {
             failure =
                 QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(strerror(err)));
-            version->Release(0);
+            DropResult(version->Release(0), "the filing has failed already and is taken back");
             return false;
         }
         const bool registered = version->RegisterFile();
-        version->Release(0);
-        if (!registered) failure = QStringLiteral("the library did not take the document's file") + dmSaid();
+        const bool released = version->Release(0);
+        if (!registered) {
+            failure = QStringLiteral("the library did not take the document's file") + dmSaid();
+        } else if (!released) {
+            // The document is in the library with its file; only its version stays open.
+            logError(proc, QStringLiteral("The version of DM document ") +
+                               QString::number(profile->DocumentNumber()) +
+                               QStringLiteral(" was filed but could not be released") + dmSaid());
+        }
         return registered;
     });
     if (!filed) {
@@ -232,7 +248,8 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         return false;
     }
     bool result = true;
-    Trap(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(workFile); });
+    // The prepared copy of the pages filed; the batch's working file is not this one.
+    TrapAndGoOn(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(workFile); });
 
     const QString working = doc.mcFileName;
     const QString batch = doc.mcBatchName;
@@ -242,8 +259,11 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
     if (selectedCount + separators.Count() == pageCount) selectedMode = false;
     const QString documentNumber = QString::number(profile ? profile->DocumentNumber() : 0);
     const QString userId = currentUserId();
+    // The batch's audit row of the filing; a row not written is told, with the document's number.
     const auto audit = [&](int32_t profiled, int32_t remaining) {
-        Trap(kProfileCode, proc, [&] {
+        QString why;
+        bool written = false;
+        if (!Trap(kProfileCode, proc, [&] {
             AuditTable_Class& table = RequireAuditTable();
             table.setBatchID(batch);
             table.setUserID(userId);
@@ -251,11 +271,17 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
             table.setMessage(QString::number(profiled) + QStringLiteral(" pages have been profiled.  ") +
                              QString::number(remaining) +
                              QStringLiteral(" pages remaining.  Document number is:  ") + documentNumber);
-            QString why;
-            if (!table.AuditAction(&why))
+            written = table.AuditAction(&why);
+            if (!written)
                 logError(proc, QStringLiteral("The batch audit row of ") + batch +
                                    QStringLiteral(" was not written: ") + why);
-        });
+        }))
+            why = Err::current().description;
+        if (!written)
+            MsgBox(QStringLiteral("The document was filed in the library as number ") + documentNumber +
+                       QStringLiteral(", but the audit row of the batch ") + batch +
+                       QStringLiteral(" could not be written: ") + why,
+                   MsgBoxStyle::Exclamation);
     };
     // The document is filed by now; its pages leave the batch by a held write of the
     // batch. When that write is not made (the batch taken meanwhile, a statement the library
@@ -292,10 +318,11 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
     QString deleteReason;
     const auto deleteBatch = [&] {
         HeldBatchWrite deleted;
-        Trap(kProfileCode, proc, [&] {
-            deleted = RequireBatchTable().WriteHeld(
-                batch, true, true, BatchImageStep{BatchImageStep::Remove, QString(), QString()});
-        });
+        if (!Trap(kProfileCode, proc, [&] {
+                deleted = RequireBatchTable().WriteHeld(
+                    batch, true, true, BatchImageStep{BatchImageStep::Remove, QString(), QString()});
+            }))
+            deleted.reason = Err::current().description;
         if (!deleted.rowWritten()) {
             logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
             deleteReason = deleted.reason;
@@ -305,7 +332,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                                QStringLiteral(" was not removed: ") + deleted.reason);
         }
         if (Processing_Form* list = Processing_Form::instance())
-            Trap(kProfileCode, proc, [&] { list->RefreshBatchList(false); });
+            TrapAndGoOn(kProfileCode, proc, [&] { list->RefreshBatchList(false); });
         return deleted.rowWritten();
     };
 
@@ -336,13 +363,13 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                 doc.mbDontUnlock = true;
             }
             doc.ManualSeparatorPages = false;
-            Trap(kProfileCode, proc, [&] { close(); });
+            TrapAndGoOn(kProfileCode, proc, [&] { close(); });
         };
         if (remaining <= 0) {
             endBatch();
         } else {
             doc.mbDeleteBatch = false;
-            Trap(kProfileCode, proc, [&] { DisplayDocument(working, 1, false); });
+            TrapAndGoOn(kProfileCode, proc, [&] { DisplayDocument(working, 1, false); });
             if (doc.mbDeleteBatch) {
                 // Only separator pages were left.
                 doc.mbDeleteBatch = false;
@@ -351,7 +378,8 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                 result = false;
             } else {
                 HeldBatchWrite written;
-                Trap(kProfileCode, proc, [&] { written = storeHeldBatch(batch, working); });
+                if (!Trap(kProfileCode, proc, [&] { written = storeHeldBatch(batch, working); }))
+                    written.reason = Err::current().description;
                 if (written.outcome == HeldBatchWrite::Written) {
                     audit(counted, remaining);
                 } else {
@@ -368,7 +396,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                     // The batch's image holds every page: the window closes without letting
                     // the batch go, and nothing of this working document is written to it.
                     doc.mbDontUnlock = true;
-                    Trap(kProfileCode, proc, [&] { close(); });
+                    TrapAndGoOn(kProfileCode, proc, [&] { close(); });
                     result = false;
                 }
             }
@@ -383,7 +411,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         TrapQuietly([] { RequireBatchTable().setBatch_ID(QString()); });
         doc.mbDontUnlock = true;
         doc.ManualSeparatorPages = true;
-        Trap(kProfileCode, proc, [&] { close(); });
+        TrapAndGoOn(kProfileCode, proc, [&] { close(); });
     }
     return result;
 }

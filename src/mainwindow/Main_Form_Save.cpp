@@ -173,7 +173,7 @@ bool Main_Form::SaveChanges()
         marksAfter = tags.value(AnnotationTag::kTiffTag);
         annotationsChanged = marksBefore != marksAfter;
         if (annotations == tags.cend())
-            picImageControl.deleteTag(AnnotationTag::kTiffTag);
+            DropResult(picImageControl.deleteTag(AnnotationTag::kTiffTag), "false only when the page had no tag");
         else if (!picImageControl.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *annotations))
             return failed(picImageControl.lastError());
         if (!picImageControl.save()) return failed(picImageControl.lastError());
@@ -208,7 +208,9 @@ bool Main_Form::SaveChanges()
         // The page's thumbnail shows the annotations it now carries.
         if (annotationsChanged) {
             const int box = boxOfPage(page);
-            if (box >= 0) loadThumbnail(box, working, page);
+            if (box >= 0)
+                DropResult(loadThumbnail(box, working, page),
+                           "the page is written; a thumbnail that does not read is cleared and logged");
         }
     }
     Startup().SearchablePdfReady = false;
@@ -261,12 +263,14 @@ void Main_Form::EditModeSaveImage(bool saveAs)
                 return failedStep(QStringLiteral("The new version cannot be written"));
             const QString target = version->FilePath();
             if (const int err = FileOps::copyOver(file, target)) {
-                version->Release(0);
+                DropResult(version->Release(0), "the save has failed already and is told");
                 return failedStep(
                     QStringLiteral("Cannot write %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))));
             }
             const bool registered = version->RegisterFile();
-            version->Release(0);
+            if (!version->Release(0) && registered)
+                Debug_Code::LogError(kMainFormSaveModule, proc,
+                                     QStringLiteral("The new version was stored but could not be released"));
             return registered ||
                    failedStep(QStringLiteral("The library did not take the new version's file"));
         }
@@ -328,7 +332,7 @@ bool Main_Form::buildStagingFile(const QString& staging, bool withTags, QString*
         if (!picTMP.load(source, page)) return pageFailed(picTMP.lastError());
         QCoreApplication::processEvents();
         Image_Code::SetTiffSaveCompressionForJob(picTMP);
-        Image_Code::NormaliseResolution(picTMP);
+        DropResult(Image_Code::NormaliseResolution(picTMP), "it only sets missing resolution values in memory");
         QString why;
         if (!applyJobDensity(picTMP, &why)) return pageFailed(why);
         picTMP.setAppendOnSave(page > 1);

@@ -84,21 +84,31 @@ bool Main_Form::PromptForJobOutputSettings()
     SetMousePointerToCross(ScreenPointer::Cross);
     JobOutputSettings_Prompt prompt(this);
     bool accepted = true;
-    Trap(kMainFormScanSessionModule, proc, [&] {
-        accepted = prompt.Prompt(job->DefOutputDirectory(), job->ImageBaseFilename(),
-                                 QString::number(job->ImageBaseNumber()));
-    });
+    // A prompt that failed is not taken for the operator's yes.
+    if (!Trap(kMainFormScanSessionModule, proc, [&] {
+            accepted = prompt.Prompt(job->DefOutputDirectory(), job->ImageBaseFilename(),
+                                     QString::number(job->ImageBaseNumber()));
+        }))
+        accepted = false;
     if (!accepted) {
         SetMousePointerToHourglass();
         return false;
     }
-    Trap(kMainFormScanSessionModule, proc, [&] {
-        // The values hold for this run; they are not written to the stored job.
-        const AutoModeScope saving(*job, false, false);
-        job->setDefOutputDirectory(prompt.DefaultOutputFolder());
-        job->setImageBaseFilename(prompt.ImageBaseFilename());
-        job->setImageBaseNumber(prompt.ImageNextNumber().toInt());
-    });
+    // The operator's output folder and name hold for this run; when they cannot be taken,
+    // nothing is captured under the job's own.
+    if (!Trap(kMainFormScanSessionModule, proc, [&] {
+            // The values hold for this run; they are not written to the stored job.
+            const AutoModeScope saving(*job, false, false);
+            job->setDefOutputDirectory(prompt.DefaultOutputFolder());
+            job->setImageBaseFilename(prompt.ImageBaseFilename());
+            job->setImageBaseNumber(prompt.ImageNextNumber().toInt());
+        })) {
+        MsgBox(QStringLiteral("The output settings you entered could not be taken: ") + Err::current().description +
+                   QStringLiteral(". Nothing was started."),
+               MsgBoxStyle::Critical);
+        SetMousePointerToHourglass();
+        return false;
+    }
     SetMousePointerToHourglass();
     QCoreApplication::processEvents();
     return true;
@@ -269,12 +279,15 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         });
         step([&] {
             if (job->UseTwainSettings()) return;
-            ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_AUTOMATICBORDERDETECTION, true, 0,
-                                                  QStringLiteral("Automatic Border Detection"), false);
+            // A capability the scanner refuses is logged by the negotiation; the session goes on.
+            DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_AUTOMATICBORDERDETECTION, true, 0,
+                                                             QStringLiteral("Automatic Border Detection"), false),
+                       "a refused capability is logged by the negotiation");
             Debug_Code::LogMessage(QStringLiteral("Setting ICAP_AUTOMATICBORDERDETECTION = 0"),
                                    Debug_Code::Info);
-            ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_UNDEFINEDIMAGESIZE, true, 1,
-                                                  QStringLiteral("Auto Paper Size"), false);
+            DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_UNDEFINEDIMAGESIZE, true, 1,
+                                                             QStringLiteral("Auto Paper Size"), false),
+                       "a refused capability is logged by the negotiation");
             Debug_Code::LogMessage(QStringLiteral("Setting ICAP_UNDEFINEDIMAGESIZE = 1"), Debug_Code::Info);
         });
         step([&] {
@@ -297,14 +310,16 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             }
             twain.setTransferMode(TwainControl::TransferMode::Memory);
             if (twain.transferMode() == TwainControl::TransferMode::Memory)
-                ScanImport_Code::SetScannerCapability(
-                    twain, Twain::ICAP_COMPRESSION, true, job->UseLosslessCompression() ? 0 : 6,
-                    QStringLiteral("Image Compression for Transfer"), false);
+                DropResult(ScanImport_Code::SetScannerCapability(
+                               twain, Twain::ICAP_COMPRESSION, true, job->UseLosslessCompression() ? 0 : 6,
+                               QStringLiteral("Image Compression for Transfer"), false),
+                           "a refused capability is logged by the negotiation");
         });
         const int32_t pages = std::max(1, pagesToScan);
         step([&] {
-            ScanImport_Code::SetScannerCapability(twain, Twain::CAP_XFERCOUNT, true, pages,
-                                                  QStringLiteral("Pages to Scan"), false);
+            DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::CAP_XFERCOUNT, true, pages,
+                                                             QStringLiteral("Pages to Scan"), false),
+                       "a refused capability is logged by the negotiation");
             capture.Cleanup.DuplexFlipState = true;
         });
         if (!job->UseNMFD() && !ScanImport_Code::ConfigureScanner(twain, pages, doc)) return refuse();
@@ -365,7 +380,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         }
         if (job->IEDeleteBlankPages() && !manualDuplexJob) {
             capture.CaptureInProgress = true;
-            Trap(kMainFormScanSessionModule, proc, [&] { mnuDeleteBlankPages_Click(); });
+            // Blank pages that stay are seen in the document; the failure is logged.
+            TrapAndGoOn(kMainFormScanSessionModule, proc, [&] { mnuDeleteBlankPages_Click(); });
             capture.CaptureInProgress = false;
         }
     });
@@ -420,7 +436,9 @@ void Main_Form::restorePreScanPages(int32_t first, int32_t count)
 {
     UserSettings_Class& user = RequireUserSettings();
     const QString file = user.TempFilePath(0);
-    Trap(kMainFormScanSessionModule, QStringLiteral("StartScanning"), [&] {
+    // Logged when the pages cannot be taken out; Undo All (or the reload) then shows the
+    // document as it is.
+    TrapAndGoOn(kMainFormScanSessionModule, QStringLiteral("StartScanning"), [&] {
         QString error;
         if (!ScanSessionRules::RemovePageRange(file, first, count, &error))
             Debug_Code::LogError(kMainFormScanSessionModule, QStringLiteral("StartScanning"), error);
@@ -444,8 +462,11 @@ bool Main_Form::LaunchVendorTWAINUI()
     // The scanner's own dialog scans with the source the control has chosen, which the
     // job takes as its scanner.
     ScanImport_Code::SetScannerName(twain);
-    if (ScanImport_Code::GetCurrentScannerName().compare(job->Scanner(), Qt::CaseInsensitive) != 0)
-        ScanImport_Code::SelectTwainSource(twain, job->Scanner());
+    if (ScanImport_Code::GetCurrentScannerName().compare(job->Scanner(), Qt::CaseInsensitive) != 0 &&
+        !ScanImport_Code::SelectTwainSource(twain, job->Scanner()))
+        Debug_Code::LogMessage(QStringLiteral("The job's scanner ") + job->Scanner() +
+                                   QStringLiteral(" was not found; the current source scans"),
+                               Debug_Code::SevereWarning);
     setStatusPanelText(StatusPanel::Source, ScanImport_Code::SourceText());
     twain.CloseSession();
     if (twain.SourceCount() == 0) {
@@ -491,8 +512,9 @@ void Main_Form::mnuAppendSelection_Click()
     if (IsProcessingLocked) return;
     IsProcessingLocked = 1;
     doc.ActionName = kAppend;
-    Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuAppendSelection_Click"),
-         [&] { LaunchVendorTWAINUI(); });
+    tellScanFailed(Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuAppendSelection_Click"), [&] {
+        DropResult(LaunchVendorTWAINUI(), "the session tells its own refusal");
+    }));
     IsProcessingLocked = 0;
 }
 
@@ -518,7 +540,7 @@ void Main_Form::chooseRangeAndScan(const QString& action)
 {
     const QString proc = action == kInsert ? QStringLiteral("mnuInsertSelected_Click")
                                            : QStringLiteral("mnuReplaceSelected_Click");
-    Trap(QStringLiteral("Main_Form"), proc, [&] {
+    tellScanFailed(Trap(QStringLiteral("Main_Form"), proc, [&] {
         const int32_t pageCount = std::max(0, ImageControl::pageCount(doc.mcFileName));
         int32_t page = doc.mnLastSelectedThumb >= 0 ? thumbnailPage(doc.mnLastSelectedThumb) : 0;
         if (page < 1) page = std::max(1, doc.mnViewedPage);
@@ -535,8 +557,17 @@ void Main_Form::chooseRangeAndScan(const QString& action)
         doc.mnNumPages = action == kInsert ? dialog.LastPageSelected()
                                            : dialog.LastPageSelected() - dialog.FirstPageSelected() + 1;
         doc.mnImageCount = 0;
-        LaunchVendorTWAINUI();
-    });
+        DropResult(LaunchVendorTWAINUI(), "the session tells its own refusal");
+    }));
+}
+
+void Main_Form::tellScanFailed(bool completed)
+{
+    // The trap has logged what went wrong; the operator sees that the scan did not complete.
+    if (completed) return;
+    MsgBox(QStringLiteral("The scan did not complete: ") + Err::current().description +
+               QStringLiteral(".\r\nThe details are in the error log."),
+           MsgBoxStyle::Critical);
 }
 
 void Main_Form::scanNewDocument()
@@ -544,14 +575,14 @@ void Main_Form::scanNewDocument()
     if (IsProcessingLocked) return;
     IsProcessingLocked = 1;
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuScan_Click"), [&] {
+    tellScanFailed(Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuScan_Click"), [&] {
         UserSettings_Class& user = RequireUserSettings();
         // A SCAN or IMPORT start names its job: it opens the job window for that job even
         // where the job-button panel would otherwise take the place of the window.
         const VelmoraSettings_Class& root = RequireSettings();
         const bool startNamesJob = root.ScanMode || root.ImportMode;
         if (!user.UseBatchScanningInterface()) {
-            if (CloseDocument()) LaunchVendorTWAINUI();
+            if (CloseDocument()) DropResult(LaunchVendorTWAINUI(), "the session tells its own refusal");
         } else if (user.UseJobButtonInterface() && !isDocumentLoaded() && !startNamesJob) {
             ShowJobButtonPage();
         } else if (isDocumentLoaded()) {
@@ -560,7 +591,7 @@ void Main_Form::scanNewDocument()
             // The pages to scan of a new document are the job's own (0).
             showJobWindow(QString(), 0, 0, true);
         }
-    });
+    }));
     IsProcessingLocked = 0;
 }
 

@@ -205,31 +205,65 @@ void Main_Form::addSeparatorSheet(bool append)
     int32_t a = 0;
     const int32_t sheetCount = ImageFiles::pageCount(sheets);
     bool looped = false;
+    // Why a sheet did not go in; the separator list is then left as it was, so that no page
+    // of the document is taken for a separator.
+    QString notPut;
+    const auto fail = [&](const QString& why) {
+        notPut = why.isEmpty() ? QStringLiteral("the page could not be written") : why;
+    };
     step(proc, [&] {
         a = append ? ImageFiles::pageCount(working) : doc.mnViewedPage - 1;
         if (sheetCount < 1) return;
         looped = true;
         for (int32_t j = 1; j <= sheetCount; ++j) {
-            step(proc, [&] {
-                if (!picTMP.load(sheets, j)) return;
+            if (!notPut.isEmpty()) break;
+            const bool stepped = step(proc, [&] {
+                if (!picTMP.load(sheets, j)) {
+                    fail(picTMP.lastError());
+                    return;
+                }
                 Image_Code::SetTiffSaveCompressionForJob(picTMP);
                 picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
                 if (append) {
                     // The page goes after the last page of the working file.
                     picTMP.setAppendOnSave(true);
                     picTMP.setSaveFileName(working);
-                    picTMP.save();
+                    if (!picTMP.save()) fail(picTMP.lastError());
                     picTMP.setAppendOnSave(false);
                 } else {
                     Common_Functions::DeleteFileIfExists(onePage);
                     picTMP.setSaveFileName(onePage);
-                    if (picTMP.save()) ImageControl::insertPage(onePage, working, a + j);
+                    QString error;
+                    if (!picTMP.save())
+                        fail(picTMP.lastError());
+                    else if (!ImageControl::insertPage(onePage, working, a + j, &error))
+                        fail(error);
                 }
             });
+            if (!stepped && notPut.isEmpty()) fail(Err::current().description);
         }
         if (!append) Common_Functions::DeleteFileIfExists(onePage);
     });
     Debug_Code::LogMessage(QStringLiteral("Finished %1 at ").arg(verb) + now(), Debug_Code::Info);
+    if (!notPut.isEmpty()) {
+        const QString text = QStringLiteral("The separator page could not be put into the document: ") +
+                             notPut +
+                             QStringLiteral(". No page was marked as a separator; Undo All takes back any "
+                                            "sheet that did go in.");
+        Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
+        step(proc, [&] {
+            doc.mbChanged = true;
+            if (Startup().BatchFormLoaded && Batch_Form::instance()) {
+                loadForBatchWindow(working);
+                return;
+            }
+            clearForReload(true);
+            gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);
+        });
+        SetMousePointerToCross(ScreenPointer::Default);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return;
+    }
     if (!looped) {
         SetMousePointerToCross(ScreenPointer::Default);
         return;

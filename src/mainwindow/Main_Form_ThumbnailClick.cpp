@@ -75,7 +75,7 @@ void Main_Form::picThumb_Click(int index)
             picImage->setRedraw(false);
             picImage->hide();
             QCoreApplication::processEvents();
-            picImageControl.setFileName(QString());
+            DropResult(picImageControl.setFileName(QString()), "unloading the control's page");
             if (picImageControl.setFileName(doc.mcFileName))
                 picImage->setImage(picImageControl.image());
             else
@@ -102,14 +102,17 @@ void Main_Form::picThumb_Click(int index)
             // Layers of the new page: the first visible one is current; while annotating
             // (EDIT mode or the layers window) only it is active and visible.
             AnnotationModel& model = notNotate->model();
-            model.setCurrentLayer(Image_Code::FindExistingLayer(model));
+            DropResult(model.setCurrentLayer(Image_Code::FindExistingLayer(model)),
+                       "the layer was just found (0: none is current)");
             if (Startup().IsEditMode || layersWindowVisible()) {
                 if (!model.currentLayerId()) GetNewLayer();
                 refreshLayersList(false);
                 ApplyToolDefaults();
-                Image_Code::SetAllLayersActiveAndVisible(model, false, true);
+                DropResult(Image_Code::SetAllLayersActiveAndVisible(model, false, true),
+                           "showing the layers; a layer that would not switch is logged");
             } else {
-                Image_Code::SetAllLayersActiveAndVisible(model, true, false);
+                DropResult(Image_Code::SetAllLayersActiveAndVisible(model, true, false),
+                           "showing the layers; a layer that would not switch is logged");
             }
             notNotate->update();
         });

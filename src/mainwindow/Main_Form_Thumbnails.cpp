@@ -406,7 +406,7 @@ void Main_Form::loadViewedPage(const QString& file)
     picImage->hide();
     picImage->setRedraw(false);
     picImageControl.setPageNumber(doc.mnViewedPage);
-    picImageControl.setFileName(QString());
+    DropResult(picImageControl.setFileName(QString()), "unloading the control's page");
     if (picImageControl.setFileName(file))
         picImage->setImage(picImageControl.image());
     else
@@ -416,7 +416,7 @@ void Main_Form::loadViewedPage(const QString& file)
     showPageAnnotationsOfView();
     if (Startup().IsEditMode && layersWindowVisible()) {
         AnnotationModel& model = notNotate->model();
-        model.setCurrentLayer(GetTopOrNewLayer(model));
+        DropResult(model.setCurrentLayer(GetTopOrNewLayer(model)), "the layer was just found or made");
         refreshLayersList(false);
         ApplyToolDefaults();
     }

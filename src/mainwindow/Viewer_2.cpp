@@ -118,7 +118,7 @@ void Viewer_2::Form_Load()
     picImage->setFitMode(PageView::FitMode::Width);
     picImage->setZoom(kLoadZoom);
     // The page of the hand-over file; the file itself is only read.
-    Trap(kViewerModule, QStringLiteral("Form_Load"), [&] {
+    TrapAndGoOn(kViewerModule, QStringLiteral("Form_Load"), [&] {
         const QString file = HandOverFile();
         if (picTmp.load(file, 1))
             picImage->setImage(picTmp.image());
@@ -155,7 +155,7 @@ void Viewer_2::changeEvent(QEvent* event)
 void Viewer_2::closeEvent(QCloseEvent* event)
 {
     // The hand-over file stays where it is.
-    Trap(kViewerModule, QStringLiteral("Form_QueryUnload"),
+    TrapAndGoOn(kViewerModule, QStringLiteral("Form_QueryUnload"),
          [&] { FormControls_Code::SaveFormPosition(*this, PositionKey()); });
     QWidget::closeEvent(event);
 }
@@ -171,7 +171,7 @@ void Viewer_2::ResizeControls()
     if (mbResizing) return;
     const QScopedValueRollback resizing(mbResizing, true);
     const ScreenPointer::Scope hourglass;
-    Trap(kViewerModule, QStringLiteral("ResizeControls"), [&] {
+    TrapAndGoOn(kViewerModule, QStringLiteral("ResizeControls"), [&] {
         if (isMinimized()) return;
         // A window dragged smaller springs back to the smallest size; the frame and the
         // page follow the window through the layout.
@@ -324,7 +324,7 @@ void Viewer_2::MouseWheel(int keyState, int rotation, int x, int y)
 
 void Viewer_2::picImage_MouseDown(Qt::MouseButton button, QPointF pos)
 {
-    Trap(kViewerModule, QStringLiteral("picImage_MouseDown"), [&] {
+    TrapAndGoOn(kViewerModule, QStringLiteral("picImage_MouseDown"), [&] {
         picImage->cancelRubberBand();
         if (button != Qt::LeftButton || !picImage->hasImage()) return;
         mbRubberBanding = true;

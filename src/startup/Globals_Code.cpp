@@ -162,7 +162,7 @@ void log(const QString& text, int32_t level)
 // Every step of Main traps its own failure, logs it and lets start-up go on.
 template <typename F> void step(F&& f)
 {
-    Trap(kGlobalsCodeModule, QStringLiteral("Main"), std::forward<F>(f));
+    TrapAndGoOn(kGlobalsCodeModule, QStringLiteral("Main"), std::forward<F>(f));
 }
 
 // A path written in double quotes in a hand-edited file means the path inside them.
@@ -209,9 +209,13 @@ private:
 void SaveStartupSettings(StartupSettingsWrites& writes)
 {
     step([] {
-        RequireUserSettings().Save(false);
+        if (!RequireUserSettings().Save(false))
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("The user settings could not be saved"));
         if (RequireUserSettings().UseBatchScanningInterface())
-            if (JobSettings_Class* job = RequireSettings().CurrentJob()) job->Save();
+            if (JobSettings_Class* job = RequireSettings().CurrentJob(); job && !job->Save())
+                Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                     QStringLiteral("The job ") + job->name() + QStringLiteral(" could not be saved"));
     });
     writes.commit();
 }
@@ -567,7 +571,8 @@ void ReleaseInstanceCacheFolder()
 {
     UserSettings_Class* user = UserSettingsIfLoaded();
     if (!user || user->InstanceCacheFolder().isEmpty()) return;
-    Trap(kGlobalsCodeModule, QStringLiteral("ReleaseGlobals"), [&] {
+    // A clean-up: what could not be removed is logged, and the working file stays.
+    TrapAndGoOn(kGlobalsCodeModule, QStringLiteral("ReleaseGlobals"), [&] {
         const QString folder = user->CachePath();
         const QString workFile = user->TempFilePath(0);
         if (!QFileInfo::exists(workFile)) {
@@ -1010,8 +1015,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
             Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
                                  QStringLiteral("Failed to copy ") + seed + QStringLiteral(" to ") + cfg +
                                      QStringLiteral(": ") + why);
-        else
-            RequireSettings().MainStore().INIFile().Load();
+        else if (!RequireSettings().MainStore().INIFile().Load())
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("The settings file ") + cfg +
+                                     QStringLiteral(" could not be read after it was made from ") + seed);
     });
     step([&] { ReportDamagedSettingsFile(cfg); });
 
@@ -1049,7 +1056,11 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([] { SeedSettingDefaults(); });
     step([] {
         log(QStringLiteral("Starting settings load"), Debug_Code::Info);
-        RequireSettings().Load();
+        // A part that could not be read is logged by the load; a damaged file is reported
+        // to the operator (ReportDamagedSettingsFile).
+        if (!RequireSettings().Load())
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("The settings were not all loaded"));
         Debug_Code::PositionDebugWindow();
         log(QStringLiteral("Finished settings load"), Debug_Code::Info);
     });
@@ -1106,7 +1117,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         // The hidden folders of pages a killed run left beside its output.
         step([] { Profile_Code::SweepPageStaging(Profile_Code::PageStagingRecordsFolder()); });
     }
-    step([] { Audit_Code::PrepareAuditDatabase(); });
+    // Each table that could not be made is told to the operator by the step itself.
+    step([] { DropResult(Audit_Code::PrepareAuditDatabase(), "each table not made is told by the step"); });
 
     while (!Startup().SplashWaitOver && !Startup().ProcessEndRequested) {
         processEvents();
@@ -1182,14 +1194,26 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         // window prints it, and the program ends. An unfinished working file is kept in the
         // recovery folder first, since the load replaces the working file. A run that
         // printed nothing ends with a failure, so the sender is not told the file was printed.
+        // The unfinished pages must be out of the way before the load replaces them: when they
+        // could not be moved, nothing is printed and they stay where they are.
+        bool workKept = false;
         step([&] {
             const QString workFile = RequireUserSettings().TempFilePath(0);
             QString kept;
-            if (AnotherInstanceMayRun()) return;
+            if (AnotherInstanceMayRun()) {
+                workKept = true;
+                return;
+            }
             SettleWorkingFileDelivery(workFile);
-            if (QFileInfo::exists(workFile))
-                MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
+            workKept = !QFileInfo::exists(workFile) ||
+                       (MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery")) && kept != workFile);
         });
+        if (!workKept) {
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("Print request for ") + s.PrintRequestFile +
+                                     QStringLiteral(" not printed: the unfinished work file could not be kept aside"));
+            return end(1);
+        }
         bool printed = false;
         step([&] {
             Main_Form printForm;
@@ -1224,7 +1248,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     if (recoveredFile) {
         step([&] {
             main.OpenImage(recoveryPath);
-            main.ReloadImage();
+            if (!main.ReloadImage())
+                Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                     QStringLiteral("The recovered file ") + recoveryPath +
+                                         QStringLiteral(" could not be shown again; it stays in ") + recoveryPath);
             if (RequireUserSettings().UseJobButtonInterface() && main.isDocumentLoaded())
                 main.JobButtons_Frame->hide();
         });
@@ -1342,7 +1369,8 @@ void setInstanceWaitForTests(int milliseconds)
 
 void ReadOverrideIni()
 {
-    Trap(kGlobalsCodeModule, QStringLiteral("ReadOverrideIni"), [] {
+    // Values it does not give keep their defaults.
+    TrapAndGoOn(kGlobalsCodeModule, QStringLiteral("ReadOverrideIni"), [] {
         log(QStringLiteral("Getting Override.ini contents"), Debug_Code::Info);
         FastINI_Class ini;
         ini.setFilePath(
@@ -1413,7 +1441,8 @@ bool CreateApplicationFolders()
         });
         if (!usable) failed << folder;
     }
-    Trap(kGlobalsCodeModule, proc, [&] {
+    // The sample pages: a copy that failed is logged and the samples are simply missing.
+    TrapAndGoOn(kGlobalsCodeModule, proc, [&] {
         const QString appPath = RequireSettings().ApplicationPath();
         if (data != appPath) {
             for (const char* sample : {"def_sep.tif", "sample.tif", "separator_sample.tif"}) {

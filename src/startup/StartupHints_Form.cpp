@@ -3,6 +3,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -110,6 +111,9 @@ void StartupHints_Form::StoreShowHints()
     UserSettings_Class& user = *loaded;
     // With AutoSave on the key is written to the file at once.
     const AutoModeScope saving(user, false, true);
-    Trap(QStringLiteral("StartupHints_Form"), QStringLiteral("Form_Unload"),
-         [&] { user.setShowStartupHints(!chkDontShow->isChecked()); });
+    if (!Trap(QStringLiteral("StartupHints_Form"), QStringLiteral("Form_Unload"),
+              [&] { user.setShowStartupHints(!chkDontShow->isChecked()); }))
+        MsgBox(QStringLiteral("Your choice about the start-up hints could not be saved: ") +
+                   Err::current().description,
+               MsgBoxStyle::Exclamation, QStringLiteral("Settings Not Saved"));
 }

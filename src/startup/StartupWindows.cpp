@@ -1,7 +1,9 @@
 #include "startup/StartupWindows.h"
 
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/InstanceChannel.h"
 #include "startup/Splash_Form.h"
@@ -45,7 +47,10 @@ void LoadSplash()
     }
     if (!h.server) h.server = std::make_unique<InstanceServer>();
     h.splash->ServeRequests(*h.server);
-    if (!h.server->isListening()) h.server->listen();
+    // Without the channel a second start cannot hand its request over; this copy runs on.
+    if (!h.server->isListening() && !h.server->listen())
+        Debug_Code::LogError(QStringLiteral("Globals_Code"), QStringLiteral("Main"),
+                             QStringLiteral("The channel for requests from a second start could not be opened"));
 }
 
 void ShowSplash()
@@ -81,7 +86,8 @@ void ShowStartupHints(Main_Form* main)
         ShowModal(hints);
         importFolder = hints.ImportFolderChosen();
     }
-    if (importFolder && main) main->StartFolderImport();
+    if (importFolder && main)
+        DropResult(main->StartFolderImport(), "false means no document was loaded; the import tells its failures");
 }
 
 void Release()

@@ -194,7 +194,7 @@ TEST_F(DocumentOutcomeTest, SequenceNumbers)
     EXPECT_EQ(perBatch.FieldSequenceNumber(), 2);
     EXPECT_EQ(field(2).FieldSequenceNumber(), 0);
     // The second document of the batch: the per-batch number stays.
-    DocumentOutcome::AdvanceSequences(*zdx, true);
+    EXPECT_TRUE(DocumentOutcome::AdvanceSequences(*zdx, true));
     EXPECT_EQ(perDoc.FieldSequenceNumber(), 12);
     EXPECT_EQ(perBatch.FieldSequenceNumber(), 2);
     // Not output: only the per-document number moves; the hidden field's flag stays.

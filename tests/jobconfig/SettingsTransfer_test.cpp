@@ -6,6 +6,7 @@
 
 #include "capture/ProgressReport.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "jobconfig/SettingsTransfer.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/Barcode_Class.h"
@@ -28,6 +29,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/LoggedTest.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 #include "support/Text.h"
 
@@ -486,6 +488,51 @@ TEST_F(SettingsTransferTest, TheWholeFileBackupIsTheSettingsFileAsItIs)
     EXPECT_EQ(SettingsTransfer::RestoreFileProblem(exportFile()), QString()) << "and it can be restored";
 }
 
+// Exporting with the template images ticked onto a disk with room for the settings but
+// not for an image: the export fails and says why, rather than reporting success for an
+// export whose image is missing. The same holds for the whole-file backup.
+TEST_F(SettingsTransferTest, AnExportWhoseTemplateImageCannotBeWrittenFails)
+{
+    sender.start();
+    makeItems();
+    auto* zdx = static_cast<ZDX_Class*>(sender.user().ZDXS().Item(q("Alpha")).get());
+    zdx->setTemplatePath(q("alpha.tif"));
+    ASSERT_TRUE(zdx->Save());
+    ASSERT_TRUE(sender.root->Save(true));
+    // An image larger than the disk it is to go to.
+    sender.folder.write(q("data/Templates/alpha.tif"), QByteArray(1024 * 1024, 'i'));
+    SmallFileSystem disk(exportFolder.file(q("small")), 512);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+
+    struct ExportCase
+    {
+        const char* name;
+        SettingsTransfer::Choice choice;
+    };
+    SettingsTransfer::Choice items = alphaOnly();
+    items.templates = true;
+    SettingsTransfer::Choice whole;
+    whole.entry = SettingsTransfer::WholeConfiguration;
+    whole.templates = true;
+    const ExportCase cases[] = {{"chosen items", items}, {"whole file", whole}};
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(disk.makeRoom());
+        sender.install();
+        SettingsTransfer out(*sender.root);
+        out.setExportMode(true);
+        const QString file = disk.path() + q("/Moved.cfg");
+        QFile::remove(file);
+        TransferProgressRecord progress;
+        out.setProgress(&progress);
+        ASSERT_TRUE(out.OpenFile(file, false));
+        EXPECT_FALSE(out.ExportToFolder(c.choice, false));
+        ASSERT_FALSE(progress.lines.isEmpty());
+        EXPECT_TRUE(progress.lines.last().startsWith(q("complete Export Failed: not ")))
+            << progress.lines.last().toStdString();
+    }
+}
+
 TEST_F(SettingsTransferTest, TemplateNamesThatLeaveTheFolderAreNotFollowed)
 {
     receiver.start();
@@ -584,7 +631,8 @@ TEST_F(SettingsTransferTest, DamagedOrForeignFilesAreRefusedWithTheirReasonAndCh
 
         SettingsTransfer in(*sender.root);
         in.setExportMode(false);
-        in.OpenFile(path, false);
+        // A missing or damaged file does not open; the restore must refuse it all the same.
+        DropResult(in.OpenFile(path, false), "the case is the restore's refusal, open or not");
         const SettingsTransfer::RestoreOutcome outcome = in.RestoreWholeConfiguration(true);
         EXPECT_FALSE(outcome.replaced);
         EXPECT_TRUE(outcome.reason.contains(q(f.wholeWhy))) << outcome.reason.toStdString();

@@ -64,9 +64,9 @@ public:
         }
         ResetDocs();
         HummingbirdDm::HummingbirdDmStore::setFailingCall(QString());
-        HummingbirdDm::HummingbirdDmStore::unconfigure();
-        Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird"),
-                               QStringLiteral("Clusters"));
+        EXPECT_TRUE(HummingbirdDm::HummingbirdDmStore::unconfigure());
+        EXPECT_TRUE(Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird"),
+                                           QStringLiteral("Clusters")));
     }
 
     std::unique_ptr<RelayTestServer> relay;

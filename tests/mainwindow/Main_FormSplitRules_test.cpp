@@ -158,7 +158,7 @@ TEST(DisplaySplitRules, BarcodeIndexFileHoldsOneLineAndGoesAway)
     ASSERT_TRUE(Split::WriteBarcodeIndexFile(cache.path(), QStringLiteral("Z"), QString()));
     EXPECT_EQ(TempFolder::read(cache.file(QStringLiteral("barcode_indexes.csv"))), QByteArray("\"Z\"\r\n"))
         << "each write replaces the file";
-    Split::DeleteBarcodeIndexFile(cache.path());
+    EXPECT_TRUE(Split::DeleteBarcodeIndexFile(cache.path()));
     EXPECT_FALSE(QFileInfo::exists(cache.file(QStringLiteral("barcode_indexes.csv"))));
 }
 

@@ -5,6 +5,7 @@
 // page of the working file (across a close and open, a page deletion, a damaged tag, and
 // on the thumbnails).
 
+#include "foundation/Trap.h"
 #include "capture/Image_Code_Layers.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Layers_Form.h"
@@ -132,7 +133,7 @@ TEST_F(AnnotationLayersTest, ClearingTheWorkingAnnotationsDeletesOnlyTheCurrentL
     EXPECT_TRUE(form->notNotate->interactive());
 
     // Without a current layer it only clears.
-    model().setCurrentLayer(0);
+    ASSERT_TRUE(model().setCurrentLayer(0));
     form->ClearWorkingAnnotations();
     EXPECT_NE(model().layer(older), nullptr);
 }
@@ -222,7 +223,7 @@ TEST_F(AnnotationLayersTest, BrandingAsksUnlessTheJobBrandsByItselfOrIsAZdxJob)
         useJob(c.jobKeys);
         loadPageList({whitePage(1)}, QStringLiteral("ask.tif"));
         if (HasFatalFailure()) return;
-        model().setCurrentLayer(form->GetTopOrNewLayer(model()));
+        ASSERT_TRUE(model().setCurrentLayer(form->GetTopOrNewLayer(model())));
         model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::black));
         if (c.answer) boxes.queueAnswer(c.answer);
         const qsizetype asked = boxes.prompts().size();
@@ -265,7 +266,7 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithoutAutomaticBrandingOnlyCloses)
     form->menus->button(QStringLiteral("Tools"))->setChecked(true);
     form->menus->mnuShowTool->setChecked(true);
 
-    form->BrandAndCloseAnnotationTools();
+    EXPECT_TRUE(form->BrandAndCloseAnnotationTools());
 
     EXPECT_TRUE(boxes.prompts().isEmpty());
     EXPECT_EQ(viewPixel(30, 30), QColor(Qt::white));
@@ -291,7 +292,7 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithAutomaticBrandingBrandsEveryPage
     form->doc.mbChanged = true;
     form->mbAnnotationsPending = true;
 
-    form->BrandAndCloseAnnotationTools();
+    EXPECT_TRUE(form->BrandAndCloseAnnotationTools());
 
     EXPECT_TRUE(boxes.prompts().isEmpty());
     EXPECT_EQ(form->doc.mnViewedPage, 1) << "page 1 is shown again";
@@ -303,9 +304,9 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithAutomaticBrandingBrandsEveryPage
     // Annotations saved with a page in an earlier spell, on any of its layers, are burnt in
     // too, though nothing was added since the palette opened.
     form->JumpToPage(2, false);
-    model().setCurrentLayer(form->GetNewLayer());
+    ASSERT_TRUE(model().setCurrentLayer(form->GetNewLayer()));
     model().append(filledRectangle(QRect(100, 20, 40, 30), Qt::black));
-    model().setCurrentLayer(form->GetNewLayer());
+    ASSERT_TRUE(model().setCurrentLayer(form->GetNewLayer()));
     model().append(filledRectangle(QRect(20, 100, 40, 30), Qt::black));
     form->doc.mbChanged = true;
     form->JumpToPage(1, false);
@@ -553,12 +554,12 @@ TEST_F(AnnotationLayersTest, SettingUpIndexingBrandsPendingAnnotationsAndClosesT
         useJob(c.jobKeys);
         loadPageList({whitePage(1)}, QStringLiteral("setup.tif"));
         if (HasFatalFailure()) return;
-        model().setCurrentLayer(form->GetTopOrNewLayer(model()));
+        ASSERT_TRUE(model().setCurrentLayer(form->GetTopOrNewLayer(model())));
         model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::black));
         form->mbAnnotationsPending = true;
         form->notNotate->setInteractive(true);
         QString name;
-        form->SetupZDX(name);
+        DropResult(form->SetupZDX(name), "the cases check the page and the tools, not whether the run goes on");
         EXPECT_EQ(viewPixel(30, 30), c.branded ? QColor(Qt::black) : QColor(Qt::white));
         EXPECT_EQ(form->notNotate->interactive(), !c.closed);
         EXPECT_EQ(form->mbAnnotationsPending, !c.closed);
@@ -709,6 +710,10 @@ TEST_F(LayersWindowTest, ADeleteThatCannotBeWrittenBackAtOnceStaysPending)
     EXPECT_EQ(model().layerCount(), 0);
     EXPECT_TRUE(fileTags(1).contains(AnnotationTag::kTiffTag)) << "not written yet";
     EXPECT_TRUE(form->doc.mbChanged) << "the deletion is still to be written";
+    // The operator is told that the page in the document still has its layers.
+    ASSERT_EQ(boxes.prompts().size(), 2) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.prompts()[1].contains(QStringLiteral("the deleted layers are still in the document")))
+        << boxes.prompts()[1].toStdString();
 
     ASSERT_TRUE(QDir(writeBack).removeRecursively());
     form->JumpToPage(2, false);

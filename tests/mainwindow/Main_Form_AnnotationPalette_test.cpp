@@ -664,8 +664,8 @@ TEST_F(AnnotationPaletteTest, NewItemsAreWidenedExceptRectangles)
     EXPECT_TRUE(form->mbAwaitingSelect);
 
     // Removing the last items empties the panel's picture.
-    form->notNotate->model().removeItem(text);
-    form->notNotate->model().removeItem(box);
+    ASSERT_TRUE(form->notNotate->model().removeItem(text));
+    ASSERT_TRUE(form->notNotate->model().removeItem(box));
     Q_EMIT form->notNotate->annotateEvent(AnnotationTools::kItemRemoved, box);
     EXPECT_TRUE(annotatePanel->pixmap().isNull());
 }
@@ -901,7 +901,7 @@ TEST_F(AnnotationPaletteTest, PasteAnnotationPutsTheCopiedItemOnTheLayer)
     openPalette();
     AnnotationModel& model = form->notNotate->model();
     const int32_t id = model.append(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
-    model.currentLayer()->select(id);
+    ASSERT_TRUE(model.currentLayer()->select(id));
     ASSERT_TRUE(form->notNotate->copySelected());
     form->doc.mbChanged = false;
     form->menus->mnuPasteAnnotation->setEnabled(true);
@@ -922,7 +922,7 @@ TEST_F(AnnotationPaletteTest, APastedAnnotationStaysWithItsPage)
         ASSERT_FALSE(HasFatalFailure());
         AnnotationModel& model = form->notNotate->model();
         const int32_t id = addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
-        model.currentLayer()->select(id);
+        ASSERT_TRUE(model.currentLayer()->select(id));
         ASSERT_TRUE(form->notNotate->copySelected());
         ASSERT_TRUE(form->SaveAnyChanges()); // the drawn item is in the document
         ASSERT_FALSE(form->doc.mbChanged);

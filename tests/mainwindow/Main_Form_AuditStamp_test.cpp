@@ -60,7 +60,7 @@ protected:
         for (int p = 1; p <= pages; ++p) {
             PixImage page = PixImage::blank(1650, 2335, 1, Qt::white);
             page.setResolution(200, 200);
-            ImageOps::fill(page, QRect(300 + 100 * p, 1200, 200, 150), Qt::black);
+            ASSERT_TRUE(ImageOps::fill(page, QRect(300 + 100 * p, 1200, 200, 150), Qt::black));
             ImageFiles::SaveOptions options;
             options.compression = ImageFiles::TiffCompression::G4;
             options.append = p > 1;

@@ -112,7 +112,7 @@ protected:
     static QList<TiffFile::PageInfo> infos(const QString& file)
     {
         QList<TiffFile::PageInfo> list;
-        TiffFile::pageInfos(file, &list);
+        EXPECT_TRUE(TiffFile::pageInfos(file, &list)) << file.toStdString();
         return list;
     }
     // Entries of the folder, hidden ones too (a temporary file left behind would show).

@@ -1,5 +1,6 @@
 // The main window's commands: toolbar buttons, keys, the module passwords, the Run and
 // Help menus.
+#include "foundation/Trap.h"
 #include "forms/Password_Form.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
@@ -299,7 +300,7 @@ TEST_F(CommandsMainFormTest, F10CyclesTheQuadrantOnEverySecondPress)
     QTest::keyClick(form.get(), Qt::Key_F10);
     EXPECT_NEAR(form->picImage->zoom(), 0.46, 1e-9);
     form->picImage->setZoom(1.0);
-    form->Form_KeyDown(Qt::Key_F10, Qt::NoModifier, true);
+    DropResult(form->Form_KeyDown(Qt::Key_F10, Qt::NoModifier, true), "what a held key does is seen in the zoom");
     EXPECT_EQ(form->picImage->zoom(), 1.0) << "a held key does not repeat";
 }
 

@@ -185,13 +185,13 @@ protected:
             form->picImage->horizontalScrollBar()->setValue(200);
         }
         if (state == Arrange::IndexPanel) form->fraZDX->show();
-        if (state == Arrange::Skewed) form->RotatePage(3);
+        if (state == Arrange::Skewed) ASSERT_TRUE(form->RotatePage(3));
         if (state == Arrange::Copied) {
             AnnotationModel& model = form->notNotate->model();
             if (!model.currentLayer()) model.createLayer();
             const int32_t id =
                 model.append(Annotation::withBounds(AnnotationKind::Rectangle, QRect(20, 20, 80, 60)));
-            model.currentLayer()->select(id);
+            ASSERT_TRUE(model.currentLayer()->select(id));
             ASSERT_TRUE(form->notNotate->copySelected());
         }
         if (state == Arrange::Unselected) form->mnuSelect_Click(2);

@@ -514,8 +514,8 @@ TEST_F(ImportWindowTest, TheJobsActionImportsFromItsInputFolderWithTheFilesBesid
     EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/~original.tif")));
     IndexFile_Class index;
     index.setFileType(IndexFile_Class::SourceToIndexFileType(2, false));
-    index.setFilePath(CompanionFiles::OfBase(work + u'/' + Startup().InputFileBaseName,
-                                             IndexFile_Class::IndexExtension(index.FileType())));
+    ASSERT_TRUE(index.setFilePath(CompanionFiles::OfBase(work + u'/' + Startup().InputFileBaseName,
+                                                         IndexFile_Class::IndexExtension(index.FileType()))));
     EXPECT_EQ(index.Item(QStringLiteral("2")), QStringLiteral("4711"));
 }
 

@@ -232,7 +232,7 @@ TEST_F(IndexOutcomeWindowTest, SubmitWithAnEmptyMandatoryFieldStopsOnItAndOutput
     auto other = RequireUserSettings().Jobs().Item(QStringLiteral("Other"));
     ASSERT_TRUE(other);
     other->setDefInputDirectory(otherInput);
-    other->Save();
+    ASSERT_TRUE(other->Save());
     routeTo = QStringLiteral("Other");
     panel().cmdRoute->click();
     const QDir routed(other->DefInputDirectory());
@@ -291,7 +291,7 @@ TEST_F(IndexOutcomeWindowTest, AnOMRGroupWhoseMembersAreAllIgnoredStopsNoOutcome
     auto other = RequireUserSettings().Jobs().Item(QStringLiteral("Other"));
     ASSERT_TRUE(other);
     other->setDefInputDirectory(otherInput);
-    other->Save();
+    ASSERT_TRUE(other->Save());
     routeTo = QStringLiteral("Other");
     startBatch(3);
     const QStringList ignored{QString(), QStringLiteral("1"), QStringLiteral("1")};
@@ -427,7 +427,7 @@ TEST_F(IndexOutcomeWindowTest, RouteCancelledLosesNothingAndRouteChosenHandsTheD
     auto other = RequireUserSettings().Jobs().Item(QStringLiteral("Other"));
     ASSERT_TRUE(other);
     other->setDefInputDirectory(otherInput);
-    other->Save();
+    ASSERT_TRUE(other->Save());
     routeTo = QStringLiteral("Other");
     panel().cmdRoute->click();
     const QDir routed(other->DefInputDirectory());

@@ -206,7 +206,7 @@ TEST_F(IndexPanelSetupTest, TheWalkPassesHiddenAndAutomaticFieldsAndStopsForTheO
     // With the counter at 1, a request returns without touching the panel; the counter is 2.
     const int before = int(processed.count());
     panel().gate().reset();
-    panel().gate().request();
+    EXPECT_TRUE(panel().gate().request());
     form->ProcessField(4);
     EXPECT_EQ(panel().PanelFieldIndex(), 3);
     EXPECT_EQ(processed.count(), before);

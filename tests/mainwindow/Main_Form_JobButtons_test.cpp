@@ -247,7 +247,7 @@ protected:
             QDir().mkpath(job->DefInputDirectory());
             QDir().mkpath(job->DefOutputDirectory());
         }
-        if (!commandLine.isEmpty()) root->ParseCommandLine(commandLine);
+        if (!commandLine.isEmpty()) EXPECT_TRUE(root->ParseCommandLine(commandLine)) << commandLine.toStdString();
         form = std::make_unique<Main_Form>();
     }
     // Runs the event loop until the timer has fired and the panel is shown.

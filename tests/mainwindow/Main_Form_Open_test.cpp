@@ -14,6 +14,8 @@
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SmallFileSystem.h"
+#include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -440,5 +442,44 @@ TEST_F(OpenFormTest, ABatchThatCannotBeKeptStaysOpen)
     EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("The batch could not be kept")));
     EXPECT_TRUE(form->isDocumentLoaded());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2);
+}
+
+// File > Close, Release, with the job's input folder on a full disk: the batch cannot go
+// back there. The close stops, says so, and the batch stays open with its pages and its
+// input file where it was (before, the window closed as if released and the working
+// file, the only copy of the pages left, went with it).
+TEST_F(OpenFormTest, AReleaseThatCannotMoveTheBatchKeepsItOpen)
+{
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    job->setDefInputDirectory(tmp.file(QStringLiteral("queue")));
+    job->setUpdateAuditDatabase(false);
+    SmallFileSystem queue(tmp.file(QStringLiteral("queue")), 256);
+    if (!queue.mounted()) GTEST_SKIP() << queue.failure().toStdString();
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("queue/Invoices"))));
+    ASSERT_TRUE(queue.fill());
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("work"))));
+    const QString input = bilevelTiff(QStringLiteral("work/batch.tif"), {1, 2, 3});
+    const QByteArray inputBytes = TempFolder::read(input);
+    Startup().InputFilePath = input;
+    Startup().InputSubFolder = QStringLiteral("Invoices");
+    form->gxLoadImageFile(input);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    form->doc.SourceIsFolderImport = true;
+    ASSERT_TRUE(TiffFile::deletePage(workingFile(), 1)); // profiling took the first page
+    MsgBoxTesting::setModalHook([](QWidget& window) {
+        if (auto* release = window.findChild<QPushButton*>(QStringLiteral("cmdButton_1"))) release->click();
+        return 0;
+    });
+
+    form->menus->mnuClose->trigger();
+
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("Failed to Release file ")))
+        << boxes.requests()[0].prompt.toStdString();
+    EXPECT_TRUE(boxes.requests()[0].prompt.contains(QStringLiteral("The batch stays open")));
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the pages left stay in the working file";
+    EXPECT_EQ(TempFolder::read(input), inputBytes) << "the input file stays where it was";
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("queue/Invoices/batch.tif"))));
 }
 } // namespace

@@ -13,6 +13,8 @@
 #include "pageedit/PageDelete_Code.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/MainFormTestBase.h"
+#include "support/SmallFileSystem.h"
+#include "support/TempFolder.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
 #include "support/TestPages.h"
@@ -273,6 +275,34 @@ TEST_F(PageDeleteTest, DeletingARangeKeepsTheOtherPagesAsTheyWereAndMakesTheUndo
     EXPECT_EQ(form->doc.mnStart, 2);
     EXPECT_EQ(form->doc.mnNumPages, 2);
     EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// The input file a queued document came from follows a deletion (it is written with the
+// pages left). On a full disk it cannot: the operator is told that it still holds the
+// deleted pages, and the document keeps its deletion (before, nothing was said and the
+// file went on holding pages the operator had deleted).
+TEST_F(PageDeleteTest, AnInputFileThatCannotFollowTheDeletionIsNamed)
+{
+    useJob("UseBatchScanning=False");
+    form = std::make_unique<Main_Form>();
+    loadPages(4);
+    SmallFileSystem disk(tmp.file(QStringLiteral("queue")), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString input = tmp.file(QStringLiteral("queue/batch.tif"));
+    ASSERT_TRUE(QFile::copy(workingFile(), input));
+    const QByteArray inputBytes = TempFolder::read(input);
+    ASSERT_TRUE(disk.fill());
+    Startup().InputFilePath = input;
+    selectRange = {2, 2};
+
+    form->menus->mnuDeletePages->trigger();
+
+    EXPECT_EQ(workingPages(), originalPages({1, 3, 4}));
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts()[0].contains(input) && prompts()[0].contains(QStringLiteral("it still holds them")))
+        << prompts()[0].toStdString();
+    EXPECT_EQ(TempFolder::read(input), inputBytes) << "the input file is whole as it was";
+    Startup().InputFilePath.clear();
 }
 
 TEST_F(PageDeleteTest, CancellingTheRangeChangesNothing)
@@ -614,7 +644,7 @@ TEST_F(PageMoveTest, AFailedRewriteLeavesTheWorkingFileAsItWas)
     };
     const Case cases[] = {
         {"delete", [](Main_Form& f) { f.Delete_Pressed(1, 1); }, "The pages could not be deleted"},
-        {"move", [](Main_Form& f) { f.MovePages(1, 1, 3); }, "The pages could not be moved"},
+        {"move", [](Main_Form& f) { EXPECT_FALSE(f.MovePages(1, 1, 3)); }, "The pages could not be moved"},
     };
     for (const Case& c : cases) {
         form = std::make_unique<Main_Form>();

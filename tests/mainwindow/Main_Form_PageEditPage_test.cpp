@@ -252,7 +252,7 @@ TEST_F(PageEditPageTest, UndoAllReloadsTheUndoFileAndKeepsIt)
     form->mnuRotate_Click(0);
     ASSERT_TRUE(QFileInfo::exists(undoFile()));
     const QByteArray undoBytes = fileBytes(undoFile());
-    form->SaveAnyChanges();
+    ASSERT_TRUE(form->SaveAnyChanges());
     ASSERT_FALSE(pageEditSame(filePage(form->doc.mcFileName, 1), first));
 
     for (int round = 0; round < 2; ++round) {
@@ -267,7 +267,7 @@ TEST_F(PageEditPageTest, UndoAllReloadsTheUndoFileAndKeepsIt)
         EXPECT_TRUE(form->mbZoomMode);
         // Change the page again and write it into the working file.
         form->mnuMirror_Click();
-        form->SaveAnyChanges();
+        ASSERT_TRUE(form->SaveAnyChanges());
         ASSERT_FALSE(pageEditSame(filePage(form->doc.mcFileName, 1), first));
     }
 }
@@ -277,7 +277,7 @@ TEST_F(PageEditPageTest, UndoAllWithoutAnUndoFileDisablesItselfAndChangesNothing
     loadPages({pageEditTextPage(600, 800)});
     QFile::remove(undoFile());
     form->mnuMirror_Click();
-    form->SaveAnyChanges();
+    ASSERT_TRUE(form->SaveAnyChanges());
     const QByteArray working = fileBytes(form->doc.mcFileName);
     const PixImage view = viewPage();
     QAction* tools = form->menus->button(QStringLiteral("Tools"));

@@ -169,7 +169,7 @@ protected:
     static QList<QByteArray> strips(const QString& file, int page)
     {
         QList<QByteArray> list;
-        TiffFile::readRawStrips(file, page, &list);
+        EXPECT_TRUE(TiffFile::readRawStrips(file, page, &list)) << file.toStdString();
         return list;
     }
     // Pages of the working file whose pixels differ from the original's.

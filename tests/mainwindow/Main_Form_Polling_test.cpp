@@ -5,6 +5,7 @@
 // when it does not keep polling. The waiting window is answered by the test (it drops
 // files, lets the interval pass, or presses Stop), so nothing waits on a clock.
 
+#include "foundation/Trap.h"
 #include "audit/Audit_Code_Database.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
@@ -157,7 +158,7 @@ protected:
     // Runs the job's folder import until the queue run ends.
     void runFolderImport()
     {
-        form->FolderImport();
+        DropResult(form->FolderImport(), "the tests check what the queue run left, not whether a document stays loaded");
         QDeadlineTimer guard(kStateWaitMs); // against a hang only; nothing is timed
         EventWait::until([&] {
             return guard.hasExpired() || (!(Profiling().QueueRunning && Profiling().QueueKeepPolling) &&

@@ -2,6 +2,7 @@
 // the pages-to-scan count, manual duplex for a new document, append and insert, failed
 // acquisitions, the replace warning over a separator and the output prompt.
 
+#include "foundation/Trap.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/JobOutputSettings_Prompt.h"
@@ -597,11 +598,11 @@ TEST_F(ScanSession, ToolbarButtonsAndTheInsertKeyStartTheirCommands)
     // goes up does not open it again.
     actions.clear();
     EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier));
-    form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier, true);
+    DropResult(form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier, true), "what a held key does is seen in the actions");
     EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier));
     EXPECT_EQ(actions.size(), 1);
     form->ClearOneShotKeyFlags();
-    form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier);
+    EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier));
     EXPECT_EQ(actions.size(), 2);
 }
 

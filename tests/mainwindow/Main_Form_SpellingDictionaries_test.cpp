@@ -28,7 +28,7 @@ protected:
         SpellingDict_Class english;
         english.StartNew();
         for (const char* w : {"invoice", "payment", "receipt"})
-            english.AddWord(QString::fromLatin1(w));
+            ASSERT_TRUE(english.AddWord(QString::fromLatin1(w)));
         ASSERT_TRUE(english.Save(program.file(QStringLiteral("English.wdc"))));
         englishBytes = TempFolder::read(program.file(QStringLiteral("English.wdc")));
     }

@@ -277,7 +277,7 @@ TEST_F(OptionFormTest, PageCountIsCheckedBeforeAnythingIsStored)
         EXPECT_EQ(again->UserSettings().FitToWindow(), c.saved) << "a refused save stores nothing";
         root->UserSettings().setFitToWindow(false);
         root->UserSettings().setPagesToScan_Default(999);
-        root->UserSettings().Save();
+        ASSERT_TRUE(root->UserSettings().Save());
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(OptionFormTest, HiddenKodakValuesAreLeftAsStored)
 TEST_F(OptionFormTest, JobButtonRulesAndMenuPageReset)
 {
     root->UserSettings().setJobButtonPage(5);
-    root->UserSettings().Save();
+    ASSERT_TRUE(root->UserSettings().Save());
     ASSERT_EQ(openOptions(
                   [](Option_Form& f) {
                       ASSERT_TRUE(f.chkUseBatchScanningInterface->isChecked());
@@ -327,7 +327,7 @@ TEST_F(OptionFormTest, JobButtonRulesAndMenuPageReset)
     EXPECT_TRUE(reread()->UserSettings().UseJobButtonMenuPage());
     EXPECT_EQ(root->UserSettings().JobButtonPage(), 0) << "switching the menu page on resets the page";
     root->UserSettings().setJobButtonPage(3);
-    root->UserSettings().Save();
+    ASSERT_TRUE(root->UserSettings().Save());
     openOptions([](Option_Form&) {}, true);
     form->JobButton_Timer->stop();
     EXPECT_EQ(root->UserSettings().JobButtonPage(), 3) << "already on: the page stays";
@@ -367,7 +367,7 @@ TEST_F(OptionFormTest, RestartWarningsForDataFolderAndWorkstationSettings)
 TEST_F(OptionFormTest, ChangePasswordsAsksTheAdministratorFirst)
 {
     root->UserSettings().setAdminPassword(QStringLiteral("B0ss"));
-    root->UserSettings().Save();
+    ASSERT_TRUE(root->UserSettings().Save());
     int passwordsShown = 0;
     QStringList typed{QStringLiteral("wrong"), QStringLiteral("B0ss")};
     handlers[QStringLiteral("Password_Form")] = [&](QWidget& w) {

@@ -70,7 +70,7 @@ public:
         mailHandled = false;
         if (dmStore) {
             HummingbirdDm::SetClientWindows(nullptr);
-            HummingbirdDm::HummingbirdDmStore::unconfigure();
+            EXPECT_TRUE(HummingbirdDm::HummingbirdDmStore::unconfigure());
             dmStore.reset();
         }
     }

@@ -3,6 +3,7 @@
 // every barcode is read back with zbar and with our barcode control (patch codes with our
 // reader); a captioned sheet keeps its preview's proportions; a counting suffix is kept for
 // the next session.
+#include "foundation/Trap.h"
 #include "forms/PrintBarcode_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/barcode/BarcodeEngines.h"
@@ -96,7 +97,7 @@ protected:
     {
         BarcodeReader reader;
         reader.setImage(page(sheet));
-        reader.read();
+        DropResult(reader.read(), "its error is checked next");
         EXPECT_TRUE(reader.lastError().isEmpty()) << reader.lastError().toStdString();
         return reader.results();
     }

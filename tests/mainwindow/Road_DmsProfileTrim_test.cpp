@@ -4,6 +4,7 @@
 // operator accepted going beside the document so that the record carries it, and File > Exit
 // dropping the connection the dialog made.
 
+#include "foundation/Trap.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/OcrWindowResults.h"
 #include "forms/PrintBarcode_Form.h"
@@ -41,9 +42,9 @@ protected:
     }
     void TearDown() override
     {
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next test starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContext::TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContext::TrimContextStore::unconfigure());
         ShippedProfileTestBase::TearDown();
     }
     int answerModal(QWidget& window) override

@@ -212,7 +212,7 @@ TEST_F(RoadDocuShareBrowse, TheBrowseLogsOnAsTheZdxsUserNotOnAnEarlierSession)
 TEST_F(RoadDocuShareBrowse, WithoutTheClientTheOperatorIsTold)
 {
     indexWith({DsOptions{.browseFolder = true}});
-    DocuShare::DocuShareStore::unconfigure();
+    EXPECT_TRUE(DocuShare::DocuShareStore::unconfigure());
     browse(0);
     EXPECT_EQ(prompts(), QStringList{q("Docushare Windows Client Software is not installed")});
     EXPECT_EQ(form->FieldValue(0), QString());

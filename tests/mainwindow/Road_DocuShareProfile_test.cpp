@@ -51,7 +51,7 @@ protected:
     {
         DocuShareStore::setFailingCall(QString());
         Docushare_Code::ResetConnection();
-        DocuShareStore::unconfigure();
+        EXPECT_TRUE(DocuShareStore::unconfigure());
         ShippedProfileTestBase::TearDown();
     }
     int answerModal(QWidget& window) override

@@ -146,7 +146,7 @@ TEST_F(RoadHummingbirdImport, ACancelledOpenDialogImportsNothing)
     ASSERT_NE(main, nullptr);
 
     const QStringList listed = importThrough(main, [](DmOpen_Dialog& dialog) {
-        dialog.selectDocument(1);
+        EXPECT_TRUE(dialog.selectDocument(1));
         dialog.Cancel_Button->click();
     });
 

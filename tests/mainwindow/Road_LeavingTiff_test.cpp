@@ -126,7 +126,7 @@ protected:
         restore();
         if (docuShareUsed) {
             Docushare_Code::ResetConnection();
-            DocuShare::DocuShareStore::unconfigure();
+            EXPECT_TRUE(DocuShare::DocuShareStore::unconfigure());
         }
         ShippedProfileTestBase::TearDown();
     }

@@ -25,6 +25,7 @@
 #include "support/RoadTest.h"
 #include "support/TestPages.h"
 
+#include <QRadioButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>

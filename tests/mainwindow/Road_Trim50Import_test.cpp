@@ -6,6 +6,7 @@
 // shown document through a copy in a private folder under the cache, which goes once the
 // import took it; the job remembers the record for the attach of its next profile.
 
+#include "foundation/Trap.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/Import_Form.h"
 #include "forms/dms/Open_TRIM50_Form.h"
@@ -44,9 +45,9 @@ protected:
     void TearDown() override
     {
         TrimContextStore::setFailingCall(QString());
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next test starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContextStore::unconfigure());
         RoadTest::TearDown();
     }
 

@@ -5,6 +5,7 @@
 // new record with its title, container, use value and the document, and the work audit has
 // the document's row. A dialog the operator cancels files nothing.
 
+#include "foundation/Trap.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/dms/TRIM50_Form.h"
 #include "forms/dms/TrimClientWindows.h"
@@ -51,9 +52,9 @@ protected:
     void TearDown() override
     {
         TrimContextStore::setFailingCall(QString());
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next run starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
-        TrimContextStore::unconfigure();
+        EXPECT_TRUE(TrimContextStore::unconfigure());
         ShippedProfileTestBase::TearDown();
     }
     int answerModal(QWidget& window) override
@@ -157,7 +158,7 @@ TEST_F(RoadTrim50Profile, EachCallRefusedInTurnFilesTheWholeRecordOrNothing)
     road.name = "TRIM Context profile";
     road.storeFolders = {trimFolder.file(QStringLiteral("store"))};
     road.reset = [] {
-        TRIM_Code::DisconnectFromTRIM();
+        DropResult(TRIM_Code::DisconnectFromTRIM(), "a connection a refused call left may not close cleanly; the next run starts afresh");
         Startup().ConnectedTRIMDatabase.clear();
     };
     road.run = [this] { return profileAfresh({11, 12}); };

@@ -3,6 +3,7 @@
 // rules, Apply and OK writing every destination's rows, the restriction of each road, the
 // preview of an index file and its checks, the ODBC field tokens, the field-name source,
 // the passwords, and the Run button and the hidden run of the profiling.
+#include "foundation/Trap.h"
 #include "connectors/common/UploadGlobals.h"
 #include "forms/InputBox_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -743,7 +744,7 @@ TEST_F(UploadFormTest, TheHiddenRunSelectsTheTypeAndNamesTheIndexFile)
     EXPECT_FALSE(w.RunHidden(QStringLiteral("No Such Type"), file));
     EXPECT_TRUE(UploadState().UploadInputFile.isEmpty()) << "nothing runs for a type that does not exist";
 
-    w.RunHidden(QStringLiteral("invoices 2"), file);
+    DropResult(w.RunHidden(QStringLiteral("invoices 2"), file), "its row names a missing file; the case is the type chosen");
     EXPECT_EQ(w.cmbUploadTypes->currentText(), QStringLiteral("Invoices 2"));
     EXPECT_EQ(root->UserSettings().LastUploadName(), QStringLiteral("Invoices 2"));
     EXPECT_EQ(UploadState().UploadInputFile, file);

@@ -41,8 +41,8 @@ class UpgradeStartTest : public FreshStartTest
 protected:
     void TearDown() override
     {
-        Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Pellinor"),
-                               QStringLiteral("Velmora"));
+        EXPECT_TRUE(Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Pellinor"),
+                                           QStringLiteral("Velmora")));
         FreshStartTest::TearDown();
     }
 };
