@@ -4,6 +4,7 @@
 #include "forms/ItemDelete.h"
 #include "forms/ItemNamePrompt.h"
 #include "forms/Job_Form.h"
+#include "forms/SettingsControlBinding.h"
 
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+
+#include <type_traits>
 
 namespace {
 const QString kJobsModule = QStringLiteral("Job_Form");
@@ -263,7 +266,12 @@ void Job_Form::Delete_Button_Click()
     Err::clear();
     if (!Trap(kJobsModule, QStringLiteral("Delete_Button_Click"), [&] {
         if (!ItemDelete::ConfirmItemDelete(QStringLiteral("jobtype"), name)) return;
-        user->Jobs().Remove(name, true);
+        // A job whose deletion was not written stays in the collection and in the list.
+        if (!user->Jobs().Remove(name, true)) {
+            SettingsBinding::TellNotSaved(QStringLiteral("The job ") + name, Err::current().description,
+                                          true);
+            return;
+        }
         const int at = lstSettings->currentIndex();
         lstSettings->removeItem(at);
         lstSettings->setCurrentIndex(std::max(0, at - 1));

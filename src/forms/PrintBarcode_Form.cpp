@@ -671,7 +671,12 @@ void PrintBarcode_Form::Delete_Button_Click()
     if (!Trap(kPrintBarcodeModule, QStringLiteral("Delete_Button_Click"), [&] {
         const QString name = Barcodes_ComboBox->currentText();
         if (!ItemDelete::ConfirmItemDelete(QStringLiteral("Barcode"), name, false)) return;
-        RequireUserSettings().Barcodes().Remove(name, true);
+        // A delete that was not written leaves the barcode sheet in the list.
+        if (!RequireUserSettings().Barcodes().Remove(name, true)) {
+            SettingsBinding::TellNotSaved(QStringLiteral("The barcode ") + name, Err::current().description,
+                                          true);
+            return;
+        }
         const int index = Barcodes_ComboBox->currentIndex();
         m_loading = true;
         Barcodes_ComboBox->removeItem(index);

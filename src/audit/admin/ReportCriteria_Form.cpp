@@ -557,7 +557,8 @@ void ReportCriteria_Form::AddReport(const QString& copyFromName)
             // Not in the settings file: not in the list either; the report shown stays.
             notAdded = reportNotStoredReason();
             added = name;
-            if (reports.Contains(name)) static_cast<void>(reports.Remove(name, false)); // nothing stored to undo
+            if (reports.Contains(name))
+                DropResult(reports.Remove(name, false), "taking it out of memory writes nothing");
             return;
         }
         Reports_ComboBox->addItem(name);
@@ -574,15 +575,12 @@ void ReportCriteria_Form::Delete_Button_Click()
     if (ItemDelete::RefusedAsBuiltIn(name, QStringLiteral("_Default"))) return;
     if (!ItemDelete::ConfirmItemDelete(QStringLiteral("Report"), name, false)) return;
     const QString proc = QStringLiteral("Delete_Button_Click");
-    // Remove reports a failed delete once it returns bool: the report is then back in the
-    // collection, so a name the collection still holds is a delete that did not happen, and
-    // the report stays in the list.
+    // A delete that was not written leaves the report in the collection and in the list.
     Err::clear(); // the reason told is this delete's, never an earlier error's
-    const bool removed = Trap(kModule, proc, [&] {
-                             const ScreenPointer::Scope hourglass;
-                             static_cast<void>(RequireUserSettings().Reports().Remove(name, true));
-                         }) &&
-                         !TrapOr(kModule, proc, true, [&] { return RequireUserSettings().Reports().Contains(name); });
+    const bool removed = TrapOr(kModule, proc, false, [&] {
+        const ScreenPointer::Scope hourglass;
+        return RequireUserSettings().Reports().Remove(name, true);
+    });
     if (!removed) {
         SettingsBinding::TellNotSaved(QStringLiteral("Report ") + name, reportNotStoredReason(), true);
         return;

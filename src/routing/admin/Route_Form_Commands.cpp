@@ -128,7 +128,8 @@ void Route_Form::AddRoute(const QString& copyFromName)
         const QString reason = Err::current().description;
         TrapAndGoOn(kModule, proc, [&] {
             Routing_Collection& routes = RequireUserSettings().Routes();
-            if (routes.Contains(name)) static_cast<void>(routes.Remove(name, false)); // nothing stored to undo
+            if (routes.Contains(name))
+                DropResult(routes.Remove(name, false), "taking it out of memory writes nothing");
         });
         busy.reset();
         SettingsBinding::TellNotSaved(QStringLiteral("Route ") + name,
@@ -161,12 +162,10 @@ void Route_Form::DeleteRoutingName(const QString& name)
                                          name + QStringLiteral("\" and all associated rules ? "),
                                      true))
         return;
-    // Remove reports a failed delete once it returns bool: the route is then back in the
-    // collection, so a name the collection still holds is a delete that did not happen, and
-    // the route stays in the list.
+    // A delete that was not written leaves the route in the collection and in the list.
     Err::clear(); // the reason told is this delete's, never an earlier error's
-    const bool removed = Trap(kModule, proc, [&] { static_cast<void>(RequireUserSettings().Routes().Remove(name, true)); }) &&
-                         !TrapOr(kModule, proc, true, [&] { return RequireUserSettings().Routes().Contains(name); });
+    const bool removed =
+        TrapOr(kModule, proc, false, [&] { return RequireUserSettings().Routes().Remove(name, true); });
     if (!removed) {
         const QString reason = Err::current().description;
         SettingsBinding::TellNotSaved(QStringLiteral("Route ") + name,

@@ -533,7 +533,9 @@ void Route_Form::AddRouteRule(const QString& copyFromName)
         // Not in the settings file: not in the list either; the rule shown stays.
         const QString reason = Err::current().description;
         TrapAndGoOn(kModule, proc, [&] {
-            if (route->RoutingRules().Contains(name)) static_cast<void>(route->RoutingRules().Remove(name, false)); // nothing stored to undo
+            if (route->RoutingRules().Contains(name))
+                DropResult(route->RoutingRules().Remove(name, false),
+                           "taking it out of memory writes nothing");
         });
         busy.reset();
         SettingsBinding::TellNotSaved(QStringLiteral("Rule ") + name,
@@ -581,8 +583,7 @@ void Route_Form::DeleteRoutingRule(const QString&, const QString& ruleName, bool
     const bool ran = Trap(kModule, proc, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
-        static_cast<void>(route->RoutingRules().Remove(ruleName, true));
-        removed = !route->RoutingRules().Contains(ruleName);
+        removed = route->RoutingRules().Remove(ruleName, true);
     });
     if (!ran || !removed) {
         const QString reason = Err::current().description;

@@ -1012,10 +1012,7 @@ bool Route_Form::SaveRoutingName(const QString& name)
     const bool pruned = Trap(kModule, proc, [&] {
         RouteRules_Collection& rules = route->RoutingRules();
         while (!m_keepFolderRules && route->RoutingType() == 2 && rules.Count() > 1) {
-            const int32_t before = rules.Count();
-            // The count below tells whether the rule went (whatever Remove reports).
-            static_cast<void>(rules.Remove(rules.item_index(0)->name(), true));
-            if (rules.Count() >= before)
+            if (!rules.Remove(rules.item_index(0)->name(), true))
                 throw AppError(0, kModule,
                                QStringLiteral("The rule ") + rules.item_index(0)->name() +
                                    QStringLiteral(" could not be removed"));

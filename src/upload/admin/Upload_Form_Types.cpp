@@ -615,7 +615,8 @@ void Upload_Form::AddUpload(const QString& copyFromName)
         if (!uploads.AddNew(name, copyFromName)) {
             // Not in the settings file: not in the list either, and the type shown stays.
             notAdded = uploadNotStoredReason();
-            if (uploads.Contains(name)) static_cast<void>(uploads.Remove(name, false)); // nothing stored to undo
+            if (uploads.Contains(name))
+                DropResult(uploads.Remove(name, false), "taking it out of memory writes nothing");
             added = name;
             return;
         }
@@ -635,10 +636,9 @@ void Upload_Form::Delete_Button_Click()
     {
         const ScreenPointer::Scope busy;
         Err::clear(); // the reason told is this delete's, never an earlier error's
-        // Remove reports a failed delete once it returns bool: the item is then back in the
-        // collection, so a name the collection still holds is a delete that did not happen.
-        removed = Trap(kUploadFormModule, proc, [&] { static_cast<void>(RequireUserSettings().Uploads().Remove(name, true)); }) &&
-                  !RequireUserSettings().Uploads().Contains(name);
+        // A delete that was not written leaves the upload in the collection and in the list.
+        removed = TrapOr(kUploadFormModule, proc, false,
+                         [&] { return RequireUserSettings().Uploads().Remove(name, true); });
     }
     if (!removed) {
         SettingsBinding::TellNotSaved(QStringLiteral("Upload ") + name, uploadNotStoredReason(), true);
