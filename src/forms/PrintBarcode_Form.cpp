@@ -584,11 +584,13 @@ void PrintBarcode_Form::printSheets()
         // The counted-on suffix is kept for the next run (and the next session) even when
         // no other setting changed.
         Err::clear();
+        bool saved = false;
         if (!Trap(kPrintBarcodeModule, QStringLiteral("SaveBarcode"), [&] {
                 AutoModeScope<Barcode_Class> autoSave(*barcode, false, true);
                 barcode->setBarcodeSuffix(BarcodeSuffix_TextBox->text());
-                barcode->ForceSave();
-            }))
+                saved = barcode->ForceSave();
+            }) ||
+            !saved)
             SettingsBinding::TellNotSaved(QStringLiteral("The barcode's next suffix"), Err::current().description);
     }
 }
@@ -613,7 +615,9 @@ bool PrintBarcode_Form::storeInto(Barcode_Class& barcode)
     step([&] { barcode.setBarcodePrinterYOffset(printBarcodeNumber(YOffset_TextBox)); });
     step([&] { barcode.setBarcodePrinterCopies(printBarcodeNumber(BarcodeCopies_TextBox)); });
     step([&] { barcode.setBarcodeIncrementSuffix(Increment_CheckBox->isChecked()); });
-    step([&] { barcode.ForceSave(); });
+    step([&] {
+        if (!barcode.ForceSave()) stored = false;
+    });
     return stored;
 }
 

@@ -362,7 +362,13 @@ void Main_Form::endSessionUnload()
     TrapQuietly([&] {
         Globals_Code::DeleteCacheFiles(keep ? QStringList{FileSystem::GetFileName(workFile)} : QStringList{});
     });
-    TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
+    TrapQuietly([&] {
+        // Words that could not be written stay in the cache for the next save; the operator hears of it.
+        if (!Dictionary_Code::SaveSpellingDictionaries())
+            MsgBox(QStringLiteral("The words added to the spelling dictionaries could not all be saved. They are "
+                                  "kept for the next save; the details are in the error log."),
+                   MsgBoxStyle::Exclamation, QStringLiteral("Dictionaries Not Saved"));
+    });
     if (!keep && doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile); });
     // A batch opened from the batch list (QA, profiling) is given back as a close gives it
@@ -467,7 +473,13 @@ bool Main_Form::Form_QueryUnload()
         if (batchWindow) keep << FileSystem::GetFileName(RequireUserSettings().TempFilePath(0));
         Globals_Code::DeleteCacheFiles(keep);
     });
-    TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
+    TrapQuietly([&] {
+        // Words that could not be written stay in the cache for the next save; the operator hears of it.
+        if (!Dictionary_Code::SaveSpellingDictionaries())
+            MsgBox(QStringLiteral("The words added to the spelling dictionaries could not all be saved. They are "
+                                  "kept for the next save; the details are in the error log."),
+                   MsgBoxStyle::Exclamation, QStringLiteral("Dictionaries Not Saved"));
+    });
     // A document opened from the batch list gives the list back.
     if (openedFromBatchList())
         if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);
