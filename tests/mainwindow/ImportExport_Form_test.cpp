@@ -352,7 +352,7 @@ TEST_F(ImportExportFormTest, ATypedExportFileNameIsAppliedAfterTwoTicksOrOnLeavi
 TEST_F(ImportExportFormTest, ImportFromTheMenuBringsBackTheFilesItems)
 {
     exportJobs({q("Invoices")});
-    RequireUserSettings().Jobs().Remove(q("Invoices"), true);
+    ASSERT_TRUE(RequireUserSettings().Jobs().Remove(q("Invoices"), true));
     ASSERT_FALSE(RequireUserSettings().Jobs().Contains(q("Invoices")));
     fileAnswers.push_back(exportFile());
     openFromMenu(1, [&](ImportExport_Form& w) {

@@ -281,7 +281,7 @@ TEST_F(IndexKeyingWindowTest, AChangeListEntryThatKeepsTheWordIsMadeOnce)
     SpellingDict_Class* custom = Dictionary_Code::SpellingDictionary(QStringLiteral("Custom"));
     ASSERT_NE(custom, nullptr);
     custom->AddChangeWord(QStringLiteral("Pty"), QStringLiteral("Pty Ltd"), true);
-    const auto emptyCache = qScopeGuard([] { Dictionary_Code::SaveSpellingDictionaries(); });
+    const auto emptyCache = qScopeGuard([] { EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries()); });
     startIndexing();
     QStringList asked;
     modalAnswer = [&asked](QWidget& window) {
@@ -410,7 +410,7 @@ TEST_F(IndexKeyingWindowTest, AWordAddedInTheSpellingDialogIsKeptInTheDataFolder
 {
     keyedZdx({QStringLiteral("Remark"), QStringLiteral("Next")});
     field(0).setDictionaryName(QStringLiteral("English"));
-    Dictionary_Code::SaveSpellingDictionaries(); // a fresh cache
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries()); // a fresh cache
     const QString program = programFolderWithEnglish(tmp);
     root->setApplicationPath(program);
     const QString shipped = QDir(program).filePath(QStringLiteral("English.wdc"));
@@ -434,7 +434,7 @@ TEST_F(IndexKeyingWindowTest, AWordAddedInTheSpellingDialogIsKeptInTheDataFolder
     EXPECT_EQ(panel()->PanelFieldIndex(), 1);
 
     // The program's end saves the changed dictionaries.
-    Dictionary_Code::SaveSpellingDictionaries();
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries());
     EXPECT_EQ(TempFolder::read(shipped), shippedBytes) << "the program folder is not written";
     const QString kept =
         QDir(Dictionary_Code::UserDictionaryFolder()).filePath(QStringLiteral("English.wdc"));
@@ -445,7 +445,7 @@ TEST_F(IndexKeyingWindowTest, AWordAddedInTheSpellingDialogIsKeptInTheDataFolder
         << "the added word is read over the shipped ones";
     EXPECT_TRUE(again->Contains(QStringLiteral("house"))) << "the shipped words stay";
     EXPECT_FALSE(again->HasChanged());
-    Dictionary_Code::SaveSpellingDictionaries();
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries());
 }
 
 // A shipped dictionary cut short or overwritten with junk is refused with its name (message
@@ -459,7 +459,7 @@ TEST_P(DamagedDictionaryTest, IsNamedAndNeverSavedOver)
 {
     keyedZdx({QStringLiteral("Remark"), QStringLiteral("Next")});
     field(0).setDictionaryName(QStringLiteral("English"));
-    Dictionary_Code::SaveSpellingDictionaries(); // a fresh cache
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries()); // a fresh cache
     const QString program = programFolderWithEnglish(tmp);
     root->setApplicationPath(program);
     const QString shipped = QDir(program).filePath(QStringLiteral("English.wdc"));
@@ -502,7 +502,7 @@ TEST_P(DamagedDictionaryTest, IsNamedAndNeverSavedOver)
     EXPECT_TRUE(added) << "the operator pressed Add";
 
     // The program's end saves the changed dictionaries.
-    Dictionary_Code::SaveSpellingDictionaries();
+    EXPECT_TRUE(Dictionary_Code::SaveSpellingDictionaries());
     Debug_Code::Reset();
     EXPECT_EQ(TempFolder::read(shipped), damaged) << "the damaged file is left as it is";
     EXPECT_FALSE(QFileInfo::exists(

@@ -244,7 +244,7 @@ TEST_F(IndexPanelSetupTest, TheFirstFieldTimerReportsAZdxWithoutFieldsAndDropsSu
     EXPECT_EQ(panel().ZoneValue_ComboBox.size(), 1);
 
     // Without fields: the message, and nothing processed.
-    small.Fields().Remove(0, false);
+    ASSERT_TRUE(small.Fields().Remove(0, false));
     processed.clear();
     QSignalSpy fired(form->Load_Timer, &QTimer::timeout);
     form->SelectZDX(QStringLiteral("Small"), true);

@@ -34,7 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        Dictionary_Code::SaveSpellingDictionaries(); // empties the cache when a test stopped early
+        EXPECT_TRUE(
+            Dictionary_Code::SaveSpellingDictionaries()); // empties the cache when a test stopped early
         MainFormTestBase::TearDown();
     }
     Progress_Dialog* progress() const { return form->findChild<Progress_Dialog*>(); }

@@ -129,8 +129,8 @@ TEST_F(RoadDmsProfileTrim, TheAcceptedOcrTextGoesIntoTheRecordAndItsFileGoes)
 {
     startTrimJob("TRIMNotesAttribute=\"Notes\"\r\nTRIMUseOCRFile=False");
     loadPages({11, 12});
-    OcrWindowResults::Accept(QStringLiteral("Dear Sir, your letter of March"), QStringLiteral("InternalOCR_Form"),
-                             QStringLiteral("cmdOK_Click"));
+    ASSERT_TRUE(OcrWindowResults::Accept(QStringLiteral("Dear Sir, your letter of March"),
+                                         QStringLiteral("InternalOCR_Form"), QStringLiteral("cmdOK_Click")));
     ASSERT_TRUE(QFileInfo::exists(InternalOCR_Form::AdHocOCRTextPath()));
 
     pressProfile();
