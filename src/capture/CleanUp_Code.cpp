@@ -38,10 +38,11 @@ RejectShareReader& installedReader()
     return reader;
 }
 
-// Runs one step; a step that fails (returns false or raises) is logged and the chain goes on.
+// Runs one step; a step that fails (returns false or raises) is logged and the chain goes on
+// with the page as it was before the step.
 template <typename Fn> void step(const QString& module, const QString& procedure, const char* what, Fn&& fn)
 {
-    Trap(module, procedure, [&] {
+    TrapAndGoOn(module, procedure, [&] {
         if (!fn())
             throw AppError(0, QString(), QStringLiteral("The %1 step failed.").arg(QLatin1String(what)));
     });
@@ -51,7 +52,11 @@ template <typename Fn> void step(const QString& module, const QString& procedure
 PixImage bilevel(const PixImage& page)
 {
     PixImage bits = page;
-    if (bits.bitsPerPixel() > 1) ImageOps::convertTo1Bit(bits, 0);
+    // Only measured: a page that cannot be made 1 bit deep is measured as it is.
+    if (bits.bitsPerPixel() > 1 && !ImageOps::convertTo1Bit(bits, 0))
+        Debug_Code::LogMessage(QStringLiteral("CleanUp_Code: a page could not be made 1 bit deep; it is measured "
+                                              "as it is"),
+                               Debug_Code::Warning);
     return bits;
 }
 
@@ -224,7 +229,8 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
         s.UseBatchScanning && s.UseBlackSeparator && s.RemoveExtraSeparators && (!scan || s.UseDuplex);
     if (separatorTest) {
         bool duplicate = false;
-        Trap(module, procedure, [&] {
+        // A page not known to be a duplicate separator (logged) is kept.
+        TrapAndGoOn(module, procedure, [&] {
             duplicate = IsDuplicateSeparatorPage(page, pageNumber, s.SeperatorPageWhitePercent, state);
         });
         if (duplicate) {

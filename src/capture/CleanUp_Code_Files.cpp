@@ -89,9 +89,15 @@ ImageFiles::PageTags carried(ImageFiles::PageTags tags, const QTransform& moved,
     return ok;
 }
 
-void writeLock(const QString& imagePath)
+// The mark that the image is cleaned: without it the image would be cleaned (split) again.
+// False when it could not be written (logged).
+[[nodiscard]] bool writeLock(const QString& imagePath, const QString& module)
 {
-    Common_Functions::OverwriteFile(lockFile(imagePath), QString(), false);
+    if (Common_Functions::OverwriteFile(lockFile(imagePath), QString(), false)) return true;
+    Debug_Code::LogError(module, kCleanupProcedure,
+                         QStringLiteral("The mark that %1 is cleaned could not be written: %2")
+                             .arg(imagePath, lockFile(imagePath)));
+    return false;
 }
 } // namespace
 
@@ -118,7 +124,7 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
             },
             &written);
         if (!split) return false;
-        if (!ignoreLockFile) writeLock(imagePath);
+        if (!ignoreLockFile && !writeLock(imagePath, module)) return false;
         if (pagesLeft) *pagesLeft = written;
     }
     if (pageOrder != 0) {
@@ -143,8 +149,7 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
         &written);
     if (!cleaned) return false;
     if (pagesLeft) *pagesLeft = written;
-    if (!ignoreLockFile) writeLock(imagePath);
-    return true;
+    return ignoreLockFile || writeLock(imagePath, module);
 }
 
 } // namespace CleanUp_Code

@@ -35,14 +35,16 @@ public:
     // Adds the folder and, within MaxDepth, its sub-folders (in name order) to the walk.
     void AddFolder(const QString& folder, int32_t depth);
 
+    // Steps of the walk. What they return only says whether the walk goes on (as
+    // EndOfFolders and EndOfFiles do); a caller that walks by those may pass it over.
     // Moves to the next folder and reads its files; true while a folder remains.
-    [[nodiscard]] bool NextFolder();
+    bool NextFolder();
     // Drops the current file's row and moves to the next file that still exists; true
     // while a file remains in the folder. The file itself is never touched.
-    [[nodiscard]] bool NextFile();
+    bool NextFile();
     // NextFile, going on through the following folders until one with a file is reached;
     // true while folders remain.
-    [[nodiscard]] bool PopNextFile();
+    bool PopNextFile();
     // Drops the rows of files that no longer exist, up to the first one that does.
     void SkipMissingFiles();
     // Moves a folder of the walk to the front and stands on it; the other folders keep

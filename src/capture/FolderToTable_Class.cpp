@@ -41,7 +41,12 @@ Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool rese
          QStringLiteral("Minutes Queued"), QStringLiteral("Size")},
         {QMetaType::fromType<QString>(), QMetaType::fromType<QString>(), QMetaType::fromType<QDateTime>(),
          QMetaType::fromType<qint64>(), QMetaType::fromType<QString>()});
-    if (!job.isLoaded()) job.Load();
+    // A job that cannot be read names no folder to count: it is listed as unread.
+    if (!job.isLoaded() && !job.Load()) {
+        m_unreadFolders.append({job.name(), QString(), QStringLiteral("the job's settings cannot be read")});
+        AddUnreadSummaryRow(job.name());
+        return table;
+    }
 
     const QString inputFolder = job.DefInputDirectory();
     if (!inputFolder.isEmpty()) {

@@ -9,7 +9,9 @@
 namespace Image_Code {
 inline const QString kModule = QStringLiteral("Image_Code");
 
-[[nodiscard]] inline bool failed(const QString& procedure, const QString& text)
+// Always false, for "return failed(...)": what it returns never says whether work was done,
+// so a caller that has its own false to give may call it as a statement.
+inline bool failed(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kModule, procedure, text);
     return false;

@@ -85,7 +85,8 @@ QList<int32_t> ProducePageOrder(int32_t orderType, int32_t pageCount)
         order << 1;
         break;
     case BookletOrder:
-        Trap(kImageCodeFilesModule, proc, [&] { order = bookletOrder(pageCount); });
+        DropResult(Trap(kImageCodeFilesModule, proc, [&] { order = bookletOrder(pageCount); }),
+                   "logged; a booklet that cannot be ordered gives the empty list its callers refuse");
         break;
     default:
         Debug_Code::LogError(kImageCodeFilesModule, proc, QStringLiteral("Unknown page order %1").arg(orderType));

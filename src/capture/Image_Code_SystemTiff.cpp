@@ -14,6 +14,7 @@
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileOps.h"
@@ -130,7 +131,7 @@ bool AddCustomTIFF_Tag(ImageControl& control, bool saveNow, uint32_t tag, int32_
     } else {
         if (control.tagValue(tag)) {
             Debug_Code::LogMessage(QStringLiteral("Deleting Existing ") + label, Debug_Code::Detail);
-            control.deleteTag(tag);
+            DropResult(control.deleteTag(tag), "the tag is there (just read); addTag below says whether its new text went in");
         }
         Debug_Code::LogMessage(QStringLiteral("Adding '") + text + QStringLiteral("' ") + label,
                                Debug_Code::Detail);
@@ -234,7 +235,8 @@ bool isVelmoraTIFF(const QString& file, ImageControl& control)
     }
     // The resolutions come from the pages' tags: no page's pixels are read for them.
     QList<TiffFile::PageInfo> infos;
-    TiffFile::pageInfos(file, &infos);
+    DropResult(TiffFile::pageInfos(file, &infos),
+               "only the log lines below read them; the file goes through the conversion whatever they say");
     for (int page = 1; page <= int(infos.size()); ++page) {
         const TiffFile::PageInfo& info = infos[page - 1];
         const int unit = info.resolutionUnit;

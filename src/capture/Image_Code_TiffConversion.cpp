@@ -5,6 +5,7 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/ProgressReport.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -77,8 +78,13 @@ EncodedPage encodePage(ImageControl& control, const QString& source, int page, c
         SystemTagsFor(control.tagValue(kSoftwareTag).value_or(QString()),
                       control.tagValue(kDateTimeTag).value_or(QString()), fileDate, false);
     for (auto it = tags.cbegin(); it != tags.cend(); ++it) {
-        control.deleteTag(it.key());
-        control.addTag(it.key(), ImageControl::kTagTypeAscii, QString::fromLatin1(it.value()));
+        DropResult(control.deleteTag(it.key()), "a page may carry no such tag yet");
+        // A page is never saved without the tags that tell it is in the system's form.
+        if (!control.addTag(it.key(), ImageControl::kTagTypeAscii, QString::fromLatin1(it.value()))) {
+            done.state = EncodedPage::Failed;
+            done.error = QStringLiteral("the tag %1 could not be set: %2").arg(it.key()).arg(control.lastError());
+            return done;
+        }
     }
     control.setSaveFileType(ImageControl::SaveFileType::Tiff);
     control.setSaveFileName(target);

@@ -328,7 +328,9 @@ bool ResampleToResolution(ImageControl& control, double x, double y, QString* er
             return false;
         if (!control.resize(after.width(), after.height())) {
             if (error) *error = control.lastError();
-            if (tag) control.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *tag);
+            // The page is as it was, its marks with it: one that cannot be put back is said.
+            if (tag && !control.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *tag) && error)
+                *error += QStringLiteral(" (and the page's marks could not be put back)");
             return false;
         }
     }

@@ -60,10 +60,11 @@ void SetTiffSaveCompressionByDepth(ImageControl& control);
 // True when the page in the control has one bit per pixel.
 [[nodiscard]] bool IsBitonalImage(const ImageControl& control);
 
-// Resolution checks of the page in the control.
-[[nodiscard]] bool ForceResolutionToInches(ImageControl& control);
-[[nodiscard]] bool FixInvalidHorizontalDensity(ImageControl& control);
-[[nodiscard]] bool NormaliseResolution(ImageControl& control);
+// Resolution checks of the page in the control: a unit outside 1 to 3 becomes inches, a
+// resolution of 0 becomes 200. They always succeed (true); a caller may pass the result over.
+bool ForceResolutionToInches(ImageControl& control);
+bool FixInvalidHorizontalDensity(ImageControl& control);
+bool NormaliseResolution(ImageControl& control);
 // Resamples the page to the resolution x by y keeping its physical size (a side whose
 // resolution already matches keeps its pixels), then sets both resolutions. The marks of
 // the page's annotation tag are scaled with the pixels, so that each keeps covering what it

@@ -211,10 +211,12 @@ void InputQueue_Pickup::ClearDelivery(const QString& jobFolder)
     QStringList delivery;
     const QStringList lines = journalLines(path, &delivery);
     if (delivery.isEmpty()) return;
-    if (lines.isEmpty())
-        Common_Functions::DeleteFileIfExists(path);
-    else
-        replaceJournal(path, lines);
+    // A delivery record that stays would name this delivery again at the next start: said.
+    const bool cleared = lines.isEmpty() ? (!FileSystem::FileExists(path) || QFile::remove(path))
+                                         : replaceJournal(path, lines);
+    if (!cleared)
+        Debug_Code::LogError(kInputQueuePickupModule, QStringLiteral("ClearDelivery"),
+                             QStringLiteral("The record of a finished delivery could not be cleared from ") + path);
 }
 
 bool InputQueue_Pickup::IsHousekeepingFile(const QString& name)
@@ -320,8 +322,7 @@ void InputQueue_Pickup::recover(Run& run)
         }
     }
     // The index and zone-exception files that came with it.
-    copySidecars(run, journal.sources.first().path, work);
-    deleteSidecars(run, journal.sources.first().path);
+    if (copySidecars(run, journal.sources.first().path, work)) deleteSidecars(run, journal.sources.first().path);
 }
 
 QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
@@ -354,7 +355,8 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
             if (!chooseFolder(run)) return;
         } else if (!job.lastImportSubFolder.isEmpty() &&
                    !sameFolder(m_walker.CurrentFolder(), job.lastImportSubFolder)) {
-            m_walker.SetLastFolder(job.lastImportSubFolder);
+            DropResult(m_walker.SetLastFolder(job.lastImportSubFolder),
+                       "a folder that is gone leaves the walk where it stands, which is where it goes on");
         }
         if (!m_walker.EndOfFolders()) rememberFolder(run, m_walker.CurrentFolder());
     });
@@ -380,7 +382,8 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
                 if (!took && !run.abort) m_walker.NextFile();
             }
             if (prompting && !run.abort) {
-                takeChosenFiles(run);
+                DropResult(takeChosenFiles(run),
+                           "run.taken says what was taken, run.promptCancelled whether the prompt was cancelled");
                 if (run.taken.isEmpty() && run.promptCancelled) run.abort = true;
             }
             if (run.taken.isEmpty() && !run.abort) finishFolder(run, resuming);
@@ -512,7 +515,12 @@ bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const
             }
             at(Step::Converted, target);
             if (!FileSystem::IsSameFile(work, target)) {
-                Common_Functions::DeleteUntilGone(work, 20, pauseMs);
+                // The converted document stands; a file it was made from that stays is named.
+                if (!Common_Functions::DeleteUntilGone(work, 20, pauseMs))
+                    recordError(run, work,
+                                QStringLiteral("converted to ") + ForeignNames::Shown(target) +
+                                    QStringLiteral(", but it could not be removed; remove it so that it is not "
+                                                   "taken again"));
                 at(Step::OriginalRemoved, target);
             }
             return true;
@@ -604,7 +612,10 @@ bool InputQueue_Pickup::combineChosenFiles(Run& run, const QStringList& files)
     at(Step::Converted, tiff);
     for (const QString& file : files) {
         copyOriginal(run, file, file, imageDate);
-        if (file != first) Common_Functions::DeleteUntilGone(file, 20, pauseMs);
+        if (file != first && !Common_Functions::DeleteUntilGone(file, 20, pauseMs))
+            recordError(run, file,
+                        QStringLiteral("taken into ") + ForeignNames::Shown(tiff) +
+                            QStringLiteral(", but it could not be removed; remove it so that it is not taken again"));
     }
     run.combined = true;
     // The first file is deleted as every taken input file is.
@@ -616,35 +627,45 @@ void InputQueue_Pickup::copyOriginal(Run& run, const QString& source, const QStr
 {
     if (!run.job.outputOriginalDocument || !run.hooks.originalCopyPath) return;
     const QString original = run.hooks.originalCopyPath(FileSystem::GetFileName(input));
-    if (Common_Functions::CopyFileOver(source, original))
-        DateTime_Code::SetFileCreationDateTime(
-            original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+    if (!Common_Functions::CopyFileOver(source, original)) {
+        recordError(run, input, QStringLiteral("its original could not be kept as ") + ForeignNames::Shown(original));
+        return;
+    }
+    DropResult(DateTime_Code::SetFileCreationDateTime(
+                   original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss"))),
+               "it logs its own failure; the kept original has its own date then");
 }
 
 bool InputQueue_Pickup::finishTaking(Run& run, const QString& input, const QString& sidecarTarget,
                                      const QString& tiff, const QString& imageDate)
 {
     if (run.hooks.auditWorkInProgress) run.hooks.auditWorkInProgress(tiff, imageDate);
-    copySidecars(run, input, sidecarTarget);
+    const bool sidecars = copySidecars(run, input, sidecarTarget);
     at(Step::SidecarsCopied, tiff);
-    deleteSidecars(run, input);
+    if (sidecars) deleteSidecars(run, input);
     run.taken = input;
     run.takenTiff = tiff;
     run.takenFromInput = true;
     return true;
 }
 
-void InputQueue_Pickup::copySidecars(Run& run, const QString& source, const QString& work)
+bool InputQueue_Pickup::copySidecars(Run& run, const QString& source, const QString& work)
 {
     const InputQueueJob& job = run.job;
+    // A companion that could not go with the document stays beside its input, named.
     auto copy = [&](const QString& extension) {
         const QString from = CompanionFiles::OfInput(source, extension);
         const QString to = CompanionFiles::OfInput(work, extension);
-        if (FileSystem::FileExists(from) && !FileSystem::FileExists(to))
-            Common_Functions::CopyFileOver(from, to);
+        if (!FileSystem::FileExists(from) || FileSystem::FileExists(to) || Common_Functions::CopyFileOver(from, to))
+            return true;
+        recordError(run, from,
+                    QStringLiteral("could not go with its document to ") + ForeignNames::Shown(to) +
+                        QStringLiteral("; it stays where it is"));
+        return false;
     };
-    if (!job.indexExtension.isEmpty()) copy(job.indexExtension);
-    if (job.importZoneExceptions) copy(CompanionFiles::ZoneExceptionsExtension);
+    const bool index = job.indexExtension.isEmpty() || copy(job.indexExtension);
+    const bool exceptions = !job.importZoneExceptions || copy(CompanionFiles::ZoneExceptionsExtension);
+    return index && exceptions;
 }
 
 void InputQueue_Pickup::deleteSidecars(Run& run, const QString& source)
@@ -721,7 +742,9 @@ bool InputQueue_Pickup::chooseFolder(Run& run)
         run.abort = true;
         return false;
     }
-    if (!chosen.isEmpty()) m_walker.SetLastFolder(chosen);
+    if (!chosen.isEmpty() && !m_walker.SetLastFolder(chosen))
+        logAt(QStringLiteral("The chosen folder ") + chosen + QStringLiteral(" is not in the walk; it goes on where it stands"),
+              Debug_Code::Warning);
     return true;
 }
 
@@ -786,9 +809,13 @@ void InputQueue_Pickup::AppendErrorLine(const QString& jobFolder, const QString&
 {
     const QString entry = errorEntry(shownFile, reason);
     logAt(QStringLiteral("Import error: ") + entry.mid(2), Debug_Code::SevereWarning);
-    Common_Functions::AppendToFile(
-        ErrorsListPath(jobFolder),
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + entry);
+    // The import error was logged above; a list that cannot take it is said beside it.
+    if (!Common_Functions::AppendToFile(ErrorsListPath(jobFolder),
+                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
+                                            entry))
+        Debug_Code::LogError(kInputQueuePickupModule, QStringLiteral("AppendErrorLine"),
+                             QStringLiteral("The import error of ") + shownFile +
+                                 QStringLiteral(" could not be added to ") + ErrorsListPath(jobFolder));
 }
 
 QString InputQueue_Pickup::SetAside(const QString& jobFolder, const QString& path, const QString& reason)

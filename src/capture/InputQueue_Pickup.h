@@ -174,7 +174,8 @@ private:
     // input file noted as taken.
     [[nodiscard]] bool finishTaking(Run& run, const QString& input, const QString& sidecarTarget,
                                     const QString& tiff, const QString& imageDate);
-    void copySidecars(Run& run, const QString& source, const QString& work);
+    // False when a companion could not be copied (named in the errors list); it stays then.
+    [[nodiscard]] bool copySidecars(Run& run, const QString& source, const QString& work);
     void deleteSidecars(Run& run, const QString& source);
     void finishFolder(Run& run, bool resuming);
     [[nodiscard]] bool chooseFolder(Run& run);

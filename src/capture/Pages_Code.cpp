@@ -147,7 +147,9 @@ void ReverseSeparators(int32_t pageCount)
     Collection& old = SeparatorPages();
     QList<int32_t> mirrored; // the new list, front first
     Collection keys;         // its keys, so a clash fails as the collection's own error
-    Trap(kPagesCodeModule, proc, [&] {
+    // As the page lists are kept: a failure is logged and ends the conversion, the list then
+    // holds the pages converted so far.
+    TrapAndGoOn(kPagesCodeModule, proc, [&] {
         while (old.Count() > 0) {
             const int32_t page = pageAt(old, 1, proc);
             old.Remove(1);

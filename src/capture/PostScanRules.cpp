@@ -8,6 +8,7 @@
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/JobSettings_Class.h"
@@ -74,9 +75,13 @@ void EstimateMissingResolution(const ImageControl& control, JobSettings_Class& j
 
 void StampScannedPage(ImageControl& control)
 {
-    Image_Code::AddCustomTIFF_Tag(control, false, Image_Code::kDateTimeTag, ImageControl::kTagTypeAscii,
-                                  Image_Code::DateTagText(QDateTime::currentDateTime()));
-    Image_Code::AddSoftwareTiffTag(control, false);
+    // Each logs its own failure; a page without the tags is taken for a foreign file later,
+    // and the conversion it then goes through gives it them.
+    DropResult(Image_Code::AddCustomTIFF_Tag(control, false, Image_Code::kDateTimeTag, ImageControl::kTagTypeAscii,
+                                             Image_Code::DateTagText(QDateTime::currentDateTime())),
+               "logged by AddCustomTIFF_Tag; the conversion gives a page without it its tags");
+    DropResult(Image_Code::AddSoftwareTiffTag(control, false),
+               "logged by AddSoftwareTiffTag; the conversion gives a page without it its tags");
 }
 
 bool HoldsNoPageYet(const QString& file)

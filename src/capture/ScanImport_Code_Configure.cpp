@@ -46,6 +46,13 @@ QString trueFalse(bool on)
 {
     return SetScannerCapability(twain, cap, true, value, description, false);
 }
+// A capability set where the scanner's own value will do when it does not take the job's:
+// SetScannerCapability logs the refusal, and the scan goes on with the scanner's value.
+void offerCap(TwainControl& twain, int cap, double value, const QString& description)
+{
+    DropResult(setCap(twain, cap, value, description),
+               "logged by SetScannerCapability; the scanner keeps its own value");
+}
 // The current value of a capability, or the fallback when the scanner lacks it (no log:
 // a missing capability is not an error) or it cannot be read (logged).
 double readIfSupported(TwainControl& twain, int cap, double fallback)
@@ -57,10 +64,10 @@ double readIfSupported(TwainControl& twain, int cap, double fallback)
 void setAutoSizeAndBorders(TwainControl& twain, const QString& name)
 {
     const int undefined = AllowsUndefinedImageSize(name) ? 1 : 0;
-    setCap(twain, ICAP_UNDEFINEDIMAGESIZE, undefined, QStringLiteral("Auto Paper Size"));
+    offerCap(twain, ICAP_UNDEFINEDIMAGESIZE, undefined, QStringLiteral("Auto Paper Size"));
     info(QStringLiteral("Setting ICAP_UNDEFINEDIMAGESIZE = ") + QString::number(undefined));
     const int border = AllowsBorderDetection(name) ? 1 : 0;
-    setCap(twain, ICAP_AUTOMATICBORDERDETECTION, border, QStringLiteral("Automatic Border Detection"));
+    offerCap(twain, ICAP_AUTOMATICBORDERDETECTION, border, QStringLiteral("Automatic Border Detection"));
     info(QStringLiteral("Setting ICAP_AUTOMATICBORDERDETECTION = ") + QString::number(border));
 }
 
@@ -81,7 +88,7 @@ void setAutoSizeAndBorders(TwainControl& twain, const QString& name)
 // Feeder on, and the operator asked to load it; false when a prompt was cancelled.
 [[nodiscard]] bool configureFeeder(TwainControl& twain, JobSettings_Class& job, CurrentDocumentState& doc)
 {
-    setCap(twain, CAP_FEEDERENABLED, 1, QStringLiteral("Feeder Enabled"));
+    offerCap(twain, CAP_FEEDERENABLED, 1, QStringLiteral("Feeder Enabled"));
     const bool loaded = readIfSupported(twain, CAP_FEEDERLOADED, 0) >= 1;
     ScreenPointer::set(ScreenPointer::Default);
     const bool manualDuplex = job.ScannerHasManualDuplex() && job.UseManualDuplex();
@@ -116,8 +123,10 @@ void setAutoSizeAndBorders(TwainControl& twain, const QString& name)
 // the paper size as a size code or as a frame.
 void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& name)
 {
+    // Each reading and setting below is logged when it raises; the scanner keeps its own
+    // value for what it did not take, and the paper is scanned as it then lies.
     bool widthOffsetNeeded = true;
-    Trap(kScanImportCodeConfigureModule, kConfigure, [&] {
+    TrapAndGoOn(kScanImportCodeConfigureModule, kConfigure, [&] {
         if (!SupportsCapability(twain, CAP_FEEDERALIGNMENT)) return;
         const int alignment = int(ReadCapabilityValue(twain, CAP_FEEDERALIGNMENT, -1));
         info(QStringLiteral("Feeder Alignment Value = ") + QString::number(alignment));
@@ -132,14 +141,14 @@ void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& 
     frameIn.ShiftY = shifted ? -0.08 : 0;
     bool useFrame = IsAvisionScanner(name);
 
-    Trap(kScanImportCodeConfigureModule, kConfigure, [&] {
+    TrapAndGoOn(kScanImportCodeConfigureModule, kConfigure, [&] {
         frameIn.GlassWidth = readIfSupported(twain, ICAP_PHYSICALWIDTH, 0);
         frameIn.GlassHeight = readIfSupported(twain, ICAP_PHYSICALHEIGHT, 0);
         info(QStringLiteral("Glass Width = ") + NumberText(frameIn.GlassWidth));
         info(QStringLiteral("Glass Height = ") + NumberText(frameIn.GlassHeight));
     });
 
-    Trap(kScanImportCodeConfigureModule, kConfigure, [&] {
+    TrapAndGoOn(kScanImportCodeConfigureModule, kConfigure, [&] {
         const QString paperSize = job.PaperSize();
         PaperSizeLayout layout = GetPaperSizeLayout(paperSize, job.CustomHeight(), job.CustomWidth());
         const bool landscape = job.UseLandscape();
@@ -149,11 +158,11 @@ void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& 
             // No size: the scanner finds the paper's size itself.
             setAutoSizeAndBorders(twain, name);
             if (IsFujitsu5650Or5750(name))
-                setCap(twain, ICAP_SUPPORTEDSIZES, TWSS_A3, QStringLiteral("Paper Size"));
+                offerCap(twain, ICAP_SUPPORTEDSIZES, TWSS_A3, QStringLiteral("Paper Size"));
             return;
         }
         if (layout.Code != 0) {
-            setCap(twain, ICAP_AUTOMATICBORDERDETECTION, 0, QStringLiteral("Automatic Border Detection"));
+            offerCap(twain, ICAP_AUTOMATICBORDERDETECTION, 0, QStringLiteral("Automatic Border Detection"));
             info(QStringLiteral("Setting ICAP_AUTOMATICBORDERDETECTION = 0"));
         }
         if (landscape) {
@@ -173,7 +182,7 @@ void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& 
         }
         if (!useFrame) return;
 
-        setCap(twain, ICAP_SUPPORTEDSIZES, TWSS_NONE, QStringLiteral("Paper Size"));
+        offerCap(twain, ICAP_SUPPORTEDSIZES, TWSS_NONE, QStringLiteral("Paper Size"));
         frameIn.Height = layout.Height;
         frameIn.Width = layout.Width;
         frameIn.Landscape = landscape;
@@ -218,7 +227,9 @@ void configureResolution(TwainControl& twain, int32_t density)
                                     JobSettings_Class& job)
 {
     const QString name = GetCurrentScannerName();
-    const auto step = [](const auto& fn) { Trap(kScanImportCodeConfigureModule, kConfigure, fn); };
+    // Each step of the configuration is logged when it raises, and the next one runs: the
+    // scanner keeps its own value for what it did not take.
+    const auto step = [](const auto& fn) { TrapAndGoOn(kScanImportCodeConfigureModule, kConfigure, fn); };
     const int32_t colour = job.UseColour();
 
     step([&] {
@@ -236,7 +247,7 @@ void configureResolution(TwainControl& twain, int32_t density)
     step([&] {
         if (colour == TWPT_BW &&
             NeedsVanillaPixelFlavor(name, twain.transferMode() == TwainControl::TransferMode::Memory))
-            setCap(twain, ICAP_PIXELFLAVOR, TWPF_VANILLA, QStringLiteral("Pixel Flavour"));
+            offerCap(twain, ICAP_PIXELFLAVOR, TWPF_VANILLA, QStringLiteral("Pixel Flavour"));
     });
     step([&] {
         const QString text = ColourModeText(colour);
@@ -250,14 +261,14 @@ void configureResolution(TwainControl& twain, int32_t density)
         Debug_Code::LogError(kScanImportCodeConfigureModule, kConfigure, failure);
     });
     step([&] {
-        if (colour == TWPT_RGB) setCap(twain, ICAP_BITDEPTH, 24, QStringLiteral("Bit Bepth"));
+        if (colour == TWPT_RGB) offerCap(twain, ICAP_BITDEPTH, 24, QStringLiteral("Bit Bepth"));
     });
-    SetHalftones(twain);
+    DropResult(SetHalftones(twain), "logged; the scanner keeps its own halftone");
 
     bool cancelled = false;
     step([&] {
         if (!job.UseADF()) {
-            setCap(twain, CAP_FEEDERENABLED, 0, QStringLiteral("Flatbed"));
+            offerCap(twain, CAP_FEEDERENABLED, 0, QStringLiteral("Flatbed"));
             return;
         }
         info(QStringLiteral("Setting ADF on the scanner"));
@@ -267,46 +278,46 @@ void configureResolution(TwainControl& twain, int32_t density)
 
     step([&] {
         if (!job.UseDuplex())
-            setCap(twain, CAP_DUPLEXENABLED, 0, QStringLiteral("Simplex"));
+            offerCap(twain, CAP_DUPLEXENABLED, 0, QStringLiteral("Simplex"));
         else if (job.ScannerHasManualDuplex())
-            setCap(twain, CAP_DUPLEXENABLED, 0, QStringLiteral("Manual Duplex"));
+            offerCap(twain, CAP_DUPLEXENABLED, 0, QStringLiteral("Manual Duplex"));
         else
-            setCap(twain, CAP_DUPLEXENABLED, 1, QStringLiteral("Duplex"));
+            offerCap(twain, CAP_DUPLEXENABLED, 1, QStringLiteral("Duplex"));
     });
-    step([&] { setCap(twain, ICAP_UNITS, TWUN_INCHES, QStringLiteral("Units to Inches")); });
+    step([&] { offerCap(twain, ICAP_UNITS, TWUN_INCHES, QStringLiteral("Units to Inches")); });
     configurePaper(twain, job, name);
     step([&] { configureResolution(twain, job.Density()); });
 
     step([&] {
         if (job.brightness() == 0 || !job.ScannerHasBrightness()) return;
-        setCap(twain, ICAP_AUTOBRIGHT, 0, QStringLiteral("AutoBrightness"));
-        setCap(twain, ICAP_BRIGHTNESS,
+        offerCap(twain, ICAP_AUTOBRIGHT, 0, QStringLiteral("AutoBrightness"));
+        offerCap(twain, ICAP_BRIGHTNESS,
                ScaleToScannerRange(job.brightness(), Scanner().BrightnessHalfSpan, name),
                QStringLiteral("Brightness"));
     });
     step([&] {
         if (job.Threshold() != 0 && job.ScannerHasThreshold())
-            setCap(twain, ICAP_THRESHOLD,
+            offerCap(twain, ICAP_THRESHOLD,
                    ScaleToScannerRange(job.Threshold(), Scanner().ThresholdHalfSpan, name),
                    QStringLiteral("Threshold"));
     });
     step([&] {
         if (job.Contrast() != 0 && job.ScannerHasContrast())
-            setCap(twain, ICAP_CONTRAST,
+            offerCap(twain, ICAP_CONTRAST,
                    ScaleToScannerRange(job.Contrast(), Scanner().ContrastHalfSpan, name),
                    QStringLiteral("Contrast"));
     });
     step([&] {
         const QString dropout = job.Dropout();
         if (dropout == QLatin1String("(None)")) return;
-        setCap(twain, ICAP_FILTER, TWFT_NONE, QStringLiteral("Dropout"));
-        setCap(twain, ICAP_FILTER, DropoutFilterValue(dropout), QStringLiteral("Dropout"));
+        offerCap(twain, ICAP_FILTER, TWFT_NONE, QStringLiteral("Dropout"));
+        offerCap(twain, ICAP_FILTER, DropoutFilterValue(dropout), QStringLiteral("Dropout"));
     });
     step([&] {
         if (!job.UseScannerNegateImage()) return;
         const double flavour =
             twain.CapSupported(ICAP_PIXELFLAVOR) ? GetCapabilityDefault(twain, ICAP_PIXELFLAVOR, 0) : 0;
-        setCap(twain, ICAP_PIXELFLAVOR, flavour == 1 ? 0 : 1, QStringLiteral("Pixel Flavour"));
+        offerCap(twain, ICAP_PIXELFLAVOR, flavour == 1 ? 0 : 1, QStringLiteral("Pixel Flavour"));
     });
     step([&] {
         const bool deskew = job.UseScannerDeskew();
@@ -373,7 +384,8 @@ bool SetHalftones(TwainControl& twain)
                 wanted = QStringLiteral("Fixed Thresholding");
             for (int i = 0; i < c.itemTexts.size(); ++i) {
                 if (!c.itemTexts.at(i).startsWith(wanted, Qt::CaseInsensitive)) continue;
-                SetScannerCapability(twain, ICAP_HALFTONES, true, i, c.itemTexts.at(i), false);
+                DropResult(SetScannerCapability(twain, ICAP_HALFTONES, true, i, c.itemTexts.at(i), false),
+                           "logged by SetScannerCapability; the scanner keeps its own halftone");
                 return true;
             }
         } else {
@@ -401,7 +413,8 @@ bool ConfigureScanner(TwainControl& twain, int32_t pagesToScan, CurrentDocumentS
     }
     if (!job->UseTwainSettings()) {
         // The scanner's own dialog decides everything but automatic size and borders.
-        Trap(kScanImportCodeConfigureModule, kConfigure, [&] { setAutoSizeAndBorders(twain, GetCurrentScannerName()); });
+        TrapAndGoOn(kScanImportCodeConfigureModule, kConfigure,
+                    [&] { setAutoSizeAndBorders(twain, GetCurrentScannerName()); });
         twain.setShowUI(true);
         return true;
     }

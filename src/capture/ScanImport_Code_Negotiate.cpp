@@ -5,6 +5,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
 #include "platform/scan/TwainControl.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -100,9 +101,17 @@ void SetScannerName(TwainControl& twain)
                    QStringLiteral("' scanner") + crlf + QStringLiteral("settings before using the scanner."),
                MsgBoxStyle::Critical);
     }
+    // The scan goes on with this scanner; a job that could not store it names the old one
+    // at the next start, and the operator is told so.
     if (job) {
         job->setScanner(Scanner().CurrentScannerName);
-        job->Save();
+        if (!job->Save()) {
+            const QString text = QStringLiteral("The scanner ") + Scanner().CurrentScannerName +
+                                 QStringLiteral(" could not be saved with the job '") + job->name() +
+                                 QStringLiteral("'; the job keeps the scanner it had.");
+            Debug_Code::LogError(QStringLiteral("ScanImport_Code"), QStringLiteral("SetScannerName"), text);
+            MsgBox(text, MsgBoxStyle::Exclamation);
+        }
     }
 }
 
@@ -232,12 +241,16 @@ bool DetectScannerCapabilities(TwainControl& twain)
 
     JobSettings_Class* job = CurrentJobIfLoaded();
     negotiateInfo(QStringLiteral("Negotiating Colour availability with scanner"));
-    SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false);
-    SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false);
+    // Probes: the value read back below says what the scanner took.
+    DropResult(SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false),
+               "a probe; the value read back says what the scanner took");
+    DropResult(SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false),
+               "a probe; the value read back says what the scanner took");
     const bool colour =
         ReadCapabilityValue(twain, ICAP_PIXELTYPE, 0) != 0 ||
         ModelRuleApplies(ScannerModelRule::ColourAlwaysAvailable, GetCurrentScannerName(), sourceText());
-    SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_BW, QStringLiteral("Black & White"), false);
+    DropResult(SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_BW, QStringLiteral("Black & White"), false),
+               "logged; the scan sets the job's own colour before it starts");
 
     negotiateInfo(QStringLiteral("Negotiating Duplex availability with scanner"));
     const bool duplex =
@@ -248,7 +261,8 @@ bool DetectScannerCapabilities(TwainControl& twain)
     }
 
     negotiateInfo(QStringLiteral("Negotiating A4 availability with scanner"));
-    SetScannerCapability(twain, ICAP_SUPPORTEDSIZES, true, 1, QStringLiteral("Paper Size"), false);
+    DropResult(SetScannerCapability(twain, ICAP_SUPPORTEDSIZES, true, 1, QStringLiteral("Paper Size"), false),
+               "a probe, logged; the scan sets the job's own paper size before it starts");
 
     ScannerState& s = Scanner();
     const bool brightness = HasAdvancedCapability(twain, ICAP_BRIGHTNESS, s.BrightnessHalfSpan,

@@ -2,6 +2,9 @@
 
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/scan/TwainControl.h"
@@ -34,10 +37,17 @@ bool SelectJobScanner(TwainControl& twain, JobSettings_Class& job)
     const QString wanted = job.Scanner();
     ScanImport_Code::SetScannerName(twain);
     if (ScanImport_Code::GetCurrentScannerName().compare(wanted, Qt::CaseInsensitive) != 0)
-        ScanImport_Code::SelectTwainSource(twain, wanted);
+        DropResult(ScanImport_Code::SelectTwainSource(twain, wanted),
+                   "IsScannerSelected below says whether a scanner is selected");
     if (job.Scanner() != wanted) {
         job.setScanner(wanted);
-        job.Save();
+        if (!job.Save()) {
+            const QString text = QStringLiteral("The scanner ") + wanted +
+                                 QStringLiteral(" could not be saved with the job '") + job.name() +
+                                 QStringLiteral("'; the job keeps the scanner it had.");
+            Debug_Code::LogError(QStringLiteral("ScanSessionRules"), QStringLiteral("SelectJobScanner"), text);
+            MsgBox(text, MsgBoxStyle::Exclamation);
+        }
     }
     return ScanImport_Code::IsScannerSelected();
 }

@@ -15,7 +15,9 @@
 namespace {
 const QString kPDFCodePostProcessModule = QStringLiteral("PDF_Code");
 
-[[nodiscard]] bool logPostProcessFailure(const QString& procedure, const QString& reason)
+// Logs the failure and gives false, for "return logPostProcessFailure(...)": its result
+// never says whether work was done.
+bool logPostProcessFailure(const QString& procedure, const QString& reason)
 {
     Debug_Code::LogError(kPDFCodePostProcessModule, procedure, reason);
     return false;
@@ -143,39 +145,48 @@ bool AppendToPDF(const QString& sourcePdf, const QString& destinationPdf, bool p
     return done;
 }
 
-void DiscardFirstPdfPage(const QString& pdfPath)
+bool DiscardFirstPdfPage(const QString& pdfPath, QString* reason)
 {
     const QString procedure = QStringLiteral("DiscardFirstPdfPage");
     StartupGlobals& globals = Startup();
     const QString cache = cacheFolder(procedure);
-    if (cache.isEmpty()) return;
+    if (cache.isEmpty()) {
+        if (reason) *reason = QStringLiteral("there is no cache folder for its work file");
+        return false;
+    }
     const QString workFile =
         FileSystem::BuildPath(cache, QStringLiteral("dfp_%1.tif").arg(globals.TempPageFileCounter));
-    // A failed step is shown, and the steps after it are not taken: the PDF is only ever
-    // replaced by a complete work file.
-    const auto failed = [&](const QString& step, const QString& reason) {
-        logPostProcessFailure(procedure, reason);
+    // A failed step is shown (or, unattended, given in *reason), and the steps after it are
+    // not taken: the PDF is only ever replaced by a complete work file.
+    const auto failed = [&](const QString& step, const QString& why) {
+        logPostProcessFailure(procedure, pdfPath + QStringLiteral(": ") + why);
         QString prompt = QStringLiteral("Discard First Page - Error ") + step + QLatin1Char(' ') + workFile;
         if (step == QLatin1String("Copying")) prompt += QStringLiteral(" to ") + pdfPath;
-        MsgBox(prompt, MsgBoxStyle::OKOnly | MsgBoxStyle::Information);
+        if (reason)
+            *reason = prompt + QStringLiteral(": ") + why;
+        else
+            MsgBox(prompt, MsgBoxStyle::OKOnly | MsgBoxStyle::Information);
+        return false;
     };
 
+    bool done = true;
     PdfEditor pdf;
     if (!pdf.open(pdfPath)) {
-        failed(QStringLiteral("Compacting"), pdf.lastError());
+        done = failed(QStringLiteral("Compacting"), pdf.lastError());
     } else if (pdf.pageCount() < 2) {
         pdf.close();
     } else if (!pdf.removeFirstPages(1)) {
-        failed(QStringLiteral("Compacting"), pdf.lastError());
+        done = failed(QStringLiteral("Compacting"), pdf.lastError());
     } else if (!pdf.write(workFile)) {
-        failed(QStringLiteral("Deleting"), pdf.lastError());
+        done = failed(QStringLiteral("Deleting"), pdf.lastError());
     } else {
         pdf.close();
         QString error;
-        if (!PdfEditor::replaceWithCopy(workFile, pdfPath, &error)) failed(QStringLiteral("Copying"), error);
+        if (!PdfEditor::replaceWithCopy(workFile, pdfPath, &error)) done = failed(QStringLiteral("Copying"), error);
     }
     QFile::remove(workFile);
     ++globals.TempPageFileCounter;
+    return done;
 }
 
 } // namespace PDF_Code

@@ -46,6 +46,7 @@ namespace PDF_Code {
 // Removes the first page of a PDF of two or more pages (a one-page file is left as it
 // is), through the work file "dfp_" + counter + ".tif" in the cache folder. A failed
 // step shows "Discard First Page - Error " + step + " " + work file (+ " to " + the PDF
-// when copying) and leaves the PDF as it was.
-void DiscardFirstPdfPage(const QString& pdfPath);
+// when copying) and leaves the PDF as it was; a caller that runs unattended passes reason:
+// no box is shown then, and the step's failure is in *reason. False when a step failed.
+[[nodiscard]] bool DiscardFirstPdfPage(const QString& pdfPath, QString* reason = nullptr);
 } // namespace PDF_Code

@@ -19,6 +19,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -43,6 +44,16 @@ int& conversionWorkers()
 {
     static int workers = 0;
     return workers;
+}
+
+// The PDF writer may leave an empty file when the disk refused its bytes and still report
+// it written: such a file is no PDF. It goes, and false says why.
+[[nodiscard]] bool pdfWasWritten(const QString& pdfPath, QString* error)
+{
+    if (QFileInfo(pdfPath).size() > 0) return true;
+    QFile::remove(pdfPath);
+    if (error) *error = QStringLiteral("%1 was left empty (the disk did not take it)").arg(pdfPath);
+    return false;
 }
 
 // A page with this share of pure white pixels or less is too dark to read.
@@ -89,11 +100,14 @@ void storeLastPage(int32_t page)
 {
     UserSettings_Class* user = UserSettingsIfLoaded();
     if (!user) return;
-    Trap(kPDFCodeTiffToTextModule, QStringLiteral("TiffToTextUsingInternalOCR"), [&] {
-        user->setAutoSave(true);
-        user->setLastPageProcessed(page);
-        user->setAutoSave(false);
-    });
+    // The conversion goes on without it; after a crash the page it was on is then not known.
+    if (!Trap(kPDFCodeTiffToTextModule, QStringLiteral("TiffToTextUsingInternalOCR"), [&] {
+            user->setAutoSave(true);
+            user->setLastPageProcessed(page);
+            user->setAutoSave(false);
+        }))
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, QStringLiteral("TiffToTextUsingInternalOCR"),
+                             QStringLiteral("The page being converted (%1) could not be noted for a restart").arg(page));
 }
 
 class ProgressWindow
@@ -158,6 +172,7 @@ QString pageList(const QList<int32_t>& pages)
     const int32_t lastRead = !readPages ? 0 : job.ocrFirstPageOnly ? 1 : pageCount;
     int32_t added = 0;
     QList<int32_t> unread; // pages the engine failed to read
+    bool engineRan = true;
     if (lastRead > 0) {
         std::vector<char> dark(size_t(lastRead), 0);
         QList<OCR_Code::PageWords> pages;
@@ -189,8 +204,8 @@ QString pageList(const QList<int32_t>& pages)
                     MsgBox(message, MsgBoxStyle::Information);
             }
         };
-        OCR_Code::OCR_PagesToWordTables(tiffPath, 1, lastRead, &pages, OCR_Code::IsUnattendedOcrRun(),
-                                        conversionWorkers(), read);
+        engineRan = OCR_Code::OCR_PagesToWordTables(tiffPath, 1, lastRead, &pages, OCR_Code::IsUnattendedOcrRun(),
+                                                    conversionWorkers(), read);
     }
     if (ocrAborted()) {
         // Cancelled (or the engine could not start): no file is left, polling stops.
@@ -202,11 +217,19 @@ QString pageList(const QList<int32_t>& pages)
                                Debug_Code::Info);
         return false;
     }
+    if (!engineRan) {
+        // A searchable PDF is never made without its text: the engine (or its language) could
+        // not read the file, so none is written.
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc,
+                             QStringLiteral("The text of ") + tiffPath +
+                                 QStringLiteral(" cannot be read: the OCR engine could not start; no PDF is written"));
+        return false;
+    }
     for (int32_t page = added + 1; page <= pageCount && !failed; ++page)
         addPage(page, {});
     g.SkipPageOCR = g.CancelOCR = false;
     Cancel().CancelOCR = false;
-    if (failed || !document.write(pdfPath, &error)) {
+    if (failed || !document.write(pdfPath, &error) || !pdfWasWritten(pdfPath, &error)) {
         Debug_Code::LogError(kPDFCodeTiffToTextModule, proc, error);
         return false;
     }
@@ -363,7 +386,8 @@ bool WriteImagePdf(const QString& tiffPath, const QString& pdfPath, const PdfIma
                    QString* error)
 {
     Image_Code::TiffAsSeen seen(tiffPath);
-    return seen.make(error) && PdfImageWriter::writeTiff(seen.path(), pdfPath, options, error);
+    return seen.make(error) && PdfImageWriter::writeTiff(seen.path(), pdfPath, options, error) &&
+           pdfWasWritten(pdfPath, error);
 }
 } // namespace PDF_Code
 

@@ -33,6 +33,7 @@
 #include "settings/ZDX_Class.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -201,6 +202,25 @@ int32_t deliverToDms(const QString& type, JobSettings_Class& job, NamingContext&
 }
 } // namespace
 
+namespace {
+// The job's MaintainCreatedDate on a delivered file: its created date becomes the image's.
+// A date that cannot be set is logged by SetFileCreationDateTime; the file stands.
+void keepCreatedDate(const QString& file)
+{
+    ImageControl control;
+    DropResult(DateTime_Code::SetFileCreationDateTime(file, Image_Code::GetImageDate(control, file)),
+               "it logs its own failure; the delivered file keeps its own date");
+}
+
+} // namespace
+
+void RemoveDeliveredFile(const QString& procedure, const QString& file)
+{
+    if (!FileSystem::FileExists(file) || QFile::remove(file)) return;
+    Debug_Code::LogError(kProfileCodeDestinationsModule, procedure,
+                         QStringLiteral("The file ") + file + QStringLiteral(" could not be removed; it stays where it is"));
+}
+
 void ReportUnwrittenFile(const QString& procedure, const QString& path, const QString& reason)
 {
     const QString text = QStringLiteral("The document could not be stored as ") +
@@ -286,12 +306,9 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
             if (!reason.isEmpty()) ReportUnwrittenFile(proc, targetPath, reason);
             return false;
         }
-        Trap(kProfileCodeDestinationsModule, proc, [&] {
-            if (job.MaintainCreatedDate()) {
-                ImageControl control;
-                DateTime_Code::SetFileCreationDateTime(targetPath,
-                                                       Image_Code::GetImageDate(control, targetPath));
-            }
+        // The document is delivered; its created date is a note on it (logged when not kept).
+        TrapAndGoOn(kProfileCodeDestinationsModule, proc, [&] {
+            if (job.MaintainCreatedDate()) keepCreatedDate(targetPath);
         });
         state.OutputFileList = targetPath;
         if (job.OutputCopyOfDocument())
@@ -334,10 +351,7 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
     if (!FileSystem::FileExists(target)) {
         ok = Common_Functions::CopyFileOver(source, target);
         if (ok && job.MaintainCreatedDate())
-            Trap(kProfileCodeDestinationsModule, proc, [&] {
-                ImageControl control;
-                DateTime_Code::SetFileCreationDateTime(target, Image_Code::GetImageDate(control, target));
-            });
+            TrapAndGoOn(kProfileCodeDestinationsModule, proc, [&] { keepCreatedDate(target); });
     } else {
         ok = Common_Functions::CopyFileOver(target, target + QStringLiteral("_bak"));
         if (ok) {
@@ -354,7 +368,7 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
                              QStringLiteral("Cannot add ") + source + QStringLiteral(" to ") + target);
         return false;
     }
-    Common_Functions::DeleteFileIfExists(source);
+    RemoveDeliveredFile(proc, source);
     return true;
 }
 
@@ -371,7 +385,8 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
         return 0;
     }
     bool sent = false;
-    Trap(kProfileCodeDestinationsModule, proc, [&] {
+    // A transfer that raised (logged) did not send the document.
+    const bool tried = Trap(kProfileCodeDestinationsModule, proc, [&] {
         FtpPutRequest put;
         put.server = job.FTPServer();
         put.port = job.FTPPort();
@@ -384,7 +399,7 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
         put.security.caFile = job.FTPCAFile();
         sent = host.TransferFiles(put);
     });
-    if (!sent) {
+    if (!tried || !sent) {
         const QString text = QStringLiteral("Document ") + targetPath +
                              QStringLiteral(" was not transferred to the FTP server");
         Debug_Code::LogError(kProfileCodeDestinationsModule, proc, text);
@@ -394,18 +409,17 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
         Common_Functions::DeleteFileIfExists(targetPath);
         return 0;
     }
-    Trap(kProfileCodeDestinationsModule, proc, [&] {
-        if (job.OutputCopyOfDocument())
-            SendCopyOfDocument(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
-    });
-    Trap(kProfileCodeDestinationsModule, proc, [&] {
-        if (job.DeleteAfterSave()) {
-            Common_Functions::DeleteFileIfExists(targetPath);
-            if (job.OCREachDocument() && !ocrTextPath.isEmpty())
-                Common_Functions::DeleteFileIfExists(ocrTextPath);
-        }
-    });
-    Trap(kProfileCodeDestinationsModule, proc, [&] { Common_Functions::DeleteFileIfExists(source); });
+    // The document went; its copy is reported as every unwritten file is when it is not made.
+    if (!Trap(kProfileCodeDestinationsModule, proc, [&] {
+            if (job.OutputCopyOfDocument())
+                SendCopyOfDocument(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
+        }))
+        ReportUnwrittenFile(proc, job.OutputOriginalFolder(), Err::current().description);
+    if (job.DeleteAfterSave()) {
+        RemoveDeliveredFile(proc, targetPath);
+        if (job.OCREachDocument() && !ocrTextPath.isEmpty()) RemoveDeliveredFile(proc, ocrTextPath);
+    }
+    RemoveDeliveredFile(proc, source);
     if (!zdxMessagesSuppressed() && !job.SuppressProfileMessages())
         MsgBox(QStringLiteral("Document ") + targetPath +
                    QStringLiteral(" was transferred successfully to the FTP server"),
@@ -427,7 +441,8 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     const bool combine = job.CombineDocuments();
     const bool emailAfter = Startup().EmailAfterProfile;
     QString fileDate;
-    Trap(kProfileCodeDestinationsModule, proc, [&] {
+    // Without it the audit row's file date stays empty (logged).
+    TrapAndGoOn(kProfileCodeDestinationsModule, proc, [&] {
         ImageControl control;
         const QString written =
             in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath;
@@ -532,8 +547,9 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
             if (outcome == kDmsSaved && !job.SuppressProfileMessages() &&
                 (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50") ||
                  type == QLatin1String("ODMA")))
-                Trap(kProfileCodeDestinationsModule, proc,
-                     [&] { host.ShowRecordBarcodeSheet(job.EDRMSBarcodeName(), job.TRIMDatabaseName()); });
+                // The record is filed; its cover sheet is shown when it can be (logged when not).
+                TrapAndGoOn(kProfileCodeDestinationsModule, proc,
+                            [&] { host.ShowRecordBarcodeSheet(job.EDRMSBarcodeName(), job.TRIMDatabaseName()); });
             if (outcome == kDmsSaved) {
                 auditRow(fileName, folder);
                 doc.DocumentSaved = true;
@@ -586,7 +602,8 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
                             // The record the upload filed it as, on a barcode cover sheet.
                             ScreenPointer::set(ScreenPointer::Hourglass);
                             Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
-                            Trap(kProfileCodeDestinationsModule, proc, [&] {
+                            // Filed already: the cover sheet is shown when it can be (logged when not).
+                            TrapAndGoOn(kProfileCodeDestinationsModule, proc, [&] {
                                 host.ShowRecordBarcodeSheet(job.EDRMSBarcodeName(),
                                                             upload ? upload->TRIMDatabaseName() : QString());
                             });

@@ -149,6 +149,10 @@ QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QS
 // that refuses it): logged, and the operator is told "The document could not be stored as
 // " + path and the reason.
 void ReportUnwrittenFile(const QString& procedure, const QString& path, const QString& reason);
+// Removes a file a delivery is done with (the working file it consumed, a copy the job does
+// not keep, a copy that was not filed). One that cannot be removed stays and is named in the
+// log (it is never delivered again by itself).
+void RemoveDeliveredFile(const QString& procedure, const QString& file);
 
 // A copy of a delivered file for the job's OutputCopyOfDocument, in the copy folder with
 // the sub-folder, under a free name. The document is delivered whether or not its copy

@@ -167,7 +167,11 @@ QString docsDocumentPath(const QByteArray& buffer, QString* why)
     } else {
         written = true;
     }
-    version->Release(0);
+    // The version counts as written only once the library closed it.
+    if (!version->Release(0) && written) {
+        *failure = QStringLiteral("the library did not close the new version") + dmSaid();
+        written = false;
+    }
     return written;
 }
 } // namespace
@@ -176,29 +180,28 @@ void CleanUpDmsOutcome(JobSettings_Class& job, NamingContext& naming, int32_t ou
                        const QString& target, const QString& ocrTextPath, const QString& procedure)
 {
     const auto dropOcrText = [&] {
-        if (job.OCREachDocument() && !ocrTextPath.isEmpty()) Common_Functions::DeleteFileIfExists(ocrTextPath);
+        if (job.OCREachDocument() && !ocrTextPath.isEmpty()) RemoveDeliveredFile(procedure, ocrTextPath);
     };
     switch (outcome) {
     case kDmsNotSaved:
-        Trap(kDmsDestinationsModule, procedure, [&] { Common_Functions::DeleteFileIfExists(target); });
+        RemoveDeliveredFile(procedure, target);
         break;
     case kDmsSaved:
-        Trap(kDmsDestinationsModule, procedure, [&] {
-            if (job.OutputCopyOfDocument())
-                SendCopyOfDocument(naming, target, job.OutputOriginalFolder(), QString(), procedure);
-        });
-        Trap(kDmsDestinationsModule, procedure, [&] {
-            if (!job.DeleteAfterSave()) return;
-            Common_Functions::DeleteFileIfExists(target);
+        // Filed: its copy is reported as every unwritten file is when it is not made.
+        if (!Trap(kDmsDestinationsModule, procedure, [&] {
+                if (job.OutputCopyOfDocument())
+                    SendCopyOfDocument(naming, target, job.OutputOriginalFolder(), QString(), procedure);
+            }))
+            ReportUnwrittenFile(procedure, job.OutputOriginalFolder(), Err::current().description);
+        if (job.DeleteAfterSave()) {
+            RemoveDeliveredFile(procedure, target);
             dropOcrText();
-        });
-        Trap(kDmsDestinationsModule, procedure, [&] { Common_Functions::DeleteFileIfExists(source); });
+        }
+        RemoveDeliveredFile(procedure, source);
         break;
     case kDmsNotFiled:
-        Trap(kDmsDestinationsModule, procedure, [&] {
-            Common_Functions::DeleteFileIfExists(target);
-            dropOcrText();
-        });
+        RemoveDeliveredFile(procedure, target);
+        dropOcrText();
         break;
     default:
         break;
@@ -253,7 +256,8 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
         FileSystem::BuildPath(QFileInfo(targetPath).absolutePath(), QStringLiteral("NEW DOCUMENT.") + fileType);
     const auto dropStaged = [&] { TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staged); }); };
     bool placed = false;
-    Trap(kDmsDestinationsModule, proc, [&] {
+    // A step that raised (logged) placed nothing.
+    const bool staging = Trap(kDmsDestinationsModule, proc, [&] {
         Common_Functions::DeleteFileIfExists(
             FileSystem::BuildPath(workingFolder, QStringLiteral("NEW DOCUMENT.") + fileType));
         if (secure ? !Image_Code::SaveSecureTiff(source, staged) : !Common_Functions::CopyFileOver(source, staged))
@@ -261,7 +265,7 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
         QDir().mkpath(QFileInfo(target).absolutePath());
         placed = Common_Functions::CopyFileOver(staged, target);
     });
-    if (!placed) {
+    if (!staging || !placed) {
         dropStaged();
         ReportUnwrittenFile(proc, target, QStringLiteral("the document could not be staged for the DM library"));
         return kDmsNotSaved;
@@ -269,7 +273,8 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
     targetPath = target;
 
     int32_t outcome = kDmsNotSaved;
-    Trap(kDmsDestinationsModule, proc, [&] {
+    // A step that raised (logged) leaves the document not saved: the source stays.
+    if (!Trap(kDmsDestinationsModule, proc, [&] {
         QString why;
         const std::unique_ptr<HummingbirdDm::Application> application = HummingbirdDm::CreateApplication(&why);
         const std::unique_ptr<HummingbirdDm::Library> library =
@@ -319,7 +324,8 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
         }
         outcome = filed && profile->DocumentNumber() != 0 ? kDmsSaved : kDmsNotFiled;
         profile->Close();
-    });
+    }))
+        outcome = outcome == kDmsSaved ? kDmsSaved : kDmsNotSaved;
     dropStaged();
     CleanUpDmsOutcome(job, naming, outcome, source, target, QString(), proc);
     return outcome;
@@ -339,14 +345,17 @@ int32_t Other_Dest_DOCSOPEN39X(JobSettings_Class& job, NamingContext& naming, co
     QString documentPath;
     QString pathRefused;
     QString refusal;
-    Trap(kDmsDestinationsModule, proc, [&] {
-        if (DocsOpen::IsRunning() != 1) DocsOpen::SwitchToDesktop();
+    // A step that raised is logged; outcome says how far the client went (not saved before).
+    DropResult(Trap(kDmsDestinationsModule, proc, [&] {
+        if (DocsOpen::IsRunning() != 1)
+            DropResult(DocsOpen::SwitchToDesktop(), "SaveFile below says whether the client took the document");
         QByteArray pathBuffer(DocsOpen::kBufferSize, '\0');
         QByteArray libraryBuffer(DocsOpen::kBufferSize, '\0');
         outcome = DocsOpen::SaveFile(targetPath, application, &pathBuffer, &libraryBuffer);
         if (outcome == kDmsSaved) documentPath = docsDocumentPath(pathBuffer, &pathRefused);
         if (outcome == kDmsNotFiled) refusal = DocsOpen::LastError();
-    });
+    }),
+               "outcome says how far the client went; a step that raised is logged");
     if (outcome != kDmsSaved) {
         // Not saved: the client did not take the document at all, or refused it once the
         // library was reached (a cancelled profile form leaves no reason).
@@ -358,8 +367,7 @@ int32_t Other_Dest_DOCSOPEN39X(JobSettings_Class& job, NamingContext& naming, co
             logDmsError(proc, text + QStringLiteral(" (") + targetPath + u')');
             MsgBox(text, MsgBoxStyle::Critical);
         }
-        if (outcome == kDmsNotSaved || outcome == kDmsNotFiled)
-            Trap(kDmsDestinationsModule, proc, [&] { Common_Functions::DeleteFileIfExists(targetPath); });
+        if (outcome == kDmsNotSaved || outcome == kDmsNotFiled) RemoveDeliveredFile(proc, targetPath);
         return outcome;
     }
     if (documentPath.isEmpty()) {
@@ -370,12 +378,14 @@ int32_t Other_Dest_DOCSOPEN39X(JobSettings_Class& job, NamingContext& naming, co
         logDmsError(proc, text);
         MsgBox(text, MsgBoxStyle::Critical);
     }
-    Trap(kDmsDestinationsModule, proc, [&] {
-        if (!documentPath.isEmpty() && !Common_Functions::CopyFileOver(targetPath, documentPath))
-            logDmsError(proc, QStringLiteral("Cannot copy ") + targetPath + QStringLiteral(" to ") + documentPath);
-    });
+    if (!Trap(kDmsDestinationsModule, proc, [&] {
+            if (!documentPath.isEmpty() && !Common_Functions::CopyFileOver(targetPath, documentPath))
+                logDmsError(proc, QStringLiteral("Cannot copy ") + targetPath + QStringLiteral(" to ") + documentPath);
+        }))
+        logDmsError(proc, QStringLiteral("Cannot copy ") + targetPath + QStringLiteral(" to ") + documentPath);
     CleanUpDmsOutcome(job, naming, outcome, source, targetPath, QString(), proc);
-    Trap(kDmsDestinationsModule, proc, [&] {
+    // Stored already: a document the client did not close stays open there (logged).
+    TrapAndGoOn(kDmsDestinationsModule, proc, [&] {
         if (!documentPath.isEmpty() && !DocsOpen::CloseDocument(application, documentPath))
             logDmsError(proc, QStringLiteral("DOCS did not close ") + documentPath);
     });

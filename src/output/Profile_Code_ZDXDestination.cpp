@@ -45,12 +45,26 @@ QString writtenTiff(const ZDXDestinationInput& in)
                                  QFileInfo(in.fileName).completeBaseName() + QStringLiteral(".tif"));
 }
 
+// The delivered file's created date becomes the image's; a date that cannot be set is
+// logged (by SetFileCreationDateTime, or the trap) and the file stands with its own.
 void stampCreationDate(const QString& file, const QString& imageOf)
 {
-    Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
+    TrapAndGoOn(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
         ImageControl control;
-        DateTime_Code::SetFileCreationDateTime(file, Image_Code::GetImageDate(control, imageOf));
+        DropResult(DateTime_Code::SetFileCreationDateTime(file, Image_Code::GetImageDate(control, imageOf)),
+                   "it logs its own failure; the delivered file keeps its own date");
     });
+}
+
+// The written document's TIFF goes once the document was kept elsewhere. One that stays is
+// named, and its note stays with it: the next try finds the kept copy and removes it then,
+// and the document is never kept twice. True when it is gone.
+[[nodiscard]] bool removeKeptDocument(const QString& tiff, const QString& kept)
+{
+    if (Common_Functions::DeleteUntilGone(tiff, 20, 100)) return true;
+    logZdxDestinationError(tiff + QStringLiteral(" was kept as ") + kept +
+                           QStringLiteral(" but could not be removed; it is removed at the next try"));
+    return false;
 }
 
 // A name for a document kept by Delete or Route: with RunFieldValidationFirst the fields'
@@ -136,9 +150,10 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                                        QStringLiteral(" was kept before the last run stopped; the document "
                                                       "is not kept again"),
                                    Debug_Code::Warning);
-            Common_Functions::DeleteUntilGone(writtenTiff(in), 20, 100);
-            Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.workingFolder, in.fileName));
-            Common_Functions::DeleteFileIfExists(note);
+            if (removeKeptDocument(writtenTiff(in), kept)) {
+                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.workingFolder, in.fileName));
+                Common_Functions::DeleteFileIfExists(note);
+            }
             out.keptAt = kept;
             out.documentSaved = true;
             state.ZDXDocumentDone = true;
@@ -188,7 +203,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             Common_Functions::DeleteFileIfExists(own2);
         Common_Functions::DeleteFileIfExists(note);
     }
-    Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
+    // result says how far the delivery went: a step that raised is logged, and a document not
+    // delivered by then keeps result 0.
+    DropResult(Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
         const bool pdfJob =
             job.ProfileFileType().trimmed().compare(QLatin1String("TIF"), Qt::CaseInsensitive) != 0;
         const QString extension = pdfJob ? QStringLiteral(".pdf") : QStringLiteral(".tif");
@@ -260,8 +277,10 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                                            "this folder or in the case of a network drive please check "
                                            "that it is mapped correctly."),
                                    MsgBoxStyle::Critical, QStringLiteral("Error creating folder"));
-                        else
-                            moveOriginal(FileSystem::BuildPath(folder, out.placedFileName), nullptr);
+                        else if (!moveOriginal(FileSystem::BuildPath(folder, out.placedFileName), nullptr))
+                            MsgBox(QStringLiteral("The original document could not be moved to '") + folder +
+                                       QStringLiteral("'; it stays where it was."),
+                                   MsgBoxStyle::Critical, QStringLiteral("Error moving the original document"));
                     }
                     if (outcome != IndexOutcomeCode::None && job.OutputCopyOfDocument() &&
                         QFileInfo::exists(placed))
@@ -311,7 +330,8 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         }
 
         QString captureDate;
-        Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
+        // Without it the work row's capture date stays empty (logged).
+        TrapAndGoOn(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
             ImageControl control;
             captureDate = Image_Code::GetImageDateText(control, written);
         });
@@ -482,9 +502,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                 break;
             }
             out.keptAt = routed;
-            Common_Functions::DeleteUntilGone(tiff, 20, 100);
+            const bool removed = removeKeptDocument(tiff, routed);
             ZDXTesting::step("written removed");
-            Common_Functions::DeleteFileIfExists(note);
+            if (removed) Common_Functions::DeleteFileIfExists(note);
             ZDXTesting::step("done");
             state.ZDXDocumentDone = true;
             state.DocumentIndexed = false;
@@ -510,7 +530,8 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             result = 0;
             break;
         }
-    });
+    }),
+               "result says how far the delivery went; the step that raised is logged");
     return result;
 }
 

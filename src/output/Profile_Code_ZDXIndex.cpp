@@ -309,7 +309,12 @@ QString ZDXHost::JobInputFolder(const QString& jobName)
     if (!root) return QString();
     auto job = root->UserSettings().Jobs().Item(jobName);
     if (!job) return QString();
-    if (!job->isLoaded()) job->Load();
+    // A job that cannot be read gives no folder: nothing goes to a folder it does not name.
+    if (!job->isLoaded() && !job->Load()) {
+        logZdxIndexError(QStringLiteral("JobInputFolder"), QStringLiteral("The job ") + jobName +
+                                                               QStringLiteral(" cannot be read"));
+        return QString();
+    }
     return job->DefInputDirectory();
 }
 
@@ -346,11 +351,15 @@ QStringList GetZoneValues(ZDX_Class& zdx)
     for (int32_t i = 0; i < fields.Count(); ++i) {
         ZDX_Field_Class& field = *fields.item_index(i);
         QString value;
-        Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneValues"), [&] {
-            value = RemoveOutputCharacters(field, ExpandFieldAffix(zdx, field.PrefixCharacters()) +
-                                                      field.FieldValue() +
-                                                      ExpandFieldAffix(zdx, field.SuffixCharacters()));
-        });
+        // An index never holds a value that could not be made: the document's index fails.
+        if (!Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneValues"), [&] {
+                value = RemoveOutputCharacters(field, ExpandFieldAffix(zdx, field.PrefixCharacters()) +
+                                                          field.FieldValue() +
+                                                          ExpandFieldAffix(zdx, field.SuffixCharacters()));
+            }))
+            throw AppError(0, QString(),
+                           QStringLiteral("the index value of the field ") + field.name() +
+                               QStringLiteral(" could not be made: ") + Err::current().description);
         values << value;
     }
     return values;
@@ -363,7 +372,8 @@ QStringList GetZoneFileNames(ZDX_Class& zdx, const QStringList& zoneValues, cons
     for (int32_t i = 0; i < fields.Count(); ++i) {
         ZDX_Field_Class& field = *fields.item_index(i);
         QString name;
-        Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneFileNames"), [&] {
+        // An index never names a zone image by a name that could not be made.
+        if (!Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneFileNames"), [&] {
             if (!field.UseZoneAsImage() || field.ZoneRight() == 0 || field.ZoneBottom() == 0) return;
             const QString type = field.ZoneImageOutputType().toLower();
             const int32_t n = field.ImageFilename();
@@ -376,7 +386,10 @@ QStringList GetZoneFileNames(ZDX_Class& zdx, const QStringList& zoneValues, cons
                 name = info.completeBaseName() + QStringLiteral("_z") + QString::number(field.Number()) +
                        u'.' + type;
             }
-        });
+            }))
+            throw AppError(0, QString(),
+                           QStringLiteral("the zone image name of the field ") + field.name() +
+                               QStringLiteral(" could not be made: ") + Err::current().description);
         names << name;
     }
     return names;
@@ -480,7 +493,13 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
                             return QFileInfo::exists(
                                 FileSystem::BuildPath(QFileInfo(aside).path(), candidate));
                         }));
-                Common_Functions::MoveFileOver(indexFile, aside);
+                // One that cannot be kept aside is not written over either: the record fails.
+                QString reason;
+                if (!Common_Functions::MoveFileOver(indexFile, aside, &reason)) {
+                    logZdxIndexError(proc, indexFile + QStringLiteral(" could not be read, and it cannot be kept as ") +
+                                               aside + QStringLiteral(": ") + reason);
+                    return false;
+                }
                 logZdxIndexError(proc,
                                  indexFile + QStringLiteral(" could not be read and was kept as ") + aside);
             }
@@ -490,16 +509,24 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
         if (!node) return false;
         {
             std::shared_ptr<SimpleXMLNode_Class> file = root.CreateContainerNode(QStringLiteral("file"));
-            file->AddAttribute(QStringLiteral("name"), documentPath);
-            file->CreateTextNode(QStringLiteral("filename"), documentPath);
-            file->CreateTextNode(QStringLiteral("processed_by"), operatorName);
-            file->CreateTextNode(QStringLiteral("processed_date"), date.toString(QStringLiteral("yyyyMMdd")));
-            file->CreateTextNode(QStringLiteral("processed_time"), date.toString(QStringLiteral("HH:mm:ss")));
-            file->CreateTextNode(QStringLiteral("page_count"), pageText);
+            // The record goes whole or not at all.
+            bool whole = file && file->AddAttribute(QStringLiteral("name"), documentPath) &&
+                         file->CreateTextNode(QStringLiteral("filename"), documentPath) &&
+                         file->CreateTextNode(QStringLiteral("processed_by"), operatorName) &&
+                         file->CreateTextNode(QStringLiteral("processed_date"),
+                                              date.toString(QStringLiteral("yyyyMMdd"))) &&
+                         file->CreateTextNode(QStringLiteral("processed_time"),
+                                              date.toString(QStringLiteral("HH:mm:ss"))) &&
+                         file->CreateTextNode(QStringLiteral("page_count"), pageText);
             ZDX_Fields_Collection& fields = zdx.Fields();
-            for (int32_t i = 0; i < fields.Count(); ++i)
-                file->CreateTextNode(xmlElementName(fields.item_index(i)->name()),
-                                     i < zoneValues.size() ? zoneValues[i] : QString());
+            for (int32_t i = 0; whole && i < fields.Count(); ++i)
+                whole = file->CreateTextNode(xmlElementName(fields.item_index(i)->name()),
+                                             i < zoneValues.size() ? zoneValues[i] : QString());
+            if (!whole) {
+                logZdxIndexError(proc, QStringLiteral("The index record of ") + documentPath +
+                                           QStringLiteral(" could not be made for ") + indexFile);
+                return false;
+            }
         }
         // Written beside it and renamed over it: the index file is never missing.
         TempBeside replacement(indexFile);
@@ -710,6 +737,14 @@ QString freeRerouteBase(const QString& folder, const QString& base, const QStrin
         if (free(candidate)) return candidate;
     }
 }
+
+// The backup copy of an index file (MakeBackupCopyOfIndexFiles). The index itself is
+// stored; a backup not made is named in the log beside CopyFileOver's own line.
+void keepIndexBackup(const QString& index, const QString& procedure)
+{
+    if (!Common_Functions::CopyFileOver(index, BackupIndexFile(index)))
+        logZdxIndexError(procedure, QStringLiteral("The backup copy of ") + index + QStringLiteral(" was not made"));
+}
 } // namespace
 
 int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const ZDXIndexInput& in,
@@ -731,10 +766,35 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     const QString dateText = stamp.toString(QStringLiteral("yyyyMMdd"));
     const QString timeText = stamp.toString(QStringLiteral("HHmmss"));
     const QString pageText = QString::number(state.SavedPageCount);
-    const QStringList zoneValues = GetZoneValues(zdx);
+    // The document's output is not finished: it stays in the index panel, and the index file
+    // paths are handed back.
+    const auto notDone = [&] {
+        state.DocumentIndexed = false;
+        state.ZDXDocumentDone = false;
+        host.SetIndexPanelEnabled(true);
+        paths.failed1 = paths.index1;
+        paths.failed2 = paths.index2;
+        return 0;
+    };
+    // An index that could not be stored: the operator is told why (an unattended run has it
+    // in the log), and the document is not done.
+    const auto indexNotStored = [&](const QString& why) {
+        logZdxIndexError(proc, QStringLiteral("The index of ") + documentPath +
+                                   QStringLiteral(" could not be stored: ") + why);
+        if (!OCR_Code::IsUnattendedOcrRun())
+            MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" could not be stored: ") + why,
+                   MsgBoxStyle::Critical);
+        return notDone();
+    };
     const QString outputFileName =
         Output().OutputFileName.isEmpty() ? in.baseName + in.extension : Output().OutputFileName;
-    const QStringList zoneFileNames = GetZoneFileNames(zdx, zoneValues, outputFileName);
+    QStringList zoneValues;
+    QStringList zoneFileNames;
+    if (!Trap(kProfileCodeZDXIndexModule, proc, [&] {
+            zoneValues = GetZoneValues(zdx);
+            zoneFileNames = GetZoneFileNames(zdx, zoneValues, outputFileName);
+        }))
+        return indexNotStored(Err::current().description);
     const QString operatorName = CurrentOperatorName();
     const QStringList systemValues{
         documentPath,
@@ -757,20 +817,10 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     }
 
     // ---- The index file paths
-    // The document's output is not finished: it stays in the index panel, and the index file
-    // paths are handed back.
-    const auto notDone = [&] {
-        state.DocumentIndexed = false;
-        state.ZDXDocumentDone = false;
-        host.SetIndexPanelEnabled(true);
-        paths.failed1 = paths.index1;
-        paths.failed2 = paths.index2;
-        return 0;
-    };
     const bool combined = zdx.CombineZDXOutput() || in.combinedName == QLatin1String("_Bypass");
     const IndexLayout layout = xml ? IndexLayout::Xml : custom ? IndexLayout::Custom : IndexLayout::Record;
     bool indexNamed = true;
-    Trap(kProfileCodeZDXIndexModule, proc, [&] {
+    const bool pathsMade = Trap(kProfileCodeZDXIndexModule, proc, [&] {
         if (combined) {
             const QString named = OutputPaths::CleanComponent(state.ZDXOutputFileName);
             if (!named.isEmpty() &&
@@ -817,6 +867,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             indexNamed = settleOwnIndexName(zdx, paths, second, layout, documentPath, proc);
         }
     });
+    if (!pathsMade) return indexNotStored(Err::current().description);
     if (!indexNamed) {
         // No record was written: the document is not done (an unattended run has it in the log).
         if (!OCR_Code::IsUnattendedOcrRun())
@@ -838,7 +889,10 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             rerouteFolder = host.JobInputFolder(zdx.DefaultRerouteDataExceptionJobType());
         if (!rerouteFolder.isEmpty() && combined) {
             paths.index1 = FileSystem::BuildPath(in.zdxFolder, in.baseName + QStringLiteral(".txt"));
-            settleOwnIndexName(zdx, paths, false, IndexLayout::Record, documentPath, proc);
+            if (!settleOwnIndexName(zdx, paths, false, IndexLayout::Record, documentPath, proc))
+                return indexNotStored(QDir::toNativeSeparators(paths.index1) +
+                                      QStringLiteral(" holds the index record of another document, and no free "
+                                                     "name is left beside it."));
         }
         if (!zdx.NoOutputFile()) {
             QStringList values{documentPath, operatorName, dateText, timeText, pageText};
@@ -852,7 +906,9 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 AddToPendingNote(in.pendingNote, QStringLiteral("index"), paths.index1);
             }
             ZDXTesting::step("index named");
-            appendToIndexFile(paths.index1, record + kCrLf, proc);
+            if (!appendToIndexFile(paths.index1, record + kCrLf, proc))
+                return indexNotStored(QStringLiteral("its record could not be written to ") +
+                                      QDir::toNativeSeparators(paths.index1));
             ZDXTesting::step("record");
         }
         if (exceptions) {
@@ -864,7 +920,10 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 if (appendToIndexFile(ze, numbers.join(u',') + kCrLf, proc)) paths.zoneExceptionFile = ze;
             }
             if (!rerouteFolder.isEmpty()) {
-                Trap(kProfileCodeZDXIndexModule, proc, [&] {
+                // The rerouted document's index files go with it: ones that stay behind are
+                // named, and the document is not done.
+                QString indexLeft;
+                const bool rerouted = Trap(kProfileCodeZDXIndexModule, proc, [&] {
                     Common_Functions::MakeDirectoryTree(rerouteFolder, true);
                     const QString base = freeRerouteBase(rerouteFolder, in.baseName, in.extension);
                     QString reason;
@@ -879,14 +938,24 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                         AddToPendingNote(in.pendingNote, QStringLiteral("placed"),
                                          FileSystem::BuildPath(rerouteFolder, base + in.extension));
                     if (zdx.NoOutputFile()) return;
-                    Common_Functions::MoveFileOver(paths.index1,
-                                                   FileSystem::BuildPath(rerouteFolder, base + ".txt"));
-                    Common_Functions::MoveFileOver(ze, FileSystem::BuildPath(rerouteFolder, base + ".ze"));
-                    paths.index1 = FileSystem::BuildPath(rerouteFolder, base + ".txt");
+                    const QString movedIndex = FileSystem::BuildPath(rerouteFolder, base + ".txt");
+                    const QString movedZe = FileSystem::BuildPath(rerouteFolder, base + ".ze");
+                    if (!Common_Functions::MoveFileOver(paths.index1, movedIndex, &reason)) {
+                        indexLeft = paths.index1 + QStringLiteral(" did not follow it to ") + movedIndex +
+                                    QStringLiteral(": ") + reason;
+                        return;
+                    }
+                    if (!Common_Functions::MoveFileOver(ze, movedZe, &reason))
+                        indexLeft = ze + QStringLiteral(" did not follow it to ") + movedZe + QStringLiteral(": ") + reason;
+                    paths.index1 = movedIndex;
                     paths.zoneExceptionFile = FileSystem::BuildPath(rerouteFolder, base + ".ze");
                     if (!in.pendingNote.isEmpty())
                         AddToPendingNote(in.pendingNote, QStringLiteral("index"), paths.index1);
                 });
+                if (!rerouted) return indexNotStored(Err::current().description);
+                if (!indexLeft.isEmpty())
+                    return indexNotStored(QStringLiteral("the document was rerouted to ") + rerouteFolder +
+                                          QStringLiteral(", but ") + indexLeft);
             }
         }
     } else if (xml) {
@@ -899,10 +968,13 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             AddToPendingNote(in.pendingNote, QStringLiteral("xml"), paths.index1);
         }
         ZDXTesting::step("index named");
-        WriteXML_ZDX(zdx, paths.index1, zoneValues, documentPath, operatorName, stamp, pageText);
+        if (!WriteXML_ZDX(zdx, paths.index1, zoneValues, documentPath, operatorName, stamp, pageText))
+            return indexNotStored(QStringLiteral("its record could not be written to ") +
+                                  QDir::toNativeSeparators(paths.index1));
         ZDXTesting::step("record");
     } else {
-        Trap(kProfileCodeZDXIndexModule, proc, [&] {
+        QString unwritten;
+        const bool written = Trap(kProfileCodeZDXIndexModule, proc, [&] {
             const bool otherValues = anyFieldUsesOtherIndexValue(zdx);
             if (!otherValues && !(zdx.UseZDXOutputIndexDataRecordFormat(0) &&
                                   !zdx.ZDXOutputIndexDataRecordFormat(0).isEmpty()))
@@ -947,15 +1019,18 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             ZDXTesting::step("index named");
             for (int32_t i = second ? 1 : 0; i >= 0; --i) {
                 QString error;
-                if (!ReplaceFileContents(files[i].path, files[i].text.toUtf8(), &error))
-                    logZdxIndexError(proc, QStringLiteral("Cannot write ") + files[i].path +
-                                               QStringLiteral(": ") + error);
+                if (!ReplaceFileContents(files[i].path, files[i].text.toUtf8(), &error)) {
+                    unwritten = QStringLiteral("Cannot write ") + files[i].path + QStringLiteral(": ") + error;
+                    logZdxIndexError(proc, unwritten);
+                    return;
+                }
                 if (i == 1) ZDXTesting::step("second written");
             }
             ZDXTesting::step("record");
-            if (zdx.MakeBackupCopyOfIndexFiles() && second)
-                Common_Functions::CopyFileOver(paths.index2, BackupIndexFile(paths.index2));
+            if (zdx.MakeBackupCopyOfIndexFiles() && second) keepIndexBackup(paths.index2, proc);
         });
+        if (!written) return indexNotStored(Err::current().description);
+        if (!unwritten.isEmpty()) return indexNotStored(unwritten);
     }
 
     // ---- Finishing steps
@@ -975,8 +1050,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" is stored in ") +
                    QDir::toNativeSeparators(paths.index1) + QStringLiteral(": ") + kept,
                MsgBoxStyle::Exclamation);
-    if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1))
-        Common_Functions::CopyFileOver(paths.index1, BackupIndexFile(paths.index1));
+    if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1)) keepIndexBackup(paths.index1, proc);
     if (job.DeleteImportFileAfterProfiling() && !Startup().OpenedFilePath.isEmpty()) {
         const QString opened = Startup().OpenedFilePath;
         Common_Functions::DeleteFileIfExists(opened);
@@ -990,7 +1064,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         for (int32_t i = 0; i < fields.Count(); ++i) {
             ZDX_Field_Class& field = *fields.item_index(i);
             if (!field.UseZoneAsImage() || field.ZoneRight() == 0 || field.ZoneBottom() == 0) continue;
-            Trap(kProfileCodeZDXIndexModule, proc, [&] {
+            // The index is stored; a zone image that did not reach the output folder is named.
+            if (!Trap(kProfileCodeZDXIndexModule, proc, [&] {
                 const QString type = field.ZoneImageOutputType().toLower();
                 const QString source =
                     FileSystem::BuildPath(cache, QStringLiteral("zone_") + QString::number(field.Number()) +
@@ -1001,7 +1076,12 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                                       QString::number(field.Number()) + u'.' + type);
                 if (Common_Functions::CopyFileOver(source, target) && QFileInfo::exists(target))
                     Common_Functions::DeleteFileIfExists(source);
-            });
+                else
+                    logZdxIndexError(proc, QStringLiteral("The zone image ") + source +
+                                               QStringLiteral(" was not copied to ") + target);
+            }))
+                logZdxIndexError(proc, QStringLiteral("The zone image of the field ") + field.name() +
+                                           QStringLiteral(" was not copied to ") + in.zdxFolder);
         }
     }
     // The upload run.
@@ -1032,7 +1112,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     if (zdx.DiscardZDXOutputFile() && jobUpload != QLatin1String("_Email"))
         Common_Functions::DeleteFileIfExists(paths.index1);
     if (zdx.OutputBothTIFFormats() && !pdfJob && QFileInfo::exists(placed)) {
-        Trap(kProfileCodeZDXIndexModule, proc, [&] {
+        // The document and its index are stored; single pages not written are named (logged).
+        TrapAndGoOn(kProfileCodeZDXIndexModule, proc, [&] {
             const int pages = TiffFile::pageCount(placed);
             if (pages < 2) return;
             for (int page = 1; page <= pages; ++page) {

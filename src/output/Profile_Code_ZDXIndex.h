@@ -61,10 +61,11 @@ public:
 QString RemoveOutputCharacters(ZDX_Field_Class& field, const QString& value);
 
 // The output value of every field of the ZDX, in field order: prefix, value and suffix
-// (prefix and suffix with their system tokens filled), in their output form.
+// (prefix and suffix with their system tokens filled), in their output form. Raises when a
+// value cannot be made (logged): an index never holds a value in its place.
 QStringList GetZoneValues(ZDX_Class& zdx);
 // The zone-image file name of every field, in field order ("" for fields without a zone
-// image). outputFileName is the document's file name.
+// image). outputFileName is the document's file name. Raises when a name cannot be made.
 QStringList GetZoneFileNames(ZDX_Class& zdx, const QStringList& zoneValues, const QString& outputFileName);
 
 // The default record: the values, each between double quotes with inner quotes doubled,

@@ -172,9 +172,12 @@ bool AddAttachments(Mail::MailMessage& message, const QString& list, bool report
             }
             message.addAttachment({outgoing->path(), QFileInfo(item).fileName(), QString()});
             leaving->push_back(std::move(outgoing));
-        } else if (reportMissing) {
-            Debug_Code::LogMessage(QStringLiteral("Skipping missing file ") + item, Debug_Code::Error);
-            MsgBox(QStringLiteral("Skipping missing file ") + item, MsgBoxStyle::Critical);
+        } else if (!item.isEmpty()) {
+            // A message never goes without an attachment it names: the send fails with why.
+            const QString why = QStringLiteral("The attachment %1 is missing, so the email is not sent").arg(item);
+            if (reportMissing) Debug_Code::LogMessage(why, Debug_Code::Error);
+            if (error) *error = why;
+            return false;
         }
     }
     return true;

@@ -67,8 +67,9 @@ QString SmtpNotConfiguredText();
 // (that error is logged and kept as the last error).
 [[nodiscard]] bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind);
 
-// Attaches each ";"-item naming an existing file; a missing one is skipped and, when
-// reporting, shown as "Skipping missing file " + path. A TIFF is attached as it is seen
+// Attaches each ";"-item naming an existing file. A missing one fails the whole: false, with
+// "The attachment <path> is missing, so the email is not sent" in error (logged when
+// reporting), and the message must not go. A TIFF is attached as it is seen
 // (Image_Code::OutgoingFile: its black-outs burnt in) under its own name; leaving keeps those
 // copies, which must stay until the message is built. False with the reason in error when a
 // TIFF could not be made so: the message must not go then.

@@ -495,7 +495,7 @@ TEST_P(CleanUpChainOrientation, DecidesAsTheSharesSay)
     EXPECT_EQ(reads, c.shares.size());
     EXPECT_EQ(state.CaptureOrientation, c.orientation);
     PixImage expected = page;
-    if (c.turned) ImageOps::rotate(expected, 180);
+    if (c.turned) ASSERT_TRUE(ImageOps::rotate(expected, 180));
     EXPECT_EQ(TestPages::pixels(work), TestPages::pixels(expected));
 }
 
@@ -524,7 +524,7 @@ TEST(CleanUpChainOrientationRun, LaterPagesFollowTheFirstDecisionWithoutReading)
     ASSERT_TRUE(OrientByOCR(work, state, ChainKind::Scan, reader));
     EXPECT_EQ(reads, 2);
     PixImage expected = second;
-    ImageOps::rotate(expected, 180);
+    ASSERT_TRUE(ImageOps::rotate(expected, 180));
     EXPECT_EQ(TestPages::pixels(work), TestPages::pixels(expected));
 }
 

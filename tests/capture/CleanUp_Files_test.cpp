@@ -136,7 +136,7 @@ TEST_F(CleanUpChainFile, LockFileKeepsTheFileAsItIsUnlessIgnored)
         CleanUpState state;
         ASSERT_TRUE(Cleanup_Image(path, c.ignore, settings, state, "Main_Form"));
         PixImage negated = page;
-        ImageOps::negate(negated);
+        ASSERT_TRUE(ImageOps::negate(negated));
         EXPECT_EQ(pagesOf(path), QList<QImage>{TestPages::pixels(c.cleaned ? negated : page)});
         EXPECT_EQ(QFile::exists(lockFile()), c.lockAfter);
     }

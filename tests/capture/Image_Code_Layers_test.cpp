@@ -43,7 +43,7 @@ TEST_F(ImageCodeLayersTest, AllLayersTakeTheValueAndTheCurrentOneTheOppositeWhen
     EXPECT_EQ(switches(), QStringLiteral("-A -A -A"));
     EXPECT_TRUE(Image_Code::SetAllLayersActive(model, true, true));
     EXPECT_EQ(switches(), QStringLiteral("-A -A --"));
-    model.setCurrentLayer(0);
+    ASSERT_TRUE(model.setCurrentLayer(0));
     EXPECT_TRUE(Image_Code::SetAllLayersActiveAndVisible(model, false, true));
     EXPECT_EQ(switches(), QStringLiteral("-- -- --")) << "no current layer: none is excepted";
 }
@@ -77,7 +77,7 @@ TEST_F(ImageCodeLayersTest, FindingDeletingAndTheLastItem)
 
     EXPECT_EQ(Image_Code::GetLastAnnotationID(model, b), second);
     EXPECT_EQ(Image_Code::GetLastAnnotationID(model), 0) << "the current layer c is empty";
-    model.setCurrentLayer(b);
+    ASSERT_TRUE(model.setCurrentLayer(b));
     EXPECT_EQ(Image_Code::GetLastAnnotationID(model), second);
     EXPECT_EQ(Image_Code::GetLastAnnotationID(model, 999), 0);
 
@@ -96,7 +96,7 @@ TEST_F(ImageCodeLayersTest, DeselectingWorksOnlyWithThePointerTool)
     EXPECT_TRUE(model.layer(b)->selectedIds().isEmpty());
 
     model.layer(b)->selectAll();
-    model.setCurrentLayer(b);
+    ASSERT_TRUE(model.setCurrentLayer(b));
     EXPECT_TRUE(Image_Code::DeselectAnnotations(model, 4096));
     EXPECT_TRUE(model.layer(b)->selectedIds().isEmpty()) << "0 is the current layer";
 

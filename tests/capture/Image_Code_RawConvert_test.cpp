@@ -7,6 +7,7 @@
 #include "capture/Image_Code_TiffConversion.h"
 #include "capture/ProgressReport.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "support/CaptureSettingsTest.h"
@@ -41,7 +42,7 @@ TiffFile::PageInfo rawConvertInfo(const QString& file, int page)
 QString rawConvertTag(const QString& file, int page, uint32_t number)
 {
     QString value;
-    TiffFile::readTag(file, page, number, &value);
+    DropResult(TiffFile::readTag(file, page, number, &value), "a tag the page lacks reads as empty, as the checks expect");
     return value;
 }
 
@@ -103,7 +104,7 @@ protected:
         for (qsizetype p = 0; p < pages.size(); ++p) {
             writer.assignImage(pages[p]);
             for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-                writer.addTag(it.key(), ImageControl::kTagTypeAscii, it.value());
+                EXPECT_TRUE(writer.addTag(it.key(), ImageControl::kTagTypeAscii, it.value()));
             writer.setTiffCompression(pages[p].bitsPerPixel() == 1 ? ImageControl::kTiffBilevel
                                                                    : ImageControl::kTiffUncompressed);
             writer.setAppendOnSave(p > 0);

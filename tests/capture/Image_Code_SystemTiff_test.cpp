@@ -9,6 +9,7 @@
 #include "forms/Progress_Dialog.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/DateTime_Code.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "support/BlackOutChecks.h"
@@ -44,7 +45,7 @@ PixImage textPage(int width, int height, int bits, double xres, double yres)
 QString tag(const QString& file, uint32_t number, int page = 1)
 {
     QString value;
-    TiffFile::readTag(file, page, number, &value);
+    DropResult(TiffFile::readTag(file, page, number, &value), "a tag the page lacks reads as empty, as the checks expect");
     return value;
 }
 
@@ -76,7 +77,7 @@ protected:
         for (int p = 1; p <= pages; ++p) {
             writer.assignImage(textPage(200, 260, bits, 200, 200));
             for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-                writer.addTag(it.key(), ImageControl::kTagTypeAscii, it.value());
+                EXPECT_TRUE(writer.addTag(it.key(), ImageControl::kTagTypeAscii, it.value()));
             writer.setAppendOnSave(p > 1);
             EXPECT_TRUE(writer.save()) << writer.lastError().toStdString();
         }
@@ -120,8 +121,8 @@ TEST_F(SystemTiffTest, ExistingTagsAreKeptOrReplacedByTheirRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.present.toStdString() + " -> " + c.text.toStdString());
         control.assignImage(textPage(50, 50, 1, 200, 200));
-        control.deleteTag(c.tag);
-        if (!c.present.isEmpty()) control.addTag(c.tag, 2, c.present);
+        DropResult(control.deleteTag(c.tag), "a fresh page may carry no such tag");
+        if (!c.present.isEmpty()) ASSERT_TRUE(control.addTag(c.tag, 2, c.present));
         clearLog();
         ASSERT_TRUE(AddCustomTIFF_Tag(control, false, c.tag, 2, c.text));
         EXPECT_EQ(control.tagValue(c.tag).value_or(QString()), c.result);

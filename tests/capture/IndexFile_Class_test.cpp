@@ -3,6 +3,7 @@
 // other files, and files too large to read.
 
 #include "capture/IndexFile_Class.h"
+#include "foundation/Trap.h"
 #include "foundation/XSTtoXML_Class.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
@@ -22,7 +23,8 @@ protected:
         auto index = std::make_unique<IndexFile_Class>();
         index->setFileType(type);
         index->setZoneCount(zoneCount);
-        index->setFilePath(tmp.write(name, bytes));
+        // The tests check what was read, some of damaged files on purpose.
+        DropResult(index->setFilePath(tmp.write(name, bytes)), "each test checks what was read");
         return index;
     }
     static QStringList errors()
@@ -160,7 +162,7 @@ TEST_F(IndexFileTest, XmlThatDeclaresADocumentTypeIsRefusedAndNothingIsFetched)
         clearLog();
         IndexFile_Class index;
         index.setFileType(IndexFile_Class::XmlFile);
-        index.setFilePath(tmp.write(QStringLiteral("page.xml"), c.xml));
+        EXPECT_FALSE(index.setFilePath(tmp.write(QStringLiteral("page.xml"), c.xml))) << c.what;
         EXPECT_FALSE(index.Load()) << c.what;
         EXPECT_EQ(index.Item(QStringLiteral("//v")), QString()) << c.what;
         EXPECT_EQ(index.Item(QStringLiteral("/r/v")), QString()) << c.what;
@@ -202,14 +204,14 @@ TEST_F(IndexFileTest, MissingFilesAndOtherTypes)
 {
     // A missing file leaves what was loaded before.
     const auto index = load(IndexFile_Class::DelimitedFile, "a,b\r\n");
-    index->setFilePath(tmp.file(QStringLiteral("missing.txt")));
+    EXPECT_TRUE(index->setFilePath(tmp.file(QStringLiteral("missing.txt"))));
     EXPECT_TRUE(index->Load());
     EXPECT_EQ(index->Item(QStringLiteral("2")), QStringLiteral("b"));
     EXPECT_EQ(IndexFile_Class().Item(QStringLiteral("1")), QString()) << "nothing loaded";
 
     // A type without a reader reads nothing and drops what was loaded.
     index->setFileType(3);
-    index->setFilePath(tmp.write(QStringLiteral("other.txt"), "c,d\r\n"));
+    EXPECT_TRUE(index->setFilePath(tmp.write(QStringLiteral("other.txt"), "c,d\r\n")));
     EXPECT_EQ(index->Item(QStringLiteral("2")), QString());
     EXPECT_TRUE(errors().isEmpty());
 }

@@ -332,7 +332,7 @@ TEST_F(PdfPostProcessTest, DiscardFirstPageRemovesOnlyTheFirstOfSeveral)
         const QString path = pdf(QStringLiteral("routed.pdf"), c.pages);
         const QByteArray before = TempFolder::read(path);
         MsgBoxRecorder boxes;
-        PDF_Code::DiscardFirstPdfPage(path);
+        EXPECT_TRUE(PDF_Code::DiscardFirstPdfPage(path));
         EXPECT_EQ(postProcessWidths(path), c.expected);
         if (c.pages.size() == 1) {
             EXPECT_EQ(TempFolder::read(path), before);
@@ -350,8 +350,8 @@ TEST_F(PdfPostProcessTest, DiscardFirstPageOfADamagedFileShowsTheStepAndKeepsThe
     const QString path = files.write(QStringLiteral("routed.pdf"), damaged);
     const int32_t counter = Startup().TempPageFileCounter;
     MsgBoxRecorder boxes;
-    PDF_Code::DiscardFirstPdfPage(path);
-    PDF_Code::DiscardFirstPdfPage(path);
+    EXPECT_FALSE(PDF_Code::DiscardFirstPdfPage(path));
+    EXPECT_FALSE(PDF_Code::DiscardFirstPdfPage(path));
 
     EXPECT_EQ(TempFolder::read(path), damaged);
     ASSERT_EQ(boxes.requests().size(), 2);
@@ -364,6 +364,13 @@ TEST_F(PdfPostProcessTest, DiscardFirstPageOfADamagedFileShowsTheStepAndKeepsThe
     EXPECT_EQ(Startup().TempPageFileCounter, counter + 2);
     EXPECT_TRUE(loggedError(QStringLiteral("DiscardFirstPdfPage"), path));
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("routed.pdf")});
+
+    // Unattended (routing), the caller takes the step and its reason instead of a box.
+    QString reason;
+    EXPECT_FALSE(PDF_Code::DiscardFirstPdfPage(path, &reason));
+    EXPECT_EQ(boxes.requests().size(), 2);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Discard First Page - Error Compacting "))) << reason.toStdString();
+    EXPECT_EQ(TempFolder::read(path), damaged);
 }
 
 // Every change refuses a damaged file and leaves it as it was.

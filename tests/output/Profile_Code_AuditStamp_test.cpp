@@ -56,14 +56,14 @@ PixImage markedPage(int width, int height, int bits, int dpi, int seed)
 {
     PixImage page = PixImage::blank(width, height, bits, Qt::white);
     page.setResolution(dpi, dpi);
-    ImageOps::fill(page, QRect(width / 2 - 40 + seed * 7, height / 2, 80, 60), Qt::black);
+    EXPECT_TRUE(ImageOps::fill(page, QRect(width / 2 - 40 + seed * 7, height / 2, 80, 60), Qt::black));
     return page;
 }
 
 PixImage readPage(const QString& path, int page)
 {
     PixImage image;
-    ImageFiles::readPage(path, page, &image, nullptr);
+    EXPECT_TRUE(ImageFiles::readPage(path, page, &image, nullptr)) << path.toStdString() << " page " << page;
     return image;
 }
 

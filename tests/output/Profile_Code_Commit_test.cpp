@@ -130,7 +130,7 @@ TEST_F(CommitTest, EmptyTypedNameAbortsBeforeAnythingRuns)
     job->setOutputCommitCommandLine(u'"' + recorder(record) + QStringLiteral("\" <<CFN>>"));
     job->setOutputCommitPromptForFilename(true);
     prompts.answer = QStringLiteral("   ");
-    Profile_Code::CommitFiles(*job, hooks, &result);
+    EXPECT_TRUE(Profile_Code::CommitFiles(*job, hooks, &result)) << "an abort the operator is told of is no failure";
     EXPECT_EQ(boxes.prompts(), QStringList{"Commit Aborted!, requires a valid filename"});
     EXPECT_FALSE(QFileInfo::exists(record));
 }

@@ -89,7 +89,7 @@ protected:
         fresh->MainStore().setFileName(root->MainStore().FileName());
         if (!fresh->Load()) return nullptr;
         const auto route = fresh->UserSettings().Routes().Item(name);
-        if (route && !route->isLoaded()) route->Load();
+        if (route && !route->isLoaded()) EXPECT_TRUE(route->Load()) << "the route " << name.toStdString() << " as stored";
         return route.get();
     }
     QStringList freshRouteNames()

@@ -193,7 +193,8 @@ TEST_F(RoutedOutputsTest, FolderRoutingPutsTheSubFolderInItsPlace)
     EXPECT_FALSE(QDir(targets.file(QStringLiteral("escaped"))).exists());
     EXPECT_FALSE(QDir(QDir(targets.path()).filePath(QStringLiteral("../escaped"))).exists());
     // Set aside as the pass does it: folder routing's error folder takes "<<SF>>" too.
-    Routing_Code::MoveToErrorFolder(doc, RoutingState().FailureText, RoutingState().FailureTarget, QString());
+    EXPECT_TRUE(
+        Routing_Code::MoveToErrorFolder(doc, RoutingState().FailureText, RoutingState().FailureTarget, QString()));
     const QString errorFolder = QDir(errors.path()).filePath(QStringLiteral("A"));
     EXPECT_TRUE(QFile::exists(QDir(errorFolder).filePath(QStringLiteral("Doc.tif"))))
         << "folder routing's error folder has no date folder";
@@ -362,8 +363,8 @@ TEST_F(RoutedMailTest, FailedEmailKeepsTheDocumentAndMailsOneNotice)
     EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Email Failed to:"));
     EXPECT_TRUE(smtp.messages().isEmpty()) << "the refused mail is not stored, and no notice yet";
 
-    Routing_Code::MoveToErrorFolder(doc, RoutingState().FailureText, RoutingState().FailureTarget,
-                                    RoutingState().RuleHitKeywords);
+    EXPECT_TRUE(Routing_Code::MoveToErrorFolder(doc, RoutingState().FailureText, RoutingState().FailureTarget,
+                                                RoutingState().RuleHitKeywords));
     EXPECT_FALSE(QFile::exists(doc));
     EXPECT_TRUE(QFile::exists(QDir(errors.path()).filePath(today() + QStringLiteral("/Doc.tif"))));
     const QStringList audited = auditLines();

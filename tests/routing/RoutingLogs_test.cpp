@@ -91,9 +91,9 @@ TEST_F(RoutingLogsTest, MoveToErrorFolder)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    Routing_Code::MoveToErrorFolder(file,
-                                    QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
-                                    QStringLiteral("Unknown"), QStringLiteral("Unknown"));
+    EXPECT_TRUE(Routing_Code::MoveToErrorFolder(file,
+                                                QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
+                                                QStringLiteral("Unknown"), QStringLiteral("Unknown")));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(monitor.errorButtonShown) << "every failed document shows Errors Logged";
     EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("Doc.tif.bad"))), QByteArray("old"));
@@ -105,8 +105,8 @@ TEST_F(RoutingLogsTest, MoveToErrorFolder)
                           QStringLiteral("' due to error: ProcessImage failed, renaming file with.bad "
                                          "extension")));
 
-    Routing_Code::MoveToErrorFolder(file, QStringLiteral(" FAILED copied by rule A to "),
-                                    QStringLiteral("/out"), QString());
+    EXPECT_TRUE(Routing_Code::MoveToErrorFolder(file, QStringLiteral(" FAILED copied by rule A to "),
+                                                QStringLiteral("/out"), QString()));
     const QStringList failed = lines(errors.path(), QStringLiteral("error.log"));
     ASSERT_EQ(failed.size(), 2);
     EXPECT_TRUE(isLogLine(failed[1], QStringLiteral("Doc.tif.bad FAILED copied by rule A to /out")));
@@ -119,8 +119,8 @@ TEST_F(RoutingLogsTest, FolderRouteErrorFolderTakesTheSubFolder)
     RequireSettings().CurrentRoute()->setErrorPath(errors.path() + QStringLiteral("<<SF>>"));
     Startup().InputSubFolder = QStringLiteral("/A");
     const QString file = work.write(QStringLiteral("Doc.tif"), "doc");
-    Routing_Code::MoveToErrorFolder(file, QStringLiteral(" FAILED copied by rule A to "),
-                                    QStringLiteral("/out"), QString());
+    EXPECT_TRUE(Routing_Code::MoveToErrorFolder(file, QStringLiteral(" FAILED copied by rule A to "),
+                                                QStringLiteral("/out"), QString()));
     const QString folder = QDir(errors.path()).filePath(QStringLiteral("A"));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("Doc.tif"))));
     ASSERT_EQ(lines(folder, QStringLiteral("error.log")).size(), 1);

@@ -124,7 +124,9 @@ struct RoutedDocument
             state.FailureTarget = target;
         } else {
             // A later failure of the same document is logged beside the first.
-            Trap(kOutputsModule, kOutputsProcedure, [&] { WriteErrorLogLine(output, text, target); });
+            WriteRecordLine(kOutputsModule, kOutputsProcedure,
+                            QStringLiteral("the error line ") + FileSystem::GetFileName(output) + text + target,
+                            [&] { WriteErrorLogLine(output, text, target); });
         }
         if (handover)
             handover->failed(wanted.value(int32_t(o), -1), FileSystem::GetFileName(output) + text + target);
@@ -169,13 +171,11 @@ struct RoutedDocument
                                    .arg(what, document, to),
                                Debug_Code::Warning);
         // The debug log starts afresh at each start; the route's error log keeps the note.
-        Trap(kOutputsModule, kOutputsProcedure, [&] {
-            WriteErrorLogLine(output,
-                              QStringLiteral(" sent again by rule ") + rule.name() +
-                                  QStringLiteral(" (the ") + what +
-                                  QStringLiteral(" was begun when routing ended and may have gone) to "),
-                              to);
-        });
+        const QString again = QStringLiteral(" sent again by rule ") + rule.name() + QStringLiteral(" (the ") +
+                              what + QStringLiteral(" was begun when routing ended and may have gone) to ");
+        WriteRecordLine(kOutputsModule, kOutputsProcedure,
+                        QStringLiteral("the error line ") + FileSystem::GetFileName(output) + again + to,
+                        [&] { WriteErrorLogLine(output, again, to); });
     }
 
     QString keywords() const { return RoutingState().RuleHitKeywords; }
@@ -208,7 +208,12 @@ struct RoutedDocument
         row.processedBy = Network_Code::GetLoggedOnUserName();
         row.operatorName = row.processedBy;
         row.workstation = RequireSettings().ComputerName();
-        Audit_Code::AuditEvent(row);
+        // What the row records was delivered already: a row the database did not take is
+        // named in the debug log, and the delivery stands.
+        if (!Audit_Code::AuditEvent(row))
+            Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                 QStringLiteral("Routing: not written: the audit row of ") + outputFile + u' ' +
+                                     email + ftpServer + outputFolder);
     }
     // The output's audit line, written once: where it goes is recorded before it is written,
     // and a run taken up again after a kill that came once it was written finds it there.
@@ -385,7 +390,10 @@ QString copyOnceToFreeName(const QString& source, const QString& destination, co
         {
             if (doc.route.MaintainCreatedDate() && doc.format == QLatin1String("TIF")) {
                 ImageControl picture;
-                DateTime_Code::SetFileCreationDateTime(newFile, Image_Code::GetImageDate(picture, newFile));
+                // The copy stands without it; the debug log names the date it lacks.
+                if (!DateTime_Code::SetFileCreationDateTime(newFile, Image_Code::GetImageDate(picture, newFile)))
+                    Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                         QStringLiteral("Routing: the copy %1 keeps its own creation date").arg(newFile));
             }
             if (copyCarriesIndex(doc)) {
                 // The document goes with its index file or not at all: a copy whose index
@@ -422,7 +430,7 @@ QString copyOnceToFreeName(const QString& source, const QString& destination, co
         return false;
     }
     if (step == OutputStep::Made) doc.handedOver(RoutedOutput::Copy);
-    Trap(kOutputsModule, kOutputsProcedure, [&] {
+    WriteRecordLine(kOutputsModule, kOutputsProcedure, QStringLiteral("the audit line of the copy of ") + doc.output, [&] {
         doc.auditLine(RoutedOutput::Copy, doc.output,
                       QStringLiteral(" copied by rule ") + ruleName + QStringLiteral(" to "), destination);
         doc.writeAuditRow(doc.output, doc.rule.TargetPath(), QString(), QString());
@@ -432,20 +440,28 @@ QString copyOnceToFreeName(const QString& source, const QString& destination, co
     return true;
 }
 
-void emailOutput(RoutedDocument& doc)
+// The e-mail output; false after its failure (or when its beginning could not be recorded).
+[[nodiscard]] bool emailOutput(RoutedDocument& doc)
 {
     const OutputStep step = doc.stepOf(RoutedOutput::Email);
     if (step == OutputStep::Done) {
-        if (doc.recordedResult(RoutedOutput::Email)) doc.handedOver(RoutedOutput::Email);
-        return;
+        const bool ok = doc.recordedResult(RoutedOutput::Email);
+        if (ok) doc.handedOver(RoutedOutput::Email);
+        return ok;
     }
     const QString ruleName = doc.rule.name();
     const QString to = doc.rule.TargetEmail();
     showLabels(doc.output, QStringLiteral("Emailing to:"), ruleName);
     bool sent = step == OutputStep::Made;
-    if (!sent) {
+    QString why;
+    if (!sent && !FileSystem::FileExists(doc.output)) {
+        // A message never goes without the document it carries.
+        why = QStringLiteral("its attachment ") + doc.output + QStringLiteral(" is missing");
+        Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                             QStringLiteral("Routing: the e-mail to ") + to + QStringLiteral(" is not sent: ") + why);
+    } else if (!sent) {
         doc.noteSentAgain(RoutedOutput::Email, QStringLiteral("e-mail"), to);
-        if (!doc.begin(RoutedOutput::Email)) return;
+        if (!doc.begin(RoutedOutput::Email)) return false;
         sent = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
             UserSettings_Class& user = RequireUserSettings();
             return Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
@@ -457,19 +473,20 @@ void emailOutput(RoutedDocument& doc)
     }
     if (sent) {
         showCaption(QStringLiteral("Email Successful to:"));
-        Trap(kOutputsModule, kOutputsProcedure, [&] {
+        WriteRecordLine(kOutputsModule, kOutputsProcedure, QStringLiteral("the audit line of the email of ") + doc.output, [&] {
             doc.auditLine(RoutedOutput::Email, doc.output,
                           QStringLiteral(" emailed by rule ") + ruleName + QStringLiteral(" to "), to);
             doc.writeAuditRow(doc.output, QString(), to, QString());
         });
         doc.done(RoutedOutput::Email, true);
         doc.handedOver(RoutedOutput::Email);
-        return;
+        return true;
     }
     showCaption(QStringLiteral("Email Failed to:"));
-    doc.fail(RoutedOutput::Email,
-             QStringLiteral(" FAILED emailed by rule ") + ruleName + QStringLiteral(" to "), to);
+    doc.fail(RoutedOutput::Email, QStringLiteral(" FAILED emailed by rule ") + ruleName + QStringLiteral(" to "),
+             why.isEmpty() ? to : to + QStringLiteral(" (") + why + u')');
     doc.done(RoutedOutput::Email, false);
+    return false;
 }
 
 [[nodiscard]] bool ftpOutput(RoutedDocument& doc)
@@ -545,7 +562,7 @@ void emailOutput(RoutedDocument& doc)
                                                   "%2; it is stored as %3")
                                        .arg(doc.output, server, QString::fromUtf8(storedAs)),
                                    Debug_Code::Info);
-        Trap(kOutputsModule, kOutputsProcedure, [&] {
+        WriteRecordLine(kOutputsModule, kOutputsProcedure, QStringLiteral("the audit line of the ftp of ") + doc.output, [&] {
             doc.auditLine(RoutedOutput::Ftp, doc.output,
                           QStringLiteral(" ftp'ed by rule ") + ruleName + QStringLiteral(" to "), server);
             doc.writeAuditRow(doc.output, QString(), QString(), server);
@@ -574,7 +591,16 @@ void emailOutput(RoutedDocument& doc)
     if (doc.format != QLatin1String("TIF")) {
         faxed = Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("tif"));
         // Once the fax was begun, its page 1 is already gone.
-        if (discardFirstPage && step == OutputStep::None) DiscardFirstTiffPage(faxed);
+        QString reason;
+        if (discardFirstPage && step == OutputStep::None && !DiscardFirstTiffPage(faxed, &reason)) {
+            Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                 QStringLiteral("Routing Submit Fax failed: ") + faxed + QStringLiteral(": ") + reason);
+            doc.fail(RoutedOutput::Fax,
+                     QStringLiteral(" FAILED faxed by rule ") + ruleName + QStringLiteral(" to "),
+                     doc.rule.TargetFaxNumber() + QStringLiteral(": ") + reason);
+            doc.done(RoutedOutput::Fax, false);
+            return false;
+        }
     }
     const QString number = doc.rule.TargetFaxNumber();
     // Routing runs unattended: a fax that cannot go is logged and fails the document, which
@@ -627,8 +653,11 @@ void emailOutput(RoutedDocument& doc)
             submitted = SubmitFax(sentFolder, stamped, number, &submitError);
             if (submitted)
                 doc.made(RoutedOutput::Fax);
-            else // a fax that did not go leaves no copy among the sent ones
-                QFile::remove(FileSystem::BuildPath(sentFolder, stamped));
+            else if (const QString unsent = FileSystem::BuildPath(sentFolder, stamped); !QFile::remove(unsent))
+                // a fax that did not go leaves no copy among the sent ones
+                Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                                     QStringLiteral("Routing: %1 was not faxed but stays among the sent faxes")
+                                         .arg(unsent));
             return true;
         });
     if (!leavingReason.isEmpty())
@@ -640,7 +669,7 @@ void emailOutput(RoutedDocument& doc)
                                 FileSystem::BuildPath(outbound, QStringLiteral("Sent_Faxes"))
                           : QStringLiteral("Routing Submit Fax failed"));
     if (!submitted) return failed(QStringLiteral("Error sending fax using WinFax Pro! ") + submitError);
-    Trap(kOutputsModule, kOutputsProcedure, [&] {
+    WriteRecordLine(kOutputsModule, kOutputsProcedure, QStringLiteral("the audit line of the fax of ") + doc.output, [&] {
         doc.auditLine(RoutedOutput::Fax, faxed,
                       QStringLiteral(" faxed by rule ") + ruleName + QStringLiteral(" to "), number);
         doc.writeAuditRow(faxed, QString(), number, QString());
@@ -687,8 +716,9 @@ QString ocrTextName(const QString& backup)
     if (!doc.begin(RoutedOutput::Backup)) return false;
     const QString backupFolder = TodaysFolder(doc.route.AuditPath());
     QString backup = FileSystem::BuildPath(backupFolder, FileSystem::GetFileName(doc.document));
-    Trap(kOutputsModule, kOutputsProcedure,
-         [&] { Common_Functions::MakeDirectoryTree(backupFolder, false); });
+    const bool folderMade = Trap(kOutputsModule, kOutputsProcedure,
+                                 [&] { Common_Functions::MakeDirectoryTree(backupFolder, false); });
+    const QString folderError = folderMade ? QString() : Err::current().description;
     const bool begun = step == OutputStep::Begun;
     const QString extension = FileSystem::GetExtensionName(doc.document);
     if (backupWanted) {
@@ -698,7 +728,9 @@ QString ocrTextName(const QString& backup)
             return !withText || !FileSystem::FileExists(ocrTextName(candidate));
         };
         QString reason;
-        const QString made = copyOnceToFreeName(doc.document, backup, extension, begun, &reason, textFree);
+        const QString made = folderMade ? copyOnceToFreeName(doc.document, backup, extension, begun, &reason, textFree)
+                                        : QString();
+        if (!folderMade) reason = QStringLiteral("its folder cannot be made: ") + folderError;
         if (made.isEmpty()) {
             Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                                  QStringLiteral("Routing Backup Copy failed: ") + doc.document +
@@ -724,12 +756,23 @@ QString ocrTextName(const QString& backup)
                                      .arg(doc.document, backup, reason));
     }
     if (doc.route.PrintEachDocument() && Image_Code::PrintDocument(doc.document))
-        Trap(kOutputsModule, kOutputsProcedure, [&] {
+        WriteRecordLine(kOutputsModule, kOutputsProcedure, QStringLiteral("the audit line of the backup of ") + doc.output, [&] {
             doc.auditLine(RoutedOutput::Backup, doc.document, QStringLiteral(" printed to the"),
                           QStringLiteral(" windows default printer"));
         });
     doc.done(RoutedOutput::Backup, true);
     return true;
+}
+
+// The newest error the debug log took after it held errorsBefore errors (the reason a step
+// that logs its own failure gave), else fallback.
+QString newestErrorSince(int32_t errorsBefore, const QString& fallback)
+{
+    if (Debug_Code::errorCount() <= errorsBefore) return fallback;
+    const auto& lines = Debug_Code::lines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->level == Debug_Code::Error && !line->text.isEmpty()) return line->text;
+    return fallback;
 }
 
 // The PDF made from the document for the rule's output format 1 or 2.
@@ -783,8 +826,9 @@ bool RouteDocument(const QString& document, const QString& target, const QString
             Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                                  QStringLiteral("The output name ") + target +
                                      QStringLiteral(" is refused: ") + why);
-            Trap(kOutputsModule, kOutputsProcedure,
-                 [&] { WriteErrorLogLine(document, QStringLiteral(" output name refused: "), why); });
+            WriteRecordLine(kOutputsModule, kOutputsProcedure,
+                            QStringLiteral("the error line of the refused output name ") + target,
+                            [&] { WriteErrorLogLine(document, QStringLiteral(" output name refused: "), why); });
             return false;
         }
     }
@@ -818,15 +862,47 @@ bool RouteDocument(const QString& document, const QString& target, const QString
         doc.want(RoutedOutput::Fax, QStringLiteral("fax to ") + rule->TargetFaxNumber());
     if (route->BackupAuditImages()) doc.want(RoutedOutput::Backup, QStringLiteral("backup copy"));
 
+    // The output is made whole before any of it leaves: a PDF that could not be made (the
+    // OCR engine could not start, the disk refused it), an output name the output could not
+    // be copied to, or a page 1 that could not be dropped fails the document with the reason,
+    // and nothing is sent.
+    const auto notMade = [&](const QString& what, const QString& reason) {
+        Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                             QStringLiteral("Routing: ") + document + QStringLiteral(" is not routed: ") + what +
+                                 QStringLiteral(": ") + reason);
+        showCaption(QStringLiteral("Output Failed:"));
+        const bool first = RoutingState().FailureText.isEmpty();
+        doc.fail(RoutedOutput::Copy,
+                 QStringLiteral(" FAILED not routed by rule ") + rule->name() + QStringLiteral(": ") + what +
+                     QStringLiteral(": "),
+                 reason);
+        // Its line names the document: no output of it was made.
+        if (first) RoutingState().FailureFile = FileSystem::GetFileName(target);
+        return false;
+    };
     const bool forceTif = route->ForceTIFOnly();
     const int32_t outputFormat = rule->OutputFormat();
     QString source = document;
     if (!forceTif && (outputFormat == 1 || outputFormat == 2)) {
         source = pdfFileFor(*route, document);
-        Trap(kOutputsModule, kOutputsProcedure, [&] {
-            PDF_Code::ConvertTiffToPdf(document, source, outputFormat == 2, route->OCREngine(), false, false,
-                                       route->UseOPSilentMode(), true);
+        const QString what = outputFormat == 2 ? QStringLiteral("its text-searchable PDF could not be made")
+                                               : QStringLiteral("its PDF could not be made");
+        // A PDF an earlier document left under that name never stands in for this one.
+        if (QFileInfo::exists(source) && !QFile::remove(source))
+            return notMade(what, QStringLiteral("an earlier file ") + source + QStringLiteral(" cannot be removed"));
+        const int32_t errorsBefore = Debug_Code::errorCount();
+        Err::clear();
+        const bool converted = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
+            return PDF_Code::ConvertTiffToPdf(document, source, outputFormat == 2, route->OCREngine(), false,
+                                              false, route->UseOPSilentMode(), true);
         });
+        if (!converted || !FileSystem::FileExists(source))
+            return notMade(what, newestErrorSince(errorsBefore, QStringLiteral("the conversion of ") + document +
+                                                                    QStringLiteral(" to ") + source +
+                                                                    QStringLiteral(" failed")));
+        // A PDF the disk did not take may stand there empty: it is no PDF of the document.
+        if (QFileInfo(source).size() == 0)
+            return notMade(what, source + QStringLiteral(" was left empty (the disk did not take it)"));
     }
     if (!forceTif && outputFormat != 0) {
         doc.format = outputFormat == 1 ? QStringLiteral("PDF") : QStringLiteral("PDFTS");
@@ -840,21 +916,29 @@ bool RouteDocument(const QString& document, const QString& target, const QString
     // the document.
     if (discardFirstPage && FileSystem::IsSameFile(doc.output, document)) {
         doc.output = PageCutOutputPath(document);
-        Trap(kOutputsModule, kOutputsProcedure,
-             [&] { QDir().mkpath(FileSystem::GetParentFolderName(doc.output)); });
+        const QString cutFolder = FileSystem::GetParentFolderName(doc.output);
+        if (!QDir().mkpath(cutFolder))
+            return notMade(QStringLiteral("the folder of its copy without page 1 cannot be made"), cutFolder);
         const QString index = Common_Functions::ChangeFileExtension(document, QStringLiteral("txt"));
-        if (FileSystem::FileExists(index))
-            Common_Functions::CopyFileOver(
-                index, Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt")));
+        const QString cutIndex = Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt"));
+        if (FileSystem::FileExists(index) && !Common_Functions::CopyFileOver(index, cutIndex))
+            return notMade(QStringLiteral("its index file cannot go with its copy without page 1"),
+                           QStringLiteral("Cannot copy ") + index + QStringLiteral(" to ") + cutIndex);
     }
-    if (source.compare(doc.output, Qt::CaseInsensitive) != 0)
-        Trap(kOutputsModule, kOutputsProcedure, [&] {
-            if (!Common_Functions::CopyFileOver(source, doc.output))
-                Err::raise(Err::PathFileAccessError, kOutputsProcedure,
-                           QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + doc.output);
-        });
+    if (source.compare(doc.output, Qt::CaseInsensitive) != 0) {
+        const int32_t errorsBefore = Debug_Code::errorCount();
+        if (!Common_Functions::CopyFileOver(source, doc.output))
+            return notMade(QStringLiteral("it cannot be copied to its output name ") + doc.output,
+                           newestErrorSince(errorsBefore, QStringLiteral("Cannot copy ") + source +
+                                                              QStringLiteral(" to ") + doc.output));
+    }
     ReachedOutputStep(RoutedOutput::Copy, "page cutting");
-    if (discardFirstPage) DiscardFirstOutputPage(doc.output, doc.format);
+    if (discardFirstPage) {
+        QString reason;
+        if (!DiscardFirstOutputPage(doc.output, doc.format, &reason))
+            return notMade(QStringLiteral("page 1 of ") + doc.output + QStringLiteral(" could not be dropped"),
+                           reason);
+    }
 
     TrapQuietly([&] {
         ImageControl picture;
@@ -862,9 +946,10 @@ bool RouteDocument(const QString& document, const QString& target, const QString
     });
 
     if (rule->OutputOption(0) && !copyOutput(doc, ruleIndex, sub, routingText)) return false;
-    if (rule->OutputOption(1) && !rule->TargetEmail().isEmpty()) emailOutput(doc);
+    // An output that failed stops the outputs after it: the pass sets the document aside.
+    if (rule->OutputOption(1) && !rule->TargetEmail().isEmpty() && !emailOutput(doc)) return false;
     if (doc.unrecorded()) return false;
-    if (rule->OutputOption(2)) ftpOutput(doc);
+    if (rule->OutputOption(2) && !ftpOutput(doc)) return false;
     if (doc.unrecorded()) return false;
     if (rule->OutputOption(3) && !faxOutput(doc, discardFirstPage)) return false;
     if (!backupsAndPrint(doc, routingText)) return false;

@@ -25,8 +25,9 @@ QString PageCutOutputPath(const QString& document);
 [[nodiscard]] bool SubmitFax(const QString& folder, const QString& name, const QString& number,
                              QString* error = nullptr);
 // Removes page 1 of a TIFF ("TIF") or PDF ("PDF", "PDFTS") output; a one-page file is
-// left as it is. A failed step is shown ("Discard First Page - Error " + step + ...).
-void DiscardFirstOutputPage(const QString& file, const QString& format);
-void DiscardFirstTiffPage(const QString& file);
+// left as it is. Routing runs unattended: a failed step is logged, shows no box, and gives
+// false with the reason in *reason; the file is then as it was (the output must not go).
+[[nodiscard]] bool DiscardFirstOutputPage(const QString& file, const QString& format, QString* reason);
+[[nodiscard]] bool DiscardFirstTiffPage(const QString& file, QString* reason);
 
 } // namespace Routing_Code

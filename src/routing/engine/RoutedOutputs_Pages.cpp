@@ -3,7 +3,6 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "output/PDF_Code_PostProcess.h"
 #include "platform/imaging/TiffFile.h"
@@ -13,51 +12,51 @@
 #include "settings/UserSettings_Class.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace Routing_Code {
 
-void DiscardFirstOutputPage(const QString& file, const QString& format)
+bool DiscardFirstOutputPage(const QString& file, const QString& format, QString* reason)
 {
-    if (format == QLatin1String("TIF"))
-        DiscardFirstTiffPage(file);
-    else if (format == QLatin1String("PDF") || format == QLatin1String("PDFTS"))
-        PDF_Code::DiscardFirstPdfPage(file);
+    if (format == QLatin1String("TIF")) return DiscardFirstTiffPage(file, reason);
+    if (format == QLatin1String("PDF") || format == QLatin1String("PDFTS"))
+        return PDF_Code::DiscardFirstPdfPage(file, reason);
+    return true;
 }
 
-void DiscardFirstTiffPage(const QString& file)
+bool DiscardFirstTiffPage(const QString& file, QString* reason)
 {
     StartupGlobals& globals = Startup();
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString workFile = FileSystem::BuildPath(
         user ? user->CachePath() : QString(), QStringLiteral("dfp_%1.tif").arg(globals.TempPageFileCounter));
-    // A failed step is shown and the next one still runs; the file is only ever replaced by
-    // a complete work file.
-    const auto failed = [&](const QString& phase, const QString& reason) {
-        Debug_Code::LogError(QStringLiteral("Routing_Code"), QStringLiteral("DiscardFirstTiffPage"), reason);
-        QString prompt = QStringLiteral("Discard First Page - Error ") + phase + QLatin1Char(' ') + workFile;
-        if (phase == QLatin1String("Copying")) prompt += QStringLiteral(" to ") + file;
-        Debug_Code::LoggedMsgBox(prompt, MsgBoxStyle::OKOnly);
+    // The file is only ever replaced by a complete work file; a failed step stops the steps
+    // after it and leaves the file as it was.
+    const auto failed = [&](const QString& phase, const QString& why) {
+        *reason = QStringLiteral("page 1 could not be dropped (") + phase + QStringLiteral(" ") + workFile +
+                  QStringLiteral("): ") + why;
+        Debug_Code::LogError(QStringLiteral("Routing_Code"), QStringLiteral("DiscardFirstTiffPage"),
+                             file + QStringLiteral(": ") + *reason);
+        return false;
     };
+    const auto cleanUp = qScopeGuard([&] {
+        QThread::msleep(10);
+        QFile::remove(workFile);
+        ++globals.TempPageFileCounter;
+    });
 
     QFile::remove(workFile);
-    bool copied = Common_Functions::CopyFileOver(file, workFile);
-    if (!copied) failed(QStringLiteral("Copying"), QStringLiteral("Cannot copy ") + file);
-    if (copied) {
-        QString error;
-        const int pages = TiffFile::pageCount(workFile, &error);
-        if (pages < 0 || !error.isEmpty()) {
-            failed(QStringLiteral("Compacting"), error);
-        } else if (pages >= 2) {
-            if (!TiffFile::deletePage(workFile, 1, &error))
-                failed(QStringLiteral("Compacting"), error);
-            else if (!Common_Functions::CopyFileOver(workFile, file))
-                failed(QStringLiteral("Compacting"), QStringLiteral("Cannot replace ") + file);
-        }
-    }
-    QThread::msleep(10);
-    QFile::remove(workFile);
-    ++globals.TempPageFileCounter;
+    if (!Common_Functions::CopyFileOver(file, workFile))
+        return failed(QStringLiteral("Copying"), QStringLiteral("Cannot copy ") + file);
+    QString error;
+    const int pages = TiffFile::pageCount(workFile, &error);
+    if (pages < 0 || !error.isEmpty()) return failed(QStringLiteral("Compacting"), error);
+    if (pages < 2) return true;
+    if (!TiffFile::deletePage(workFile, 1, &error)) return failed(QStringLiteral("Compacting"), error);
+    if (!Common_Functions::CopyFileOver(workFile, file))
+        return failed(QStringLiteral("Compacting"), QStringLiteral("Cannot replace ") + file);
+    return true;
 }
 
 } // namespace Routing_Code

@@ -153,14 +153,16 @@ void DocumentJournal::setOutputName(const QString& path)
 {
     if (path == outputName_) return;
     outputName_ = path;
-    append(kNameLine + '\t' + path.toUtf8().toHex() + '\t' + currentKey() + '\n');
+    DropResult(append(kNameLine + '\t' + path.toUtf8().toHex() + '\t' + currentKey() + '\n'),
+               "a failed write is kept in unwritten(), which stops the outputs");
 }
 
 void DocumentJournal::setLogPlace(RoutedOutput output, const AuditLogPlace& place)
 {
     logPlaces_[int32_t(output)] = place;
-    append(kLogLine + '\t' + QByteArray::number(int32_t(output)) + '\t' + place.file.toUtf8().toHex() + '\t' +
-           QByteArray::number(place.offset) + '\t' + currentKey() + '\n');
+    DropResult(append(kLogLine + '\t' + QByteArray::number(int32_t(output)) + '\t' + place.file.toUtf8().toHex() +
+                      '\t' + QByteArray::number(place.offset) + '\t' + currentKey() + '\n'),
+               "a failed write is kept in unwritten(), which stops the outputs");
     ReachedOutputStep(output, "logging");
 }
 
@@ -226,8 +228,9 @@ void HoldUnrecordedDocument(const QString& path)
         monitor->SetErrorButtonVisible();
         monitor->UpdateJobStatus(u'"' + named + u'"' + state.FailureText + state.FailureTarget);
     }
-    Trap(QStringLiteral("Routing_Code"), QStringLiteral("HoldUnrecordedDocument"),
-         [&] { WriteErrorLogLine(named, state.FailureText, state.FailureTarget); });
+    WriteRecordLine(QStringLiteral("Routing_Code"), QStringLiteral("HoldUnrecordedDocument"),
+                    QStringLiteral("the error line ") + named + state.FailureText + state.FailureTarget,
+                    [&] { WriteErrorLogLine(named, state.FailureText, state.FailureTarget); });
 }
 
 bool IsHeldUnrecordedDocument(const QString& path)

@@ -62,8 +62,16 @@ public:
     {
         return write(output, OutputStep::Begun, true, note);
     }
-    void made(RoutedOutput output) { write(output, OutputStep::Made, true); }
-    void done(RoutedOutput output, bool ok) { write(output, OutputStep::Done, ok); }
+    // A record of these that could not be written is kept in unwritten(): the outputs after
+    // it are not made then (RouteDocument checks it), as for a beginning.
+    void made(RoutedOutput output)
+    {
+        DropResult(write(output, OutputStep::Made, true), "a failed write is kept in unwritten()");
+    }
+    void done(RoutedOutput output, bool ok)
+    {
+        DropResult(write(output, OutputStep::Done, ok), "a failed write is kept in unwritten()");
+    }
 
     // Removes the record (the document's files are gone, or it was set aside).
     void remove();

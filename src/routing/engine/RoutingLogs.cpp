@@ -222,10 +222,12 @@ void ReportFailedDocument(const QString& file, const QString& text, const QStrin
     if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
     // A log that cannot be written is logged here; the other log and the notice still follow.
     const QString named = lineName.isEmpty() ? file : lineName;
-    Trap(kLogsModule, procedure, [&] {
+    const QString line = FileSystem::GetFileName(named) + text + target;
+    WriteRecordLine(kLogsModule, procedure, QStringLiteral("the audit line ") + line, [&] {
         if (logRoute().EnableAuditLog()) WriteAuditLogLine(named, text, target, keywords);
     });
-    Trap(kLogsModule, procedure, [&] { WriteErrorLogLine(named, text, target); });
+    WriteRecordLine(kLogsModule, procedure, QStringLiteral("the error line ") + line,
+                    [&] { WriteErrorLogLine(named, text, target); });
     MailErrorNotice(FileSystem::FileExists(file) ? file : QString());
 }
 
@@ -240,7 +242,8 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
     QString folder;
     QString error;
     bool moved = false;
-    Trap(kLogsModule, procedure, [&] {
+    // An error folder that cannot be made takes nothing: the document is held below, with why.
+    const bool folderMade = Trap(kLogsModule, procedure, [&] {
         Route_Class& route = logRoute();
         folder = !errorFolder.isEmpty()     ? errorFolder
                  : route.RoutingType() == 2 ? RouteErrorFolder()
@@ -252,7 +255,7 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
     });
     // An earlier failed document of the same name stays, also one another workstation
     // sets aside at this moment: this one takes a free name.
-    if (!folder.isEmpty())
+    if (folderMade && !folder.isEmpty())
         moved = !OutsideFileNames::MoveToFreeLocalPath(file, folder, &error, name).isEmpty();
     else
         error = Err::current().description;
@@ -303,11 +306,12 @@ void RetryHeldDocuments()
     for (const HeldDocument& document : reasons) {
         const QString path = document.path;
         QString folder;
-        Trap(kLogsModule, procedure, [&] {
+        // An error folder that still cannot be made (logged) takes it at a later pass.
+        const bool folderMade = Trap(kLogsModule, procedure, [&] {
             folder = currentErrorFolder(document.subFolder);
             Common_Functions::MakeDirectoryTree(folder, false);
         });
-        if (folder.isEmpty()) continue;
+        if (!folderMade || folder.isEmpty()) continue;
         QString error;
         const QString moved = OutsideFileNames::MoveToFreeLocalPath(path, folder, &error);
         if (moved.isEmpty()) continue; // said once when it was held; tried again next pass
@@ -319,8 +323,9 @@ void RetryHeldDocuments()
         const QString reason = document.text.isEmpty() && document.target.isEmpty()
                                    ? QStringLiteral(" failed earlier (its reason was not kept)")
                                    : document.text + document.target;
-        Trap(kLogsModule, procedure, [&] {
-            WriteErrorLogLine(document.lineName.isEmpty() ? moved : document.lineName, reason,
+        const QString lineName = document.lineName.isEmpty() ? moved : document.lineName;
+        WriteRecordLine(kLogsModule, procedure, QStringLiteral("the error line ") + lineName + reason, [&] {
+            WriteErrorLogLine(lineName, reason,
                               QStringLiteral(" - held in ") + held +
                                   QStringLiteral(" while the error folder could not take it, now ") + moved);
         });

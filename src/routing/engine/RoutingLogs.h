@@ -7,11 +7,27 @@
 // routes write " (BT=" + barcode type + ": BV=" + keywords + ")". Error line: file name +
 // text + target + " at " + time. The file name is the name only, without folder.
 
+#include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace Routing_Code {
+
+// Writes a line of a routing log (the audit or error log, an audit row) that records what
+// already happened: routing runs unattended, so a line that cannot be written is named in
+// the debug log at ERROR (counted, beside the error itself) and the run goes on; what it
+// records is not undone for it.
+template <typename Fn>
+void WriteRecordLine(const QString& module, const QString& procedure, const QString& what, Fn&& write)
+{
+    if (!Trap(module, procedure, std::forward<Fn>(write)))
+        Debug_Code::LogError(module, procedure, QStringLiteral("Routing: not written: ") + what);
+}
 
 // Creates folder/yyyymmdd (today) when missing, appends the line to logName in it and copies
 // it to the debug log at INFO. Raises when the folder or the log cannot be written.

@@ -145,7 +145,8 @@ void halt(Route_Class& route, const Failure& f)
         halt(route, f);
         return false;
     }
-    MoveToErrorFolder(f.path, f.text, f.target, f.keywords, QString(), f.asideName, f.lineName);
+    DropResult(MoveToErrorFolder(f.path, f.text, f.target, f.keywords, QString(), f.asideName, f.lineName),
+               "one the error folder cannot take is held beside the work folder and logged there");
     return true;
 }
 
@@ -267,9 +268,10 @@ void setAsideNumberless(const QString& ofp, const QString& fileName, const QStri
         passOverIfLeft(ofp, fileName, QStringLiteral("was set aside in Bad_Faxes but could not be removed"));
         return;
     }
-    MoveToErrorFolder(FileSystem::BuildPath(ofp, fileName),
-                      QStringLiteral(" FAILED faxed from the outbound fax folder: "),
-                      why + QStringLiteral("; Bad_Faxes could not take it: ") + failure, number);
+    DropResult(MoveToErrorFolder(FileSystem::BuildPath(ofp, fileName),
+                                 QStringLiteral(" FAILED faxed from the outbound fax folder: "),
+                                 why + QStringLiteral("; Bad_Faxes could not take it: ") + failure, number),
+               "a request left in the outbound folder is named and passed over just below");
     passOverIfLeft(ofp, fileName);
 }
 
@@ -411,7 +413,10 @@ void writeFaxAuditRow(Route_Class& route, const QString& ofp, const QString& fil
     row.operatorName = root.Username();
     row.outputFormat = QStringLiteral("TIF");
     row.workstation = root.ComputerName();
-    Audit_Code::AuditEvent(row);
+    // The fax went: a row the database did not take is named in the log, the fax stands.
+    if (!Audit_Code::AuditEvent(row))
+        Debug_Code::LogError(kPassModule, kPassProc,
+                             QStringLiteral("Routing: not written: the audit row of the fax of %1 to %2").arg(fileName, number));
 }
 
 // The outbound fax stage. False when it ended the pass (routing stopped or halted).
@@ -526,8 +531,8 @@ void inboundStage(Route_Class& route)
             // shown in a box that waits for a click; what such a box would have said goes into
             // the route's error log, which "Errors Logged" shows.
             const UnattendedMessagesScope unattended([&path](const QString& text) {
-                Trap(kPassModule, kPassProc,
-                     [&] { WriteErrorLogLine(path, u' ' + text.simplified(), QString()); });
+                WriteRecordLine(kPassModule, kPassProc, QStringLiteral("the error line of ") + path + u' ' + text,
+                                [&] { WriteErrorLogLine(path, u' ' + text.simplified(), QString()); });
             });
             {
                 ActiveJournalScope active(&journal);
@@ -593,7 +598,8 @@ void inboundStage(Route_Class& route)
 void RunRouting()
 {
     Route_Class* route = nullptr;
-    Trap(kPassModule, kPassProc, [&] {
+    // A route that cannot be had stays null, which is logged just below.
+    TrapAndGoOn(kPassModule, kPassProc, [&] {
         Debug_Code::LogMessage(QStringLiteral("Starting Route ") + RequireUserSettings().LastRoutingName(),
                                Debug_Code::Info);
         route = RequireSettings().CurrentRoute();
@@ -608,7 +614,10 @@ void RunRouting()
     const UnattendedMessagesScope unattendedMessages;
     bool goOn = true;
     if (!route->OutboundFaxesPath().isEmpty())
-        Trap(kPassModule, kPassProc, [&] { goOn = outboundStage(*route); });
+        if (!Trap(kPassModule, kPassProc, [&] { goOn = outboundStage(*route); }))
+            Debug_Code::LogError(kPassModule, kPassProc,
+                                 QStringLiteral("Routing: the outbound fax stage ended early; the requests it did "
+                                                "not reach wait for the next pass"));
     if (!goOn) return;
     if (!Trap(kPassModule, kPassProc, [&] { inboundStage(*route); })) RoutingState().RoutingRunning = false;
 }
@@ -618,7 +627,8 @@ void NoteRuleOutputFormats()
     RoutingGlobals& state = RoutingState();
     state.AnyRuleOutputsPdf = false;
     state.AnyRuleOutputsSearchablePdf = false;
-    Trap(kPassModule, QStringLiteral("NoteRuleOutputFormats"), [&] {
+    // Not noted, both stay false (logged): the routing text is read as for a TIFF rule.
+    TrapAndGoOn(kPassModule, QStringLiteral("NoteRuleOutputFormats"), [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) return;
         for (const auto& rule : route->RoutingRules().items()) {

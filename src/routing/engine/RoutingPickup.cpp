@@ -132,11 +132,12 @@ QString freePath(const QString& folder, const QString& name)
     // while the routing window is up.
     const Image_Code::PartialLoadReportScope report([](const QString& shownName, const QString& line) {
         if (!IsRouteFormLoaded()) return;
-        Trap(kPickupModule, QStringLiteral("GetRouteWork"), [&] {
-            if (RequireSettings().CurrentRoute()->EnableAuditLog())
-                WriteAuditLogLine(shownName, line, QString(), QString());
-            WriteErrorLogLine(shownName, line, QString());
-        });
+        WriteRecordLine(kPickupModule, QStringLiteral("GetRouteWork"),
+                        QStringLiteral("the log lines ") + shownName + line, [&] {
+                            if (RequireSettings().CurrentRoute()->EnableAuditLog())
+                                WriteAuditLogLine(shownName, line, QString(), QString());
+                            WriteErrorLogLine(shownName, line, QString());
+                        });
     });
     // A "TIFF" with no page that can be read is set aside by the pickup itself, so it is
     // reported like every other file that cannot be converted.
@@ -168,8 +169,10 @@ void setAside(const QString& work, const QString& errorFolder)
     Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
                          work + QStringLiteral(" could not be converted into a TIFF; it is moved to ") +
                              errorFolder);
-    MoveToErrorFolder(work, QStringLiteral(" could not be converted into a TIFF, moved to the error folder "),
-                      errorFolder, QString(), errorFolder);
+    DropResult(MoveToErrorFolder(work,
+                                 QStringLiteral(" could not be converted into a TIFF, moved to the error folder "),
+                                 errorFolder, QString(), errorFolder),
+               "a file it left is named just below");
     if (FileSystem::FileExists(work))
         Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
                              work + QStringLiteral(" could not be moved to ") + errorFolder);
@@ -337,20 +340,18 @@ void finishFolder(Pick& p, const QString& folder)
     QDir().rmdir(folder);
 }
 
-void splitByRoute(Route_Class& route, const QString& T)
+// Splits T by the route's separation; false when the split failed (logged).
+[[nodiscard]] bool splitByRoute(Route_Class& route, const QString& T)
 {
     switch (route.SeparatorType()) {
     case 0:
-        SplitRoutingDocumentsByFixedPageCount(T);
-        break;
+        return SplitRoutingDocumentsByFixedPageCount(T);
     case 1:
-        SplitRoutingDocumentsBySeparators(T);
-        break;
+        return SplitRoutingDocumentsBySeparators(T);
     case 2:
-        SplitRoutingDocumentsByBarcodes(T);
-        break;
+        return SplitRoutingDocumentsByBarcodes(T);
     default:
-        break;
+        return true;
     }
 }
 } // namespace
@@ -405,20 +406,21 @@ bool DownloadFromOtherSources()
     Route_Class* route = settings ? settings->CurrentRoute() : nullptr;
     if (!route) return false;
     bool result = false;
-    Trap(kPickupModule, proc, [&] {
+    // Fetching into the source folder: what did not come (logged) is fetched at a later pass.
+    TrapAndGoOn(kPickupModule, proc, [&] {
         if (!route->DownloadEmails1()) return;
         result = true;
         Email_Code::FetchEmails(route->SourcePath(), false, false, route->POP3Server(1),
                                 route->POP3Username(1), route->POP3Password(1), false);
     });
-    Trap(kPickupModule, proc, [&] {
+    TrapAndGoOn(kPickupModule, proc, [&] {
         if (!route->ImportFTPFiles()) return;
         for (int i = 0; i <= 3; ++i) {
             const QString server = route->FTPImportServer(i).trimmed();
             if (!route->FTPImportEnabled(i) || server.isEmpty() ||
                 server == QLatin1String("<Enter_Servername>"))
                 continue;
-            Trap(kPickupModule, proc, [&] {
+            TrapAndGoOn(kPickupModule, proc, [&] {
                 Profile_Code::FtpPutRequest get;
                 get.server = server;
                 get.port = route->FTPImportPort(i);
@@ -431,7 +433,11 @@ bool DownloadFromOtherSources()
                 get.security.caFile = route->FTPImportCAFile(i);
                 // A server that is down is logged; the pass goes on without waiting on a box.
                 const UnattendedMessagesScope unattended;
-                TransferFtpFiles(get, proc);
+                if (!TransferFtpFiles(get, proc))
+                    Debug_Code::LogError(kPickupModule, proc,
+                                         QStringLiteral("Routing: the files of the FTP server %1 were not fetched; "
+                                                        "they are fetched at a later pass")
+                                             .arg(server));
             });
         }
     });
@@ -451,8 +457,8 @@ void noteMissingSource(const QString& source)
     Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
                          text + QStringLiteral(" Routing looks for it again at every pass."));
     if (RouteMonitorHost* monitor = state.Monitor) monitor->SetErrorButtonVisible();
-    Trap(kPickupModule, QStringLiteral("GetRouteWork"),
-         [&] { WriteErrorLogLine(QString(), text, QString()); });
+    WriteRecordLine(kPickupModule, QStringLiteral("GetRouteWork"), QStringLiteral("the error line ") + text,
+                    [&] { WriteErrorLogLine(QString(), text, QString()); });
     MailErrorNotice(QString(), text + QStringLiteral(" Routing looks for it again at every pass."));
 }
 
@@ -516,7 +522,8 @@ QString GetRouteWork()
             }
             if (!samePickupFolder(walker.CurrentFolder(), route->LastSubDirectory()) &&
                 !route->LastSubDirectory().isEmpty())
-                walker.SetLastFolder(route->LastSubDirectory());
+                DropResult(walker.SetLastFolder(route->LastSubDirectory()),
+                           "a folder that is gone leaves the walk where it stands, which is where it goes on");
         }
         if (!walker.EndOfFolders()) storeLastSubDirectory(p, walker.CurrentFolder());
     });
@@ -553,8 +560,22 @@ QString GetRouteWork()
         return QString();
     }
 
-    Trap(kPickupModule, proc, [&] {
-        splitByRoute(*route, p.chosenTiff);
+    // A document the route splits goes only as its parts: one that could not be split is set
+    // aside with why (the split leaves it whole), never routed as one document.
+    Err::clear();
+    if (!splitByRoute(*route, p.chosenTiff)) {
+        const QString why = Err::current().description.isEmpty() ? QStringLiteral("the split failed")
+                                                                  : Err::current().description;
+        Debug_Code::LogError(kPickupModule, proc,
+                             p.chosenTiff + QStringLiteral(" could not be split into its documents: ") + why);
+        DropResult(MoveToErrorFolder(p.chosenTiff, QStringLiteral(" FAILED split into its documents: "), why,
+                                     QString()),
+                   "one the error folder cannot take is held beside the work folder and logged there");
+        TrapQuietly([&] { walker.NextFile(); });
+        return QString();
+    }
+    // Where it came from not known (logged), it waits in the work folder for the next pass.
+    const bool named = Trap(kPickupModule, proc, [&] {
         input.InputFileName = FileSystem::GetFileName(p.chosenTiff);
         input.InputFileBaseName = CompanionFiles::BaseName(p.chosenTiff);
         if (!p.waiting) {
@@ -570,7 +591,7 @@ QString GetRouteWork()
         }
     });
     TrapQuietly([&] { walker.NextFile(); });
-    return input.InputFileName;
+    return named ? input.InputFileName : QString();
 }
 
 } // namespace Routing_Code

@@ -32,6 +32,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -50,6 +51,16 @@ RouteMonitorHost* recognitionMonitor()
 
 // The automatic border crop's blank share (hundredths of a percent) for the white margins.
 constexpr int32_t kRoutingBlankPageWhitePercent = 9990;
+
+// A clean-up step that failed leaves the page as it was: logged, and the page goes on as it
+// is, as in the capture's clean-up chain.
+void cleanStep(bool done, const char* what)
+{
+    if (!done)
+        Debug_Code::LogError(kRoutingModule, kProcessImage,
+                             QStringLiteral("Routing: the %1 step failed; the page goes on as it was")
+                                 .arg(QLatin1String(what)));
+}
 
 // Cleans the page in the control by the route's settings, in the order routing runs them.
 // The control keeps the page as it is routed. A page that is not bitonal is reduced to one
@@ -83,9 +94,9 @@ constexpr int32_t kRoutingBlankPageWhitePercent = 9990;
         // The skew is measured on the text lines as they lie, so a bitonal page is not
         // turned on its side first.
         if (bitonal)
-            CleanUp_Code::DeskewPage(page, ImageOps::NormalPage, false, &angle);
+            cleanStep(CleanUp_Code::DeskewPage(page, ImageOps::NormalPage, false, &angle), "deskew");
         else
-            ImageOps::deskew(page, ImageOps::NormalPage, &angle);
+            cleanStep(ImageOps::deskew(page, ImageOps::NormalPage, &angle), "deskew");
         changed |= angle != 0;
         if (angle != 0) moved *= AnnotationGeometry::Rotation(before, size(), angle);
     }
@@ -94,7 +105,9 @@ constexpr int32_t kRoutingBlankPageWhitePercent = 9990;
     if (!bitonal && route.OCREngine() == 0) {
         // The internal engine reads bitonal pages: dark greys become black first.
         PixImage reduced = page;
-        ImageOps::colourRange(reduced, QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));
+        // Without the darkening the greys are read as they are.
+        cleanStep(ImageOps::colourRange(reduced, QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0)),
+                  "darkening");
         if (ImageOps::convertTo1Bit(reduced, 0)) *reading = std::move(reduced);
     }
     // The output resolution.
@@ -143,8 +156,9 @@ void savePage(ImageControl& control, const QString& file, int32_t p)
 // to one bit; the other routing types route the pages in the depth they came in, and the
 // reduced pages serve only their recognition (the routed pages are then gathered in C2
 // until they replace P).
-[[nodiscard]] bool cleanDocument(const QString& document, const QString& c1, const QString& c2,
-                                 Route_Class& route, int32_t pageCount)
+// Raises when a page cannot be cleaned, saved or put back.
+void cleanDocument(const QString& document, const QString& c1, const QString& c2, Route_Class& route,
+                   int32_t pageCount)
 {
     const bool routesWhatItReads = route.RoutingType() == 1;
     ImageControl control;
@@ -186,7 +200,6 @@ void savePage(ImageControl& control, const QString& file, int32_t p)
     if (changed && !Common_Functions::CopyFileOver(routed, document))
         throw AppError(0, QString(), QStringLiteral("the cleaned pages could not replace ") + document);
     if (apart) Common_Functions::DeleteFileIfExists(c2);
-    return true;
 }
 
 // The barcode search settings of the route's document barcode.
@@ -277,7 +290,8 @@ QString TurnedCopyPath()
 bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
 {
     bool ok = false;
-    Trap(kRoutingModule, kProcessImage, [&] {
+    // A step that raised is logged, and the document fails (ok stays false).
+    const bool ran = Trap(kRoutingModule, kProcessImage, [&] {
         VelmoraSettings_Class* root = SettingsIfLoaded();
         Route_Class* route = root ? root->CurrentRoute() : nullptr;
         if (!route) throw AppError(0, QString(), QStringLiteral("there is no current route"));
@@ -303,7 +317,10 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
         // Before recognition.
         if (type == 3 && route->RotateImage()) {
             ImageControl control;
-            OCR_Code::RotateImageUsingOCR(control, path, false);
+            // Its fields are read where the definition puts them: a document that could not be
+            // turned upright is not read, it fails.
+            if (!OCR_Code::RotateImageUsingOCR(control, path, false))
+                throw AppError(0, QString(), QStringLiteral("the document could not be turned upright: ") + path);
             if (host) host->SetPicImageToPage(path, 1);
         }
         if (host) host->SetTabIndex(2);
@@ -365,12 +382,14 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
         *handOver = out;
         ok = true;
     });
-    return ok;
+    return ran && ok;
 }
 
 void RemoveRoutedFiles(const QString& document, const QString& target, bool keepDocument)
 {
-    Trap(kRoutingModule, kProcessImage, [&] {
+    // Routing runs unattended: a file that stays is named in the log (a routed document that
+    // stays in the work folder would be routed again).
+    const bool ran = Trap(kRoutingModule, kProcessImage, [&] {
         const QString workFolder = QFileInfo(document).absolutePath();
         const QString c1 = CleanedCopyPath();
         const QString c2 = TurnedCopyPath();
@@ -385,7 +404,9 @@ void RemoveRoutedFiles(const QString& document, const QString& target, bool keep
                     Debug_Code::Warning);
                 return;
             }
-            Common_Functions::DeleteFileIfExists(file);
+            if (!QFile::remove(file))
+                Debug_Code::LogError(kRoutingModule, kProcessImage,
+                                     QStringLiteral("Routing: %1 could not be removed").arg(file));
         };
         const QString pdf = QStringLiteral("pdf");
         // The outputs go before the document: a run ended in between leaves the document with
@@ -400,6 +421,9 @@ void RemoveRoutedFiles(const QString& document, const QString& target, bool keep
         remove(tempFolder, c1);
         remove(tempFolder, c2);
     });
+    if (!ran)
+        Debug_Code::LogError(kRoutingModule, kProcessImage,
+                             QStringLiteral("Routing: the files routed from %1 were not all removed").arg(document));
 }
 
 bool ProcessImage(const QString& path)

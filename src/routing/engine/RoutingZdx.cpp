@@ -195,9 +195,9 @@ struct FieldUses
 
 } // namespace
 
-void Load_ROUTING_ZDX(const QString& zdxName)
+bool Load_ROUTING_ZDX(const QString& zdxName)
 {
-    Trap(kZdxRoutingModule, QStringLiteral("Load_ROUTING_ZDX"), [&] {
+    return Trap(kZdxRoutingModule, QStringLiteral("Load_ROUTING_ZDX"), [&] {
         VelmoraSettings_Class* root = SettingsIfLoaded();
         if (!root) return;
         root->UserSettings().setLastZDXName(zdxName);
@@ -272,7 +272,7 @@ void Load_ROUTING_ZDX(const QString& zdxName)
 ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, int32_t fieldIndex,
                                   ZoneEdges edges)
 {
-    Trap(kZdxRoutingModule, QStringLiteral("CalculateActualZoneRect"), [&] {
+    const bool placed = Trap(kZdxRoutingModule, QStringLiteral("CalculateActualZoneRect"), [&] {
         VelmoraSettings_Class* root = SettingsIfLoaded();
         ZDX_Class* zdx = root ? root->CurrentZDX() : nullptr;
         if (!zdx) return;
@@ -324,6 +324,9 @@ ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, in
         if (tp) tp->setPageOffsetsApplied(true);
         edges = {r.Left, r.Top, r.Right, r.Bottom};
     });
+    if (!placed)
+        throw AppError(0, QString(),
+                       QStringLiteral("the zone of field %1 could not be placed on the page").arg(fieldIndex + 1));
     return edges;
 }
 
@@ -331,11 +334,12 @@ bool ReadZdxFields(const QString& document, const QString& pagesRead, const QStr
                    RoutingHandOver* handOver)
 {
     bool ok = false;
-    Trap(kZdxRoutingModule, QStringLiteral("ProcessImage"), [&] {
+    // A step that raised is logged, and the document fails (ok stays false).
+    const bool ran = Trap(kZdxRoutingModule, QStringLiteral("ProcessImage"), [&] {
         VelmoraSettings_Class* root = SettingsIfLoaded();
         Route_Class* route = root ? root->CurrentRoute() : nullptr;
         if (!route) return;
-        Load_ROUTING_ZDX(route->ROUTINGTemplateName());
+        if (!Load_ROUTING_ZDX(route->ROUTINGTemplateName())) return;
         ZDX_Class* zdx = root->CurrentZDX();
         if (!zdx || zdx->TemplatePath().isEmpty()) {
             Debug_Code::LogError(kZdxRoutingModule, QStringLiteral("ProcessImage"),
@@ -357,7 +361,9 @@ bool ReadZdxFields(const QString& document, const QString& pagesRead, const QStr
         for (int32_t i = 0; i < count; ++i) {
             ZDX_Field_Class& f = *zdx->Fields().item_index(i);
             const int32_t zonePage = std::max(1, f.ZonePageNumber());
-            control.load(cleanedCopy, zonePage <= pages ? zonePage : 1);
+            if (!control.load(cleanedCopy, zonePage <= pages ? zonePage : 1))
+                throw AppError(0, QString(), QStringLiteral("the page of field %1 cannot be read: ").arg(i + 1) +
+                                                 control.lastError());
             Recognition().ActiveZonePage = zonePage;
             auto tp = zdx->TemplatePages().item_index(zonePage - 1);
             const int32_t hr = tp ? tp->HorizontalResolution() : 0;
@@ -468,7 +474,7 @@ bool ReadZdxFields(const QString& document, const QString& pagesRead, const QStr
         *handOver = out;
         ok = true;
     });
-    return ok;
+    return ran && ok;
 }
 
 } // namespace Routing_Code

@@ -25,10 +25,12 @@ struct RoutingHandOver
     QString text;      // the routing text
 };
 
-// Makes the ZDX current and prepares the monitor's index rows.
-void Load_ROUTING_ZDX(const QString& zdxName);
+// Makes the ZDX current and prepares the monitor's index rows; false when that failed
+// (logged): its fields are not read then.
+[[nodiscard]] bool Load_ROUTING_ZDX(const QString& zdxName);
 // The zone of field fieldIndex on the page in the control (edges in template pixels on
-// entry; the page's margins and registration points are searched on file).
+// entry; the page's margins and registration points are searched on file). Raises when
+// the zone cannot be placed (logged): a field is never read where the page was not measured.
 ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, int32_t fieldIndex,
                                   ZoneEdges edges);
 // The field loop of ProcessImage for a ZDX route: document P (what is routed), its pages as

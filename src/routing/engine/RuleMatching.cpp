@@ -75,7 +75,7 @@ int32_t MatchRule(const QString& text)
 {
     RoutingGlobals& state = RoutingState();
     int32_t result = 0;
-    Trap(kMatchModule, kMatchProcedure, [&] {
+    if (!Trap(kMatchModule, kMatchProcedure, [&] {
         Route_Class* route = RequireSettings().CurrentRoute();
         if (!route) Err::raise(Err::RefusedOperation, kMatchProcedure, QStringLiteral("No current route"));
         const RouteRules_Collection& rules = route->RoutingRules();
@@ -138,7 +138,8 @@ int32_t MatchRule(const QString& text)
             }
             if (rule.name == RouteRule_Class::Unmatched && !folderRouting) result = n;
         }
-    });
+        }))
+        return -1;
     return result;
 }
 

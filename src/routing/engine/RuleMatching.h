@@ -20,7 +20,8 @@ namespace Routing_Code {
 // Error; empty for any other rule.
 QString NowhereRuleWarning(RouteRule_Class& rule, bool haltOnError);
 
-// Index of the chosen rule in rule order; sets RoutingState().RuleHitKeywords.
+// Index of the chosen rule in rule order; sets RoutingState().RuleHitKeywords. -1 when the
+// rules could not be read (logged): the document is then routed by no rule.
 int32_t MatchRule(const QString& text);
 
 } // namespace Routing_Code
