@@ -283,8 +283,12 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                                    MsgBoxStyle::Critical, QStringLiteral("Error moving the original document"));
                     }
                     if (outcome != IndexOutcomeCode::None && job.OutputCopyOfDocument() &&
-                        QFileInfo::exists(placed))
-                        Common_Functions::SendCopyOfDocumentTo(placed, job.OutputOriginalFolder());
+                        QFileInfo::exists(placed) &&
+                        !Common_Functions::SendCopyOfDocumentTo(placed, job.OutputOriginalFolder()))
+                        MsgBox(QStringLiteral("The copy of the document could not be written to '") +
+                                   job.OutputOriginalFolder() +
+                                   QStringLiteral("'; the details are in the error log."),
+                               MsgBoxStyle::Critical, QStringLiteral("Error copying the document"));
                     const QString indexFolder =
                         zdx.ForceZDXOutputFileToTopLevel() ? job.DefOutputDirectory() : zdxFolder;
                     if (zdx.OutputZDXAsXML()) {

@@ -322,7 +322,14 @@ int32_t typeOf(Pick& p, const QString& file)
         return false;
     }
     ReachedPickupStep("converted");
-    if (p.route.RouteZDXIndexFile()) ZDX_Code::CopyZDXIndexFile(F, D);
+    // A document routed by its index file goes with it or not at all.
+    if (p.route.RouteZDXIndexFile() && !ZDX_Code::CopyZDXIndexFile(F, D)) {
+        Debug_Code::LogError(kPickupModule, QStringLiteral("ProcessFolder"),
+                             QStringLiteral("Routing: the index file of ") + F +
+                                 QStringLiteral(" could not be copied beside the document; it is set aside"));
+        setAside(D, errorFolder);
+        return false;
+    }
     p.converted = true;
     p.chosenSource = F;
     p.chosenTiff = T;
