@@ -90,8 +90,9 @@ QStringList settingsImportNames(UserSettings_Class& user, int group)
     }
 }
 
-// Takes an imported item out of the configuration again, with its sections.
-void settingsImportRemove(UserSettings_Class& user, int group, const QString& name)
+// Takes an imported item out of the configuration again, with its sections; false when its
+// removal was not written.
+bool settingsImportRemove(UserSettings_Class& user, int group, const QString& name)
 {
     switch (group) {
     case SettingsTransfer::Jobs:
@@ -107,7 +108,7 @@ void settingsImportRemove(UserSettings_Class& user, int group, const QString& na
     case SettingsTransfer::Barcodes:
         return user.Barcodes().Remove(name, true);
     default:
-        return;
+        return true;
     }
 }
 
@@ -189,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!changedFresh) {
         for (int g = 0; g < SettingsTransfer::GroupCount; ++g)
             for (const QString& raw : listed[g])
-                settingsImportRemove(root.UserSettings(), g, Common_Functions::TrimBlanks(raw));
+                DropResult(settingsImportRemove(root.UserSettings(), g, Common_Functions::TrimBlanks(raw)),
+                           "an item whose removal was not written stays, and the count below tells");
         // Something stayed that the names did not say.
         for (int g = 0; g < SettingsTransfer::GroupCount; ++g)
             changedFresh = changedFresh ||

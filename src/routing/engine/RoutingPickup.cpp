@@ -324,7 +324,7 @@ int32_t typeOf(Pick& p, const QString& file)
     ReachedPickupStep("converted");
     // A document routed by its index file goes with it or not at all.
     if (p.route.RouteZDXIndexFile() && !ZDX_Code::CopyZDXIndexFile(F, D)) {
-        Debug_Code::LogError(kPickupModule, QStringLiteral("ProcessFolder"),
+        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
                              QStringLiteral("Routing: the index file of ") + F +
                                  QStringLiteral(" could not be copied beside the document; it is set aside"));
         setAside(D, errorFolder);
