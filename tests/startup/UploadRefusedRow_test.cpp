@@ -385,7 +385,12 @@ TEST_P(UploadRefusedRow, ARefusedRowLeavesNothingAndItsCorrectedRescanIsStoredOn
                   (QStringList{QStringLiteral("feb/b.tif,R2"), QStringLiteral("mar/c.tif,R3")}))
             << "the halted row and the row not tried wait in the index file";
     } else {
-        EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
+        // An archive whose store could not be written at the end on the full disk says so too.
+        const bool storeNamed =
+            status.startsWith(QStringLiteral("Upload completed with errors: the archive store in ")) &&
+            status.endsWith(QStringLiteral(" was not saved."));
+        EXPECT_TRUE(status == QStringLiteral("Upload completed with errors.") || storeNamed)
+            << status.toStdString();
         EXPECT_FALSE(QFileInfo::exists(index));
     }
     EXPECT_FALSE(QFileInfo::exists(index + QStringLiteral("_journal")));

@@ -68,21 +68,17 @@ QStringList emailHeader(const QJsonObject& msg, const char* name)
 
 } // namespace
 
-TEST_F(EmailCodeTest, SendsToListsWithAttachmentsSkippingMissingFile)
+TEST_F(EmailCodeTest, SendsToListsWithAttachments)
 {
     const QString present = dir.write(QStringLiteral("out/Invoice 12.pdf"), QByteArray("%PDF-1.4 body"));
-    const QString missing = dir.file(QStringLiteral("out/gone.pdf"));
     ScreenPointer::set(ScreenPointer::Default);
 
     ASSERT_TRUE(send(QStringLiteral("alice@example.com; bob@example.com"),
                      QStringLiteral("carol@example.com;"), QStringLiteral("Batch 7"),
-                     QStringLiteral("Two pages"), missing + u';' + present))
+                     QStringLiteral("Two pages"), present))
         << Email_Code::LastErrorDescription().toStdString();
-    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("Skipping missing file ") + missing,
-                                      QStringLiteral("Email sent to recipients")}));
-    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Critical);
-    EXPECT_EQ(boxes.requests()[1].style, MsgBoxStyle::Information);
-    EXPECT_TRUE(loggedLine(Debug_Code::Error, QStringLiteral("Skipping missing file ") + missing));
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("Email sent to recipients")}));
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Information);
     EXPECT_EQ(ScreenPointer::current(), ScreenPointer::Default);
 
     const QList<QJsonObject> got = smtp.messages();
@@ -98,6 +94,20 @@ TEST_F(EmailCodeTest, SendsToListsWithAttachmentsSkippingMissingFile)
     EXPECT_EQ(atts[0][QStringLiteral("filename")].toString(), QStringLiteral("Invoice 12.pdf"));
     EXPECT_EQ(QByteArray::fromBase64(atts[0][QStringLiteral("data")].toString().toLatin1()),
               QByteArray("%PDF-1.4 body"));
+}
+
+// A message never goes without an attachment it names: the send fails, says which file is
+// missing, and nothing reaches the server.
+TEST_F(EmailCodeTest, AMissingAttachmentStopsTheSendAndNamesTheFile)
+{
+    const QString present = dir.write(QStringLiteral("out/Invoice 12.pdf"), QByteArray("%PDF-1.4 body"));
+    const QString missing = dir.file(QStringLiteral("out/gone.pdf"));
+
+    EXPECT_FALSE(send(QStringLiteral("alice@example.com"), QString(), QStringLiteral("Batch 7"),
+                      QStringLiteral("Two pages"), missing + u';' + present));
+    EXPECT_TRUE(Email_Code::LastErrorDescription().contains(missing))
+        << Email_Code::LastErrorDescription().toStdString();
+    EXPECT_TRUE(smtp.messages().isEmpty());
 }
 
 TEST_F(EmailCodeTest, ChecksStopAtFirstFailureAndShowOnlyWhenAsked)
