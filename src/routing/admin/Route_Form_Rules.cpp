@@ -575,9 +575,7 @@ void Route_Form::DeleteRoutingRule(const QString&, const QString& ruleName, bool
                                          ruleName + QStringLiteral("\" ? "),
                                      false))
         return;
-    // Remove reports a failed delete once it returns bool: the rule is then back in the
-    // collection, so a name the collection still holds is a delete that did not happen, and
-    // the rule stays in the list.
+    // A delete that was not written leaves the rule in the collection and in the list.
     bool removed = false;
     Err::clear(); // the reason told is this delete's, never an earlier error's
     const bool ran = Trap(kModule, proc, [&] {
