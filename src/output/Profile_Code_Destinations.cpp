@@ -405,8 +405,8 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
         Debug_Code::LogError(kProfileCodeDestinationsModule, proc, text);
         MsgBox(text, MsgBoxStyle::Critical);
         // The copy made for the transfer goes: the document stays in the working folder,
-        // and another try finds its name free again.
-        Common_Functions::DeleteFileIfExists(targetPath);
+        // and another try finds its name free again (a copy that stays is named in the log).
+        RemoveDeliveredFile(proc, targetPath);
         return 0;
     }
     // The document went; its copy is reported as every unwritten file is when it is not made.

@@ -738,12 +738,13 @@ QString freeRerouteBase(const QString& folder, const QString& base, const QStrin
     }
 }
 
-// The backup copy of an index file (MakeBackupCopyOfIndexFiles). The index itself is
-// stored; a backup not made is named in the log beside CopyFileOver's own line.
-void keepIndexBackup(const QString& index, const QString& procedure)
+// The backup copy of an index file (MakeBackupCopyOfIndexFiles). False (named in the log
+// beside CopyFileOver's own line) when it was not made.
+[[nodiscard]] bool keepIndexBackup(const QString& index, const QString& procedure)
 {
-    if (!Common_Functions::CopyFileOver(index, BackupIndexFile(index)))
-        logZdxIndexError(procedure, QStringLiteral("The backup copy of ") + index + QStringLiteral(" was not made"));
+    if (Common_Functions::CopyFileOver(index, BackupIndexFile(index))) return true;
+    logZdxIndexError(procedure, QStringLiteral("The backup copy of ") + index + QStringLiteral(" was not made"));
+    return false;
 }
 } // namespace
 
@@ -766,6 +767,14 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     const QString dateText = stamp.toString(QStringLiteral("yyyyMMdd"));
     const QString timeText = stamp.toString(QStringLiteral("HHmmss"));
     const QString pageText = QString::number(state.SavedPageCount);
+    // What a finishing step did not do once the document and its index are stored: the
+    // document stays stored (a second try would file it twice), and the operator is told
+    // what is missing or left over (an unattended run has it in the log).
+    QStringList unfinished;
+    const auto removeOrName = [&](const QString& path, const QString& what) {
+        if (!Common_Functions::DeleteUntilGone(path, 0, 0))
+            unfinished << what + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(" could not be removed");
+    };
     // The document's output is not finished: it stays in the index panel, and the index file
     // paths are handed back.
     const auto notDone = [&] {
@@ -1027,7 +1036,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 if (i == 1) ZDXTesting::step("second written");
             }
             ZDXTesting::step("record");
-            if (zdx.MakeBackupCopyOfIndexFiles() && second) keepIndexBackup(paths.index2, proc);
+            if (zdx.MakeBackupCopyOfIndexFiles() && second && !keepIndexBackup(paths.index2, proc))
+                unfinished << QStringLiteral("the backup copy of ") + QDir::toNativeSeparators(paths.index2);
         });
         if (!written) return indexNotStored(Err::current().description);
         if (!unwritten.isEmpty()) return indexNotStored(unwritten);
@@ -1050,12 +1060,14 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         MsgBox(QStringLiteral("The index of ") + documentPath + QStringLiteral(" is stored in ") +
                    QDir::toNativeSeparators(paths.index1) + QStringLiteral(": ") + kept,
                MsgBoxStyle::Exclamation);
-    if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1)) keepIndexBackup(paths.index1, proc);
+    if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1) && !keepIndexBackup(paths.index1, proc))
+        unfinished << QStringLiteral("the backup copy of ") + QDir::toNativeSeparators(paths.index1);
     if (job.DeleteImportFileAfterProfiling() && !Startup().OpenedFilePath.isEmpty()) {
+        // An import file that stays would be imported and delivered again.
         const QString opened = Startup().OpenedFilePath;
-        Common_Functions::DeleteFileIfExists(opened);
-        Common_Functions::DeleteFileIfExists(withIndexExtension(opened, QStringLiteral("xml")));
-        Common_Functions::DeleteFileIfExists(withIndexExtension(opened, QStringLiteral("txt")));
+        removeOrName(opened, QStringLiteral("the imported file"));
+        removeOrName(withIndexExtension(opened, QStringLiteral("xml")), QStringLiteral("the imported file's index"));
+        removeOrName(withIndexExtension(opened, QStringLiteral("txt")), QStringLiteral("the imported file's index"));
     }
     // Zone images that index entry left in the cache folder.
     {
@@ -1074,14 +1086,18 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 const QString target = FileSystem::BuildPath(
                     in.zdxFolder, QFileInfo(outputFileName).completeBaseName() + QStringLiteral("_z") +
                                       QString::number(field.Number()) + u'.' + type);
-                if (Common_Functions::CopyFileOver(source, target) && QFileInfo::exists(target))
-                    Common_Functions::DeleteFileIfExists(source);
-                else
+                if (Common_Functions::CopyFileOver(source, target) && QFileInfo::exists(target)) {
+                    Common_Functions::DeleteFileIfExists(source); // the cache is swept at the next start
+                } else {
                     logZdxIndexError(proc, QStringLiteral("The zone image ") + source +
                                                QStringLiteral(" was not copied to ") + target);
-            }))
+                    unfinished << QStringLiteral("the zone image ") + QDir::toNativeSeparators(target);
+                }
+            })) {
                 logZdxIndexError(proc, QStringLiteral("The zone image of the field ") + field.name() +
                                            QStringLiteral(" was not copied to ") + in.zdxFolder);
+                unfinished << QStringLiteral("the zone image of the field ") + field.name();
+            }
         }
     }
     // The upload run.
@@ -1100,30 +1116,41 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                                  uploadType_->ODBCCopyToPath().isEmpty();
         if (!keepForOdma) {
             if (job.DeleteAfterSave() && pdfJob)
-                Common_Functions::DeleteFileIfExists(
-                    FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
+                removeOrName(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"),
+                             QStringLiteral("the uploaded document"));
             if (job.DeleteAfterSave() || pdfJob)
-                Common_Functions::DeleteFileIfExists(
-                    FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
+                removeOrName(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"),
+                             QStringLiteral("the uploaded document"));
         }
     } else if (pdfJob) {
-        Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
+        removeOrName(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"),
+                     QStringLiteral("the TIFF the PDF was made from"));
     }
     if (zdx.DiscardZDXOutputFile() && jobUpload != QLatin1String("_Email"))
-        Common_Functions::DeleteFileIfExists(paths.index1);
+        removeOrName(paths.index1, QStringLiteral("the index file to discard"));
     if (zdx.OutputBothTIFFormats() && !pdfJob && QFileInfo::exists(placed)) {
-        // The document and its index are stored; single pages not written are named (logged).
-        TrapAndGoOn(kProfileCodeZDXIndexModule, proc, [&] {
+        // The document and its index are stored; single pages not written are named.
+        if (!Trap(kProfileCodeZDXIndexModule, proc, [&] {
             const int pages = TiffFile::pageCount(placed);
             if (pages < 2) return;
             for (int page = 1; page <= pages; ++page) {
                 const QString single = AddPageNumberSuffix(placed, page, job.PageNumberFormat());
                 QString error;
-                if (!TiffFile::writePages(placed, {page}, single, &error))
+                if (!TiffFile::writePages(placed, {page}, single, &error)) {
                     logZdxIndexError(proc,
                                      QStringLiteral("Cannot write ") + single + QStringLiteral(": ") + error);
+                    unfinished << QStringLiteral("the single page ") + QDir::toNativeSeparators(single);
+                }
             }
-        });
+        }))
+            unfinished << QStringLiteral("the single pages of ") + QDir::toNativeSeparators(placed);
+    }
+    if (!unfinished.isEmpty()) {
+        const QString text = QStringLiteral("The document ") + QDir::toNativeSeparators(placed) +
+                             QStringLiteral(" and its index are stored, but not all of its other files:\r") +
+                             unfinished.join(u'\r') + QStringLiteral("\rThe details are in the error log.");
+        logZdxIndexError(proc, text);
+        if (!OCR_Code::IsUnattendedOcrRun()) MsgBox(text, MsgBoxStyle::Exclamation);
     }
     state.ZDXDocumentDone = true;
     state.DocumentIndexed = false;

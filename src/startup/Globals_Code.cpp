@@ -184,40 +184,70 @@ void processEvents()
 class StartupSettingsWrites
 {
 public:
-    explicit StartupSettingsWrites(const QString& file) : m_batch(std::make_unique<ProfileFile::Batch>(file))
+    explicit StartupSettingsWrites(const QString& file)
+        : m_file(file), m_batch(std::make_unique<ProfileFile::Batch>(file))
     {
     }
-    ~StartupSettingsWrites() { commit(); }
+    // A start that leaves early writes what it changed on its way out; a failure is logged
+    // by commit (the early leave has its own message).
+    ~StartupSettingsWrites()
+    {
+        if (m_batch) DropResult(commit(nullptr), "an early leave; commit logged the failed write");
+    }
     StartupSettingsWrites(const StartupSettingsWrites&) = delete;
     StartupSettingsWrites& operator=(const StartupSettingsWrites&) = delete;
-    void commit()
+    const QString& file() const { return m_file; }
+    // False (logged, with the reason in *why) when the file could not be written.
+    [[nodiscard]] bool commit(QString* why)
     {
-        if (!m_batch) return;
-        QString why;
-        if (!m_batch->commit(&why))
-            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
-                                 QStringLiteral("Failed to save the settings: ") + why);
+        if (!m_batch) return true;
+        QString reason;
+        const bool written = m_batch->commit(&reason);
         m_batch.reset();
+        if (!written)
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                 QStringLiteral("Failed to save the settings: ") + reason);
+        if (why) *why = reason;
+        return written;
     }
 
 private:
+    QString m_file;
     std::unique_ptr<ProfileFile::Batch> m_batch;
 };
 
 // The user settings and, with the batch-scanning buttons, the current job are saved as
-// start-up left them; then start-up's changes to the settings file go to disk.
+// start-up left them; then start-up's changes to the settings file go to disk. When they
+// do not, the operator of a start that has one is told that the settings are held for
+// this session only; a start that runs by itself (-ROUTE, -UPLOAD, -IMPORT, -SCAN) has it
+// in its log and goes on.
 void SaveStartupSettings(StartupSettingsWrites& writes)
 {
-    step([] {
-        if (!RequireUserSettings().Save(false))
-            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
-                                 QStringLiteral("The user settings could not be saved"));
-        if (RequireUserSettings().UseBatchScanningInterface())
-            if (JobSettings_Class* job = RequireSettings().CurrentJob(); job && !job->Save())
+    bool saved = false;
+    if (!Trap(kGlobalsCodeModule, QStringLiteral("Main"), [&] {
+            saved = RequireUserSettings().Save(false);
+            if (!saved)
                 Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
-                                     QStringLiteral("The job ") + job->name() + QStringLiteral(" could not be saved"));
-    });
-    writes.commit();
+                                     QStringLiteral("The user settings could not be saved"));
+            if (RequireUserSettings().UseBatchScanningInterface())
+                if (JobSettings_Class* job = RequireSettings().CurrentJob(); job && !job->Save()) {
+                    saved = false;
+                    Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
+                                         QStringLiteral("The job ") + job->name() +
+                                             QStringLiteral(" could not be saved"));
+                }
+        }))
+        saved = false;
+    QString why;
+    if (!writes.commit(&why)) saved = false;
+    if (saved) return;
+    const VelmoraSettings_Class& root = RequireSettings();
+    if (root.RouteMode || root.UploadMode || root.ImportMode || root.ScanMode) return;
+    MsgBox(QStringLiteral("The settings could not be saved to ") + QDir::toNativeSeparators(writes.file()) +
+               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') +
+               QStringLiteral(". The program goes on with them for this session; changes made now may "
+                              "not be kept. The details are in the error log."),
+           MsgBoxStyle::Exclamation, QStringLiteral("Settings Not Saved"));
 }
 
 [[nodiscard]] bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);

@@ -5,6 +5,8 @@
 
 #include "capture/Pages_Code.h"
 #include "foundation/Collection.h"
+#include "platform/system/FileSystem.h"
+#include "foundation/SystemFolders_Class.h"
 #include "mainwindow/ShippedProfileTestBase.h"
 #include "support/SmallFileSystem.h"
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace unsaved_work_told {
@@ -157,6 +160,39 @@ TEST_F(FullSettingsDiskRoad, ExitOnAFullDiskSaysTheSettingsWereNotSaved)
     EXPECT_EQ(requests[0].title, QStringLiteral("Settings Not Saved"));
     EXPECT_TRUE(requests[0].prompt.contains(QStringLiteral("could not be saved"))) << requests[0].prompt.toStdString();
     EXPECT_EQ(readBytes(settingsFile), stored) << "the settings file stays whole as it was";
+}
+
+// Start-up writes what it settled (keys read with their defaults, the user settings) in one
+// write as the program opens. When that write fails on a full disk, the operator of an
+// interactive start is told once that the settings are held for this session only (before,
+// only the error log knew), and the settings file stays whole as it was.
+TEST_F(FullSettingsDiskRoad, AStartOnAFullDiskSaysTheSettingsAreHeldForTheSession)
+{
+    // The settings file the start will read: the shipped one with the job, already in place.
+    QFile shipped(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray cfg = shipped.readAll();
+    const QString settingsFile = FileSystem::BuildPath(
+        FileSystem::BuildPath(SystemFolders_Class().CommonApplicationData(), VelmoraSettings_Class::ProductSubPath()),
+        QStringLiteral("Velmora.cfg"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).absolutePath()));
+    {
+        QFile out(settingsFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(cfg), cfg.size());
+    }
+    for (const auto& disk : disks)
+        ASSERT_TRUE(disk->fill());
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
+    ASSERT_NE(Main_Form::instance(), nullptr);
+
+    const QList<MsgBoxRequest> requests = boxes.requests();
+    const auto told = std::count_if(requests.begin(), requests.end(), [](const MsgBoxRequest& r) {
+        return r.title == QStringLiteral("Settings Not Saved");
+    });
+    EXPECT_EQ(told, 1) << boxes.prompts().join(u'\n').toStdString();
+    EXPECT_EQ(readBytes(settingsFile), cfg) << "the settings file stays whole as it was";
 }
 
 } // namespace unsaved_work_told

@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfImageWriter.h"
 #include "platform/pdf/PdfPages.h"
 
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -16,6 +17,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -225,5 +227,48 @@ TEST_F(PdfImageWriterTest, AFailedWriteLeavesTheTargetAndNothingElse)
     EXPECT_FALSE(
         PdfImageWriter::writeTiff(good, tmp.file(QStringLiteral("no/such/folder/x.pdf")), {}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+// A disk that fills while the PDF is written, at every point of the file: the write either
+// says it failed (the target is left as it was and nothing beside it), or the file is whole,
+// byte for byte what a disk with room gets. Before, the writer's last buffered bytes could be
+// lost at the close with the write reported done.
+TEST_F(PdfImageWriterTest, AWriteOnADiskThatFillsIsWholeOrSaysItFailed)
+{
+    const QString source = tmp.file(QStringLiteral("three.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source, {3, 4, 5}));
+    const QString reference = tmp.file(QStringLiteral("reference.pdf"));
+    QString error;
+    ASSERT_TRUE(PdfImageWriter::writeTiff(source, reference, {}, &error)) << error.toStdString();
+    const QByteArray whole = TempFolder::read(reference);
+    ASSERT_GT(whole.size(), 0);
+
+    SmallFileSystem disk(tmp.file(QStringLiteral("disk")), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString target = disk.path() + QStringLiteral("/out.pdf");
+    int failed = 0, written = 0;
+    // The room left runs from none to more than the file needs, a page of the disk at a time.
+    for (qint64 room = 0; room <= whole.size() + 8192; room += 4096) {
+        SCOPED_TRACE(room);
+        QFile::remove(target);
+        ASSERT_TRUE(disk.makeRoom());
+        ASSERT_TRUE(disk.fill());
+        QFile filler(disk.fillerPath());
+        ASSERT_TRUE(filler.resize(std::max<qint64>(filler.size() - room, 0)));
+        QString why;
+        if (PdfImageWriter::writeTiff(source, target, {}, &why)) {
+            ++written;
+            EXPECT_EQ(TempFolder::read(target), whole) << "a write said done is the whole file";
+        } else {
+            ++failed;
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_FALSE(QFile::exists(target));
+        }
+        const QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty() || left == (QStringList{QStringLiteral(".filler")}) ||
+                    left == (QStringList{QStringLiteral(".filler"), QStringLiteral("out.pdf")}))
+            << left.join(u' ').toStdString();
+    }
+    EXPECT_GT(failed, 0) << "the disk was never too small";
+    EXPECT_GT(written, 0) << "the disk never had room";
 }
 } // namespace

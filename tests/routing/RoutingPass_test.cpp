@@ -487,9 +487,12 @@ TEST_F(InboundStageTest, AFailedDocumentIsSetAsideAndThePassGoesOnWithTheOthers)
     EXPECT_EQ(filesIn(errorFolder()), (QStringList{"Bad.tif.bad", "error.log"}));
     const QStringList lines = errorLines();
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    // The line says why the document failed (before, only "Unknown").
     EXPECT_TRUE(lines.first().startsWith(
-        QStringLiteral("Bad.tif.badProcessImage failed, renaming file with.bad extensionUnknown at ")))
+        QStringLiteral("Bad.tif.badProcessImage failed, renaming file with.bad extension: the document has no "
+                       "readable page: ")))
         << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("Bad.tifUnknown at "))) << lines.first().toStdString();
     EXPECT_TRUE(filesIn(work()).isEmpty()) << filesIn(work()).join(u' ').toStdString();
     EXPECT_TRUE(filesIn(source.path()).isEmpty());
     EXPECT_EQ(RoutingState().RoutedCount, 2);

@@ -19,6 +19,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
@@ -30,6 +31,29 @@
 
 namespace PdfImageWriter {
 namespace {
+// The end of the writer's pipeline: the bytes go into a file. A write the disk does not take
+// (a full disk) is remembered, and nothing more is written; the writer runs to its end (it
+// may not be stopped from within its pipeline) and the write is then a failure.
+class FilePipeline : public Pipeline
+{
+public:
+    explicit FilePipeline(QFile& file) : Pipeline("PDF file", nullptr), m_file(file) {}
+    void write(unsigned char const* data, size_t len) override
+    {
+        if (m_failed) return;
+        if (m_file.write(reinterpret_cast<const char*>(data), qint64(len)) != qint64(len)) m_failed = true;
+    }
+    void finish() override
+    {
+        if (!m_failed && !m_file.flush()) m_failed = true;
+    }
+    [[nodiscard]] bool failed() const { return m_failed; }
+
+private:
+    QFile& m_file;
+    bool m_failed = false;
+};
+
 bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
@@ -716,12 +740,18 @@ bool Document::write(const QString& pdfPath, QString* error)
                             QPDFObjectHandle::newUnicodeString(d->options.keywords.toStdString()));
         if (d->options.pdfA) makePdfA(pdf, d->options, info);
         if (info.getKeys().size() > 0) pdf.getTrailer().replaceKey("/Info", info);
-        // The writer keeps the name's pointer (for its messages) while it writes.
-        const QByteArray tempName = QFile::encodeName(temp.path());
-        QPDFWriter writer(pdf, tempName.constData());
+        QFile file(temp.path());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, file.errorString()));
+        FilePipeline out(file);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&out);
         writer.setDeterministicID(true);
         if (d->options.pdfA) writer.setMinimumPDFVersion("1.7");
         writer.write();
+        file.close();
+        if (out.failed() || file.error() != QFileDevice::NoError)
+            return fail(error, QStringLiteral("Cannot write %1: %2").arg(pdfPath, file.errorString()));
     } catch (const std::exception& e) {
         return fail(error,
                     QStringLiteral("Cannot write %1: %2").arg(pdfPath, QString::fromLocal8Bit(e.what())));

@@ -536,6 +536,7 @@ void inboundStage(Route_Class& route)
             });
             {
                 ActiveJournalScope active(&journal);
+                Err::clear(); // a failure before the outputs is named by this document's error
                 routed = ProcessImage(path);
             }
             if (routed) {
@@ -564,7 +565,10 @@ void inboundStage(Route_Class& route)
                                   state.FailureFile,
                                   QString()}
                         : Failure{path,
-                                  QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
+                                  QStringLiteral("ProcessImage failed, renaming file with.bad extension") +
+                                      (Err::current().description.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral(": ") + Err::current().description),
                                   QStringLiteral("Unknown"),
                                   QStringLiteral("Unknown"),
                                   w + QStringLiteral(".bad"),

@@ -420,9 +420,12 @@ bool ReadZdxFields(const QString& document, const QString& pagesRead, const QStr
                         if (Recognition().WordConfidence < f.OCRConfidenceThreshold() || f.ValidationError())
                             v.clear();
                     } else {
+                        // The second engine marks a zone it could not read; that routes nowhere.
+                        f.setValidationError(false);
                         v = OCR_Code::DoOCR_OP(control, nullptr, *zdx, i, 2, pagesRead, zonePage, zone.Left,
                                                zone.Top, zone.Right, zone.Bottom, hr, vr, f.OCREngine(),
                                                nullptr);
+                        if (f.ValidationError()) v.clear();
                     }
                 } else {
                     f.setValidationError(false);
