@@ -165,6 +165,25 @@ INSTANTIATE_TEST_SUITE_P(Roads, CloseLeftoversWorkingFileTest,
                              return std::string(info.param.name);
                          });
 
+// A session that ends (the program told to stop) closes without questions and with nobody
+// to tell: a working file that stays is named in the log (before, it stayed without a trace
+// until the next start offered its pages as an unfinished job).
+TEST_F(CloseLeftoversTest, ASessionThatEndsNamesAWorkingFileThatStaysInTheLog)
+{
+    loadBilevel(QStringLiteral("letter.tif"), {5, 6});
+    ImmutableFile held(workingFile());
+    if (!held.active()) GTEST_SKIP() << "no immutable files here: " << held.reason().toStdString();
+    clearLog();
+
+    form->EndSession();
+
+    EXPECT_TRUE(QFileInfo::exists(workingFile()));
+    EXPECT_TRUE(promptsTitled(QStringLiteral("Working File Not Removed")).isEmpty())
+        << boxes.prompts().join(u'|').toStdString();
+    const QStringList named = texts().filter(workingFile() + QStringLiteral(" could not be removed"));
+    EXPECT_EQ(named.size(), 1) << texts().join(u'\n').toStdString();
+}
+
 // With room to remove it, the working file goes without a word.
 TEST_F(CloseLeftoversTest, AWorkingFileThatCanGoGoesQuietly)
 {
