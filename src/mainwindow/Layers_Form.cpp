@@ -147,7 +147,7 @@ void Layers_Form::Layers_ListView_ItemChanged(QTreeWidgetItem* item)
 
 void Layers_Form::Show_Button_Click()
 {
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         DropResult(Image_Code::SetAllLayersActiveAndVisible(m_owner->notNotate->model(), true, false),
                    "showing the layers; a layer that would not switch is logged");
     });
@@ -157,7 +157,7 @@ void Layers_Form::Show_Button_Click()
 
 void Layers_Form::Hide_Button_Click()
 {
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         DropResult(Image_Code::SetAllLayersActiveAndVisible(m_owner->notNotate->model(), false, false),
                    "hiding the layers; a layer that would not switch is logged");
     });

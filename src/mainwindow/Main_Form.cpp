@@ -48,7 +48,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 QPointer<Main_Form> g_mainForm;
@@ -244,34 +244,34 @@ void Main_Form::Form_Load()
 {
     const QString proc = QStringLiteral("Form_Load");
     const QString title = QApplication::applicationName();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobButtons_Frame->move(0, 0);
         Profile_Timer->stop();
         Profile_Timer->setInterval(10000);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         doc.mbScanningMode = false;
         IsProcessingLocked = 0;
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         setWindowTitle(title + QStringLiteral(" - Viewer"));
         FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         Debug_Code::LogMessage(QStringLiteral("Commencing loading ") + title +
                                    QStringLiteral(" Viewer Window"),
                                Debug_Code::Info);
     });
     // No Windows XP here: the height correction is always 0.
-    step(proc, [&] { m_xpHeightOffset = 0; });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { m_xpHeightOffset = 0; });
+    stepAndGoOn(proc, [&] {
         // "Email" only where mail can go out: with the batch-scanning interface SMTP must
         // be set up.
         UserSettings_Class& user = RequireUserSettings();
         menus->button(QStringLiteral("Email"))
             ->setVisible(!(user.UseBatchScanningInterface() && !user.SMTPConfigured()));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // The user guides beside the program; each item only when its file is there.
         const QString folder = RequireSettings().ApplicationPath();
         const char* guides[] = {"Velmora_UG_ZDX.PDF", "Velmora_UG_UPLOAD.PDF", "Velmora_UG_ROUTING.PDF"};
@@ -281,39 +281,39 @@ void Main_Form::Form_Load()
         menus->mnuUserGuide[4]->setVisible(
             QFileInfo::exists(folder + QStringLiteral("/Velmora_Custom_User_Guide.PDF")));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobSettings_Class* job = RequireSettings().CurrentJob();
         if (job && job->IntegrationType() == QStringLiteral("ZDX"))
             menus->button(QStringLiteral("Email"))->setEnabled(false);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         menus->button(QStringLiteral("OCR"))->setVisible(true);
         menus->button(QStringLiteral("OCR"))->setEnabled(false);
     });
-    step(proc, [&] { SetMousePointerToHourglass(); });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { SetMousePointerToHourglass(); });
+    stepAndGoOn(proc, [&] {
         mbFontFudged = mbStickyFontFudged = mbTextFontFudged = mbRubberStampFontFudged = true;
         mbZoomMode = true;
         doc.mbDontUnlock = false;
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // Annotation editing belongs to EDIT mode.
         const bool edit = Startup().IsEditMode;
         menus->mnuAnnotate->menuAction()->setVisible(edit);
         menus->button(QStringLiteral("Tools"))->setEnabled(edit);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const bool other = Startup().IsNoDocsMode || Startup().ShowRotateOther;
         menus->mnuRotate[3]->setVisible(other);
         menus->RotateDocument_MenuItem[4]->setVisible(other);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         picImage->setCursor(Qt::CrossCursor);
         const QScopedValueRollback resizing(mbResizing, true);
         setMinimumSize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
         resize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // Stand-alone mode starts in the nothing-loaded state with or without a document;
         // the library modes start on the edited document, or with no image.
         const StartupGlobals& s = Startup();
@@ -324,7 +324,7 @@ void Main_Form::Form_Load()
             lxSetMenus(s.IsEditMode && !s.EditDocumentPath.isEmpty() ? QStringLiteral("EDIT_INITIAL")
                                                                      : QStringLiteral("NO_IMAGE"));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // EDIT mode opens the edited library document as the working document, named by
         // its number and version.
         const StartupGlobals& s = Startup();
@@ -333,7 +333,7 @@ void Main_Form::Form_Load()
         gxLoadImageFile(s.EditDocumentPath, QString(), 1, false, false);
         update();
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // A document named for printing or viewing outside the library modes opens with
         // its print items guarded.
         const StartupGlobals& s = Startup();
@@ -342,7 +342,7 @@ void Main_Form::Form_Load()
             ScreenPointer::set(ScreenPointer::Default);
         }
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // Starts that begin work at once, each with the window shown first. SCAN and IMPORT
         // run New Document; the job the start names decides in the job window whether it
         // scans or imports. UPLOAD opens the Upload Admin window (after the upload
@@ -369,15 +369,15 @@ void Main_Form::Form_Load()
                 root.RouteMode = false;
         }
     });
-    step(proc, [&] { LayoutJobButtons(); });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { LayoutJobButtons(); });
+    stepAndGoOn(proc, [&] {
         // The job-button panel, or the button the "BUTTON" start names, once the window runs.
         const VelmoraSettings_Class& root = RequireSettings();
         if (RequireUserSettings().UseJobButtonInterface() ||
             (root.ButtonMode && root.AutoStartButtonModeNumber > 0))
             JobButton_Timer->start();
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
         Debug_Code::LogMessage(QStringLiteral("Velmora Viewer Window initialisation completed"),
                                Debug_Code::Info);
@@ -394,7 +394,7 @@ void Main_Form::changeEvent(QEvent* event)
         else
             Form_Deactivate();
     } else if (event->type() == QEvent::WindowStateChange) {
-        TrapQuietly([this] { followCompanionWindows(); });
+        TrapQuietlyAndGoOn([this] { followCompanionWindows(); });
         ResizeControls();
     }
 }
@@ -402,7 +402,7 @@ void Main_Form::changeEvent(QEvent* event)
 void Main_Form::Form_Activate()
 {
     Form_Code::HookMouseWheel(*this);
-    TrapQuietly([this] {
+    TrapQuietlyAndGoOn([this] {
         StartupGlobals& s = Startup();
         if (!s.MainWindowActivated) {
             s.MainWindowActivated = true;
@@ -427,7 +427,7 @@ void Main_Form::ResizeControls()
     if (mbResizing) return;
     const QScopedValueRollback resizing(mbResizing, true);
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(QStringLiteral("ResizeControls"), [&] {
+    stepAndGoOn(QStringLiteral("ResizeControls"), [&] {
         if (isMinimized()) return;
         // The window never goes below its designed size.
         const QSize least(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));

@@ -23,7 +23,7 @@
 #include <cmath>
 #include <numbers>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 using U = UserSettings_Class;
 
 namespace {
@@ -70,7 +70,7 @@ void Main_Form::notNotate_AnnotateEvent(int code, int32_t itemId)
     AnnotationModel& model = notNotate->model();
     if (mbLoadingAnnotations) {
         if (code == AnnotationTools::kItemAdded)
-            step(kEventProc, [&] {
+            stepAndGoOn(kEventProc, [&] {
                 setAnnotateIcon(true);
                 if (AnnotationLayer* layer = model.currentLayer()) layer->setVisible(true);
             });
@@ -79,8 +79,8 @@ void Main_Form::notNotate_AnnotateEvent(int code, int32_t itemId)
     if (code == AnnotationTools::kItemChanged || code == AnnotationTools::kItemRemoved) {
         doc.mbChanged = true;
         doc.mbDocumentModified = true;
-        step(kEventProc, [&] { EnableSaveControls(); });
-        step(kEventProc, [&] {
+        stepAndGoOn(kEventProc, [&] { EnableSaveControls(); });
+        stepAndGoOn(kEventProc, [&] {
             const AnnotationLayer* layer = model.currentLayer();
             if (!layer || layer->count() == 0) setAnnotateIcon(false);
         });
@@ -88,7 +88,7 @@ void Main_Form::notNotate_AnnotateEvent(int code, int32_t itemId)
     }
     if (code != AnnotationTools::kItemAdded) return;
 
-    step(kEventProc, [&] {
+    stepAndGoOn(kEventProc, [&] {
         AnnotationLayer* layer = model.currentLayer();
         if (!layer) return;
         Annotation* last = layer->item(layer->lastItemId());
@@ -112,8 +112,8 @@ void Main_Form::pageAnnotationAdded()
 {
     AnnotationModel& model = notNotate->model();
     mbAnnotationsPending = true;
-    step(kEventProc, [&] { setAnnotateIcon(true); });
-    step(kEventProc, [&] {
+    stepAndGoOn(kEventProc, [&] { setAnnotateIcon(true); });
+    stepAndGoOn(kEventProc, [&] {
         AnnotationLayer* layer = model.currentLayer();
         if (!layer) return;
         if (layer->id() != model.firstLayerId()) {
@@ -125,12 +125,12 @@ void Main_Form::pageAnnotationAdded()
     });
     doc.mbChanged = true;
     doc.mbDocumentModified = true;
-    step(kEventProc, [&] {
+    stepAndGoOn(kEventProc, [&] {
         if (AnnotationLayer* layer = model.currentLayer(); layer && !layer->visible())
             layer->setVisible(true);
     });
-    step(kEventProc, [&] { EnableSaveControls(); });
-    step(kEventProc, [&] { refreshLayersList(false); });
+    stepAndGoOn(kEventProc, [&] { EnableSaveControls(); });
+    stepAndGoOn(kEventProc, [&] { refreshLayersList(false); });
 }
 
 // ---- "Using Line" ------------------------------------------------------------------------
@@ -140,12 +140,12 @@ void Main_Form::mnuRotateUsingLine_Click()
     const QString proc = QStringLiteral("mnuRotate_Click");
     AnnotationModel& model = notNotate->model();
     int32_t layer = 0;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         layer = Image_Code::FindExistingLayer(model);
         if (!layer) layer = GetNewLayer();
     });
     if (!layer) return;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         DropResult(model.setCurrentLayer(layer), "the layer was just found or made");
         model.layer(layer)->setActive(true);
         notNotate->setTool(AnnotationTools::kLine);
@@ -176,7 +176,7 @@ void Main_Form::finishRotateLine()
     if (width != 0)
         angle = RotateDialogRules::FixedPoint4(std::atan(double(height) / width) * 180.0 / std::numbers::pi);
     const int y0 = line->points().at(0).y(), y1 = line->points().at(1).y();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         DropResult(model.removeItem(line->id()), "the line was just read from the layer");
         notNotate->update();
     });
@@ -193,7 +193,7 @@ void Main_Form::finishRotateLine()
             MsgBoxStyle::Information);
     }
     mbAwaitingRotateLine = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         notNotate->setTool(AnnotationTools::kPointer);
         notNotate->setInteractive(false);
     });
@@ -220,7 +220,7 @@ void Main_Form::notNotate_ToolMenuSelect(int32_t tool, int entry, int unused, in
     };
     const auto set = [&] { setToolDefaultAttribute(tool, attribute, value); };
 
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (textLike && entry == 0) {
             InputRubberStampText_Form::GetNewStampText(
                 this, [this](const QString& t) { SetFormattedAnnotationStamp(t, true); });
@@ -289,10 +289,10 @@ void Main_Form::notNotate_ItemChanged(int32_t layerId, int32_t itemId, int attri
     const QString proc = QStringLiteral("notNotate_ItemChanged");
     doc.mbChanged = true;
     doc.mbDocumentModified = true;
-    step(proc, [&] { EnableSaveControls(); });
-    step(proc, [&] { refreshLayersList(false); });
+    stepAndGoOn(proc, [&] { EnableSaveControls(); });
+    stepAndGoOn(proc, [&] { refreshLayersList(false); });
     if (attribute != AnnotationTools::kAttributePenWidth) return;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         Annotation* item = notNotate->model().item(itemId);
         if (!item) return;
         const int32_t tool = toolOfItem(*item);

@@ -37,6 +37,7 @@
 #include <cmath>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kLayersModule = QStringLiteral("Main_Form");
@@ -60,16 +61,16 @@ int32_t Main_Form::GetNewLayer()
     const QString proc = QStringLiteral("GetNewLayer");
     const QScopedValueRollback loading(mbLoadingAnnotations, true);
     int32_t id = 0;
-    step(proc, [&] { id = notNotate->model().createLayer(); });
+    stepAndGoOn(proc, [&] { id = notNotate->model().createLayer(); });
     QString name;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QDateTime now = layerClock ? layerClock() : QDateTime::currentDateTime();
         // The document-management modes name the layer after the library user.
         std::optional<QString> user;
         if (!Startup().IsNoDocsMode) user = libraryUserFullName();
         name = Image_Code::NewLayerName(now, user);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (AnnotationLayer* layer = notNotate->model().layer(id)) layer->setName(name);
     });
     notNotate->update();
@@ -93,10 +94,10 @@ int32_t Main_Form::GetTopOrNewLayer(AnnotationModel& control)
 void Main_Form::ClearWorkingAnnotations()
 {
     const QString proc = QStringLiteral("ClearWorkingAnnotations");
-    step(proc, [&] { notNotate->setInteractive(true); });
-    step(proc, [&] { notNotate->clearAnnotations(); });
+    stepAndGoOn(proc, [&] { notNotate->setInteractive(true); });
+    stepAndGoOn(proc, [&] { notNotate->clearAnnotations(); });
     CurrentZoneAnnotationID = 0;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         AnnotationModel& model = notNotate->model();
         if (model.currentLayerId())
             DropResult(model.deleteLayer(model.currentLayerId()), "the current layer is there to delete");
@@ -230,15 +231,15 @@ void Main_Form::BrandCurrentLayer(bool tellFailure)
         Startup().EditSaveNewVersion = true;
         reachedEnd = true;
     });
-    if (!reachedEnd) step(proc, [&] { allBackOn(); });
+    if (!reachedEnd) stepAndGoOn(proc, [&] { allBackOn(); });
     // The marks that were not burnt stay on the page as marks.
     if (!ran && tellFailure)
         MsgBox(QStringLiteral("The annotations could not be burnt into the page: ") + Err::current().description +
                    QStringLiteral(".\r\nThey stay on the page as annotations."),
                MsgBoxStyle::Critical);
     notNotate->update();
-    step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
-    step(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
+    stepAndGoOn(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
+    stepAndGoOn(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
 }
 
 bool Main_Form::pageCarriesAnnotations(int32_t page)
@@ -283,7 +284,10 @@ bool Main_Form::BrandAndCloseAnnotationTools()
     // those of this spell: the output carries what the operator sees on the pages.
     if (job && job->BrandAnnotationsIntoImages()) {
         unbranded = std::max(doc.mnViewedPage, 1);
-        step(proc, [&] {
+        // A walk stopped by an error leaves the page it was on (or the first) named as unburnt:
+        // the pages after it were never reached.
+        int32_t reached = unbranded;
+        const bool walked = step(proc, [&] {
             if (!SaveAnyChangesOrTell(QStringLiteral("the annotations were not burnt into the pages"))) return;
             // The pages that go out: the selected ones when the job scans in batches.
             QList<int32_t> pages = job->UseBatchScanning() ? Pages_Code::SelectedPageNumbers() : QList<int32_t>();
@@ -294,6 +298,7 @@ bool Main_Form::BrandAndCloseAnnotationTools()
             unbranded = 0;
             for (const int32_t p : pages) {
                 if (!pageCarriesAnnotations(p)) continue;
+                reached = p;
                 JumpToPage(p, true);
                 moved = true;
                 // Written back at once: the output is made from the working file.
@@ -304,16 +309,17 @@ bool Main_Form::BrandAndCloseAnnotationTools()
             DropResult(model.setCurrentLayer(0), "no current layer is always allowed");
             if (moved) JumpToPage(1, true);
         });
+        if (!walked && unbranded == 0) unbranded = reached;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         QAction* tools = menus->button(QStringLiteral("Tools"));
         const QSignalBlocker quiet(tools);
         tools->setChecked(false);
         menus->mnuShowTool->setChecked(false);
     });
-    step(proc, [&] { unloadLayersWindow(); });
-    step(proc, [&] { DisableAndUnpressToolbarButtons(true); });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { unloadLayersWindow(); });
+    stepAndGoOn(proc, [&] { DisableAndUnpressToolbarButtons(true); });
+    stepAndGoOn(proc, [&] {
         if (AnnotationLayer* layer = model.currentLayer()) {
             notNotate->setTool(AnnotationTools::kPointer);
             layer->setActive(false);
@@ -321,8 +327,8 @@ bool Main_Form::BrandAndCloseAnnotationTools()
         }
     });
     mbZoomMode = true;
-    step(proc, [&] { pagePointer()(ScreenPointer::Cross); });
-    step(proc, [&] { notNotate->setInteractive(false); });
+    stepAndGoOn(proc, [&] { pagePointer()(ScreenPointer::Cross); });
+    stepAndGoOn(proc, [&] { notNotate->setInteractive(false); });
     mbAnnotationsPending = false;
     notNotate->update();
     if (unbranded == 0) return true;
@@ -339,7 +345,7 @@ bool Main_Form::BrandAndCloseAnnotationTools()
 void Main_Form::notPrint_AnnotateEvent(int code)
 {
     if (code != AnnotationTools::kItemAdded || !mbPrintAsDisplayed) return;
-    TrapQuietly([&] { DropResult(Image_Code::SetSameLayersVisible(notNotate->model(), notPrint), "a layer that would not switch is logged"); });
+    TrapQuietlyAndGoOn([&] { DropResult(Image_Code::SetSameLayersVisible(notNotate->model(), notPrint), "a layer that would not switch is logged"); });
 }
 
 void Main_Form::notPrint_LayersLoaded()
@@ -534,7 +540,7 @@ QImage Main_Form::withPageAnnotations(const QImage& reduced, const ImageFiles::P
 bool Main_Form::AnnotationIntersectsRect(int32_t annotationId, int top, int left, int bottom, int right) const
 {
     bool touches = false;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const AnnotationLayer* layer = notNotate->model().currentLayer();
         const Annotation* item = layer ? layer->item(annotationId) : nullptr;
         if (!item) return;

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <optional>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 using U = UserSettings_Class;
 using M = Main_FormAnnotationMenus;
 
@@ -260,7 +260,7 @@ void Main_Form::colourItemClick(int32_t tool, int kind, int storeKey, const QStr
 {
     const QString proc = QStringLiteral("mnuColour_Click");
     U& user = RequireUserSettings();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QColor stored = AnnotationCodes::colourFromRgbValue(user.value(storeKey).toInt());
         const std::optional<QColor> chosen = AnnotationView::chooseColour(stored, this);
         AnnotationStyle style = notNotate->toolStyle(tool);
@@ -286,7 +286,7 @@ void Main_Form::fontItemClick(int32_t tool, const std::array<int, 6>& keys, cons
     U& user = RequireUserSettings();
     const int nameKey = keys[0], sizeKey = keys[1], boldKey = keys[2], italicKey = keys[3],
               underlineKey = keys[4], strikeKey = keys[5];
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         AnnotationFont font;
         font.family = user.value(nameKey).toString();
         font.pointSize = Common_Functions::RoundHalfEven(user.value(sizeKey).toInt() / 4.0);

@@ -33,7 +33,7 @@
 
 #include <functional>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 using U = UserSettings_Class;
 
 namespace {
@@ -373,10 +373,10 @@ void Main_Form::gxSetDefaults()
     for (const PaletteTool& t : kTools) {
         const bool current = mcCurrentTool == QLatin1String(t.key);
         if (current)
-            TrapQuietly([&] {
+            TrapQuietlyAndGoOn([&] {
                 notNotate->setToolStyle(t.tool, styleFromSettings(t, user, notNotate->toolStyle(t.tool)));
             });
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             M& m = *annotationMenus;
             if (t.sizeItems && (current || t.tool != AnnotationTools::kFreehand))
                 checkOnly(m.*t.sizeItems, longSetting(user, t.penSize));
@@ -395,7 +395,7 @@ void Main_Form::gxSetDefaults()
                           itemOfCode(&Main_Form::LinePenStyleCode, 5, longSetting(user, t.penStyle)));
         });
     }
-    TrapQuietly([&] { SetFormattedAnnotationStamp(user.StampToolRecentText(0), false); });
+    TrapQuietlyAndGoOn([&] { SetFormattedAnnotationStamp(user.StampToolRecentText(0), false); });
 }
 
 // ---- The palette ------------------------------------------------------------------------
@@ -484,7 +484,7 @@ void Main_Form::tbrToolbar1_ButtonClick(const QString& key, bool reselect)
 {
     const QString proc = QStringLiteral("tbrToolbar1_ButtonClick");
     AnnotationModel& model = notNotate->model();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (!model.currentLayer()) GetNewLayer();
     });
     mbZoomMode = false;
@@ -532,7 +532,7 @@ void Main_Form::tbrToolbar1_ButtonClick(const QString& key, bool reselect)
     };
 
     if (const PaletteTool* t = toolOf(key)) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             choose(key);
             notNotate->setTool(t->tool, t->kind);
             releasePrevious(key);
@@ -542,7 +542,7 @@ void Main_Form::tbrToolbar1_ButtonClick(const QString& key, bool reselect)
             if (t->pointer == kPointerDraw) setPagePointer(kPointerDraw);
         });
     } else if (key == QLatin1String("Select") || key == QLatin1String("Picture")) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             notNotate->setTool(AnnotationTools::kPointer);
             choose(key);
             releasePrevious(QStringLiteral("Select"));
@@ -550,23 +550,23 @@ void Main_Form::tbrToolbar1_ButtonClick(const QString& key, bool reselect)
             mcLastButtonKey = key;
         });
         if (key == QLatin1String("Picture")) {
-            step(proc, [&] { insertPicture(); });
+            stepAndGoOn(proc, [&] { insertPicture(); });
             tbrToolbar1_ButtonClick(QStringLiteral("Select"));
             return;
         }
     } else if (key == QLatin1String("Layers")) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             setLayersWindowShown(!layersWindowVisible());
             if (QAction* layers = paletteButton(key)) layers->setChecked(layersWindowVisible());
         });
     } else if (key == QLatin1String("Brand")) {
         // Branding sets its tool and keys itself; the button goes down and the previous
         // tool's up first.
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             choose(key);
             releasePrevious(QStringLiteral("Select"));
         });
-        step(proc, [&] { BrandCurrentLayer(); });
+        stepAndGoOn(proc, [&] { BrandCurrentLayer(); });
     }
     gxSetDefaults();
 }
@@ -611,7 +611,7 @@ void Main_Form::insertPicture()
 void Main_Form::tbrToolbar1_MouseUp(Qt::MouseButton button, const QPoint& globalPos)
 {
     if (button != Qt::RightButton) return;
-    step(QStringLiteral("tbrToolbar1_MouseUp"), [&] {
+    stepAndGoOn(QStringLiteral("tbrToolbar1_MouseUp"), [&] {
         for (const char* key : kRightClickOrder) {
             QAction* action = paletteButton(QString::fromLatin1(key));
             QWidget* widget = action ? tbrToolbar1->widgetForAction(action) : nullptr;
@@ -626,7 +626,7 @@ void Main_Form::tbrToolbar1_MouseUp(Qt::MouseButton button, const QPoint& global
 
 void Main_Form::DisableAndUnpressToolbarButtons(bool force)
 {
-    step(QStringLiteral("DisableAndUnpressToolbarButtons"), [&] {
+    stepAndGoOn(QStringLiteral("DisableAndUnpressToolbarButtons"), [&] {
         if (!paletteOpen() && !force) return;
         for (const QString& key : PaletteButtonKeys()) {
             QAction* button = paletteButton(key);
@@ -644,7 +644,7 @@ void Main_Form::EnterAnnotationMode()
     const bool hadLayer = model.currentLayer() != nullptr;
     const auto run = [&](const std::function<void()>& f) {
         if (hadLayer)
-            TrapQuietly(f);
+            TrapQuietlyAndGoOn(f);
         else
             f();
     };
@@ -696,13 +696,13 @@ void Main_Form::mnuPasteAnnotation_Click()
 {
     const QString proc = QStringLiteral("mnuPasteAnnotation_Click");
     bool pasted = false;
-    step(proc, [&] { pasted = notNotate->paste(); });
+    stepAndGoOn(proc, [&] { pasted = notNotate->paste(); });
     if (!pasted) return;
     // The page now carries the pasted item: it is written back like any annotation added,
     // also while the palette is closed and the control's event marks nothing.
     doc.mbChanged = true;
     doc.mbDocumentModified = true;
-    step(proc, [&] { EnableSaveControls(); });
+    stepAndGoOn(proc, [&] { EnableSaveControls(); });
 }
 
 void Main_Form::toolsButtonPressed()
@@ -714,33 +714,33 @@ void Main_Form::toolsButtonPressed()
                MsgBoxStyle::Exclamation);
         return;
     }
-    step(proc, [&] { notNotate->setInteractive(false); });
+    stepAndGoOn(proc, [&] { notNotate->setInteractive(false); });
     mbZoomMode = true;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         setUndoAllEnabled(true);
         menus->mnuUndo->setEnabled(false);
     });
-    step(proc, [&] { menus->mnuShowTool->setChecked(true); });
-    step(proc, [&] { EnterAnnotationMode(); });
+    stepAndGoOn(proc, [&] { menus->mnuShowTool->setChecked(true); });
+    stepAndGoOn(proc, [&] { EnterAnnotationMode(); });
     gxSetDefaults();
     mbZoomMode = false;
-    step(proc, [&] { notNotate->setInteractive(true); });
+    stepAndGoOn(proc, [&] { notNotate->setInteractive(true); });
 }
 
 void Main_Form::toolsButtonReleased()
 {
     const QString proc = QStringLiteral("tbrToolbar_ButtonClick");
     mbAwaitingRotateLine = false;
-    step(proc, [&] { menus->mnuShowTool->setChecked(false); });
-    step(proc, [&] { unloadLayersWindow(); });
+    stepAndGoOn(proc, [&] { menus->mnuShowTool->setChecked(false); });
+    stepAndGoOn(proc, [&] { unloadLayersWindow(); });
     DisableAndUnpressToolbarButtons(true);
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (notNotate->model().currentLayer()) takeLayerOutOfEditing();
         notNotate->setTool(AnnotationTools::kPointer);
     });
     mbZoomMode = true;
-    step(proc, [&] { setPagePointer(kPointerCross); });
-    step(proc, [&] { notNotate->setInteractive(false); });
+    stepAndGoOn(proc, [&] { setPagePointer(kPointerCross); });
+    stepAndGoOn(proc, [&] { notNotate->setInteractive(false); });
 }
 
 void Main_Form::OpenMarkupToolsForProfiling()

@@ -168,7 +168,7 @@ HeldBatchWrite Main_Form::storeHeldBatch(const QString& batch, const QString& im
     table.setInUseBy(users ? users->CurrentUserID() : QString());
     const HeldBatchWrite written =
         table.WriteHeld(batch, false, false, BatchImageStep{BatchImageStep::Replace, imageSource, QString()});
-    if (Processing_Form* list = Processing_Form::instance()) TrapQuietly([&] { list->lxUpdateCurrentRow(); });
+    if (Processing_Form* list = Processing_Form::instance()) TrapQuietlyAndGoOn([&] { list->lxUpdateCurrentRow(); });
     return written;
 }
 

@@ -20,6 +20,7 @@
 #include <QDateTime>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 void Main_Form::CaptureSelectedImage(const QString& kind)
 {
@@ -39,7 +40,7 @@ void Main_Form::CaptureSelectedImage(const QString& kind)
     const QString folder = kind == QLatin1String("Debug")
                                ? FileSystem::BuildPath(user.DebugPath(), job->name())
                                : FileSystem::BuildPath(user.ZDXTemplatePath(), QStringLiteral("Samples"));
-    step(proc, [&] { Common_Functions::MakeDirectoryTree(folder, true); });
+    stepAndGoOn(proc, [&] { Common_Functions::MakeDirectoryTree(folder, true); });
 
     Dialog_Class dialog;
     dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"), true);
@@ -59,7 +60,8 @@ void Main_Form::CaptureSelectedImage(const QString& kind)
     if (!SaveAnyChangesOrTell(QStringLiteral("no image was captured"))) return;
     Debug_Code::LogMessage(QStringLiteral("Checking to see if we are profiling the whole file"),
                            Debug_Code::Info);
-    step(proc, [&] {
+    // A capture stopped by an error of its own is said as a refused write is.
+    const bool ran = step(proc, [&] {
         PageCapture::Result result;
         QString error;
         const bool written = PageCapture::CaptureSelectedPages(
@@ -82,5 +84,9 @@ void Main_Form::CaptureSelectedImage(const QString& kind)
         }
         if (result.allPagesOutput) doc.AllPagesOutput = true;
     });
+    if (!ran)
+        MsgBox(QStringLiteral("The captured image could not be written as ") + path + QStringLiteral("\r\n\r\n") +
+                   Err::current().description,
+               MsgBoxStyle::Critical);
     if (picImage) picImage->setFocus();
 }

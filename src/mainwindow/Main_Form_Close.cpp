@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QThread>
@@ -66,18 +67,55 @@ void reportDocumentsProcessed(CurrentDocumentState& d)
 void closeFormConnections()
 {
     if (Objective70_Code::IsConnected()) {
-        TrapQuietly([] { Objective70_Code::DisconnectObjective70(); });
+        TrapQuietlyAndGoOn([] { Objective70_Code::DisconnectObjective70(); });
         QCoreApplication::processEvents();
     }
     if (!Startup().ConnectedTRIMDatabase.isEmpty()) {
-        TrapQuietly([] {
+        TrapQuietlyAndGoOn([] {
             if (!TRIM_Code::DisconnectFromTRIM())
                 Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("closeFormConnections"),
                                      QStringLiteral("The TRIM connection did not close cleanly"));
         });
         QCoreApplication::processEvents();
     }
-    TrapQuietly([] { QAS_Code::QAS_Terminate(); });
+    TrapQuietlyAndGoOn([] { QAS_Code::QAS_Terminate(); });
+}
+
+// Removes a file the closed document is done with (its working file, the original copy of a
+// batch given back). True when it is gone; one that stays is named in the log, and what it
+// leaves behind is said by the caller.
+[[nodiscard]] bool removeFileOfClosedDocument(const QString& procedure, const QString& path)
+{
+    if (path.isEmpty()) return true;
+    Common_Functions::DeleteFileIfExists(path);
+    if (!FileSystem::FileExists(path)) return true;
+    Debug_Code::LogError(QStringLiteral("Main_Form"), procedure,
+                         QStringLiteral("The file ") + path + QStringLiteral(" could not be removed; it stays where it is"));
+    return false;
+}
+
+// The working file of a closed document that could not be removed: its pages are offered
+// as an unfinished job at the next start.
+void tellWorkingFileStays(const QString& path)
+{
+    MsgBox(QStringLiteral("The working file ") + QDir::toNativeSeparators(path) +
+               QStringLiteral(" could not be removed. The next start offers its pages as an unfinished job: "
+                              "they are those of the document just closed, so recover them only if that "
+                              "document was not output. The details are in the error log."),
+           MsgBoxStyle::Exclamation, QStringLiteral("Working File Not Removed"));
+}
+
+// Words that could not be written stay in the cache for the next save; the operator hears
+// of it, also when the save stopped on an error of its own.
+void saveSpellingDictionariesOrTell()
+{
+    bool saved = false;
+    TrapAndGoOn(QStringLiteral("Main_Form"), QStringLiteral("SaveSpellingDictionaries"),
+                [&] { saved = Dictionary_Code::SaveSpellingDictionaries(); });
+    if (!saved)
+        MsgBox(QStringLiteral("The words added to the spelling dictionaries could not all be saved. They are "
+                              "kept for the next save; the details are in the error log."),
+               MsgBoxStyle::Exclamation, QStringLiteral("Dictionaries Not Saved"));
 }
 } // namespace
 
@@ -109,13 +147,20 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
     const QString input = s.InputFilePath;
     auto originalCopyAndCurrentWork = [&] {
         if (!job) return;
-        if (job->OutputOriginalDocument())
-            TrapQuietly([&] {
-                Common_Functions::DeleteFileIfExists(
-                    RequireSettings().OriginalCopyPath(FileSystem::GetFileName(input)));
-            });
+        if (job->OutputOriginalDocument()) {
+            // The batch was not output: its original copy goes with it.
+            QString copy;
+            if (!Trap(QStringLiteral("Main_Form"), QStringLiteral("closeFolderImportBatch"),
+                      [&] { copy = RequireSettings().OriginalCopyPath(FileSystem::GetFileName(input)); }) ||
+                !removeFileOfClosedDocument(QStringLiteral("closeFolderImportBatch"), copy))
+                MsgBox(QStringLiteral("The original copy of ") + FileSystem::GetFileName(input) +
+                           (copy.isEmpty() ? QString() : QStringLiteral(", ") + QDir::toNativeSeparators(copy) + u',') +
+                           QStringLiteral(" could not be removed. The batch was not output: that copy must not "
+                                          "go out with another document. The details are in the error log."),
+                       MsgBoxStyle::Exclamation, QStringLiteral("Original Copy Not Removed"));
+        }
         if (job->UpdateAuditDatabase() && !input.isEmpty())
-            TrapQuietly([&] {
+            TrapQuietlyAndGoOn([&] {
                 DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(job->name(), QStringLiteral("QVX"),
                                                                       RequireSettings().ComputerName(),
                                                                       Network_Code::GetLoggedOnUserName(), input),
@@ -146,7 +191,7 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
             return false;
         }
         bool dated = false;
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             dated = DateTime_Code::SetFileCreationDateTime(moved, Image_Code::GetImageDate(picTMP, moved));
         });
         if (!dated)
@@ -156,7 +201,7 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
         break;
     }
     case 3:
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(input); });
+        TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(input); });
         if (!input.isEmpty() && QFileInfo::exists(input)) {
             // Not deleted: the batch stays open, and nothing records it as deleted.
             Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("closeFolderImportBatch"),
@@ -168,7 +213,7 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
         }
         originalCopyAndCurrentWork();
         if (job && job->UpdateAuditDatabase() && !input.isEmpty())
-            TrapQuietly([&] {
+            TrapQuietlyAndGoOn([&] {
                 DropResult(Audit_Code::AuditDeletedWorkAddEvent(
                                job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
                                Network_Code::GetLoggedOnUserName(), input,
@@ -187,16 +232,23 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
 bool Main_Form::KeepDiscardedPages(const QString& imageDate, QString* keptPath, QString* reasonOut)
 {
     QString working, folder;
-    TrapQuietly([&] {
-        working = RequireUserSettings().TempFilePath(0);
-        folder = RequireUserSettings().DeleteDirectory();
-    });
+    // Without the names nothing can be kept, and "nothing to keep" would let the pages go.
+    if (!Trap(QStringLiteral("Main_Form"), QStringLiteral("KeepDiscardedPages"), [&] {
+            working = RequireUserSettings().TempFilePath(0);
+            folder = RequireUserSettings().DeleteDirectory();
+        })) {
+        if (reasonOut)
+            *reasonOut = QStringLiteral("The discarded pages could not be kept: the working file or the Deleted "
+                                        "folder could not be named (") +
+                         Err::current().description + u')';
+        return false;
+    }
     if (working.isEmpty() || !FileSystem::FileExists(working)) return true; // nothing to keep
     const QString kept = DocumentRules::DiscardedDocumentPath(
         folder, QDateTime::currentDateTime(), [](const QString& path) { return QFileInfo::exists(path); });
     QString reason;
     bool moved = false;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         Common_Functions::MakeDirectoryTree(folder, true);
         moved = !kept.isEmpty() && Common_Functions::MoveFileOver(working, kept, &reason);
     });
@@ -210,7 +262,7 @@ bool Main_Form::KeepDiscardedPages(const QString& imageDate, QString* keptPath, 
     Debug_Code::LogMessage(QStringLiteral("Discarded pages kept as ") + kept, Debug_Code::Info);
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (job && job->UpdateAuditDatabase())
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             DropResult(Audit_Code::AuditDeletedWorkAddEvent(
                            job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
                            Network_Code::GetLoggedOnUserName(), kept,
@@ -238,7 +290,7 @@ bool Main_Form::CloseDocument()
     // The image date of the shown page, for the audit row of a deleted batch.
     QString imageDate;
     if (isDocumentLoaded())
-        TrapQuietly([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
+        TrapQuietlyAndGoOn([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
     d.SeparatorsCleanedUp = false;
     if (!isDocumentLoaded()) return true;
     if (fraZDX->isVisibleTo(this)) {
@@ -273,22 +325,28 @@ bool Main_Form::CloseDocument()
     gxClearForm(true, false);
     QCoreApplication::processEvents();
     // The annotation tool buttons are released and the layers window goes with the document.
-    TrapQuietly([&] { DisableAndUnpressToolbarButtons(false); });
-    TrapQuietly([&] { unloadLayersWindow(); });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] { DisableAndUnpressToolbarButtons(false); });
+    TrapQuietlyAndGoOn([&] { unloadLayersWindow(); });
+    TrapQuietlyAndGoOn([&] {
         if (QAction* tools = menus->button(QStringLiteral("Tools"))) {
             tools->setChecked(false);
             tools->setEnabled(false);
         }
     });
     mbZoomMode = true;
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
-    TrapQuietly([&] { Globals_Code::ClearCacheOutputFolder(); });
+    {
+        QString working;
+        if (!Trap(QStringLiteral("Main_Form"), QStringLiteral("CloseDocument"),
+                  [&] { working = RequireUserSettings().TempFilePath(0); }) ||
+            !removeFileOfClosedDocument(QStringLiteral("CloseDocument"), working))
+            tellWorkingFileStays(working);
+    }
+    TrapQuietlyAndGoOn([&] { Globals_Code::ClearCacheOutputFolder(); });
     fraZDX->hide();
     d.IsBusy = false;
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
     reportDocumentsProcessed(d);
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         // The job-button panel comes back under the job-button interface.
         if (RequireUserSettings().UseJobButtonInterface())
             JobButton_Timer->start();
@@ -336,19 +394,21 @@ void Main_Form::EndSession()
     // window goes first (it releases the batch it edits), then the batch list, whose
     // close ends the program.
     if (!Startup().IsBatchMode) return;
-    if (Batch_Form* details = Batch_Form::instance()) TrapQuietly([&] { details->EndSession(); });
-    if (Processing_Form* list = Processing_Form::instance()) TrapQuietly([&] { list->close(); });
+    if (Batch_Form* details = Batch_Form::instance()) TrapQuietlyAndGoOn([&] { details->EndSession(); });
+    if (Processing_Form* list = Processing_Form::instance()) TrapQuietlyAndGoOn([&] { list->close(); });
 }
 
 void Main_Form::endSessionUnload()
 {
     const StartupGlobals& s = Startup();
-    TrapQuietly([&] { saveWindowPosition(); });
-    bool keep = false;
-    TrapQuietly([&] { keep = holdsUnprofiledPages(); });
+    TrapQuietlyAndGoOn([&] { saveWindowPosition(); });
+    // Kept unless it is known that no page waits in it: a working file deleted wrongly
+    // loses pages, one kept wrongly is offered for recovery.
+    bool keep = true;
+    TrapQuietlyAndGoOn([&] { keep = holdsUnprofiledPages(); });
     QString workFile;
-    TrapQuietly([&] { workFile = RequireUserSettings().TempFilePath(0); });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] { workFile = RequireUserSettings().TempFilePath(0); });
+    TrapQuietlyAndGoOn([&] {
         // No page was being processed: the recovery at the next start names none.
         UserSettings_Class& user = RequireUserSettings();
         const AutoModeScope saving(user, false, true);
@@ -359,29 +419,25 @@ void Main_Form::endSessionUnload()
         Debug_Code::LogMessage(QStringLiteral("Unprofiled pages stay in ") + workFile +
                                    QStringLiteral(" for recovery at the next start"),
                                Debug_Code::Info);
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         Globals_Code::DeleteCacheFiles(keep ? QStringList{FileSystem::GetFileName(workFile)} : QStringList{});
     });
-    TrapQuietly([&] {
-        // Words that could not be written stay in the cache for the next save; the operator hears of it.
-        if (!Dictionary_Code::SaveSpellingDictionaries())
-            MsgBox(QStringLiteral("The words added to the spelling dictionaries could not all be saved. They are "
-                                  "kept for the next save; the details are in the error log."),
-                   MsgBoxStyle::Exclamation, QStringLiteral("Dictionaries Not Saved"));
-    });
+    saveSpellingDictionariesOrTell();
     if (!keep && doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile); });
+        // Nobody is there to be told at the session's end: the log names a file that stays.
+        DropResult(removeFileOfClosedDocument(QStringLiteral("EndSession"), workFile),
+                   "a working file that stays is logged and offered for recovery at the next start");
     // A batch opened from the batch list (QA, profiling) is given back as a close gives it
     // back; the batch details window releases its own.
     if (s.IsBatchMode && !s.BatchFormLoaded && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty())
-        TrapQuietly([&] {
+        TrapAndGoOn(QStringLiteral("Main_Form"), QStringLiteral("EndSession"), [&] {
             BatchTable_Class& table = RequireBatchTable();
             if (!table.ReleaseBatch(doc.mcBatchName, false))
                 Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("EndSession"),
                                      QStringLiteral("The batch ") + doc.mcBatchName +
                                          QStringLiteral(" is still held here: ") + table.LastFailure());
         });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
     });
@@ -401,19 +457,21 @@ bool Main_Form::Form_QueryUnload()
         endSessionUnload();
         return false;
     }
-    TrapQuietly([&] { saveWindowPosition(); });
+    TrapQuietlyAndGoOn([&] { saveWindowPosition(); });
 
     // While the batch details window is loaded the working file holds the pages of its
     // batch until its Save stores them: the window only goes out of sight (below) and the
     // document stays.
     Batch_Form* batchWindow = s.BatchFormLoaded ? Batch_Form::instance() : nullptr;
     bool closeFirst = true;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         closeFirst = DocumentRules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface);
     });
+    // Its close removes the working file, and says so when it cannot.
+    const bool documentClosedHere = closeFirst && !batchWindow && isDocumentLoaded();
     if (closeFirst && !batchWindow && !CloseDocument()) return true;
 
-    TrapQuietly([&] { SetMousePointerToHourglass(); });
+    TrapQuietlyAndGoOn([&] { SetMousePointerToHourglass(); });
 
     {
         const DocumentRules::CloseQuestion question = DocumentRules::WindowCloseQuestion(doc, closeInputs());
@@ -428,7 +486,7 @@ bool Main_Form::Form_QueryUnload()
                 mbCloseSaveSucceeded = false;
                 mbSaveOnClose = true;
                 mbClosingDown = true;
-                TrapQuietly([&] { SaveImage(false); });
+                TrapQuietlyAndGoOn([&] { SaveImage(false); });
                 const bool saved = mbCloseSaveSucceeded;
                 mbSaveOnClose = false;
                 mbClosingDown = false;
@@ -443,7 +501,7 @@ bool Main_Form::Form_QueryUnload()
         // Not saved (or nothing to ask): the edited document is closed in the library
         // without a new version.
         if (answer != MsgBoxResult::Yes && s.IsEditMode)
-            TrapQuietly([] {
+            TrapAndGoOn(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"), [] {
                 HummingbirdDm::Document* document = Docs().DocsLibrary.get();
                 if (document && !document->Close())
                     Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"),
@@ -468,18 +526,12 @@ bool Main_Form::Form_QueryUnload()
         doc.mbChanged = false;
     }
     closeFormConnections();
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         QStringList keep;
         if (batchWindow) keep << FileSystem::GetFileName(RequireUserSettings().TempFilePath(0));
         Globals_Code::DeleteCacheFiles(keep);
     });
-    TrapQuietly([&] {
-        // Words that could not be written stay in the cache for the next save; the operator hears of it.
-        if (!Dictionary_Code::SaveSpellingDictionaries())
-            MsgBox(QStringLiteral("The words added to the spelling dictionaries could not all be saved. They are "
-                                  "kept for the next save; the details are in the error log."),
-                   MsgBoxStyle::Exclamation, QStringLiteral("Dictionaries Not Saved"));
-    });
+    saveSpellingDictionariesOrTell();
     // A document opened from the batch list gives the list back.
     if (openedFromBatchList())
         if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);
@@ -488,14 +540,19 @@ bool Main_Form::Form_QueryUnload()
     mbThumbMenuAllowed = true;
     doc.mnImageCount = 0;
     doc.mbDocumentModified = false;
-    TrapQuietly([&] { saveWindowPosition(); });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] { saveWindowPosition(); });
+    TrapQuietlyAndGoOn([&] {
         Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
     });
     doc.moPageQAd.reset();
     if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded) {
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
+        QString working;
+        if ((!Trap(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"),
+                   [&] { working = RequireUserSettings().TempFilePath(0); }) ||
+             !removeFileOfClosedDocument(QStringLiteral("Form_QueryUnload"), working)) &&
+            !documentClosedHere)
+            tellWorkingFileStays(working);
     } else if (s.IsBatchMode && s.BatchFormLoaded) {
         // The window stays loaded for the batch details window's next scan.
         if (batchWindow) batchWindow->enableViewAfterScan();
@@ -505,29 +562,34 @@ bool Main_Form::Form_QueryUnload()
     } else if (s.IsBatchMode && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty()) {
         // A lock the library did not let go stays: the operator is told, and the next close
         // of the batch (or an administrator's Unlock) lets it go.
-        TrapQuietly([&] {
-            DropResult(RequireBatchTable().ReleaseOrSay(doc.mcBatchName), "a lock kept is told to the operator there");
-        });
+        // ReleaseOrSay tells of a lock kept; a failure before it got that far is told here.
+        if (!Trap(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"), [&] {
+                DropResult(RequireBatchTable().ReleaseOrSay(doc.mcBatchName),
+                           "a lock kept is told to the operator there");
+            }))
+            MsgBox(QStringLiteral("The batch ") + doc.mcBatchName +
+                       QStringLiteral(" may still be held by this workstation. The details are in the error log."),
+                   MsgBoxStyle::Exclamation);
         if (Processing_Form* list = Processing_Form::instance())
-            TrapQuietly([&] { list->lxUpdateCurrentRow(); });
+            TrapQuietlyAndGoOn([&] { list->lxUpdateCurrentRow(); });
     }
     // The edit is over: the connection to the SQL relay goes (the batch modes keep it for
     // the batch window).
-    if (s.IsEditMode && !s.IsBatchMode) TrapQuietly([] { Docs_Code::CloseTarvixConnection(); });
+    if (s.IsEditMode && !s.IsBatchMode) TrapQuietlyAndGoOn([] { Docs_Code::CloseTarvixConnection(); });
     if (isVisible()) ScreenPointer::set(ScreenPointer::Default);
     return false;
 }
 
 void Main_Form::Form_Unload()
 {
-    TrapQuietly([&] { QCoreApplication::processEvents(); });
+    TrapQuietlyAndGoOn([&] { QCoreApplication::processEvents(); });
     if (Startup().IsBatchMode) {
         // The batch modes go back to the batch details window when it is loaded, else to
         // the batch list; the program goes on. A later load starts from a fresh record.
         resetBatchRecord();
         // At the session's end the batch windows close after this one (EndSession).
         if (mbEndingSession) return;
-        TrapQuietly([] {
+        TrapQuietlyAndGoOn([] {
             QWidget* back =
                 Startup().BatchFormLoaded ? static_cast<QWidget*>(Batch_Form::instance()) : nullptr;
             if (!back) back = Processing_Form::instance();
@@ -538,7 +600,7 @@ void Main_Form::Form_Unload()
         });
         return;
     }
-    TrapQuietly([&] { Globals_Code::SaveDebugWindowPosition(); });
+    TrapQuietlyAndGoOn([&] { Globals_Code::SaveDebugWindowPosition(); });
     // The settings of this session are stored as the program ends; what could not be
     // stored is told, so that the operator knows to set it again.
     const QString proc = QStringLiteral("Form_Unload");
@@ -558,7 +620,7 @@ void Main_Form::Form_Unload()
                    QStringLiteral(" could not be saved. The details are in the error log."),
                MsgBoxStyle::Critical, QStringLiteral("Settings Not Saved"));
     }
-    TrapQuietly([&] { Globals_Code::EndProcess(0); });
+    TrapQuietlyAndGoOn([&] { Globals_Code::EndProcess(0); });
 }
 
 bool Main_Form::Form_LinkExecute(const QString& command)
