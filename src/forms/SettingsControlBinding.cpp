@@ -315,6 +315,18 @@ QWidget* FirstUnstorableBox(QWidget* window, QString* reason, const QList<QAbstr
     return nullptr;
 }
 
+bool RefuseUnstorableBox(QWidget* window, const QList<QAbstractItemView*>& grids,
+                         const std::function<void(QWidget*)>& reveal)
+{
+    QString reason;
+    QWidget* box = FirstUnstorableBox(window, &reason, grids);
+    if (!box) return false;
+    if (reveal) reveal(box);
+    MsgBox(reason, MsgBoxStyle::Exclamation);
+    box->setFocus();
+    return true;
+}
+
 void TellNotSaved(const QString& what, const QString& reason, bool deleting)
 {
     QString text = deleting ? what + QStringLiteral(" could not be deleted")

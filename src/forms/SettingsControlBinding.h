@@ -113,6 +113,14 @@ void SaveAll(const QList<SettingsControlBinding>& bindings, SettingsObject& obje
 QWidget* FirstUnstorableBox(QWidget* window, QString* reason = nullptr,
                             const QList<QAbstractItemView*>& grids = {});
 
+// The same check as a window makes it before its save: when FirstUnstorableBox finds a box,
+// reveal (when given) brings it into view first (a window puts the tab that holds it to the
+// front, or lifts its busy pointer), then the message naming it is shown (Exclamation) and
+// the focus put there (for a grid cell: the grid, the cell made current). True then: the
+// window saves nothing and keeps every edit on screen. False when every box can be stored.
+[[nodiscard]] bool RefuseUnstorableBox(QWidget* window, const QList<QAbstractItemView*>& grids = {},
+                                       const std::function<void(QWidget*)>& reveal = {});
+
 // Tells the operator, in the one message every settings window gives, that what (the
 // window's words: "ZDX Invoices", "Upload Archive") was not saved or not deleted, with the
 // reason when one is known, and that the edits are still on screen.
