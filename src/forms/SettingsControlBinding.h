@@ -19,6 +19,7 @@ class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 class QWidget;
 class SettingsObject;
@@ -120,6 +121,12 @@ QWidget* FirstUnstorableBox(QWidget* window, QString* reason = nullptr,
 // window saves nothing and keeps every edit on screen. False when every box can be stored.
 [[nodiscard]] bool RefuseUnstorableBox(QWidget* window, const QList<QAbstractItemView*>& grids = {},
                                        const std::function<void(QWidget*)>& reveal = {});
+
+// A multi-line box whose text a save stores trimmed as one setting, as typed (a line break
+// in it is not turned into anything else on its way to the file): from now on
+// FirstUnstorableBox checks its trimmed text as it checks a line box's. A multi-line box
+// not marked is left to its window, which stores its line breaks in a form of its own.
+void CheckAsOneSetting(QPlainTextEdit* box);
 
 // Tells the operator, in the one message every settings window gives, that what (the
 // window's words: "ZDX Invoices", "Upload Archive") was not saved or not deleted, with the
