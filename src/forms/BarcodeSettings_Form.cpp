@@ -184,12 +184,7 @@ void BarcodeSettings_Form::Cancel_Button_Click()
 void BarcodeSettings_Form::OK_Button_Click()
 {
     // A text the settings file cannot hold is refused before anything is stored.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
     bool passed = true;
     // Checks that could not be made store nothing.
     if (!Trap(kBarcodeModule, QStringLiteral("OK_Button_Click"), [&] {

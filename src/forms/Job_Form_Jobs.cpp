@@ -128,12 +128,7 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
     JobSettings_Class* job = currentJobOrNull();
     if (!job || !m_edit) return true; // no job to store
     // A text the settings file cannot hold is refused before anything is stored.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     const FlagScope saving(m_saving);
     bool saved = false;
     Err::clear();

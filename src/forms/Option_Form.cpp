@@ -519,12 +519,7 @@ void Option_Form::Save_Button_Click()
         VelmoraSettings_Class& root = RequireSettings();
         UserSettings_Class& user = root.UserSettings();
         // A text the settings file cannot hold is refused before anything is stored.
-        QString unstorable;
-        if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-            MsgBox(unstorable, MsgBoxStyle::Exclamation);
-            box->setFocus();
-            return;
-        }
+        if (SettingsBinding::RefuseUnstorableBox(this)) return;
         // A folder that could not be checked is not stored either.
         if (!Trap(kOptionModule, proc, [&] {
                 if (!Globals_Code::ValidateFolderPath(txtAppDataPath->text(),

@@ -435,12 +435,7 @@ bool OutputImageOptions_Form::SaveSettings()
 {
     if (!m_job) return false;
     // A text the settings file cannot hold is refused before anything is stored.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     bool ok = true;
     if (chkOutputOriginal->isChecked() || chkOutputCopy->isChecked())
         ok = checkFolder(txtCopyFolder, QStringLiteral("Copy Of Document Output Folder"));

@@ -624,12 +624,7 @@ bool PrintBarcode_Form::storeInto(Barcode_Class& barcode)
 void PrintBarcode_Form::SaveBarcode()
 {
     // A text the settings file cannot hold is refused before anything is stored.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
     FillBlankBoxes();
     Err::clear();
     if (Barcode_Class* barcode = RequireSettings().CurrentBarcode(); barcode && !storeInto(*barcode))

@@ -2,12 +2,18 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
+#include "forms/SettingsControlBinding.h"
+#include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/FastINI_Class.h"
 #include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
+#include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/SettingsObject.h"
 #include "settings/UserSettings_Class.h"
 #include "upload/Email_Code.h"
 
@@ -22,8 +28,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+#include <optional>
+
 namespace {
 const QString kApplicationTitle = QStringLiteral("Velmora");
+const QString kSendEmailModule = QStringLiteral("SendEmail_Form");
 
 QString appliedText(const QLineEdit* box)
 {
@@ -109,9 +119,14 @@ SendEmail_Form::SendEmail_Form(QWidget* parent) : QDialog(parent)
         {"To:", To_TextBox}, {"CC:", CC_TextBox}, {"Subject:", Subject_TextBox}, {"Message:", Body_TextBox}};
     int row = 0;
     for (const auto& r : rows) {
-        grid->addWidget(new QLabel(QLatin1String(r.label), this), row, 0, Qt::AlignTop);
+        auto* label = new QLabel(QLatin1String(r.label), this);
+        label->setBuddy(r.box); // a message about the box names it by its caption
+        grid->addWidget(label, row, 0, Qt::AlignTop);
         grid->addWidget(r.box, row++, 1);
     }
+    // The job keeps the message on one line of the settings file, as typed: a line break
+    // inside it cannot be stored, so Save Settings refuses it as it refuses one in a line box.
+    SettingsBinding::CheckAsOneSetting(Body_TextBox);
     grid->addWidget(lblAttachmentCount, row, 0, Qt::AlignTop);
     grid->addWidget(Attachments_ListBox, row++, 1);
     grid->addWidget(new QLabel(QStringLiteral("Status:"), this), row, 0);
@@ -200,13 +215,52 @@ void SendEmail_Form::SaveSettings_Button_Click()
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) return;
-    ScreenPointer::Scope hourglass;
-    job->setAutoSave(true);
-    job->setEmailTo(appliedText(To_TextBox));
-    job->setEmailCC(appliedText(CC_TextBox));
-    job->setEmailSubject(appliedText(Subject_TextBox));
-    job->setEmailBody(Body_TextBox->toPlainText().trimmed());
-    job->setAutoSave(false);
+    // A text the settings file cannot hold is refused before anything is written, naming its
+    // box; every text stays on screen.
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
+    const QString proc = QStringLiteral("SaveSettings_Button_Click");
+    std::optional<ScreenPointer::Scope> hourglass(std::in_place);
+    Err::clear(); // the reason told is this save's, never an earlier error's
+    // The four texts reach the settings file in one write, or none of them does.
+    const bool saved = Trap(kSendEmailModule, proc, [&] {
+        SettingsStore_Class* store = job->SettingsStore();
+        if (!store) Err::raise(Err::RefusedOperation, kSendEmailModule, QStringLiteral("The job has no settings file"));
+        struct Text
+        {
+            int key;
+            QVariant typed;
+            QVariant stored;
+        };
+        Text texts[] = {{JobSettings_Class::Key_EmailTo, appliedText(To_TextBox), {}},
+                        {JobSettings_Class::Key_EmailCC, appliedText(CC_TextBox), {}},
+                        {JobSettings_Class::Key_EmailSubject, appliedText(Subject_TextBox), {}},
+                        {JobSettings_Class::Key_EmailBody, Body_TextBox->toPlainText().trimmed(), {}}};
+        for (Text& t : texts)
+            t.stored = job->value(t.key);
+        FileBatchScope batch(store->INIFile());
+        {
+            const AutoModeScope<SettingsObject> saving(*job, false, true);
+            size_t set = 0;
+            try {
+                for (; set < std::size(texts); ++set)
+                    job->setValue(texts[set].key, texts[set].typed);
+            } catch (...) {
+                // A text refused on its way: the ones set before it go back, so the batch
+                // leaves the file saying what it said.
+                while (set-- > 0)
+                    job->setValue(texts[set].key, texts[set].stored);
+                throw;
+            }
+        }
+        if (!batch.commit())
+            Err::raise(SettingsFileError::SaveSetting, kSendEmailModule,
+                       QStringLiteral("The settings file ") + store->FileName() + QStringLiteral(" was not written"));
+    });
+    if (saved) return;
+    hourglass.reset();
+    const QString why = Err::current().description.trimmed();
+    SettingsBinding::TellNotSaved(QStringLiteral("The e-mail settings of job ") + job->name(),
+                                  why.isEmpty() ? QStringLiteral("the settings file was not written") : why);
 }
 
 void SendEmail_Form::Cancel_Button_Click()

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -276,6 +277,9 @@ QString boxName(QWidget* window, QWidget* box)
     return shown->objectName();
 }
 
+// The mark of a multi-line box that FirstUnstorableBox checks (CheckAsOneSetting).
+constexpr const char* kCheckedAsOneSetting = "velmoraCheckedAsOneSetting";
+
 QString unstorableMessage(const QString& name, const QString& problem)
 {
     QString why = problem;
@@ -290,6 +294,14 @@ QWidget* FirstUnstorableBox(QWidget* window, QString* reason, const QList<QAbstr
     if (!window) return nullptr;
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
         const QString problem = ProfileFile::SettingProblem(QStringLiteral("Setting"), box->text());
+        if (problem.isEmpty()) continue;
+        if (reason) *reason = unstorableMessage(boxName(window, box), problem);
+        return box;
+    }
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) {
+        if (!box->property(kCheckedAsOneSetting).toBool()) continue;
+        const QString problem =
+            ProfileFile::SettingProblem(QStringLiteral("Setting"), box->toPlainText().trimmed());
         if (problem.isEmpty()) continue;
         if (reason) *reason = unstorableMessage(boxName(window, box), problem);
         return box;
@@ -313,6 +325,23 @@ QWidget* FirstUnstorableBox(QWidget* window, QString* reason, const QList<QAbstr
             }
     }
     return nullptr;
+}
+
+bool RefuseUnstorableBox(QWidget* window, const QList<QAbstractItemView*>& grids,
+                         const std::function<void(QWidget*)>& reveal)
+{
+    QString reason;
+    QWidget* box = FirstUnstorableBox(window, &reason, grids);
+    if (!box) return false;
+    if (reveal) reveal(box);
+    MsgBox(reason, MsgBoxStyle::Exclamation);
+    box->setFocus();
+    return true;
+}
+
+void CheckAsOneSetting(QPlainTextEdit* box)
+{
+    if (box) box->setProperty(kCheckedAsOneSetting, true);
 }
 
 void TellNotSaved(const QString& what, const QString& reason, bool deleting)

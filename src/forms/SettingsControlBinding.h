@@ -19,6 +19,7 @@ class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 class QWidget;
 class SettingsObject;
@@ -112,6 +113,20 @@ void SaveAll(const QList<SettingsControlBinding>& bindings, SettingsObject& obje
 // there and saves nothing, so the operator's other edits stay on screen.
 QWidget* FirstUnstorableBox(QWidget* window, QString* reason = nullptr,
                             const QList<QAbstractItemView*>& grids = {});
+
+// The same check as a window makes it before its save: when FirstUnstorableBox finds a box,
+// reveal (when given) brings it into view first (a window puts the tab that holds it to the
+// front, or lifts its busy pointer), then the message naming it is shown (Exclamation) and
+// the focus put there (for a grid cell: the grid, the cell made current). True then: the
+// window saves nothing and keeps every edit on screen. False when every box can be stored.
+[[nodiscard]] bool RefuseUnstorableBox(QWidget* window, const QList<QAbstractItemView*>& grids = {},
+                                       const std::function<void(QWidget*)>& reveal = {});
+
+// A multi-line box whose text a save stores trimmed as one setting, as typed (a line break
+// in it is not turned into anything else on its way to the file): from now on
+// FirstUnstorableBox checks its trimmed text as it checks a line box's. A multi-line box
+// not marked is left to its window, which stores its line breaks in a form of its own.
+void CheckAsOneSetting(QPlainTextEdit* box);
 
 // Tells the operator, in the one message every settings window gives, that what (the
 // window's words: "ZDX Invoices", "Upload Archive") was not saved or not deleted, with the

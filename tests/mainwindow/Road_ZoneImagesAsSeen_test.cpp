@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 

@@ -322,12 +322,7 @@ void AdminSettings_Form::Save_Button_Click()
     const QString proc = QStringLiteral("Save_Button_Click");
     // A text the settings file cannot hold is refused before anything is written, naming its
     // box; every edit stays on screen.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
     bool allStored = true;
     const SettingsBinding::Guard step = adminSettingsSaveStep(proc, allStored);
     VelmoraSettings_Class& root = RequireSettings();

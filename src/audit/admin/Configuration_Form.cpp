@@ -219,12 +219,7 @@ void Configuration_Form::cmdOK_Click()
     if (chkUseBlank->isChecked() && !Form_Code::CheckValidPercentage(*txtPct, *spnUpDown)) return;
     // Nor while a box holds a text the settings file cannot hold: it is named, and every edit
     // stays on screen.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
     VelmoraSettings_Class& root = RequireSettings();
     bool allStored = true;
     Err::clear(); // the reason told is this save's, never an earlier error's

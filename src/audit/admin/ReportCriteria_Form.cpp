@@ -513,12 +513,7 @@ bool ReportCriteria_Form::SaveReport()
     }
     // A text the settings file cannot hold is refused before anything is written, naming its
     // box; every edit stays on screen.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     bool allStored = true;
     SettingsBinding::SaveAll(m_bindings, *current, reportSaveStep(proc, allStored));
     Err::clear(); // the reason told is this save's, never an earlier error's

@@ -445,6 +445,7 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
 
     // Nothing of the rule is stored while a box holds a text the settings file cannot hold.
     if (m_quietRuleSave) {
+        // Quiet (a rule import): the reason is only kept; the import tells it with its own.
         m_ruleTextRefused = SettingsBinding::FirstUnstorableBox(fraRouteOptions[3], &m_ruleSaveError) != nullptr;
     } else if (RefusedUnstorableText(true)) {
         m_ruleSaveError = QStringLiteral("a box holds a text the settings file cannot hold");

@@ -965,13 +965,9 @@ bool Route_Form::RefusedUnstorableText(bool rulesOnly)
     constexpr int kRulesTab = 3;
     constexpr int kSettingsTabs = 6;
     for (int tab = rulesOnly ? kRulesTab : 0; tab < (rulesOnly ? kRulesTab + 1 : kSettingsTabs); ++tab) {
-        QString reason;
-        QWidget* box = SettingsBinding::FirstUnstorableBox(fraRouteOptions[tab], &reason);
-        if (!box) continue;
-        Route_SSTab->setCurrentIndex(tab);
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return true;
+        if (SettingsBinding::RefuseUnstorableBox(fraRouteOptions[tab], {},
+                                                 [&](QWidget*) { Route_SSTab->setCurrentIndex(tab); }))
+            return true;
     }
     return false;
 }

@@ -680,13 +680,7 @@ bool Upload_Form::ApplyUploadSettings()
     HidePreview();
     // A text the settings file cannot hold is refused before anything is stored, naming its
     // box; every edit stays on screen.
-    QString unstorable;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &unstorable)) {
-        busy.reset();
-        MsgBox(unstorable, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this, {}, [&](QWidget*) { busy.reset(); })) return false;
     bool allStored = true;
     SettingsBinding::SaveAll(m_optionBindings, *upload, uploadSaveStep(proc, allStored));
     if (!Trap(kUploadFormModule, proc, [&] {

@@ -231,12 +231,7 @@ bool DB_SearchConfig_Form::SaveSettings()
 bool DB_SearchConfig_Form::SaveSettingsOrTell()
 {
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     Err::clear();
     if (SaveSettings()) return true;
     const QString why = Err::current().description.trimmed();

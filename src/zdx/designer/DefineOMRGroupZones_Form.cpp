@@ -199,12 +199,7 @@ void DefineOMRGroupZones_Form::ShowSettings()
 bool DefineOMRGroupZones_Form::SaveSettings()
 {
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     Err::clear();
     bool result = true;
     bool taken = true;

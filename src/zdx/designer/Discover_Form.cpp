@@ -196,12 +196,7 @@ bool Discover_Form::SaveSettings()
     if (!field) return true;
     const QString proc = QStringLiteral("SaveSettings");
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     Err::clear();
     if (!Trap(kDiscoverModule, proc, [&] {
             field->setSearchZoneSize(checkedIndex(SearchZoneSize_Option));

@@ -208,12 +208,7 @@ bool OMRSettings_Form::SaveSettings()
     ZDX_Class* z = omrSettingsZdx();
     if (!z) return true;
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason, {Zone_Grid})) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this, {Zone_Grid})) return false;
     Err::clear();
     bool taken = true;
     for (int row = 0; row < Zone_Grid->rowCount() && row < m_fields.size(); ++row) {

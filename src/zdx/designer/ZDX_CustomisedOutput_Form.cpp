@@ -636,12 +636,7 @@ void ZDX_CustomisedOutput_Form::Save_Button_Click()
 {
     const bool custom = selectedOption() == 1;
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
     if (custom && !StoreFileEntries(m_shownFile < 0 ? 0 : m_shownFile)) return;
     Err::clear();
     if (!SaveOutputSettings(custom)) {

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const QString kFieldFormModule = QStringLiteral("ZDX_Field_Form");
@@ -613,21 +614,19 @@ bool ZDX_Field_Form::SaveIndex()
 
     // Every check first: a refused save writes nothing. A text the settings file cannot hold
     // (a pasted line break or control character) is named and shown before anything else.
+    // The test's result boxes are no settings: they are set aside for the check only, and
+    // show their texts again before any message.
     {
-        QString reason;
-        QWidget* box = nullptr;
-        {
-            const ResultBoxesAside results({Field_Value_TextBox, Confidence_TextBox, Fill_TextBox});
-            box = SettingsBinding::FirstUnstorableBox(this, &reason,
-                                                      {ValueList->cmbList[0]->view(),
-                                                       ValueList->cmbList[1]->view(),
-                                                       SubDirectoryRanges->lstSubDirectoryRange});
-        }
-        if (box) {
-            MsgBox(reason, MsgBoxStyle::Exclamation);
-            ShowBoxOnItsTab(box);
-            return false;
-        }
+        std::optional<ResultBoxesAside> results(std::in_place,
+                                                QList<QLineEdit*>{Field_Value_TextBox, Confidence_TextBox, Fill_TextBox});
+        const bool refused = SettingsBinding::RefuseUnstorableBox(
+            this,
+            {ValueList->cmbList[0]->view(), ValueList->cmbList[1]->view(), SubDirectoryRanges->lstSubDirectoryRange},
+            [&](QWidget* box) {
+                results.reset();
+                ShowBoxOnItsTab(box);
+            });
+        if (refused) return false;
     }
     if (ZDXFillZeros_TextBox->text().trimmed().isEmpty()) ZDXFillZeros_TextBox->setText(QStringLiteral("0"));
     FieldRuleRules::SaveInput in;

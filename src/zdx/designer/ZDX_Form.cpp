@@ -279,17 +279,6 @@ void ZDX_Form::Delete_Button_Click()
 
 // ---- Apply, OK and Cancel ----------------------------------------------------------------
 
-bool ZDX_Form::RefusedUnstorableBox()
-{
-    EndGridEdit();
-    QString reason;
-    QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason, {Zone_Grid});
-    if (!box) return false;
-    MsgBox(reason, MsgBoxStyle::Exclamation);
-    ShowBoxOnItsTab(box);
-    return true;
-}
-
 bool ZDX_Form::ValidateAndSaveZDX()
 {
     bool saved = false;
@@ -301,8 +290,10 @@ bool ZDX_Form::ValidateAndSaveZDX()
         ZDX_Class* current = zdx();
         if (!current) return;
         what = QStringLiteral("ZDX ") + current->name();
-        // A text the settings file cannot hold is refused before anything is taken or written.
-        if (RefusedUnstorableBox()) return;
+        // A text the settings file cannot hold is refused before anything is taken or written
+        // (a cell being edited counts with what it holds now).
+        EndGridEdit();
+        if (SettingsBinding::RefuseUnstorableBox(this, {Zone_Grid}, ShowBoxOnItsTab)) return;
         while (RemoveSecondLastRowIfBlank()) {
         }
         if (!ApplyAllRowData()) {

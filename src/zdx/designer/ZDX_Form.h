@@ -222,9 +222,6 @@ private:
     // Takes the window's values into the ZDX and writes it. False when a value could not be
     // taken or the ZDX not written, with the reason in *reason; the window keeps its values.
     [[nodiscard]] bool SaveZDX(QString* reason = nullptr);
-    // Before a save writes anything: a box or grid cell whose text the settings file cannot
-    // hold is told of, shown and focused, and true returned (nothing is to be saved).
-    [[nodiscard]] bool RefusedUnstorableBox();
     [[nodiscard]] bool SavedZDXChanges();
     void AddZDX(const QString& copyFromName);
     void Delete_Button_Click();

@@ -190,22 +190,12 @@ bool ZDX_ODBC_Form::SaveODBC_Settings()
     return taken;
 }
 
-bool ZDX_ODBC_Form::RefusedUnstorableBox()
-{
-    QString reason;
-    QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason);
-    if (!box) return false;
-    MsgBox(reason, MsgBoxStyle::Exclamation);
-    box->setFocus();
-    return true;
-}
-
 void ZDX_ODBC_Form::ConfigureSearch_Button_Click()
 {
     // The search is configured over the connection as shown; one not taken is told of
     // (SaveODBC_Settings) and the search not opened.
     TrapAndGoOn(kOdbcModule, QStringLiteral("ConfigrueSearch"), [&] {
-        if (RefusedUnstorableBox() || !SaveODBC_Settings()) return;
+        if (SettingsBinding::RefuseUnstorableBox(this) || !SaveODBC_Settings()) return;
         if (DSN_Textbox->text().trimmed().isEmpty()) {
             MsgBox(QStringLiteral("DSN is a mandatory field!"), MsgBoxStyle::Critical);
             DSN_Textbox->setFocus();
@@ -235,7 +225,7 @@ void ZDX_ODBC_Form::OK_Button_Click()
         SQL_Statement_TextBox->setFocus();
         return;
     }
-    if (RefusedUnstorableBox() || !SaveODBC_Settings()) return;
+    if (SettingsBinding::RefuseUnstorableBox(this) || !SaveODBC_Settings()) return;
     if (selectedOption() == kUserSearch) {
         const auto field = fieldAt(m_fieldIndex);
         if (field && (field->DB_SearchableColumns().isEmpty() || field->DB_DisplayColumns().isEmpty() ||

@@ -44,8 +44,6 @@ private:
     // Takes the connection into the field (stored by ZDX Admin's OK); false, told to the
     // operator, when it could not be taken.
     [[nodiscard]] bool SaveODBC_Settings();
-    // A box whose text the settings file cannot hold: told of and focused (true).
-    [[nodiscard]] bool RefusedUnstorableBox();
     void Connection_OptionButton_Click(int option);
     void ConfigureSearch_Button_Click();
     void OK_Button_Click();

@@ -148,12 +148,7 @@ void ZDX_OMR_Group_Form::Save_Button_Click()
     ZDX_Class* z = groupFormZdx();
     if (!z) return;
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return;
     ZDX_OMRGroup_Collection& groups = z->OMRGroups();
     if (m_group >= groups.Count()) {
         Err::clear();

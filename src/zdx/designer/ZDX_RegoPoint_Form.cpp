@@ -263,12 +263,7 @@ bool ZDX_RegoPoint_Form::SavePoint()
 {
     if (!m_point) return true;
     // A text the settings file cannot hold is refused before anything is taken.
-    QString reason;
-    if (QWidget* box = SettingsBinding::FirstUnstorableBox(this, &reason)) {
-        MsgBox(reason, MsgBoxStyle::Exclamation);
-        box->setFocus();
-        return false;
-    }
+    if (SettingsBinding::RefuseUnstorableBox(this)) return false;
     ZDX_Point_Class& p = *m_point;
     const auto colour = [](QLineEdit* box) {
         int32_t v = regoNumber(box, "0");
