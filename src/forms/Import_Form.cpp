@@ -50,7 +50,7 @@ const QString kImportPositionKey = QStringLiteral("Import");
 const QString kTitle = QStringLiteral("Import Image");
 const QString kCrLf = QStringLiteral("\r\n");
 
-template <typename F> bool step(F&& f)
+template <typename F> [[nodiscard]] bool step(F&& f)
 {
     return Trap(kImportFormModule, kImportProcedure, std::forward<F>(f));
 }

@@ -74,9 +74,8 @@ template <typename Fn> void TrapAndGoOn(const QString& module, const QString& pr
 template <typename T> constexpr void DropResult(T&& /*result*/, const char* /*why*/) noexcept {}
 
 // Runs fn and passes over an error it raises without logging it (the error still
-// becomes the current error). For steps whose failure the procedure ignores on purpose.
-// True when fn completed.
-template <typename Fn> bool TrapQuietly(Fn&& fn)
+// becomes the current error). True when fn completed; the caller acts on a false.
+template <typename Fn> [[nodiscard]] bool TrapQuietly(Fn&& fn)
 {
     try {
         std::forward<Fn>(fn)();
@@ -85,4 +84,12 @@ template <typename Fn> bool TrapQuietly(Fn&& fn)
         TrapDetail::recordCurrent();
         return false;
     }
+}
+
+// TrapQuietly for a step whose failure harms nothing and needs no word (a caption, a
+// control's state, a clean-up of something no one reads again). Never for a step of a
+// delivery, a save or a store.
+template <typename Fn> void TrapQuietlyAndGoOn(Fn&& fn)
+{
+    static_cast<void>(TrapQuietly(std::forward<Fn>(fn))); // the procedure goes on
 }

@@ -17,10 +17,18 @@
 
 namespace MainFormSupport {
 // Runs one step of a handler that traps its errors: a failure is logged under the main
-// window and the procedure, and the next step runs. False when the step failed.
-template <typename F> bool step(const QString& procedure, F&& f)
+// window and the procedure. False when the step failed; the caller acts on it.
+template <typename F> [[nodiscard]] bool step(const QString& procedure, F&& f)
 {
     return Trap(QStringLiteral("Main_Form"), procedure, std::forward<F>(f));
+}
+
+// step for one whose failure is logged and passed over: showing a state, a caption, a
+// control, a clean-up that leaves nothing wrong. Never for a step of a delivery, a save
+// or a store, whose failure is the document's or the window's.
+template <typename F> void stepAndGoOn(const QString& procedure, F&& f)
+{
+    TrapAndGoOn(QStringLiteral("Main_Form"), procedure, std::forward<F>(f));
 }
 
 // A one-shot key's key-down (the key acts once per press): true when its command runs

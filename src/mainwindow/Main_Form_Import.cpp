@@ -44,7 +44,7 @@ const QString kFormModule = QStringLiteral("Import_Form");
 const QString kImportProc = QStringLiteral("Import_Button_Click");
 constexpr int32_t kFileImportBit = 1;
 
-template <typename F> bool importStep(F&& f)
+template <typename F> [[nodiscard]] bool importStep(F&& f)
 {
     return Trap(kFormModule, kImportProc, std::forward<F>(f));
 }
@@ -78,7 +78,7 @@ bool Main_Form::showImportWindow(bool* cancelled)
 bool Main_Form::FileImport()
 {
     const QString proc = QStringLiteral("FileImport");
-    const auto step = [&](auto&& f) { return Trap(QStringLiteral("ScanImport_Code"), proc, f); };
+    const QString module = QStringLiteral("ScanImport_Code");
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) {
         Debug_Code::LogError(QStringLiteral("ScanImport_Code"), proc,
@@ -93,7 +93,7 @@ bool Main_Form::FileImport()
         if (user.UseJobButtonInterface() && !isDocumentLoaded()) JobButton_Timer->start();
         return false;
     }
-    step([&] {
+    Trap(module, proc, [&] {
         ProfilingGlobals& profiling = Profiling();
         profiling.QueueRunning = false;
         profiling.StopPolling = true;
@@ -107,15 +107,15 @@ bool Main_Form::FileImport()
 
     bool cancelled = true;
     bool imported = false;
-    step([&] { imported = showImportWindow(&cancelled); });
+    Trap(module, proc, [&] { imported = showImportWindow(&cancelled); });
     if (cancelled) {
         if (!isDocumentLoaded()) JobButton_Timer->start();
         return false;
     }
     if (imported) {
-        step([&] { deleteBlankPagesAfterImport(); });
+        Trap(module, proc, [&] { deleteBlankPagesAfterImport(); });
         doc.SourceIsFileImport = true;
-        step([&] {
+        Trap(module, proc, [&] {
             if (isDocumentLoaded() && JobButtons_Frame->isVisible()) {
                 menus->tbrToolbar->show();
                 JobButtons_Frame->hide();

@@ -117,7 +117,6 @@ bool Main_Form::PromptForJobOutputSettings()
 bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 {
     const QString proc = QStringLiteral("StartScanning");
-    auto step = [&](auto&& f) { return Trap(kMainFormScanSessionModule, proc, f); };
     VelmoraSettings_Class& root = RequireSettings();
     UserSettings_Class& user = root.UserSettings();
     JobSettings_Class* job = root.CurrentJob();
@@ -147,7 +146,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!PromptForJobOutputSettings()) return false;
 
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         capture.Cleanup.reset(); // orientation, duplex flip, separator state and count
         doc.BlankPagesDeleted = -1;
     });
@@ -163,7 +162,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     const QString sessionFile = user.TempFilePath(7);
 
     if (!keepUnstoredPages(sessionFile)) return false;
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         m_postScanWriteBackTold = false;
         // A scan session ends an input-queue run.
         ProfilingGlobals& polling = Profiling();
@@ -177,19 +176,19 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         removeFile(sessionFile);
         Globals_Code::CreateUndoFile();
     });
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         if (!isDocumentLoaded() && doc.ActionName != kAppend) {
             removeFile(workingFile);
             removeFile(user.UndoFilePath());
         }
     });
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         capture.ManualDuplexBackPass = false;
         doc.ManualSeparatorPages = false;
         capture.ImportThroughPostScan = false;
         if (Startup().IsNoDocsMode) mbZoomMode = true;
     });
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         if (doc.SourceIsFolderImport || doc.SourceIsFileImport) {
             doc.DocumentChanged = true;
         } else {
@@ -222,7 +221,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             setUndoAllEnabled(false);
         } else {
             capture.ImportThroughPostScan = true;
-            step([&] { twnTwain_PostScan(); });
+            Trap(kMainFormScanSessionModule, proc, [&] { twnTwain_PostScan(); });
         }
         doc.ManualSeparatorPages = false;
         doc.mbScanningMode = false;
@@ -232,7 +231,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     auto finishingCall = [&] {
         capture.PostScanFinishOnly = true;
         capture.ImportThroughPostScan = true;
-        step([&] { twnTwain_PostScan(); });
+        Trap(kMainFormScanSessionModule, proc, [&] { twnTwain_PostScan(); });
         capture.PostScanFinishOnly = false;
     };
 
@@ -251,18 +250,18 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                 MsgBox(prompt.text, MsgBoxStyle::OKCancel + MsgBoxStyle::Question) != MsgBoxResult::OK)
                 return refuse();
         }
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             if (!doc.mbQA && !doc.mbProfile) return;
             doc.mnOldPageCount = std::max(0, ImageControl::pageCount(workingFile));
             doc.mnInsertStart = firstPage < 1 ? doc.mnOldPageCount + 1 : firstPage;
         });
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             if (isDocumentLoaded()) return;
             removeFile(doc.mcBatchName.isEmpty()
                            ? workingFile
                            : user.CachePath() + u'/' + doc.mcBatchName + QStringLiteral(".tif"));
         });
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             doc.mbScanningMode = true;
             const int32_t shown =
                 isDocumentLoaded() ? std::max(0, ImageControl::pageCount(doc.mcFileName)) : 0;
@@ -271,13 +270,13 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
         // A new session with the product's identity; the scanner's own options are set
         // once it is open.
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             twain.CloseSession();
             twain.setApplicationIdentity(QStringLiteral("Velmora"), QStringLiteral("Scanning Applications"),
                                          QStringLiteral("4.0"));
             if (!twain.OpenSession()) Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
         });
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             if (job->UseTwainSettings()) return;
             // A capability the scanner refuses is logged by the negotiation; the session goes on.
             DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_AUTOMATICBORDERDETECTION, true, 0,
@@ -290,7 +289,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                        "a refused capability is logged by the negotiation");
             Debug_Code::LogMessage(QStringLiteral("Setting ICAP_UNDEFINEDIMAGESIZE = 1"), Debug_Code::Info);
         });
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             if (job->UseTwainSettings() &&
                 ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::DriverSettingsFile,
                                                   ScanImport_Code::GetCurrentScannerName(), sourceText))
@@ -303,7 +302,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             return refuse();
         }
         capture.ScanInColour = job->UseColour() > 1;
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             if (!job->UseTWAINMemoryTransferMode()) {
                 twain.setTransferMode(TwainControl::TransferMode::Native);
                 return;
@@ -316,7 +315,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                            "a refused capability is logged by the negotiation");
         });
         const int32_t pages = std::max(1, pagesToScan);
-        step([&] {
+        Trap(kMainFormScanSessionModule, proc, [&] {
             DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::CAP_XFERCOUNT, true, pages,
                                                              QStringLiteral("Pages to Scan"), false),
                        "a refused capability is logged by the negotiation");
@@ -369,10 +368,10 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         break;
     }
 
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         if (!restored) menus->button(QStringLiteral("UndoAll"))->setEnabled(true);
     });
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         if (!enhanceScans) return;
         if (job->PageOrder() != 0 && QFileInfo::exists(doc.mcFileName)) {
             if (Image_Code::ReOrderPages(picTMP, doc.mcFileName, doc.mcFileName, job->PageOrder()))
@@ -385,7 +384,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             capture.CaptureInProgress = false;
         }
     });
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         menus->mnuUndo->setEnabled(false);
         menus->mnuUndoAll->setEnabled(true);
         doc.IsBusy = false;
@@ -393,7 +392,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         doc.mbScanningMode = false;
         Debug_Code::LogMessage(QStringLiteral("Before Scan Page Count"), Debug_Code::Info);
     });
-    step([&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         if (!job->DisplayScanCount()) return;
         Debug_Code::LogMessage(QStringLiteral("Displaying Scan Page Count"), Debug_Code::Info);
         MsgBox(ScanSessionRules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,
