@@ -119,7 +119,7 @@ void Main_Form::picImage_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifier
         picImage->pastDragDistance(pos)) {
         mbRubberBanding = false;
         picImage->cancelRubberBand();
-        TrapQuietly([&] { picImage->startPageDrag(); });
+        TrapQuietlyAndGoOn([&] { picImage->startPageDrag(); });
         return;
     }
     if (mbRubberBanding) picImage->moveRubberBand(onPage(*picImage, pos));
@@ -135,7 +135,7 @@ void Main_Form::picImage_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     if (fraZDX->isHidden()) {
         mbRubberBanding = false;
         if (mbSelectArea) {
-            TrapQuietly([&] { selectAnnotationsInBand(band); });
+            TrapQuietlyAndGoOn([&] { selectAnnotationsInBand(band); });
             mbSelectArea = false;
         } else if (!band.isEmpty()) {
             finishBand(band);
@@ -235,7 +235,7 @@ void Main_Form::measureBand(const QRect& band)
 void Main_Form::picImage_DblClick()
 {
     if (menus->button(QStringLiteral("Tools"))->isChecked()) return;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         UserSettings_Class& user = RequireUserSettings();
         picImage->setFitMode(user.ZoomToFit() == 0 ? PageView::FitMode::Width : PageView::FitMode::Window);
@@ -307,7 +307,7 @@ void Main_Form::mnuCopyItems_Click(int index)
     }
     if (index != 0 && index != 1) return;
     const bool fullPage = index == 0;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const QRect page(0, 0, picImage->image().width(), picImage->image().height());
         QRect area = page;
         if (!fullPage) {

@@ -52,6 +52,7 @@
 #include <optional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kMainFormPollingModule = QStringLiteral("Main_Form");
@@ -104,7 +105,7 @@ bool Main_Form::FolderImport()
     Capture().CaptureSource = CaptureSourceType::FolderImport;
     bool result = false;
     if (!queueRunRefused() && PromptForJobOutputSettings()) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Capture().ImportErrorCount = 0;
             Capture().Cleanup.reset();
             Profiling().OutputFileList.clear();
@@ -173,7 +174,7 @@ void Main_Form::setAsideQueuedDocument(const QStringList& reasons)
     // What is left of the queued file goes aside: pages already delivered from it (or
     // taken out in the window) are not in the working file any more.
     if (!state.CurrentWorkFile.isEmpty() && FileSystem::FileExists(queued) && syncQueuedWorkFile())
-        step(proc, [&] { moved = InputQueue_Pickup::SetAside(jobFolder, queued, reason); });
+        stepAndGoOn(proc, [&] { moved = InputQueue_Pickup::SetAside(jobFolder, queued, reason); });
     if (moved.isEmpty()) {
         // Left where it is, the document would be tried again and again: the queue halts
         // here, with the document and the reason in the log (and in Errors.txt when the
@@ -186,7 +187,7 @@ void Main_Form::setAsideQueuedDocument(const QStringList& reasons)
         return;
     }
     Capture().ImportErrorCount += 1;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // Its pages are in the Errors folder now: the document closes without a question.
         doc.AllPagesOutput = true;
         doc.DocumentSaved = true;
@@ -274,7 +275,7 @@ void Main_Form::DoPolling()
             if (job->UseAutoProfiling()) state.CurrentWorkFile.clear();
             const QString cascade = PollingRules::CascadeTarget(job->CascadedJobName());
             if (!cascade.isEmpty()) {
-                step(proc, [&] {
+                stepAndGoOn(proc, [&] {
                     state.MoreDocumentsPending = true;
                     UserSettings_Class& user = RequireUserSettings();
                     const AutoModeScope saving(user, false, true);
@@ -318,7 +319,7 @@ void Main_Form::DoPolling()
         return;
     }
     if (backToPanel)
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (RequireUserSettings().UseJobButtonInterface()) JobButton_Timer->start();
         });
 }
@@ -332,14 +333,14 @@ bool Main_Form::DownloadFromOtherSources()
     std::optional<UnattendedMessagesScope> unattended;
     if (queueRunsUnattended()) unattended.emplace();
     bool result = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (!job->DownloadEmails()) return;
         result = true;
         Email_Code::FetchEmails(job->DefInputDirectory(), false, job->UseSubjectAsAttachmentFilenamePrefix(),
                                 job->POP3Server(), job->POP3User(), job->POP3Password(),
                                 job->SelectEmailsToDownload());
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QString server = job->FTPImportServer().trimmed();
         if (!PollingRules::FetchesFtpFiles(job->ImportFTPFiles(), server)) return;
         Ftp::Security security;
@@ -361,7 +362,7 @@ QString Main_Form::GetWork()
     QString name;
     InputQueueFile picked;
     if (job) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             UserSettings_Class& user = RequireUserSettings();
             ZDX_Class* zdx = job->InputSource() == 1 ? RequireSettings().CurrentZDX() : nullptr;
             InputQueueJob q = PollingRules::QueueJobFor(
@@ -463,7 +464,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
         MsgBox(QStringLiteral("Unsupported import file type ") + path, MsgBoxStyle::Critical);
         return false;
     }
-    step(proc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
+    stepAndGoOn(proc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
     doc.ManualSeparatorPages = false;
 
     if (FileSystem::GetExtensionName(path).toLower() != QLatin1String("tif")) {
@@ -471,7 +472,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
         // TIFF is whole.
         const QString tiff = Common_Functions::ChangeFileExtension(path, QStringLiteral("tif"));
         bool converted = false;
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             TempBeside temp(tiff);
             QString error;
             converted = temp.created(&error) &&
@@ -486,14 +487,26 @@ bool Main_Form::ProcessFile(const QString& fileName)
                    MsgBoxStyle::Critical);
             return false;
         }
-        step(proc, [&] { Common_Functions::DeleteFileIfExists(path); });
+        // Left beside its TIFF, the file would be converted and profiled again: when it
+        // cannot go, its TIFF goes instead and the file waits in the work folder, named.
+        if (!step(proc, [&] { Common_Functions::DeleteFileIfExists(path); }) ||
+            FileSystem::FileExists(path)) {
+            Common_Functions::DeleteFileIfExists(tiff);
+            const QString text =
+                QStringLiteral("The file ") + path +
+                QStringLiteral(" could not be removed from the work folder after its conversion "
+                               "into a TIFF; it is left there and nothing of it was profiled.");
+            Debug_Code::LogError(kMainFormPollingModule, proc, text);
+            if (!queueRunsUnattended()) MsgBox(text, MsgBoxStyle::Critical);
+            return false;
+        }
         Profiling().CurrentWorkFile = FileSystem::GetFileName(tiff);
         path = tiff;
     }
 
     const bool cleanUp = (job->ImageEnhancementEnabled() & 2) != 0;
     if (cleanUp)
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             DropResult(CleanUp_Code::Cleanup_Image(path, false, CleanUp_Code::CleanUpSettings::FromJob(*job),
                                                    Capture().Cleanup, kMainFormPollingModule, job->PageOrder()),
                        "a failed pass is logged and leaves the file as it was");
@@ -503,19 +516,25 @@ bool Main_Form::ProcessFile(const QString& fileName)
         Debug_Code::LogMessage(QStringLiteral("The work file has no pages and is removed: ") + path,
                                Debug_Code::Warning);
         Common_Functions::DeleteFileIfExists(path);
+        if (FileSystem::FileExists(path)) {
+            // Left in the work folder it would be taken again at once: the queue stops here.
+            Debug_Code::LogError(kMainFormPollingModule, proc,
+                                 QStringLiteral("The work file without pages could not be removed: ") + path);
+            return false;
+        }
         return true;
     }
     gxLoadImageFile(path);
     if (cleanUp && job->IEDeleteBlankPages())
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             doc.ManualSeparatorPages = false;
             const QScopedValueRollback capturing(Capture().CaptureInProgress, true);
             mnuDeleteBlankPages_Click();
         });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (notNotate->model().layerCount() > 0) notNotate->setInteractive(false);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobSettings_Class* markupJob = CurrentJobIfLoaded();
         if (markupJob && markupJob->EnableMarkupToolsDuringProfiling()) {
             OpenMarkupToolsForProfiling();
@@ -535,7 +554,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
         }
         doc.mbChanged = false;
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         raise();
         activateWindow();
     });

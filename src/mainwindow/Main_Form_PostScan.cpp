@@ -22,7 +22,7 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kProcedure = QStringLiteral("twnTwain_PostScan");
@@ -134,7 +134,7 @@ void Main_Form::postScanIntake(const PixImage& page)
 
     // Not over an edit that could not be written back: the page in view keeps it.
     if (job->DisplayImagesForHighSpeedQA() && !doc.mbChanged)
-        step(kProcedure, [&] { showHighSpeedQAPage(sessionFile); });
+        stepAndGoOn(kProcedure, [&] { showHighSpeedQAPage(sessionFile); });
 }
 
 void Main_Form::showHighSpeedQAPage(const QString& sessionFile)

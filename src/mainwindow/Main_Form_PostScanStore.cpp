@@ -44,7 +44,7 @@
 #include <algorithm>
 #include <memory>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kMainFormPostScanStoreModule = QStringLiteral("Main_Form");
@@ -101,7 +101,7 @@ bool Main_Form::postScanStore()
         if (doc.mnImageCount == 0) m_postScanSplitExtra = 0;
         for (int32_t j = 1; j <= pages; ++j) {
             bool stored = false;
-            step(kPostScanStoreProcedure, [&] { stored = postScanStorePage(sessionFile, j); });
+            stepAndGoOn(kPostScanStoreProcedure, [&] { stored = postScanStorePage(sessionFile, j); });
             if (stored) {
                 ++doc.mnImageCount;
                 doc.mcFileName = working;
@@ -149,12 +149,12 @@ bool Main_Form::postScanStore()
     // The rest of a replaced range. Not when pages failed: those pages are still to come.
     if (mode == PostScanRules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages &&
         !capture.ImportThroughPostScan && notStored.isEmpty() && !unreadable)
-        step(kPostScanStoreProcedure, [&] { postScanRemoveRest(); });
+        stepAndGoOn(kPostScanStoreProcedure, [&] { postScanRemoveRest(); });
     capture.ImportThroughPostScan = false;
     // The batch details window counts the pages of its batch and may be saved now.
     Batch_Form* batchWindow = Startup().BatchFormLoaded ? Batch_Form::instance() : nullptr;
     if (Startup().IsBatchMode && batchWindow && !doc.mcBatchName.isEmpty())
-        step(kPostScanStoreProcedure, [&] {
+        stepAndGoOn(kPostScanStoreProcedure, [&] {
             batchWindow->setCountPanel(QStringLiteral("Pages: ") +
                                        QString::number(std::max(0, ImageFiles::pageCount(doc.mcFileName))));
             if (batchWindow->lbAllValid(QStringLiteral(" "))) batchWindow->setSaveEnabled(true);
@@ -185,7 +185,7 @@ bool Main_Form::postScanStore()
         return false;
     }
     const StartupGlobals& s = Startup();
-    step(kPostScanStoreProcedure, [&] {
+    stepAndGoOn(kPostScanStoreProcedure, [&] {
         const int32_t start = PostScanRules::ReloadStartPage(doc.ActionName, doc.mnStart);
         QString batch;
         if ((s.IsBatchMode && s.BatchFormLoaded) || doc.mbProfile || doc.mbQA) {
@@ -195,7 +195,7 @@ bool Main_Form::postScanStore()
         gxLoadImageFile(working, batch, start, false, false);
     });
     doc.mbDocumentModified = true;
-    step(kPostScanStoreProcedure, [&] { OpenMarkupToolsForProfiling(); });
+    stepAndGoOn(kPostScanStoreProcedure, [&] { OpenMarkupToolsForProfiling(); });
     if (!closeSession) postScanRestart();
     return true;
 }
@@ -394,7 +394,7 @@ void Main_Form::postScanEndSteps()
 {
     const StartupGlobals& s = Startup();
     JobSettings_Class* job = CurrentJobIfLoaded();
-    step(kPostScanStoreProcedure, [&] {
+    stepAndGoOn(kPostScanStoreProcedure, [&] {
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
             const bool allowed = !(job && job->DisableSave());
             menus->mnuSaveImage->setEnabled(allowed);

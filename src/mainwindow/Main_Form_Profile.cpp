@@ -78,6 +78,7 @@
 #include <functional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kMainFormProfileModule = QStringLiteral("Main_Form");
@@ -432,7 +433,7 @@ void Main_Form::FinishRecordedDelivery()
     InputQueueDelivery delivery;
     if (!InputQueue_Pickup::RecordedDelivery(jobFolder, &delivery)) return;
     const QString work = FileSystem::BuildPath(jobFolder, delivery.workName);
-    step(proc, [&] {
+    const bool finished = step(proc, [&] {
         if (!FileSystem::FileExists(work)) return; // delivered and tidied up: only the record was left
         WorkingFileJournal::Delivery part;
         if (QueuedPartOf(delivery.details, &part)) {
@@ -485,6 +486,15 @@ void Main_Form::FinishRecordedDelivery()
                                  QStringLiteral("The delivered work file ") + work +
                                      QStringLiteral(" could not be removed; it will be profiled again"));
     });
+    if (!finished) {
+        // Cleared, the record would let the work file be profiled and delivered again: it
+        // stays, and the next pickup finishes the delivery.
+        Debug_Code::LogError(kMainFormProfileModule, proc,
+                             QStringLiteral("The delivery of ") + work +
+                                 QStringLiteral(" begun before the program ended could not be finished; its "
+                                                "record stays for the next pickup"));
+        return;
+    }
     InputQueue_Pickup::ClearDelivery(jobFolder);
 }
 
@@ -576,7 +586,7 @@ void Main_Form::ProfileDocument(bool forced)
     // document: it goes when the run ends, whichever way it ends.
     const auto dropWorkFile = qScopeGuard([&run] {
         if (!run.WorkFilePath.isEmpty())
-            TrapQuietly([&] { Common_Functions::DeleteFileIfExists(run.WorkFilePath); });
+            TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(run.WorkFilePath); });
     });
     run.CacheOutputFolder = user.CacheOutputFolder();
     state.SavedRecordNumberText.clear();
@@ -608,7 +618,7 @@ void Main_Form::ProfileDocument(bool forced)
 
     SetMousePointerToHourglass();
     doc.IsBusy = true;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         menus->mnuProfile->setEnabled(false);
         menus->RegoInfo_MenuItem->setEnabled(false);
     });
@@ -726,20 +736,20 @@ void Main_Form::endProfiling(bool succeeded)
         // A run that ended by handing the input queue on for its next file did not fail.
         if (!(m_pollingResume && m_pollingResume->isActive())) Profiling().StopPolling = true;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // The recovery's page counter names the page a run stopped at while it went
         // through the pages; a run that ended stopped at none.
         UserSettings_Class& user = RequireUserSettings();
         const AutoModeScope saving(user, false, true);
         user.setLastPageProcessed(0);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (isDocumentLoaded()) return;
         Globals_Code::ClearCacheOutputFolder();
         // Without a document Undo All is off: the undo copy of the delivered pages goes too.
         Common_Functions::DeleteFileIfExists(RequireUserSettings().UndoFilePath());
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         menus->mnuProfile->setEnabled(true);
         setUndoEnabled(false);
         setUndoAllEnabled(isDocumentLoaded());
@@ -908,7 +918,7 @@ bool Main_Form::PreparePages(bool selectedMode, bool allPages, ProfileRunState& 
         Profile_Code::WriteWorkFile(doc.mcFileName, pages, run.WorkFilePath, QDateTime::currentDateTime(),
                                     &error, [&](int32_t, int32_t page) {
                                         // The crash-recovery counter, stored before each page.
-                                        step(proc, [&] {
+                                        stepAndGoOn(proc, [&] {
                                             user.setAutoSave(true);
                                             user.setLastPageProcessed(page);
                                             user.setAutoSave(false);
@@ -921,7 +931,7 @@ bool Main_Form::PreparePages(bool selectedMode, bool allPages, ProfileRunState& 
                                         return !Cancel().CancelProfiling;
                                     });
     // Past the pages: a stop from here on stopped at no page.
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const AutoModeScope saving(user, false, true);
         user.setLastPageProcessed(0);
     });
@@ -1078,7 +1088,9 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         in.ocrTextPath = TRIM_Code::OcrTextFileOf(
             Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, out.OutputFileName));
         const QString adHoc = InternalOCR_Form::AdHocOCRTextPath();
-        step(proc, [&] {
+        // A text that cannot be put there is named in the log by the copy and stays where
+        // the OCR left it; the document goes on without it.
+        stepAndGoOn(proc, [&] {
             QDir().mkpath(QFileInfo(in.ocrTextPath).absolutePath());
             Common_Functions::DeleteFileIfExists(in.ocrTextPath);
             if (Common_Functions::CopyFileOver(adHoc, in.ocrTextPath))
@@ -1154,7 +1166,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     }
     // Delivered: from here the record stays until the pages have left the working file.
     notDelivered.dismiss();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         QString error;
         if (!WorkingFileJournal::MarkDelivered(working, &error))
             Debug_Code::LogError(kMainFormProfileModule, proc, error);
@@ -1170,7 +1182,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     state.DocumentOCRDone = false;
     doc.DocumentsProcessed += 1;
     log(QStringLiteral("Clearing up any old annotations from viewer"));
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         notNotate->setModel(AnnotationModel());
         notTMP.reset();
     });
@@ -1362,7 +1374,7 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
         QCoreApplication::processEvents();
     }
     if (job.ForceQA())
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             fraZDX->hide();
             picImage->setFocus();
         });
@@ -1402,7 +1414,8 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName, co
         incrementImageBaseNumber(job);
     }
     if (!run.DocumentClosed) return;
-    step(proc, [&] {
+    // One that cannot be removed stays and is named in the log.
+    stepAndGoOn(proc, [&] {
         // The index and zone-exception files that came with the input file.
         const QString base = FileSystem::BuildPath(run.JobWorkFolder, Startup().InputFileBaseName);
         if (Startup().InputFileBaseName.isEmpty()) return;
@@ -1411,13 +1424,13 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName, co
             const QString index = CompanionFiles::OfBase(
                 base, IndexFile_Class::IndexExtension(
                           IndexFile_Class::SourceToIndexFileType(job.InputSource(), xml)));
-            if (!index.isEmpty()) Common_Functions::DeleteFileIfExists(index);
+            if (!index.isEmpty()) Profile_Code::RemoveDeliveredFile(proc, index);
         }
         if (job.ImportZoneExceptions())
-            Common_Functions::DeleteFileIfExists(
-                CompanionFiles::OfBase(base, CompanionFiles::ZoneExceptionsExtension));
+            Profile_Code::RemoveDeliveredFile(
+                proc, CompanionFiles::OfBase(base, CompanionFiles::ZoneExceptionsExtension));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (Startup().InputFilePath.isEmpty()) return;
         if (job.UpdateAuditDatabase())
             DropResult(Audit_Code::RemoveFileFromCurrentWorkAudit(

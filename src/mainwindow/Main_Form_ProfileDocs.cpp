@@ -166,7 +166,7 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
                    MsgBoxStyle::Critical);
         }
         Debug_Code::LogMessage(QStringLiteral("The DM profile was not completed"), Debug_Code::Info);
-        TrapQuietly([&] { profile->Close(); });
+        TrapQuietlyAndGoOn([&] { profile->Close(); });
         return false;
     }
 
@@ -217,12 +217,12 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
         const QString number = QString::number(profile->DocumentNumber());
         bool removed = false;
         QString notRemoved;
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             removed = profile->Remove();
             if (!removed) notRemoved = profile->LastError();
         });
         if (!removed) logError(proc, QStringLiteral("DM document ") + number + QStringLiteral(" left in the library: ") + notRemoved);
-        TrapQuietly([&] { profile->Close(); });
+        TrapQuietlyAndGoOn([&] { profile->Close(); });
         MsgBox(QStringLiteral("The document could not be filed in the library: ") + failure +
                    (removed
                         ? QStringLiteral(".\r\nIts profile was removed again; the pages stay in the batch.")
@@ -232,7 +232,7 @@ bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
                MsgBoxStyle::Critical);
         return false;
     }
-    TrapQuietly([&] { profile->Close(); });
+    TrapQuietlyAndGoOn([&] { profile->Close(); });
     done = true;
     doc.ManualSeparatorPages = false;
     return true;
@@ -291,7 +291,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
     // image or its audit, and the window closes without letting the batch go.
     const auto takeBack = [&](const QString& why) {
         bool removed = false;
-        if (profile) TrapQuietly([&] { removed = profile->Remove(); });
+        if (profile) TrapQuietlyAndGoOn([&] { removed = profile->Remove(); });
         logError(proc, QStringLiteral("The batch ") + batch +
                            QStringLiteral(" was not brought up to date (") + why +
                            QStringLiteral("): the document ") + documentNumber +
@@ -408,7 +408,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
             takeBack(deleteReason.isEmpty() ? notHeld : deleteReason);
         }
         doc.mcBatchName.clear();
-        TrapQuietly([] { RequireBatchTable().setBatch_ID(QString()); });
+        TrapQuietlyAndGoOn([] { RequireBatchTable().setBatch_ID(QString()); });
         doc.mbDontUnlock = true;
         doc.ManualSeparatorPages = true;
         TrapAndGoOn(kProfileCode, proc, [&] { close(); });

@@ -14,15 +14,15 @@
 #include <QAction>
 #include <QDateTime>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 void Main_Form::SetFormattedAnnotationStamp(const QString& text, bool pressButton)
 {
     const QString proc = QStringLiteral("SetFormattedAnnotationStamp");
-    step(proc, [&] { RequireUserSettings().AddStampToolRecentText(text); });
+    stepAndGoOn(proc, [&] { RequireUserSettings().AddStampToolRecentText(text); });
     const QString expanded = StampText_Code::ExpandTokens(text, QDateTime::currentDateTime());
-    step(proc, [&] { notNotate->setStampText(expanded); });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { notNotate->setStampText(expanded); });
+    stepAndGoOn(proc, [&] {
         const QAction* stamp = paletteButton(QStringLiteral("RubberStamp"));
         if (!expanded.isEmpty() && pressButton && stamp && !stamp->isChecked())
             tbrToolbar1_ButtonClick(QStringLiteral("RubberStamp"));
@@ -32,7 +32,7 @@ void Main_Form::SetFormattedAnnotationStamp(const QString& text, bool pressButto
 
 void Main_Form::RefreshRecentStampMenu()
 {
-    step(QStringLiteral("RefreshRecentStampMenu"), [&] {
+    stepAndGoOn(QStringLiteral("RefreshRecentStampMenu"), [&] {
         Main_FormAnnotationMenus& m = *annotationMenus;
         UserSettings_Class& user = RequireUserSettings();
         m.mnuRubberStampTextSep->setVisible(false);
@@ -51,7 +51,7 @@ void Main_Form::RefreshRecentStampMenu()
 
 void Main_Form::ClearAllRecentStampTexts()
 {
-    step(QStringLiteral("ClearAllRecentStampTexts"), [&] {
+    stepAndGoOn(QStringLiteral("ClearAllRecentStampTexts"), [&] {
         RequireUserSettings().ClearStampToolRecentText(false);
         SetFormattedAnnotationStamp(QString(), true);
     });
@@ -59,7 +59,7 @@ void Main_Form::ClearAllRecentStampTexts()
 
 void Main_Form::ClearSelectedRecentStampText()
 {
-    step(QStringLiteral("ClearSelectedRecentStampText"), [&] {
+    stepAndGoOn(QStringLiteral("ClearSelectedRecentStampText"), [&] {
         UserSettings_Class& user = RequireUserSettings();
         user.ClearStampToolRecentText(true);
         SetFormattedAnnotationStamp(user.StampToolRecentText(0), true);
@@ -113,7 +113,7 @@ void Main_Form::mnuRubberStampCustomised_Click(int index)
 {
     const QString proc = QStringLiteral("mnuRubberStampCustomised_Click");
     UserSettings_Class& user = RequireUserSettings();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (index >= 0 && index < 4) {
             const StampPreset& p = kStampPresets[index];
             user.setStampToolBackColour(p.backColour);
@@ -137,7 +137,7 @@ void Main_Form::mnuRectangleCustomised_Click(int index)
 {
     const QString proc = QStringLiteral("mnuRectangleCustomised_Click");
     UserSettings_Class& user = RequireUserSettings();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (index >= 0 && index < 4) {
             const RectanglePreset& p = kRectanglePresets[index];
             user.setRectangleToolPenColour(p.colour);
@@ -160,7 +160,7 @@ void Main_Form::mnuRectangleCustomised_Click(int index)
 void Main_Form::applyPresetBackStyle(int32_t tool, int32_t backStyle, const QString& buttonKey)
 {
     if (AnnotationCodes::isBackStyle(backStyle))
-        step(QStringLiteral("applyPresetBackStyle"),
-             [&] { setToolDefaultAttribute(tool, AnnotationTools::kAttributeBackStyle, backStyle); });
+        stepAndGoOn(QStringLiteral("applyPresetBackStyle"),
+                    [&] { setToolDefaultAttribute(tool, AnnotationTools::kAttributeBackStyle, backStyle); });
     tbrToolbar1_ButtonClick(buttonKey);
 }

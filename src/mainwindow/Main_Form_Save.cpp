@@ -150,7 +150,7 @@ bool Main_Form::SaveChanges()
         QString path;
         ~WriteBackFile()
         {
-            TrapQuietly([&] { Common_Functions::DeleteFileIfExists(path); });
+            TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(path); });
         }
     } cleanup{writeBack};
 
@@ -221,11 +221,16 @@ void Main_Form::SaveImage(bool saveAs)
 {
     if (mbSavingBatch) return;
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    if (Startup().IsEditMode) {
-        MainFormSupport::step(QStringLiteral("SaveImage"), [&] { EditModeSaveImage(saveAs); });
-        return;
-    }
-    MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
+    // The saves tell their own failures; one that stopped on an error is told here, and a
+    // close waiting on it finds it not done.
+    const bool ran =
+        Startup().IsEditMode
+            ? MainFormSupport::step(QStringLiteral("SaveImage"), [&] { EditModeSaveImage(saveAs); })
+            : MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
+    if (ran) return;
+    if (mbSaveOnClose) mbCloseSaveSucceeded = false;
+    MsgBox(QStringLiteral("Unable to save document.\r\n\r\n") + Err::current().description,
+           MsgBoxStyle::Critical);
 }
 
 void Main_Form::EditModeSaveImage(bool saveAs)
@@ -280,7 +285,7 @@ void Main_Form::EditModeSaveImage(bool saveAs)
         return document->Save() || failedStep(QStringLiteral("The library did not save the document"));
     };
     bool stored = false;
-    MainFormSupport::step(proc, [&] { stored = store(); });
+    MainFormSupport::stepAndGoOn(proc, [&] { stored = store(); });
 
     if (!stored) {
         MsgBox(saveAs ? QStringLiteral("Unable to save version.")
@@ -289,7 +294,7 @@ void Main_Form::EditModeSaveImage(bool saveAs)
         if (mbSaveOnClose) mbCloseSaveSucceeded = false;
         return;
     }
-    MainFormSupport::step(proc, [&] {
+    MainFormSupport::stepAndGoOn(proc, [&] {
         menus->mnuSaveImage->setEnabled(false);
         menus->mnuSaveImageAs->setEnabled(false);
         if (QAction* save = menus->button(QStringLiteral("Save"))) save->setEnabled(false);
@@ -301,7 +306,7 @@ void Main_Form::EditModeSaveImage(bool saveAs)
     }
     SetMousePointerToCross(ScreenPointer::Default);
     // The edit is over: the window closes, which ends EDIT mode.
-    MainFormSupport::step(proc, [&] { close(); });
+    MainFormSupport::stepAndGoOn(proc, [&] { close(); });
 }
 
 void Main_Form::mnuSaveImage_Click()
@@ -374,7 +379,7 @@ bool Main_Form::SaveCurrentImage(const QString& file)
         FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("~Velmoraprofile.tif"));
     const bool ok = SaveAnyChanges() && buildStagingFile(staging, false, &error) &&
                     writeSavedDocument(staging, file, false, &error);
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
+    TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(staging); });
     if (!ok)
         Debug_Code::LogError(kMainFormSaveModule, proc,
                              error.isEmpty() ? QStringLiteral("Cannot save ") + file : error);
@@ -495,7 +500,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     };
     const bool written = buildStagingFile(staging, true, &error) &&
                          (searchable ? writeSearchable() : writeSavedDocument(staging, path, asPdf, &error));
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
+    TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(staging); });
     if (!written) {
         // Nothing half-written stays behind and nothing is marked saved, so closing
         // still asks about the pages.

@@ -56,7 +56,7 @@ void Main_Form::mnuSendPageTo2ndViewer_Click(int index)
 {
     Q_UNUSED(index)
     PixImage page;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         // The page as it is seen: its visible annotations burnt into the copy.
         page = withViewAnnotationsBurnt(picImage->image(), QPoint(0, 0));
     });
@@ -70,7 +70,7 @@ void Main_Form::mnuSendPageTo2ndViewer_Click(int index)
 void Main_Form::mnuSendThumbnailToSecondViewer_Click()
 {
     PixImage page;
-    TrapQuietly([&] { page = thumbnailBoxPage(*this, doc.mnLastSelectedThumb); });
+    TrapQuietlyAndGoOn([&] { page = thumbnailBoxPage(*this, doc.mnLastSelectedThumb); });
     if (page.isNull()) {
         Debug_Code::LogError(QStringLiteral("Main_Form"),
                              QStringLiteral("mnuSendThumbnailToSecondViewer_Click"),

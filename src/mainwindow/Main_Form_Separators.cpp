@@ -31,6 +31,7 @@
 #include <optional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kSearchCaption = QStringLiteral("Locating Separator Pages ... Please Wait");
@@ -104,7 +105,7 @@ void Main_Form::lxFindSeparators()
     const int32_t pageCount = ImageFiles::pageCount(doc.mcFileName);
     if (pageCount < 1) return;
     QList<int32_t> found;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // A page-editing command shows its own progress.
         std::optional<SeparatorProgress> progress;
         if (!mbPageEditRunning) progress.emplace(this, pageCount);
@@ -116,7 +117,7 @@ void Main_Form::lxFindSeparators()
                                                     },
                                                     &m_separatorShares);
     });
-    step(proc, [&] { Separators_Code::RecordSeparators(found); });
+    stepAndGoOn(proc, [&] { Separators_Code::RecordSeparators(found); });
     const Separators_Code::AllSeparators all =
         Separators_Code::DecideAllSeparators(found, pageCount, job->RemoveExtraSeparators());
     if (all == Separators_Code::AllSeparators::No) return;
@@ -153,7 +154,7 @@ void Main_Form::mnuClearSeparator_Click()
     const int32_t page = thumbnailPage(box);
     if (page < 1) return;
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(QStringLiteral("mnuClearSeparator_Click"), [&] { Separators_Code::ClearSeparator(page); });
+    stepAndGoOn(QStringLiteral("mnuClearSeparator_Click"), [&] { Separators_Code::ClearSeparator(page); });
     for (int i = 0; i <= box; ++i)
         setThumbMark(i, ThumbMark::Yellow);
 }
@@ -200,8 +201,8 @@ void Main_Form::addSeparatorSheet(bool append)
     const QString working = user.TempFilePath(0);
     const QString onePage = user.TempFilePath(2);
     // The annotation tools and the layers window are released.
-    step(proc, [&] { DisableAndUnpressToolbarButtons(false); });
-    step(proc, [&] { unloadLayersWindow(); });
+    stepAndGoOn(proc, [&] { DisableAndUnpressToolbarButtons(false); });
+    stepAndGoOn(proc, [&] { unloadLayersWindow(); });
     int32_t a = 0;
     const int32_t sheetCount = ImageFiles::pageCount(sheets);
     bool looped = false;
@@ -211,7 +212,7 @@ void Main_Form::addSeparatorSheet(bool append)
     const auto fail = [&](const QString& why) {
         notPut = why.isEmpty() ? QStringLiteral("the page could not be written") : why;
     };
-    step(proc, [&] {
+    const bool sheetsPut = step(proc, [&] {
         a = append ? ImageFiles::pageCount(working) : doc.mnViewedPage - 1;
         if (sheetCount < 1) return;
         looped = true;
@@ -244,6 +245,9 @@ void Main_Form::addSeparatorSheet(bool append)
         }
         if (!append) Common_Functions::DeleteFileIfExists(onePage);
     });
+    // An error past the sheets' own steps leaves it unknown what went in: told as a sheet
+    // that did not, so that no page is marked.
+    if (!sheetsPut && notPut.isEmpty()) fail(Err::current().description);
     Debug_Code::LogMessage(QStringLiteral("Finished %1 at ").arg(verb) + now(), Debug_Code::Info);
     if (!notPut.isEmpty()) {
         const QString text = QStringLiteral("The separator page could not be put into the document: ") +
@@ -251,7 +255,7 @@ void Main_Form::addSeparatorSheet(bool append)
                              QStringLiteral(". No page was marked as a separator; Undo All takes back any "
                                             "sheet that did go in.");
         Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             doc.mbChanged = true;
             if (Startup().BatchFormLoaded && Batch_Form::instance()) {
                 loadForBatchWindow(working);
@@ -268,11 +272,11 @@ void Main_Form::addSeparatorSheet(bool append)
         SetMousePointerToCross(ScreenPointer::Default);
         return;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         doc.mbChanged = true;
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (Startup().BatchFormLoaded && Batch_Form::instance()) {
             // The batch window's own reload: the next search finds the sheet by its whiteness.
             loadForBatchWindow(working);
@@ -292,7 +296,7 @@ void Main_Form::addSeparatorSheet(bool append)
         gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);
     });
     OpenMarkupToolsForProfiling();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const StartupGlobals& s = Startup();
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
             JobSettings_Class* job = CurrentJobIfLoaded();

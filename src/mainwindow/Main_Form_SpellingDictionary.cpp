@@ -63,7 +63,7 @@ void Main_Form::setSpellingDictionaryEvents(SpellingDict_Class* dictionary)
         return m_dictionaryProgress;
     };
     connect(dictionary, &SpellingDict_Class::Loading, this, [=](const QString& name) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             Progress_Dialog* p = progress();
             p->ShowDialog(QStringLiteral("Loading ") + name + QStringLiteral(" Spelling Dictionary"), true,
                           QString(), false, 2, false, 1, true);
@@ -71,21 +71,23 @@ void Main_Form::setSpellingDictionaryEvents(SpellingDict_Class* dictionary)
         });
     });
     connect(dictionary, &SpellingDict_Class::Loaded, this, [=](const QString& name) {
-        TrapQuietly([&] { progress()->Complete(name + QStringLiteral(" Spelling Dictionary - Loaded")); });
+        TrapQuietlyAndGoOn(
+            [&] { progress()->Complete(name + QStringLiteral(" Spelling Dictionary - Loaded")); });
     });
     connect(dictionary, &SpellingDict_Class::Saving, this, [=](const QString& name) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             progress()->ShowDialog(QStringLiteral("Saving ") + name + QStringLiteral(" Spelling Dictionary"),
                                    true, QStringLiteral("Saving..."), false, 21, false, 1, true);
         });
     });
     connect(dictionary, &SpellingDict_Class::Compressing, this, [=](const QString&, int pass) {
-        TrapQuietly([&] { progress()->UpdateStatus(QStringLiteral("Compressing..."), pass + 1); });
+        TrapQuietlyAndGoOn([&] { progress()->UpdateStatus(QStringLiteral("Compressing..."), pass + 1); });
     });
     connect(dictionary, &SpellingDict_Class::Compressed, this, [=](const QString&) {
-        TrapQuietly([&] { progress()->UpdateStatus(QStringLiteral("Compressed"), 20); });
+        TrapQuietlyAndGoOn([&] { progress()->UpdateStatus(QStringLiteral("Compressed"), 20); });
     });
     connect(dictionary, &SpellingDict_Class::Saved, this, [=](const QString& name) {
-        TrapQuietly([&] { progress()->Complete(name + QStringLiteral(" Spelling Dictionary - Saved")); });
+        TrapQuietlyAndGoOn(
+            [&] { progress()->Complete(name + QStringLiteral(" Spelling Dictionary - Saved")); });
     });
 }

@@ -27,7 +27,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
-using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 namespace ThumbnailRules = Main_FormThumbnailRules;
 
 namespace {
@@ -44,12 +44,12 @@ void Main_Form::picThumb_Click(int index)
     mbShowBatchAnnotationWarning = true;
     const int32_t page = thumbnailPage(index);
     if (page < 1) return;
-    step(proc, [&] { SetMousePointerToHourglass(); });
+    stepAndGoOn(proc, [&] { SetMousePointerToHourglass(); });
     const int previous = doc.mnLastSelectedThumb;
 
     if (page != doc.mnViewedPage) {
         // The annotation layer of the page being left: taken out of editing, or a new one.
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (Startup().IsEditMode || notNotate->model().currentLayerId())
                 takeLayerOutOfEditing();
             else
@@ -57,19 +57,19 @@ void Main_Form::picThumb_Click(int index)
         });
         // An edit that cannot be written back keeps the page in view (and the click ends).
         bool written = false;
-        step(proc,
-             [&] { written = SaveAnyChangesOrTell(QStringLiteral("page %1 was not shown").arg(page)); });
+        stepAndGoOn(
+            proc, [&] { written = SaveAnyChangesOrTell(QStringLiteral("page %1 was not shown").arg(page)); });
         if (!written) {
             mbCtrlClick = mbShiftClick = false;
-            step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
+            stepAndGoOn(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
             return;
         }
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             menus->mnuInvert->setChecked(false);
             mbLoadingThumbnails = true;
             setStatusPanelText(StatusPanel::Annotate, QString());
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             picImageControl.setPageNumber(page);
             picImageControl.setUndoEnabled(true);
             picImage->setRedraw(false);
@@ -83,22 +83,22 @@ void Main_Form::picThumb_Click(int index)
             // The annotations of the page come with it.
             showPageAnnotationsOfView();
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             // The fit chosen last stays; a percentage zoom stays as the page view keeps it.
             if (menus->mnuZoomPercentage[8]->isChecked())
                 mnuZoomPercentage_Click(8);
             else if (menus->mnuZoomPercentage[7]->isChecked())
                 mnuZoomPercentage_Click(7);
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             doc.mnViewedPage = page;
             writePageNumber(page);
             mbLoadingThumbnails = false;
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (menus->mnuScaleToGrey->isChecked()) picImage->setScaleToGrey(true);
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             // Layers of the new page: the first visible one is current; while annotating
             // (EDIT mode or the layers window) only it is active and visible.
             AnnotationModel& model = notNotate->model();
@@ -116,14 +116,15 @@ void Main_Form::picThumb_Click(int index)
             }
             notNotate->update();
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             picImage->setRedraw(true);
             picImage->show();
         });
-        step(proc, [&] {
-            if (previous >= 0 && previous < ThumbnailRules::kBoxes) picThumb[previous]->setSelectedFrame(false);
+        stepAndGoOn(proc, [&] {
+            if (previous >= 0 && previous < ThumbnailRules::kBoxes)
+                picThumb[previous]->setSelectedFrame(false);
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             picThumb[index]->setSelectedFrame(true);
             PositionPageNumberBorder(index);
             PageNumberBorder_Shape->show();
@@ -133,7 +134,7 @@ void Main_Form::picThumb_Click(int index)
     }
 
     const QString key = QString::number(doc.mnViewedPage);
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (!doc.mbQA) return;
         if (!doc.moPageQAd) doc.moPageQAd.emplace();
         if (!doc.moPageQAd->HasKey(key)) doc.moPageQAd->Add(doc.mnViewedPage, key);
@@ -144,7 +145,7 @@ void Main_Form::picThumb_Click(int index)
         menus->button(QStringLiteral("QA"))->setEnabled(all);
     });
 
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         VelmoraSettings_Class* root = SettingsIfLoaded();
         if (!root || !root->ForceQA()) return;
         if (!doc.moPageQAd) doc.moPageQAd.emplace();
@@ -171,7 +172,7 @@ void Main_Form::picThumb_Click(int index)
         menus->button(QStringLiteral("QA"))->setEnabled(false);
     });
 
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         const bool batchForProfiling = !doc.mcBatchName.isEmpty() && doc.mbProfile;
         if (!batchForProfiling && !(job && job->UseFixedPageCount())) return;
@@ -209,13 +210,13 @@ void Main_Form::picThumb_Click(int index)
     mbShiftClick = false;
     // The last tool is chosen again on the new page (with the batch-scanning warning when
     // annotations are not allowed on it).
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (!paletteOpen() || mcLastButtonKey.isEmpty()) return;
         tbrToolbar1_ButtonClick(mcLastButtonKey, true);
         gxSetDefaults();
     });
-    step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
+    stepAndGoOn(proc, [&] {
         if (fraZDX->isHidden()) setFocus();
     });
 }
@@ -225,7 +226,7 @@ void Main_Form::picThumb_MouseDown(int index, Qt::MouseButton button, Qt::Keyboa
     const bool red = thumbMark(index) == ThumbMark::Red;
     JobSettings_Class* job = CurrentJobIfLoaded();
     const bool batchScanning = Startup().IsNoDocsMode && job && job->UseBatchScanning();
-    step(QStringLiteral("picThumb_MouseDown"), [&] {
+    stepAndGoOn(QStringLiteral("picThumb_MouseDown"), [&] {
         if (doc.mbProfile) {
             menus->mnuMakeSeparator->setEnabled(!red);
             menus->mnuClearSeparator->setEnabled(red);
@@ -277,16 +278,16 @@ void Main_Form::picThumb_MouseMove(int index, Qt::MouseButtons buttons, Qt::Keyb
     m_pressedThumb = -1;
     mbCtrlClick = false;
     mbShiftClick = false;
-    TrapQuietly([&] { picThumb[index]->startPageDrag(); });
+    TrapQuietlyAndGoOn([&] { picThumb[index]->startPageDrag(); });
 }
 
 void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
 {
     const QString proc = QStringLiteral("JumpToPage");
     const int32_t pointer = ScreenPointer::current();
-    step(proc, [&] { SetMousePointerToHourglass(); });
+    stepAndGoOn(proc, [&] { SetMousePointerToHourglass(); });
     int32_t pages = 0;
-    step(proc, [&] { pages = ImageFiles::pageCount(doc.mcFileName); });
+    stepAndGoOn(proc, [&] { pages = ImageFiles::pageCount(doc.mcFileName); });
     if (pages < 1) {
         SetMousePointerToCross(pointer);
         return;
@@ -294,7 +295,7 @@ void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
     // The page in view is written back before the strip moves: an edit that cannot be
     // written keeps the page and the strip as they are.
     bool written = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         written = page_number == doc.mnViewedPage ||
                   SaveAnyChangesOrTell(QStringLiteral("page %1 was not shown").arg(page_number));
     });
@@ -302,7 +303,7 @@ void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
         SetMousePointerToCross(pointer);
         return;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         int box = boxOfPage(page_number);
         if (box < 0) {
             const ThumbnailRules::JumpScroll jump =
@@ -317,8 +318,8 @@ void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
             picThumb[box]->setScaleToGrey(true);
         }
     });
-    step(proc, [&] { setPageButtons(doc.mnViewedPage, pages); });
-    step(proc, [&] { writePageNumber(doc.mnViewedPage); });
+    stepAndGoOn(proc, [&] { setPageButtons(doc.mnViewedPage, pages); });
+    stepAndGoOn(proc, [&] { writePageNumber(doc.mnViewedPage); });
     SetMousePointerToCross(pointer);
 }
 

@@ -37,6 +37,7 @@
 #include <functional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 namespace ThumbnailRules = Main_FormThumbnailRules;
 
 namespace {
@@ -194,7 +195,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
     const QString proc = QStringLiteral("DisplayThumbnails");
     const int32_t pointer = ScreenPointer::current();
     // Preparation; nothing here stops the strip.
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         SetMousePointerToHourglass();
         fraCoverup->hide();
         fraCoverup->raise();
@@ -315,7 +316,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
         ResizeControls();
     });
     if (!built) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             m_stripPageCount = 0;
             for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
                 picThumb[i]->hide();
@@ -372,7 +373,7 @@ bool Main_Form::repairPage(const QString& file, int32_t page)
     const QString fix = file + QStringLiteral(".fix");
     ImageControl control;
     bool repaired = false;
-    step(QStringLiteral("DisplayThumbnails"), [&] {
+    stepAndGoOn(QStringLiteral("DisplayThumbnails"), [&] {
         QFile::remove(fix);
         if (!control.load(file, page)) return;
         control.setSaveFileType(ImageControl::SaveFileType::Tiff);
@@ -471,7 +472,7 @@ void Main_Form::ResizeThumbnailControls()
     // The grid gives each box its cell; the thumbnail takes the page's shape, centred in
     // it, with its border box around it.
     for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
-        step(QStringLiteral("ResizeThumbnailControls"), [&] {
+        stepAndGoOn(QStringLiteral("ResizeThumbnailControls"), [&] {
             const QSize shape = m_thumbShapes[i];
             const QSize room = m_thumbCells[i]->size() - QSize(2 * kBorderPad, 2 * kBorderPad);
             if (shape.isEmpty() || room.isEmpty()) return;
@@ -489,7 +490,7 @@ void Main_Form::ResizeThumbnailControls()
 void Main_Form::PositionPageNumberBorder(int index)
 {
     if (index < 0 || index >= ThumbnailRules::kBoxes) return;
-    step(QStringLiteral("PositionPageNumberBorder"), [&] {
+    stepAndGoOn(QStringLiteral("PositionPageNumberBorder"), [&] {
         // The frame is as wide as the widest number shown, so it keeps its size from box
         // to box.
         int widest = 0;
@@ -512,21 +513,22 @@ void Main_Form::vscThumb_Change()
     const QScopedValueRollback locked(mbScrollLocked, true);
     const int32_t pointer = ScreenPointer::current();
     const QString proc = QStringLiteral("vscThumb_Change");
-    step(proc, [&] { SetMousePointerToHourglass(); });
+    stepAndGoOn(proc, [&] { SetMousePointerToHourglass(); });
     bool written = false;
-    step(proc, [&] { written = SaveAnyChangesOrTell(QStringLiteral("the thumbnails were not moved")); });
+    stepAndGoOn(proc,
+                [&] { written = SaveAnyChangesOrTell(QStringLiteral("the thumbnails were not moved")); });
     if (!written) {
         // The strip stays where it was (the bar shows its first page), with the page in view.
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (const int32_t first = thumbnailPage(0); first >= 1) vscThumb->setValue(first);
         });
-        step(proc, [&] { SetMousePointerToCross(pointer); });
+        stepAndGoOn(proc, [&] { SetMousePointerToCross(pointer); });
         return;
     }
-    step(proc, [&] { DisplayThumbnails(doc.mcFileName, vscThumb->value()); });
-    step(proc, [&] { fraCoverup->hide(); });
-    step(proc, [&] { SetMousePointerToCross(pointer); });
-    step(proc, [&] { picImage->setFocus(); });
+    stepAndGoOn(proc, [&] { DisplayThumbnails(doc.mcFileName, vscThumb->value()); });
+    stepAndGoOn(proc, [&] { fraCoverup->hide(); });
+    stepAndGoOn(proc, [&] { SetMousePointerToCross(pointer); });
+    stepAndGoOn(proc, [&] { picImage->setFocus(); });
 }
 
 void Main_Form::setPageButtons(int32_t viewedPage, int32_t pages)
@@ -566,7 +568,7 @@ void Main_Form::mnuSelect_Click(int index)
 {
     // Every error is ignored: the lists keep what was done.
     SetMousePointerToHourglass();
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         Pages_Code::SetSeparatorPages(Collection());
         Pages_Code::SetSelectedPages(Collection());
         const int32_t pages = ImageFiles::pageCount(doc.mcFileName);

@@ -113,7 +113,7 @@ const QString& Viewer_2::PositionKey()
 
 void Viewer_2::Form_Load()
 {
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, PositionKey(), true); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::PositionFormFromSettings(*this, PositionKey(), true); });
     // Fitted to the width first (the Right arrow's view), then at 20 %.
     picImage->setFitMode(PageView::FitMode::Width);
     picImage->setZoom(kLoadZoom);
@@ -221,7 +221,7 @@ bool Viewer_2::handleKey(int keyCode, Qt::KeyboardModifiers shift, bool autoRepe
 {
     QCoreApplication::processEvents();
     bool taken = false;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const bool view = picImage->isVisibleTo(this);
         const bool keypad = shift.testFlag(Qt::KeypadModifier);
         switch (keyCode) {
@@ -303,13 +303,13 @@ void Viewer_2::ZoomOut()
 void Viewer_2::zoomBy(double factor)
 {
     // Setting a zoom leaves the fit modes, as the main window's zoom items do.
-    TrapQuietly([&] { picImage->setZoom(picImage->zoom() * factor); });
+    TrapQuietlyAndGoOn([&] { picImage->setZoom(picImage->zoom() * factor); });
 }
 
 void Viewer_2::MouseWheel(int keyState, int rotation, int x, int y)
 {
     Q_UNUSED(keyState)
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (!Form_Code::IsPointInFrame(*this, *fraView, Form_Code::PixelsToTwips(x),
                                        Form_Code::PixelsToTwips(y)))
             return;
@@ -345,7 +345,7 @@ void Viewer_2::picImage_MouseUp()
 {
     if (!mbRubberBanding) return;
     mbRubberBanding = false;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const QRect band = picImage->rubberBandRect();
         if (band.isEmpty()) return;
         picTmp.assignImage(picImage->rubberBandImage());
@@ -369,7 +369,7 @@ bool Viewer_2::picImage_DragOver(const PageView& source) const
 void Viewer_2::picImage_DragDrop(const PageView& source)
 {
     if (!picImage_DragOver(source)) return;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         PixImage page = pageOfDraggedView ? pageOfDraggedView(source) : source.image();
         if (!page.isNull()) picImage->setImage(std::move(page));
     });

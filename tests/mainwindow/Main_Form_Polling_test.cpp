@@ -51,7 +51,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -821,4 +823,74 @@ TEST_F(QueueDocumentFailureTest, TheOperatorsOwnProfileKeepsItsBoxAndTheDocument
     EXPECT_EQ(errorsFolder(), QStringList());
     EXPECT_EQ(errorLines(), QStringList());
     EXPECT_EQ(outputs(), QStringList());
+}
+
+// ---- What the delivery leaves behind -------------------------------------------------------
+
+// A file nobody can delete or rename while the object lives, root included: the
+// immutable attribute of the file system. active() is false when it could not be set.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString& path) : m_path(path) { m_active = set(true); }
+    ~ImmutableFile()
+    {
+        if (m_active) static_cast<void>(set(false));
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    bool set(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    QString m_path;
+    bool m_active = false;
+};
+
+// The operator profiles a queued document whose index file came along with it, and that
+// index file cannot be removed from the work folder once the document is delivered: the
+// document is delivered once, and the index file that stays is named in the log.
+TEST_F(PollingWindowTest, AnIndexFileThatCannotBeRemovedAfterTheDeliveryIsNamed)
+{
+    useSettings(QByteArray(), "DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nDefInputDirectory=\"" +
+                                  in.toUtf8() +
+                                  "\"\r\nEnableInputQueuePolling=True\r\nKeepPolling=False\r\n"
+                                  "UseAutoProfiling=False\r\nAutoStartJob=False\r\nPollingInterval=1\r\n"
+                                  "InputSource=2\r\n");
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    form->queuePickup().attempts = 2;
+    form->queuePickup().pauseMs = 0;
+    dropTiff(QStringLiteral("letter.tif"), 2, 20);
+    tmp.write(QStringLiteral("in/letter.txt"), "index");
+    form->menus->mnuOpenQueue->trigger();
+    ASSERT_TRUE(form->isDocumentLoaded()) << prompts().join(u'|').toStdString();
+    QString companion;
+    for (const QString& name : workFiles())
+        if (name.endsWith(QLatin1String(".txt"))) companion = FileSystem::BuildPath(jobFolder(), name);
+    ASSERT_FALSE(companion.isEmpty()) << workFiles().join(u' ').toStdString();
+    const ImmutableFile held(companion);
+    if (!held.active()) GTEST_SKIP() << "the immutable attribute cannot be set here";
+    clearLog();
+    pressProfile();
+    EventWait::until([&] { return !form->isDocumentLoaded(); });
+
+    EXPECT_EQ(outputs(), QStringList{"Image_1.tif"}) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(pagesOfOutput("Image_1.tif"), 2);
+    EXPECT_TRUE(QFile::exists(companion));
+    bool named = false;
+    for (const QString& line : texts())
+        named = named || (line.contains(companion) && line.contains(QLatin1String("could not be removed")));
+    EXPECT_TRUE(named) << texts().join(u'\n').toStdString();
 }
