@@ -53,6 +53,7 @@
 #include <QScrollBar>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 
@@ -136,7 +137,7 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
 {
     const QString proc = QStringLiteral("tbrToolbar_ButtonClick");
     // The view buttons act even while another command runs.
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const int32_t page = doc.mnViewedPage;
         if (key == QLatin1String("Zoomin")) {
             ZoomIn();
@@ -150,15 +151,16 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
     });
     if (doc.IsBusy) {
         // Refused: the disabled page-number box shows that a command still runs.
-        step(proc, [&] { menus->txtPageNum->setEnabled(false); });
+        stepAndGoOn(proc, [&] { menus->txtPageNum->setEnabled(false); });
         return;
     }
     doc.IsBusy = true;
-    step(proc, [&] { menus->txtPageNum->setEnabled(true); });
+    stepAndGoOn(proc, [&] { menus->txtPageNum->setEnabled(true); });
     // No drawing tool of the annotation palette stays armed.
-    if (paletteOpen()) step(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
+    if (paletteOpen()) stepAndGoOn(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
 
-    step(proc, [&] {
+    // Each command traps its own steps and tells the operator what it did not do.
+    DropResult(step(proc, [&] {
         if (key == QLatin1String("Save")) {
             SaveImage(false);
         } else if (key == QLatin1String("CloseImages")) {
@@ -213,7 +215,7 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         // "DespeckleFine", "DespeckleRough", "Invert", "Mirror") ran above, each after
         // forgetting the QA marks of a document open for QA. The view buttons ("Zoomin",
         // "Zoomout", "NextPage", "PrevPage") acted before the busy check.
-    });
+    }), "each command tells its own failure");
     // While the index panel is open its own commands end the busy state.
     if (!fraZDX->isVisibleTo(this)) doc.IsBusy = false;
 }
@@ -222,7 +224,7 @@ bool Main_Form::EnterMultiPasswords(const QString& adminLabel, const QString& ad
                                     const QString& userLabel, const QString& userPassword, bool adminOnly)
 {
     bool granted = false;
-    step(QStringLiteral("EnterMultiPasswords"), [&] {
+    stepAndGoOn(QStringLiteral("EnterMultiPasswords"), [&] {
         QStringList users, passwords;
         if (!adminOnly) {
             users << userLabel;
@@ -253,43 +255,44 @@ void Main_Form::Admin_MenuItem_Click(int index)
         // "&Separator Page", without a password: the separator settings of the current job,
         // with this window disabled until they close. The dialog has no owner, so that
         // disabling this window leaves it usable; it enables this window when it closes.
-        step(proc, [&] {
-            setEnabled(false);
-            Configuration_Form form;
-            ShowModal(form);
-        });
+        if (!step(proc, [&] {
+                setEnabled(false);
+                Configuration_Form form;
+                ShowModal(form);
+            }))
+            setEnabled(true); // the dialog that gives this window back did not close normally
         return;
     }
     static const ModulePassword* const kModules[] = {nullptr, &kJobs, &kZdx, &kUpload, &kRouting};
     if (index < 1 || index > 4 || IsProcessingLocked) return;
     IsProcessingLocked = 1;
     bool granted = false;
-    step(proc, [&] { granted = askModulePassword(*this, *kModules[index]); });
+    stepAndGoOn(proc, [&] { granted = askModulePassword(*this, *kModules[index]); });
     if (granted) {
         if (index == 1) {
             // The job window for the administrator: every job and setting, no restriction.
             // Polling and the job-button panel hold off while it is open.
-            step(proc, [&] {
+            stepAndGoOn(proc, [&] {
                 const QScopedValueRollback admin(Startup().AdminDialogOpen, true);
                 showJobWindow(QString(), 1, 0, true);
             });
         } else if (index == 2) {
             // The ZDX Admin window, restricted to the current ZDX while a document is
             // displayed.
-            step(proc, [&] {
+            stepAndGoOn(proc, [&] {
                 ZDX_Form window(this);
                 window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
             });
         } else if (index == 3) {
             // The Upload Admin window, restricted to the current upload type while a
             // document is displayed.
-            step(proc, [&] {
+            stepAndGoOn(proc, [&] {
                 Upload_Form window(this);
                 window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
             });
         } else {
             // The Routing Admin window, unrestricted.
-            step(proc, [&] {
+            stepAndGoOn(proc, [&] {
                 Route_Form window(this);
                 window.ShowRestricted(-1);
             });
@@ -304,7 +307,7 @@ void Main_Form::Options_MenuItem_Click(int index)
     if (index == 0) {
         // "&Options"; after it closes the job-button panel comes back under the job-button
         // interface.
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Option_Form::MainWindowLink link;
             link.document = &doc;
             link.reloadDocument = [this](const QString& file, const QString& batchName) {
@@ -317,16 +320,16 @@ void Main_Form::Options_MenuItem_Click(int index)
             Option_Form options(std::move(link), this);
             ShowModal(options);
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (RequireUserSettings().UseJobButtonInterface()) JobButton_Timer->start();
         });
         return;
     }
     if (index != 1) return;
     bool granted = false;
-    step(proc, [&] { granted = askModulePassword(*this, kReporting); });
+    stepAndGoOn(proc, [&] { granted = askModulePassword(*this, kReporting); });
     if (granted) {
-        step(proc, [&] { ShowAuditReporting(); });
+        stepAndGoOn(proc, [&] { ShowAuditReporting(); });
     }
 }
 
@@ -335,11 +338,11 @@ void Main_Form::mnuRun_Click(int index)
     const QString proc = QStringLiteral("mnuRun_Click");
     if (index < 0 || index > 2) return;
     if (isDocumentLoaded()) {
-        step(proc, [&] { MsgBox(kViewerInUse, MsgBoxStyle::Exclamation); });
+        stepAndGoOn(proc, [&] { MsgBox(kViewerInUse, MsgBoxStyle::Exclamation); });
         return;
     }
     if (index == 0 && JobButtons_Frame->isVisibleTo(this)) {
-        step(proc, [&] { MsgBox(kJobButtonsInUse, MsgBoxStyle::Exclamation); });
+        stepAndGoOn(proc, [&] { MsgBox(kJobButtonsInUse, MsgBoxStyle::Exclamation); });
         return;
     }
     if (index == 1) {
@@ -350,7 +353,7 @@ void Main_Form::mnuRun_Click(int index)
             JobButtons_Frame->hide();
             menus->mnuAdmin->menuAction()->setEnabled(true);
         }
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Upload_Form window(this);
             window.ShowRestricted(2);
         });
@@ -368,7 +371,7 @@ void Main_Form::mnuRun_Click(int index)
             JobButtons_Frame->hide();
             menus->mnuAdmin->menuAction()->setEnabled(true);
         }
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Route_Form window(this);
             window.ShowRestricted(2);
         });
@@ -378,7 +381,7 @@ void Main_Form::mnuRun_Click(int index)
         }
         return;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // "Run &Jobs": the job window, to run the current job.
         JobSettings_Class* job = RequireSettings().CurrentJob();
         showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
@@ -387,7 +390,7 @@ void Main_Form::mnuRun_Click(int index)
 
 void Main_Form::mnuAbout_Click()
 {
-    step(QStringLiteral("mnuAbout_Click"), [&] {
+    stepAndGoOn(QStringLiteral("mnuAbout_Click"), [&] {
         About_Form about(this);
         ShowModal(about);
     });
@@ -395,7 +398,7 @@ void Main_Form::mnuAbout_Click()
 
 void Main_Form::mnuShortcutKeys_Click()
 {
-    step(QStringLiteral("mnuShortcutKeys_Click"), [&] {
+    stepAndGoOn(QStringLiteral("mnuShortcutKeys_Click"), [&] {
         // The window deletes itself when its Close button is pressed.
         QPointer<ShortcutKeys_Form> keys = new ShortcutKeys_Form(this);
         keys->setWindowFlag(Qt::Window);
@@ -435,7 +438,7 @@ QString Main_Form::UserGuideFileName(int index, bool noDocsMode)
 void Main_Form::mnuUserGuide_Click(int index)
 {
     const QString proc = QStringLiteral("mnuUserGuide_Click");
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QString name = UserGuideFileName(index, Startup().IsNoDocsMode);
         if (name.isEmpty()) return;
         const QString path = FileSystem::BuildPath(RequireSettings().ApplicationPath(), name);
@@ -482,7 +485,7 @@ void Main_Form::ExportImport_MenuItem_Click(int index)
     // "&Export..." and "&Import...": the settings export and import window, with no path
     // chosen yet; the main window waits while it is open (it is modal).
     if (index != 0 && index != 1) return;
-    step(QStringLiteral("ExportImport_MenuItem_Click"), [&] {
+    stepAndGoOn(QStringLiteral("ExportImport_MenuItem_Click"), [&] {
         ImportExport_Form window(this);
         if (index == 0)
             window.ShowExportMode(QString());
@@ -509,7 +512,7 @@ void Main_Form::mnuFile_Exit_Click()
 void Main_Form::mnuSelectScanner_Click()
 {
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(QStringLiteral("mnuSelectScanner_Click"), [&] {
+    stepAndGoOn(QStringLiteral("mnuSelectScanner_Click"), [&] {
         Startup().ScannerChanged = true;
         if (!ScanImport_Code::SelectScanner(twnTwain())) return;
         menus->mnuScan.value(0)->setEnabled(true);
@@ -553,7 +556,8 @@ void Main_Form::SendDocument()
         if (QFileInfo(doc.mcOriginalFileName)
                 .fileName()
                 .compare(QStringLiteral("Velmoratmp.tif"), Qt::CaseInsensitive) == 0)
-            step(proc, [&] { SaveImage(true); });
+            DropResult(step(proc, [&] { SaveImage(true); }),
+                       "the save tells its own failure; an unsaved document is sent as it is known");
         if (!SaveAnyChangesOrTell(QStringLiteral("the document was not sent"))) return;
         const QString file = doc.mcOriginalFileName;
         // The e-mail window stands in for the desktop's mail client: a new message with the
@@ -577,10 +581,11 @@ void Main_Form::SendDocument()
             tell(QStringLiteral("The document could not be prepared for sending: ") + error);
             return;
         }
-        step(proc, [&] {
-            DropResult(SendEmail_Form::SendToChosenRecipients(attachment),
-                       "the dialog tells why a send failed; false may be the operator's cancel");
-        });
+        if (!step(proc, [&] {
+                DropResult(SendEmail_Form::SendToChosenRecipients(attachment),
+                           "the dialog tells why a send failed; false may be the operator's cancel");
+            }))
+            tell(QStringLiteral("The e-mail window failed: ") + Err::current().description);
         QFile::remove(attachment);
         return;
     }
@@ -591,7 +596,8 @@ void Main_Form::SendDocument()
     }
     // The profiling run mails the profiled document instead of storing it.
     Startup().EmailAfterProfile = true;
-    step(QStringLiteral("SendDocument"), [&] { StartProfiling(false); });
+    DropResult(step(QStringLiteral("SendDocument"), [&] { StartProfiling(false); }),
+               "the profiling run traps, tells and sets aside its own failures");
     Startup().EmailAfterProfile = false;
 }
 
@@ -629,12 +635,12 @@ void Main_Form::mnuPrinter_Click(int index)
     if (index == 0) {
         ShowPrintDialog();
     } else if (index == 2) {
-        step(QStringLiteral("mnuPrinter_Click"), [&] {
+        stepAndGoOn(QStringLiteral("mnuPrinter_Click"), [&] {
             QPageSetupDialog setup(&PagePrinter::printer(), this);
             ShowModal(setup);
         });
     } else if (index == 1) {
-        step(QStringLiteral("mnuPrinter_Click"), [&] {
+        stepAndGoOn(QStringLiteral("mnuPrinter_Click"), [&] {
             PrintBarcode_Form sheets(this);
             ShowModal(sheets);
         });
@@ -658,7 +664,7 @@ bool Main_Form::ShowPrintDialog(int rangeOption)
     // that it prints as it is shown (its edits and the annotations drawn on it).
     if (!SaveAnyChangesOrTell(QStringLiteral("nothing was printed"))) return false;
     bool printed = false;
-    step(QStringLiteral("ShowPrintDialog"), [&] {
+    stepAndGoOn(QStringLiteral("ShowPrintDialog"), [&] {
         PrintDialogLink link;
         link.document = &doc;
         link.workingFile = RequireUserSettings().TempFilePath(0);

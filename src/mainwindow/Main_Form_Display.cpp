@@ -25,6 +25,7 @@
 #include <QScrollBar>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 namespace DocumentRules = Main_FormDocumentRules;
 namespace Split = Main_FormSplitRules;
 
@@ -208,7 +209,7 @@ void Main_Form::splitAgainIfMarksChanged()
                            Debug_Code::Info);
     const int32_t pages = ImageFiles::pageCount(doc.mcFileName);
     bool barcodeDocumentFound = false;
-    step(kDisplay, [&] {
+    stepAndGoOn(kDisplay, [&] {
         barcodeDocumentFound = splitDocument(pages);
         markThumbnailBorders();
     });

@@ -48,6 +48,7 @@
 #include <optional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 namespace DocumentRules = Main_FormDocumentRules;
 
 namespace {
@@ -99,14 +100,14 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
 {
     const QString proc = QStringLiteral("gxLoadImageFile");
     JobSettings_Class* job = CurrentJobIfLoaded();
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         Profile_Timer->stop();
         Profile_Timer->setInterval(10000);
     });
     // Keeping a batch's lock at the close was the document's before: the batch loaded now is
     // let go at its close as usual.
     doc.mbDontUnlock = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         StartupGlobals& s = Startup();
         s.SearchablePdfReady = false;
         s.OCRTextAvailable = false;
@@ -115,13 +116,13 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         s.IndexActionCounter = 0;
         if (!doc.WorkStarted.isValid()) doc.WorkStarted = QDateTime::currentDateTime();
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         SetMousePointerToHourglass();
         Debug_Code::LogMessage(QStringLiteral("Commenced loading image file"), Debug_Code::Info);
         // The window shows its hourglass before the conversion, which pumps no events.
         QCoreApplication::processEvents();
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // The page view and the off-screen images start without undo, working area or merge.
         for (ImageControl* image : {&picImageControl, &picTMP, &picTmp1}) {
             image->setUndoEnabled(false);
@@ -129,13 +130,14 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             image->finishMerge();
         }
     });
-    step(proc, [&] {
-        // Profiling keeps its crash-recovery page here; a new document starts from 0.
-        UserSettings_Class& user = RequireUserSettings();
-        const AutoModeScope saving(user, false, true);
-        user.setLastPageProcessed(0);
-    });
-    step(proc, [&] {
+    DropResult(step(proc, [&] {
+                   // Profiling keeps its crash-recovery page here; a new document starts from 0.
+                   UserSettings_Class& user = RequireUserSettings();
+                   const AutoModeScope saving(user, false, true);
+                   user.setLastPageProcessed(0);
+               }),
+               "only the hint of the recovery message after a crash reads it; logged");
+    stepAndGoOn(proc, [&] {
         if (Image_Code::IsSecureTiff(VcFilename)) {
             if (!Image_Code::LoadSecureTiff(VcFilename))
                 Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
@@ -144,15 +146,29 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             if (secure_menus) setPrintItemsEnabled(false);
         }
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (doc.mcOriginalFileName.isEmpty()) doc.mcOriginalFileName = VcFilename;
     });
-    step(proc, [&] {
+    // The working file is replaced by the document's pages. One that cannot be removed
+    // would show the pages of the document before under this one's name: the load stops.
+    bool workingCleared = false;
+    stepAndGoOn(proc, [&] {
         doc.mcFileName = RequireUserSettings().TempFilePath(0);
         if (!FileSystem::IsSameFile(VcFilename, doc.mcFileName))
             Common_Functions::DeleteFileIfExists(doc.mcFileName);
+        workingCleared =
+            FileSystem::IsSameFile(VcFilename, doc.mcFileName) || !FileSystem::FileExists(doc.mcFileName);
     });
-    step(proc, [&] {
+    if (!workingCleared) {
+        Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                             QStringLiteral("The working file ") + doc.mcFileName +
+                                 QStringLiteral(" could not be replaced: ") + VcFilename +
+                                 QStringLiteral(" was not loaded"));
+        SetMousePointerToCross(ScreenPointer::Default);
+        setEnabled(true);
+        return;
+    }
+    stepAndGoOn(proc, [&] {
         const int32_t resolution = job ? job->PDFImportResolution() : 0;
         // Rendering a PDF, or converting a large TIFF from another program, can take seconds:
         // the pages are counted off in the progress window (a TIFF's with Cancel).
@@ -177,21 +193,21 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             if (waiting) Common_Functions::DeleteFileIfExists(doc.mcFileName);
         }
     });
-    step(proc, [&] { doc.mcBatchName = vcBatchName; });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { doc.mcBatchName = vcBatchName; });
+    stepAndGoOn(proc, [&] {
         if (vscThumb->value() >= 2) {
             const QSignalBlocker lock(vscThumb);
             vscThumb->setValue(1);
         }
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // Annotations of the document shown before go; the off-screen control starts empty.
         notNotate->setModel(AnnotationModel());
         notTMP.reset();
     });
-    step(proc, [&] { DisplayDocument(doc.mcFileName, vnStartPage, open_only); });
+    stepAndGoOn(proc, [&] { DisplayDocument(doc.mcFileName, vnStartPage, open_only); });
     if (!open_only) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             // Jobs that are not ZDX jobs draw on the page's top layer (a new one when it has none).
             JobSettings_Class* job = CurrentJobIfLoaded();
             if (job && job->IntegrationType() == QLatin1String("ZDX")) return;
@@ -200,7 +216,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         });
     }
     bool batchEnded = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // Every remaining page was a separator and the operator agreed to delete them.
         const DocumentRules::DeleteBatchAction action =
             DocumentRules::AfterDisplay(doc, open_only, Startup().IsNoDocsMode);
@@ -219,7 +235,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             // The batch ends with its last page: its row goes and the list shows it.
             // Written as the batch's holder: a batch taken meanwhile stays.
             HeldBatchWrite deleted;
-            TrapQuietly([&] {
+            TrapQuietlyAndGoOn([&] {
                 deleted = RequireBatchTable().WriteHeld(doc.mcBatchName, true, true, BatchImageStep{});
             });
             if (!deleted.rowWritten())
@@ -227,14 +243,14 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
                            BatchTable_Class::NotWrittenMessage(doc.mcBatchName, deleted.reason),
                        MsgBoxStyle::Critical);
             if (Processing_Form* list = Processing_Form::instance())
-                TrapQuietly([&] { list->RefreshBatchList(false); });
+                TrapQuietlyAndGoOn([&] { list->RefreshBatchList(false); });
             setEnabled(true);
             close();
         }
     });
     if (batchEnded) return;
-    step(proc, [&] { doc.mbReadOnly = false; });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] { doc.mbReadOnly = false; });
+    stepAndGoOn(proc, [&] {
         const StartupGlobals& s = Startup();
         DocumentRules::LoadMenuInputs in;
         in.pageCount = ImageFiles::pageCount(doc.mcFileName);
@@ -250,12 +266,12 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         lxSetMenus(menu.token);
     });
     if (!open_only) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (!isVisible()) ResizeControls();
             if (!(Startup().IsEditMode && doc.mbDocumentModified)) doc.mbDocumentModified = false;
         });
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         SetMousePointerToCross(ScreenPointer::Default);
         setEnabled(true);
         update();
@@ -297,7 +313,7 @@ bool Main_Form::ReloadImage()
     const QString odmaDocId = Startup().LastODMADocID;
     ok = step(proc, [&] { gxClearForm(false, false); }) && ok;
     Startup().LastODMADocID = odmaDocId;
-    step(proc, [&] { takeLayerOutOfEditing(); });
+    stepAndGoOn(proc, [&] { takeLayerOutOfEditing(); });
     StartupGlobals& s = Startup();
     s.ZDXLoaded = false;
     bool firstDocumentOnly = true; // also when the current ZDX cannot be read
@@ -378,7 +394,7 @@ void Main_Form::ShowPageProperties()
 {
     if (Startup().IsEditMode) {
         // EDIT mode shows the DM client's own profile window of the edited document.
-        TrapQuietly([] {
+        TrapQuietlyAndGoOn([] {
             const std::unique_ptr<HummingbirdDm::Application> client = HummingbirdDm::CreateApplication();
             const std::unique_ptr<HummingbirdDm::Library> library =
                 client ? client->CurrentLibrary() : nullptr;
@@ -398,7 +414,7 @@ void Main_Form::ShowPageProperties()
     }
     PagePropertiesInputs in;
     // Values that cannot be read leave their lines out.
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         in.page = doc.mnViewedPage;
         in.pageCount = ImageFiles::pageCount(doc.mcFileName);
         if (JobSettings_Class* job = CurrentJobIfLoaded()) {

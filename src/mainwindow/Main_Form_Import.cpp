@@ -35,6 +35,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QToolBar>
@@ -47,6 +48,13 @@ constexpr int32_t kFileImportBit = 1;
 template <typename F> [[nodiscard]] bool importStep(F&& f)
 {
     return Trap(kFormModule, kImportProc, std::forward<F>(f));
+}
+
+// importStep for a step whose failure is logged and passed over: showing a state, a
+// control, a clean-up that leaves nothing wrong. Never for a step that writes the document.
+template <typename F> void importStepAndGoOn(F&& f)
+{
+    TrapAndGoOn(kFormModule, kImportProc, std::forward<F>(f));
 }
 
 [[nodiscard]] bool cleansImports(JobSettings_Class* job)
@@ -93,7 +101,7 @@ bool Main_Form::FileImport()
         if (user.UseJobButtonInterface() && !isDocumentLoaded()) JobButton_Timer->start();
         return false;
     }
-    Trap(module, proc, [&] {
+    TrapAndGoOn(module, proc, [&] {
         ProfilingGlobals& profiling = Profiling();
         profiling.QueueRunning = false;
         profiling.StopPolling = true;
@@ -107,15 +115,15 @@ bool Main_Form::FileImport()
 
     bool cancelled = true;
     bool imported = false;
-    Trap(module, proc, [&] { imported = showImportWindow(&cancelled); });
+    TrapAndGoOn(module, proc, [&] { imported = showImportWindow(&cancelled); });
     if (cancelled) {
         if (!isDocumentLoaded()) JobButton_Timer->start();
         return false;
     }
     if (imported) {
-        Trap(module, proc, [&] { deleteBlankPagesAfterImport(); });
+        TrapAndGoOn(module, proc, [&] { deleteBlankPagesAfterImport(); });
         doc.SourceIsFileImport = true;
-        Trap(module, proc, [&] {
+        TrapAndGoOn(module, proc, [&] {
             if (isDocumentLoaded() && JobButtons_Frame->isVisible()) {
                 menus->tbrToolbar->show();
                 JobButtons_Frame->hide();
@@ -136,10 +144,10 @@ void Main_Form::mnuImport_Click()
     const QString proc = QStringLiteral("mnuImport_Click");
     doc.ManualSeparatorPages = false;
     bool imported = false;
-    TrapQuietly([&] { imported = showImportWindow(nullptr); });
+    TrapQuietlyAndGoOn([&] { imported = showImportWindow(nullptr); });
     // The job's page order was applied to the imported pages by the clean-up chain; the
     // pages that were there before keep their order.
-    if (imported) TrapQuietly([&] { deleteBlankPagesAfterImport(); });
+    if (imported) TrapQuietlyAndGoOn([&] { deleteBlankPagesAfterImport(); });
 }
 
 void Main_Form::deleteBlankPagesAfterImport()
@@ -167,12 +175,14 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     const QString imported = user.TempFilePath(1);
     const bool newDocument = !isDocumentLoaded();
 
-    importStep([&] { s.InputSubFolder = FileSystem::GetFileName(FileSystem::GetParentFolderName(first)); });
-    importStep([&] {
-        if (doc.mbChanged && SaveChanges()) doc.mbChanged = false;
-    });
-    importStep([&] { Globals_Code::CreateUndoFile(); });
-    importStep([&] {
+    importStepAndGoOn([&] { s.InputSubFolder = FileSystem::GetFileName(FileSystem::GetParentFolderName(first)); });
+    // The page in view goes into the working document first: the document is read again
+    // once the pages are in, and an edit not written would be lost then.
+    bool pageWritten = false;
+    importStepAndGoOn([&] { pageWritten = SaveAnyChangesOrTell(QStringLiteral("nothing was imported")); });
+    if (!pageWritten) return false;
+    importStepAndGoOn([&] { Globals_Code::CreateUndoFile(); });
+    importStepAndGoOn([&] {
         if (QAction* tools = menus->button(QStringLiteral("Tools")); tools && tools->isChecked()) {
             tools->setChecked(false);
             tbrToolbar_ButtonClick(QStringLiteral("Tools"));
@@ -195,7 +205,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     bool converted = false;
     Image_Code::ConversionNotes notes;
     bool cancelled = false;
-    importStep([&] {
+    importStepAndGoOn([&] {
         Common_Functions::DeleteFileIfExists(imported);
         Progress_Dialog progress(this);
         converted = Image_Code::ConvertToTif(file, imported, job->PDFImportResolution(), picTMP, 0, QString(),
@@ -222,7 +232,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     if (cleansImports(job)) {
         int pagesLeft = 0;
         bool cleaned = false;
-        importStep([&] {
+        importStepAndGoOn([&] {
             cleaned = CleanUp_Code::Cleanup_Image(
                 imported, true, CleanUp_Code::CleanUpSettings::FromJob(*job), Capture().Cleanup,
                 QStringLiteral("Main_Form"), job->PageOrder(), &pagesLeft);
@@ -289,7 +299,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     }
     Common_Functions::DeleteFileIfExists(imported);
 
-    importStep([&] {
+    DropResult(importStep([&] {
         if (!newDocument) return;
         s.OpenedFilePath = first;
         s.InputFileName = FileSystem::GetFileName(first);
@@ -300,10 +310,10 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
                        first, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
                        Image_Code::GetImageDateText(picTMP, first)),
                    "the audit writer shows its own failure");
-    });
+    }), "the pages are in; the audit writer tells its own failure");
     if (!newDocument) s.OpenedFilePath.clear();
 
-    importStep([&] {
+    importStepAndGoOn([&] {
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
         doc.FirstNewPageIndex = position - 1;
         if (s.BatchFormLoaded && Batch_Form::instance()) {
@@ -314,20 +324,30 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         clearForReload(false);
         gxLoadImageFile(working, s.IsBatchMode ? doc.mcBatchName : QString(), 1);
     });
-    importStep([&] {
-        if (!deletesSources) return;
-        atProfileStep(QStringLiteral("ImportedPagesIn"));
-        // Only now that every page is in the working document.
-        for (const QString& path : chosen) {
-            if (!QFileInfo::exists(path)) continue;
-            if (QFile::remove(path))
-                doc.SourceFilesDeleted = true; // closing asks before these pages go
-            else
-                Debug_Code::LogError(kFormModule, kImportProc, QStringLiteral("Unable to delete ") + path);
-        }
-        WorkingFileJournal::ClearImport(working);
-    });
-    importStep([&] {
+    if (deletesSources) {
+        // Only now that every page is in the working document. A file that stays is named
+        // to the operator: its pages would come in again with the next import of the folder.
+        const bool removed = importStep([&] {
+            atProfileStep(QStringLiteral("ImportedPagesIn"));
+            for (const QString& path : chosen) {
+                if (!QFileInfo::exists(path)) continue;
+                if (QFile::remove(path))
+                    doc.SourceFilesDeleted = true; // closing asks before these pages go
+                else
+                    Debug_Code::LogError(kFormModule, kImportProc, QStringLiteral("Unable to delete ") + path);
+            }
+            WorkingFileJournal::ClearImport(working);
+        });
+        QStringList kept;
+        for (const QString& path : chosen)
+            if (QFileInfo::exists(path)) kept << QDir::toNativeSeparators(path);
+        if (!kept.isEmpty() || !removed)
+            MsgBox(QStringLiteral("The pages were imported, but the imported files could not all be deleted") +
+                       (kept.isEmpty() ? QStringLiteral(": ") + Err::current().description
+                                       : QStringLiteral(":\r\n\r\n") + kept.join(QStringLiteral("\r\n"))),
+                   MsgBoxStyle::Exclamation);
+    }
+    importStepAndGoOn([&] {
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
             const bool allowed = !job->DisableSave();
             menus->mnuSaveImage->setEnabled(allowed);
@@ -335,8 +355,8 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         }
         if (s.IsNoDocsMode && isDocumentLoaded()) lxSetMenus(QStringLiteral("NODOCS_OPEN"));
     });
-    importStep([&] { OpenMarkupToolsForProfiling(); });
-    importStep([&] {
+    importStepAndGoOn([&] { OpenMarkupToolsForProfiling(); });
+    importStepAndGoOn([&] {
         setUndoEnabled(false);
         setUndoAllEnabled(true);
     });

@@ -40,7 +40,9 @@ bool Main_Form::SetupZDX(QString& selectedZDXName)
         const bool zdxJob = job->IntegrationType().toUpper() == QLatin1String("ZDX");
         bool branded = true;
         if (!zdxJob || (!name.isEmpty() && name != QLatin1String("_Bypass")))
-            MainFormSupport::step(QStringLiteral("SetupZDX"), [&] { branded = BrandAndCloseAnnotationTools(); });
+            // A step that failed branded nothing.
+            if (!MainFormSupport::step(QStringLiteral("SetupZDX"), [&] { branded = BrandAndCloseAnnotationTools(); }))
+                branded = false;
         // Pages that should carry their annotations burnt in are not sent out without them.
         if (!branded) return false;
     }
@@ -198,7 +200,7 @@ void Main_Form::panelHalted()
         menus->Admin_MenuItem[2]->setEnabled(menus->Admin_MenuItem[3]->isVisible());
         menus->Admin_MenuItem[1]->setEnabled(menus->Admin_MenuItem[2]->isVisible());
     }
-    TrapQuietly([&] { activateWindow(); });
+    TrapQuietlyAndGoOn([&] { activateWindow(); });
 }
 
 void Main_Form::panelPrint()

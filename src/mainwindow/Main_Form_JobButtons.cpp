@@ -6,6 +6,7 @@
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/Form_Code.h"
 #include "forms/NamingPrompts_Dialogs.h"
+#include "forms/SettingsControlBinding.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -45,6 +46,7 @@
 #include <QTimer>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 namespace JobButtonRules = Main_FormJobButtonRules;
 
 namespace {
@@ -140,7 +142,7 @@ void Main_Form::connectJobButtons()
 
 void Main_Form::LayoutJobButtons()
 {
-    step(QStringLiteral("LayoutJobButtons"), [&] {
+    stepAndGoOn(QStringLiteral("LayoutJobButtons"), [&] {
         std::array<QRect, JobButtonRules::kButtonsPerPage> design;
         for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
             design[static_cast<size_t>(i)] = Job_Button[i]->geometry();
@@ -156,7 +158,7 @@ void Main_Form::JobButton_Frame_Resize()
     if (isMinimized() || isHidden() || m_jobButtonDesign.naturalHeight == 0) return;
     const QString proc = QStringLiteral("JobButton_Frame_Resize");
     const JobButtonRules::PanelDesign& d = m_jobButtonDesign;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobButtons_Frame->resize(std::max(JobButtons_Frame->width(), d.naturalWidth),
                                  std::max(JobButtons_Frame->height(), d.naturalHeight));
     });
@@ -165,13 +167,13 @@ void Main_Form::JobButton_Frame_Resize()
     const JobButtonRules::PanelLayout layout =
         JobButtonRules::LayOut(d, JobButtons_Frame->height(), width(), logoLoaded, logoHeight,
                       JobGroup_TextBox[0]->height(), px(kWindowMargin));
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i) {
             Job_Button[i]->setGeometry(layout.buttons[static_cast<size_t>(i)]);
             if (m_assignJobButtons) PositionAssignJobCombo(i);
         }
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         Logo_Frame->setVisible(layout.showLogo);
         if (!layout.showLogo) return;
         const QRect& b0 = layout.buttons[0];
@@ -180,7 +182,7 @@ void Main_Form::JobButton_Frame_Resize()
                                 std::max(1, b0.top() - d.verticalGap - 16));
         Logo_Image->setGeometry(QRect(QPoint(0, 0), Logo_Frame->size()));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QRect& b0 = layout.buttons[0];
         const QRect& b7 = layout.buttons[7];
         QLineEdit& first = *JobGroup_TextBox[0];
@@ -198,7 +200,7 @@ void Main_Form::JobButton_Frame_Resize()
         first.setVisible(layout.showGroups);
         second.setVisible(layout.showGroups && secondShown);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QPoint close = layout.closePosition;
         Close_Button->move(close);
         Prev_Job_Page_Button->move(close.x() - px(3000), close.y());
@@ -211,7 +213,7 @@ void Main_Form::JobButton_Frame_Resize()
 void Main_Form::ShowJobButtonPage()
 {
     const QString proc = QStringLiteral("ShowJobButtonPage");
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         const int32_t page = user.JobButtonPage();
         Job_Page_Number_Label->setText(QString::number(page));
@@ -244,11 +246,11 @@ void Main_Form::ShowJobButtonPage()
         }
         AssignButtons_Button->setEnabled(page > 0);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const QString logo = FileSystem::BuildPath(RequireSettings().ApplicationPath(), kLogoFile);
         if (QFileInfo::exists(logo)) Logo_Image->setPixmap(QPixmap(logo));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobButtons_Frame->show();
         JobButtons_Frame->raise();
         JobButton_Frame_Resize();
@@ -273,7 +275,7 @@ void Main_Form::growToShowJobButtons()
 
 void Main_Form::SelectNextJobButton()
 {
-    TrapQuietly([this] {
+    DropResult(TrapQuietly([this] {
         UserSettings_Class& user = RequireUserSettings();
         std::array<bool, JobButtonRules::kButtonsPerPage> enabled{};
         for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
@@ -281,9 +283,9 @@ void Main_Form::SelectNextJobButton()
         int32_t stored = user.JobButtonIndex();
         const int32_t before = stored;
         const int32_t focus = JobButtonRules::FocusButton(stored, enabled, user.MoveToNextJobButton(), &stored);
-        if (stored != before) user.setJobButtonIndex(stored);
         if (focus >= 0) Job_Button[focus]->setFocus();
-    });
+        if (stored != before) user.setJobButtonIndex(stored);
+    }), "the remembered button only says where the focus starts next time");
 }
 
 void Main_Form::Next_Job_Page_Button_Click()
@@ -316,7 +318,7 @@ void Main_Form::Close_Button_Click()
         return;
     }
     bool granted = false;
-    step(QStringLiteral("Close_Button_Click"), [&] {
+    stepAndGoOn(QStringLiteral("Close_Button_Click"), [&] {
         granted =
             EnterMultiPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
                                 user.ScanPassword(), (user.ModuleState() & 1) != 0);
@@ -330,7 +332,7 @@ void Main_Form::AssignButtons_Button_Click()
 {
     UserSettings_Class& user = RequireUserSettings();
     bool granted = false;
-    step(QStringLiteral("AssignButtons_Button_Click"), [&] {
+    stepAndGoOn(QStringLiteral("AssignButtons_Button_Click"), [&] {
         granted =
             EnterMultiPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
                                 user.ScanPassword(), (user.ModuleState() & 1) != 0);
@@ -346,7 +348,7 @@ void Main_Form::ToggleAssignJobButtons(bool save)
     if (page < 1) return;
     const int32_t offset = JobButtonRules::GlobalButtonIndex(page, 0);
     if (!m_assignJobButtons) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Prev_Job_Page_Button->setEnabled(false);
             Next_Job_Page_Button->setEnabled(false);
             for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
@@ -359,7 +361,9 @@ void Main_Form::ToggleAssignJobButtons(bool save)
         return;
     }
     if (save) {
-        step(proc, [&] {
+        // A save that did not happen is told, and the choices stay on screen to try again or
+        // to cancel.
+        const bool saved = step(proc, [&] {
             const AutoModeScope saving(user, false, true);
             for (int i = 0; i < JobButtonRules::kButtonsPerPage && i < AvailableJobs_ComboBox.size(); ++i) {
                 const QComboBox& chooser = *AvailableJobs_ComboBox[i];
@@ -369,8 +373,13 @@ void Main_Form::ToggleAssignJobButtons(bool save)
             user.setJobButtonGroupName(JobGroup_TextBox[0]->text(), JobButtonRules::FirstGroupIndex(page));
             user.setJobButtonGroupName(JobGroup_TextBox[1]->text(), JobButtonRules::SecondGroupIndex(page));
         });
+        if (!saved) {
+            SettingsBinding::TellNotSaved(QStringLiteral("The job buttons of page %1").arg(page),
+                                          Err::current().description);
+            return;
+        }
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         m_assignJobButtons = false;
         AssignButtons_Button->setText(QStringLiteral("&Assign"));
         Close_Button->setText(QStringLiteral("&Close"));
@@ -469,7 +478,7 @@ void Main_Form::mnuScan_Click(int index)
         return;
     }
     int32_t slot = -1;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         setWindowTitle(title + kViewerSuffix);
         int32_t page = 0;
         if (number >= 1 && JobButtonRules::PlaceOfButtonNumber(number, &page, &slot)) {
@@ -508,7 +517,7 @@ void Main_Form::Job_Button_Click(int index)
         setWindowTitle(title + kViewerSuffix);
         return;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobButtons_Frame->hide();
         menus->mnuAdmin->menuAction()->setEnabled(true);
         m_lastPressedJobButton = index;
@@ -517,7 +526,7 @@ void Main_Form::Job_Button_Click(int index)
         PreviousOpenFolder.clear();
     });
     bool made = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         // The job becomes the current job, and what it names (ZDX, upload) the current ones.
         const AutoModeScope saving(user, false, true);
         user.setLastSettingName(job);
@@ -537,12 +546,14 @@ void Main_Form::Job_Button_Click(int index)
     if (!made)
         Debug_Code::LogMessage(QStringLiteral("The job \"%1\" could not be made current").arg(job),
                                Debug_Code::SevereWarning);
-    step(proc, [&] { setWindowTitle(title + kViewerSuffix + QStringLiteral(" - ") + job); });
-    step(proc, [&] {
-        const AutoModeScope saving(user, false, true);
-        user.setJobButtonIndex(index);
-        doc.DocumentsProcessed = 0;
-    });
+    stepAndGoOn(proc, [&] { setWindowTitle(title + kViewerSuffix + QStringLiteral(" - ") + job); });
+    doc.DocumentsProcessed = 0;
+    DropResult(step(proc,
+                    [&] {
+                        const AutoModeScope saving(user, false, true);
+                        user.setJobButtonIndex(index);
+                    }),
+               "the remembered button only says where the focus starts next time");
     if (!StartJob(job)) JobButton_Timer->start();
 }
 
@@ -590,18 +601,27 @@ bool Main_Form::StartJob(const QString& jobName)
     UserSettings_Class& user = root.UserSettings();
     JobSettings_Class* job = root.CurrentJob();
     if (!job || !ValidJobFolders()) return false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         ZDX_Class* zdx = job->ZDXName().isEmpty() ? nullptr : root.CurrentZDX();
         if (zdx && zdx->ShowHiddenFieldsFirstDocumentOnly()) Startup().FirstDocumentOfBatch = true;
     });
-    step(proc, [&] {
-        if (!job->UseDateAsBaseFileName()) return;
-        const AutoModeScope saving(*job, false, true);
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_';
-        if (JobButtonRules::DateBaseRestartsNumber(job->ImageBaseFilename(), today, doc.ActionName))
-            job->setImageBaseNumber(1);
-        job->setImageBaseFilename(today);
-    });
+    // The names of the day's documents: a job whose day and number could not be stored
+    // would name documents again that were named before, so it does not start.
+    if (!step(proc, [&] {
+            if (!job->UseDateAsBaseFileName()) return;
+            const AutoModeScope saving(*job, false, true);
+            const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_';
+            if (JobButtonRules::DateBaseRestartsNumber(job->ImageBaseFilename(), today, doc.ActionName))
+                job->setImageBaseNumber(1);
+            job->setImageBaseFilename(today);
+        })) {
+        MsgBox(QStringLiteral("The job ") + jobName +
+                   QStringLiteral(" was not started: the date its documents are named after could not be "
+                                  "stored (") +
+                   Err::current().description + QStringLiteral(")."),
+               MsgBoxStyle::Critical);
+        return false;
+    }
     JobButtonRules::JobActionInputs in;
     in.EnableScannerProcessing = job->EnableScannerProcessing();
     in.Scanner = job->Scanner();

@@ -53,7 +53,7 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
     QCoreApplication::processEvents();
 
     bool taken = false;
-    MainFormSupport::step(QStringLiteral("Form_KeyDown"), [&] {
+    MainFormSupport::stepAndGoOn(QStringLiteral("Form_KeyDown"), [&] {
         const bool alt = shift.testFlag(Qt::AltModifier);
         if (keyCode == Qt::Key_F4 && alt) {
             // With or without a document: the window closes after its questions.

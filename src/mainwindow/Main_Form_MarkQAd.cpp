@@ -25,6 +25,7 @@
 #include <QMenu>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 void Main_Form::mnuMarkAsQAd_Click()
 {
@@ -33,7 +34,7 @@ void Main_Form::mnuMarkAsQAd_Click()
     // The batch's image is written from the working file: the page in view goes into it
     // first, and a page that cannot be written stops the command with the batch as it was.
     bool pageWritten = false;
-    step(proc, [&] { pageWritten = SaveAnyChangesOrTell(QStringLiteral("the batch was not marked as QA'd")); });
+    stepAndGoOn(proc, [&] { pageWritten = SaveAnyChangesOrTell(QStringLiteral("the batch was not marked as QA'd")); });
     if (!pageWritten) return;
 
     const QString batch = doc.mcBatchName;
@@ -47,7 +48,7 @@ void Main_Form::mnuMarkAsQAd_Click()
     // A step the library refused stops the command there: the operator is told which, and
     // the pages stay open here for another try.
     QString refused;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
         // Nothing is written from a record that is not this batch's as read now.
         if (const BatchRead read = table.GetBatch(batch); read != BatchRead::Found) {
@@ -103,7 +104,8 @@ void Main_Form::mnuMarkAsQAd_Click()
     // command empties: they go to a file of their own.
     const bool imageWritten = written.outcome != HeldBatchWrite::ImageNotWritten;
     if (!imageWritten) {
-        step(proc, [&] {
+        // Told whatever the step did: the operator learns where the QA'd pages are.
+        if (!step(proc, [&] {
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
                                  QStringLiteral("Cannot write %1: %2").arg(written.image, written.reason));
             QString kept;
@@ -112,10 +114,14 @@ void Main_Form::mnuMarkAsQAd_Click()
                        QStringLiteral(": ") + written.reason +
                        QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + kept,
                    MsgBoxStyle::Critical);
-        });
+            }))
+            MsgBox(QStringLiteral("The QA'd batch could not be written to ") + written.image +
+                       QStringLiteral(". The QA'd pages are only in ") + workingFile +
+                       QStringLiteral(": ") + Err::current().description,
+                   MsgBoxStyle::Critical);
     }
 
-    step(proc, [&] {
+    if (!step(proc, [&] {
         AuditTable_Class& audit = RequireAuditTable();
         const UserTable_Class* users = Docs().UserTable.get();
         audit.setBatchID(batch);
@@ -132,23 +138,27 @@ void Main_Form::mnuMarkAsQAd_Click()
                        why + QStringLiteral(")."),
                    MsgBoxStyle::Exclamation);
         }
-    });
-    step(proc, [&] {
+    }))
+        MsgBox(QStringLiteral("The batch ") + batch +
+                   QStringLiteral(" is marked as QA'd, but its audit row was not written (") +
+                   Err::current().description + QStringLiteral(")."),
+               MsgBoxStyle::Exclamation);
+    stepAndGoOn(proc, [&] {
         if (Processing_Form* list = Processing_Form::instance()) list->lxUpdateCurrentRow();
     });
 
     doc.mbQA = false;
     doc.mbProfile = false;
     // The QA marks go with the document: the next batch opened for QA is looked at afresh.
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         menus->mnuMarkAsQAd->setEnabled(false);
         menus->mnuQA->menuAction()->setEnabled(false);
         menus->button(QStringLiteral("QA"))->setEnabled(false);
     });
-    if (imageWritten) step(proc, [&] { Common_Functions::DeleteFileIfExists(workingFile); });
-    step(proc, [&] {
+    if (imageWritten) stepAndGoOn(proc, [&] { Common_Functions::DeleteFileIfExists(workingFile); });
+    stepAndGoOn(proc, [&] {
         if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);
     });
-    step(proc, [&] { hide(); });
-    step(proc, [&] { gxClearForm(false, false); });
+    stepAndGoOn(proc, [&] { hide(); });
+    stepAndGoOn(proc, [&] { gxClearForm(false, false); });
 }

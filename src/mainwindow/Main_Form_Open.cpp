@@ -123,11 +123,12 @@ bool Main_Form::closeBeforeOpen()
 void Main_Form::OpenImage(const QString& image_path)
 {
     using MainFormSupport::step;
+    using MainFormSupport::stepAndGoOn;
     UserSettings_Class& user = RequireUserSettings();
     JobSettings_Class* job = CurrentJobIfLoaded();
 
     Dialog_Class dialog;
-    step(kProc, [&] {
+    stepAndGoOn(kProc, [&] {
         dialog.setFilePath(image_path);
         dialog.setInitialPath(!PreviousOpenFolder.isEmpty() ? PreviousOpenFolder
                                                             : (job ? job->DefOutputDirectory() : QString()));
@@ -178,7 +179,7 @@ void Main_Form::OpenImage(const QString& image_path)
         file = combination->path();
         bool combined = false;
         if (combination->ok())
-            step(kProc, [&] {
+            stepAndGoOn(kProc, [&] {
                 Progress_Dialog progress(this);
                 combined = Image_Code::CombineImageFiles(
                     files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(file), picTMP,
@@ -241,26 +242,36 @@ void Main_Form::OpenImage(const QString& image_path)
     // folder with their audit row, as they do when the document is closed.
     if (discardAgreed && Main_FormDocumentRules::DocumentCloseQuestion(doc, closeInputs()).asked()) {
         QString imageDate;
-        TrapQuietly([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
+        TrapQuietlyAndGoOn([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
         if (!keepDiscardedDocument(imageDate)) return;
     }
     // The previous document is given up: so is the file its files were combined into.
     if (combination) m_openCombination = std::move(combination);
 
-    if (files.size() == 1) step(kProc, [&] { user.AddRecentFile(file); });
-    step(kProc, [&] {
+    if (files.size() == 1)
+        DropResult(step(kProc, [&] { user.AddRecentFile(file); }),
+                   "the recent-files list only; a failed write is logged");
+    stepAndGoOn(kProc, [&] {
         // A file opened for viewing ends an input-queue run.
         ProfilingGlobals& polling = Profiling();
         polling.QueueRunning = false;
         polling.QueueKeepPolling = false;
     });
 
-    step(kProc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
-    step(kProc, [&] { gxClearForm(true, false); });
+    // The working file takes the opened file's pages. One that cannot be removed would show
+    // the pages of the document before under this file's name: the open stops there.
+    const QString working = user.TempFilePath(0);
+    stepAndGoOn(kProc, [&] { Common_Functions::DeleteFileIfExists(working); });
+    stepAndGoOn(kProc, [&] { gxClearForm(true, false); });
+    if (FileSystem::FileExists(working)) {
+        tellNotOpened(file, QStringLiteral("The working file ") + working +
+                                QStringLiteral(" could not be replaced (it could not be deleted)."));
+        return;
+    }
     // The annotation tool buttons are released (not disabled) and the layers window goes.
-    step(kProc, [&] { DisableAndUnpressToolbarButtons(false); });
-    step(kProc, [&] { unloadLayersWindow(); });
-    step(kProc, [&] {
+    stepAndGoOn(kProc, [&] { DisableAndUnpressToolbarButtons(false); });
+    stepAndGoOn(kProc, [&] { unloadLayersWindow(); });
+    stepAndGoOn(kProc, [&] {
         if (QAction* tools = menus->button(QStringLiteral("Tools"))) {
             tools->setChecked(false);
             tools->setEnabled(false);
@@ -272,13 +283,13 @@ void Main_Form::OpenImage(const QString& image_path)
     d.ManualSeparatorPages = false;
     d.DocumentOpenedFromFile = true;
     d.SourceIsFileImport = true;
-    step(kProc, [&] {
+    stepAndGoOn(kProc, [&] {
         const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         gxLoadImageFile(file, QString(), 1, false, true);
     });
     if (!isDocumentLoaded()) tellNotOpened(file, QStringLiteral("No page could be read from it."));
     d.mbChanged = false;
-    step(kProc, [&] {
+    stepAndGoOn(kProc, [&] {
         menus->mnuUndo->setEnabled(false);
         menus->mnuUndoAll->setEnabled(false);
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(false);
@@ -321,7 +332,7 @@ void Main_Form::RefreshRecentFilesMenu(bool visible, bool enabled)
     }
     menus->FileMenu_Seperator_3->setVisible(false);
     UserSettings_Class* user = nullptr;
-    TrapQuietly([&] { user = &RequireUserSettings(); });
+    TrapQuietlyAndGoOn([&] { user = &RequireUserSettings(); });
     if (!user) return;
     const int32_t count = user->RecentFileCount();
     const int32_t show = user->RecentFilesToShow();

@@ -40,6 +40,7 @@
 #include <optional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kBlankCaption = QStringLiteral("Deleting Blank Page(s) ... Please Wait");
@@ -117,8 +118,8 @@ void Main_Form::DeletePages(int32_t startPage, int32_t endPage, int32_t pageCoun
 {
     // The undo file is made by the deletion itself, once the pages are chosen: a cancelled
     // choice leaves the one of the command before.
-    TrapQuietly([&] { Debug_Code::LogMessage(QStringLiteral("Commenced Delete Pages"), Debug_Code::Info); });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] { Debug_Code::LogMessage(QStringLiteral("Commenced Delete Pages"), Debug_Code::Info); });
+    DropResult(TrapQuietly([&] {
         SelectPages_Form dialog(this);
         dialog.SetupForm(QStringLiteral("Delete"), startPage, endPage, pageCount, false);
         ShowModal(dialog);
@@ -126,8 +127,8 @@ void Main_Form::DeletePages(int32_t startPage, int32_t endPage, int32_t pageCoun
         SetMousePointerToHourglass();
         Delete_Pressed(dialog.FirstPageSelected(), dialog.LastPageSelected());
         SetMousePointerToCross(ScreenPointer::Default);
-    });
-    TrapQuietly([&] {
+    }), "the deletion tells its own failure and leaves the document as it was");
+    TrapQuietlyAndGoOn([&] {
         EnableSaveControls();
         setUndoEnabled(false);
         setUndoAllEnabled(true);
@@ -140,7 +141,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
     const QString proc = QStringLiteral("Delete_Pressed");
     UserSettings_Class& user = RequireUserSettings();
     const QString working = doc.mcFileName.isEmpty() ? user.TempFilePath(0) : doc.mcFileName;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         doc.DocumentSaved = false;
         doc.AllPagesOutput = false;
         doc.InsertTargetFile.clear();
@@ -155,7 +156,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
     }
     // Kept once the pages are gone; a cancel or a failure puts the earlier undo file back.
     std::optional<Globals_Code::UndoFileScope> undo;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (!isDocumentLoaded()) {
             Common_Functions::DeleteFileIfExists(user.UndoFilePath());
             Common_Functions::DeleteFileIfExists(user.TempFilePath(0));
@@ -163,7 +164,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
             undo.emplace();
         }
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         doc.ManualSeparatorPages = false;
         Capture().ImportThroughPostScan = false;
         if (Startup().IsNoDocsMode) mbZoomMode = true;
@@ -173,11 +174,13 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
         doc.mnStart = first;
     });
     bool goOn = true;
-    step(proc, [&] {
-        const Separators_Code::DeletePrompt prompt = Separators_Code::ConfirmDeleteSeparator(
-            first, last, QStringLiteral("delete"), Startup().TrashCanDeleting);
-        if (prompt.ask) goOn = MsgBox(prompt.text, MsgBoxStyle::OKCancel) == MsgBoxResult::OK;
-    });
+    // A question about the separators that could not be put deletes nothing.
+    if (!step(proc, [&] {
+            const Separators_Code::DeletePrompt prompt = Separators_Code::ConfirmDeleteSeparator(
+                first, last, QStringLiteral("delete"), Startup().TrashCanDeleting);
+            if (prompt.ask) goOn = MsgBox(prompt.text, MsgBoxStyle::OKCancel) == MsgBoxResult::OK;
+        }))
+        goOn = false;
     if (!goOn) {
         SetMousePointerToCross(ScreenPointer::Default);
         return;
@@ -215,7 +218,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
     }
     bool separatorDeleted = false;
     for (int32_t p = last; p >= first; --p) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             RemoveGreenBorderFromThumbnails();
             if (Startup().IsNoDocsMode || Startup().IsEditMode) doc.mbChanged = true;
             RemovePageFromPageList(p);
@@ -228,7 +231,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
 
     const bool pagesRemain = !kept.isEmpty();
     QString inputNotFollowed;
-    step(proc, [&] {
+    const bool followed = step(proc, [&] {
         const QString input = Startup().InputFilePath;
         if (pagesRemain) {
             doc.mbChanged = false;
@@ -242,6 +245,9 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
             if (!input.isEmpty() && QFileInfo::exists(input)) inputNotFollowed = input;
         }
     });
+    // A step that failed part way did not bring the input up to date either.
+    if (!followed && inputNotFollowed.isEmpty() && !Startup().InputFilePath.isEmpty())
+        inputNotFollowed = Startup().InputFilePath;
     if (!inputNotFollowed.isEmpty()) {
         const QString text = QStringLiteral("The pages were deleted from the document, but the file ") +
                              inputNotFollowed +
@@ -249,7 +255,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
         Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
         MsgBox(text, MsgBoxStyle::Critical);
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         fraZDX->hide();
         if (!pagesRemain) {
             gxClearForm(false, false);
@@ -259,7 +265,7 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
         const int32_t startPage = std::clamp<int32_t>(doc.mnViewedPage - 1, 1, int32_t(kept.size()));
         gxLoadImageFile(working, doc.mcBatchName, startPage, false, false);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (Startup().IsEditMode && pagesRemain) {
             JobSettings_Class* job = CurrentJobIfLoaded();
             const bool saveAllowed = !(job && job->DisableSave());
@@ -317,7 +323,7 @@ QList<int> Main_Form::findBlankPages(const QString& file, int32_t pageCount, int
     const int32_t down = job ? job->BlankPageVerticalAreaPercent() : 100;
     QList<int> blank;
     for (int32_t i = pageCount; i >= 1; --i) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             if (!PageDelete_Code::InPageRange(i, limit, single)) return;
             // The test works on a copy of the page as the operator sees it (a black-out is
             // ink); the page in the file is not touched. A page that cannot be read so stays.
@@ -347,7 +353,7 @@ QList<int> Main_Form::findBlankPages(const QString& file, int32_t pageCount, int
             const qint64 pixels = qint64(picTMP.width()) * picTMP.height();
             if (PageDelete_Code::IsBlankShare(white, pixels, whitePercent)) blank << i;
         });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Globals_Code::SetStatusProgressValue(pageCount - i + 1);
             QCoreApplication::processEvents();
         });
@@ -375,7 +381,7 @@ void Main_Form::mnuDeleteBlankPages_Click()
         return;
     }
     // From here a failing step is passed over.
-    TrapQuietly([] { Globals_Code::CreateUndoFile(); });
+    TrapQuietlyAndGoOn([] { Globals_Code::CreateUndoFile(); });
     QList<int> blank;
     QString error;
     bool written = false;
@@ -402,7 +408,7 @@ void Main_Form::mnuDeleteBlankPages_Click()
         MsgBox(r.text, r.style);
     };
     auto finish = [&] {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             setUndoEnabled(false);
             setUndoAllEnabled(true);
         });
@@ -414,15 +420,15 @@ void Main_Form::mnuDeleteBlankPages_Click()
     if (deleted == pageCount) {
         doc.BlankPagesDeleted = deleted;
         report();
-        step(proc, [&] { Common_Functions::DeleteFileIfExists(working); });
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] { Common_Functions::DeleteFileIfExists(working); });
+        stepAndGoOn(proc, [&] {
             gxClearForm(false, false);
             lxSetMenus(QStringLiteral("NODOCS_INITIAL"));
         });
         finish();
         return;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         if (!Startup().IsBatchMode) {
             if (job && (job->ImageEnhancementEnabled() & kEnhancementDeletesBlankPages) != 0 &&
@@ -433,7 +439,7 @@ void Main_Form::mnuDeleteBlankPages_Click()
             gxLoadImageFile(working, doc.mcBatchName, 1, false, false);
         }
     });
-    step(proc, [&] { OpenMarkupToolsForProfiling(); });
+    stepAndGoOn(proc, [&] { OpenMarkupToolsForProfiling(); });
     doc.BlankPagesDeleted = deleted;
     report();
     finish();
@@ -443,7 +449,7 @@ void Main_Form::mnuDeleteBlankPages_Click()
 
 void Main_Form::mnuMoveSelected_Click()
 {
-    step(QStringLiteral("mnuMoveSelected_Click"), [&] {
+    stepAndGoOn(QStringLiteral("mnuMoveSelected_Click"), [&] {
         Move_Form dialog(*this);
         ShowModal(dialog);
     });
@@ -464,8 +470,8 @@ bool Main_Form::MovePages(int32_t start, int32_t count, int32_t target)
         ScreenPointer::set(ScreenPointer::Default);
         return false;
     }
-    TrapQuietly([] { Globals_Code::CreateUndoFile(); });
-    step(proc, [&] {
+    TrapQuietlyAndGoOn([] { Globals_Code::CreateUndoFile(); });
+    stepAndGoOn(proc, [&] {
         // The annotation palette's buttons are released with the Tools button.
         DisableAndUnpressToolbarButtons(false);
         if (QAction* tools = menus->button(QStringLiteral("Tools")); tools && tools->isChecked())
@@ -481,17 +487,17 @@ bool Main_Form::MovePages(int32_t start, int32_t count, int32_t target)
         SetMousePointerToCross(ScreenPointer::Default);
         return false;
     }
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         doc.mbChanged = true;
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const StartupGlobals& s = Startup();
         clearForReload(false);
         gxLoadImageFile(working, s.BatchFormLoaded || s.IsBatchMode ? doc.mcBatchName : QString(), 1, false,
                         false);
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         const StartupGlobals& s = Startup();
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
             JobSettings_Class* job = CurrentJobIfLoaded();
@@ -501,7 +507,7 @@ bool Main_Form::MovePages(int32_t start, int32_t count, int32_t target)
         }
         if (s.IsNoDocsMode) lxSetMenus(QStringLiteral("NODOCS_OPEN"));
     });
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         setUndoEnabled(false);
         setUndoAllEnabled(true);
     });

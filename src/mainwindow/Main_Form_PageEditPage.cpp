@@ -44,6 +44,7 @@
 #include <optional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 
 namespace {
 const QString kMainFormPageEditPageModule = QStringLiteral("Main_Form");
@@ -65,7 +66,7 @@ public:
     }
     ~PageProgress()
     {
-        if (m_shown) TrapQuietly([] { Globals_Code::UnloadStatusDisplay(); });
+        if (m_shown) TrapQuietlyAndGoOn([] { Globals_Code::UnloadStatusDisplay(); });
     }
     void done()
     {
@@ -139,7 +140,7 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
                                const std::function<QTransform(QSize before, QSize after)>& geometry)
 {
     bool applied = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (!picImageControl.hasImage()) return;
         PixImage page = picImageControl.copyImage();
         const QSize before(page.width(), page.height());
@@ -177,13 +178,13 @@ void Main_Form::finishPageEdit(bool undoAllToo)
 {
     mbLastEditWasNegative = false;
     mbLastEditWasScaleToGrey = false;
-    step(QStringLiteral("finishPageEdit"), [&] {
+    stepAndGoOn(QStringLiteral("finishPageEdit"), [&] {
         setUndoAllEnabled(undoAllToo);
         setUndoEnabled(true);
     });
     doc.mbChanged = true;
     doc.mbDocumentModified = true;
-    step(QStringLiteral("EnableSaveControls"), [&] { EnableSaveControls(); });
+    stepAndGoOn(QStringLiteral("EnableSaveControls"), [&] { EnableSaveControls(); });
 }
 
 void Main_Form::showEditedPage()
@@ -280,7 +281,7 @@ void Main_Form::mnuResize_Click()
     const QString proc = QStringLiteral("mnuResize_Click");
     if (!picImageControl.hasImage()) return;
     QString answer;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         answer = InputBox(this, PageRange_Code::kResizePrompt, PageRange_Code::kResizeTitle,
                           job ? job->ResizeFactor() : QString());
@@ -309,11 +310,12 @@ void Main_Form::mnuCropBorder_Click()
     if (!picImageControl.hasImage()) return;
     int32_t pixels = 0;
     bool asked = false;
-    step(proc,
+    stepAndGoOn(proc,
          [&] { asked = askBorderPixels(this, picImageControl.width(), picImageControl.height(), &pixels); });
     if (!asked) return;
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); });
+    DropResult(step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); }),
+               "the width is only the prompt's next default; a failed write is logged");
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
     QPoint origin;
@@ -369,7 +371,7 @@ void Main_Form::armAreaEdit(AreaEditKind which)
     if (!isDocumentLoaded()) return;
     // Undo goes back to the working file as it is now: the page in view goes into it first.
     if (!SaveAnyChangesOrTell(QStringLiteral("the command was not started"))) return;
-    TrapQuietly([] { Globals_Code::CreateUndoFile(); });
+    TrapQuietlyAndGoOn([] { Globals_Code::CreateUndoFile(); });
     mbAwaitingArea = true;
     mbCropPending = which == AreaEditKind::Crop;
     mbEraseBorderPending = which == AreaEditKind::EraseBorder;
@@ -388,7 +390,7 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
                                          : which == AreaEditKind::EraseBorder
                                              ? PageEditRules::AreaEdit::EraseBorder
                                              : PageEditRules::AreaEdit::EraseArea;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         PixImage page = picImageControl.copyImage();
         QPoint origin;
         if (!PageEditRules::ApplyAreaEdit(page, edit, band, &origin)) {
@@ -423,11 +425,11 @@ void Main_Form::mnuScaleToGrey_Click()
 {
     const QString proc = QStringLiteral("mnuScaleToGrey_Click");
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(proc, [&] { menus->mnuScaleToGrey->setChecked(!menus->mnuScaleToGrey->isChecked()); });
-    step(proc, [&] { picImage->setScaleToGrey(menus->mnuScaleToGrey->isChecked()); });
+    stepAndGoOn(proc, [&] { menus->mnuScaleToGrey->setChecked(!menus->mnuScaleToGrey->isChecked()); });
+    stepAndGoOn(proc, [&] { picImage->setScaleToGrey(menus->mnuScaleToGrey->isChecked()); });
     mbLastEditWasScaleToGrey = true;
     mbLastEditWasNegative = false;
-    step(proc, [&] { setUndoEnabled(true); });
+    stepAndGoOn(proc, [&] { setUndoEnabled(true); });
 }
 
 // ---- turning the page ----
@@ -439,7 +441,7 @@ void Main_Form::mnuRotate_Click(int index)
     if (!SaveAnyChangesOrTell(QStringLiteral("the page was not turned"))) return;
     // "Other" cancelled leaves the undo file of the command before.
     std::optional<Globals_Code::UndoFileScope> undo;
-    TrapQuietly([&] { undo.emplace(); });
+    TrapQuietlyAndGoOn([&] { undo.emplace(); });
     if (index == 4) {
         // The page turns when the line is drawn; the undo file is made now.
         if (undo) undo->keep();
@@ -455,7 +457,7 @@ bool Main_Form::RotatePage(double angle)
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (angle == 0) {
         bool cancelled = true;
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             Rotate_Dialog dialog(this);
             dialog.Show();
             cancelled = dialog.UserCancelled();
@@ -469,14 +471,14 @@ bool Main_Form::RotatePage(double angle)
                 return AnnotationGeometry::Rotation(before, after, angle);
             }))
         return false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         if (picImageControl.width() > picImageControl.height())
             mnuZoomPercentage_Click(kPageEditZoomFitToWidth);
     });
-    step(proc, [&] { EnableSaveControls(); });
+    stepAndGoOn(proc, [&] { EnableSaveControls(); });
     mbLastEditWasNegative = false;
     mbLastEditWasScaleToGrey = false;
-    step(proc, [&] {
+    stepAndGoOn(proc, [&] {
         setUndoAllEnabled(true);
         setUndoEnabled(true);
     });
@@ -491,26 +493,26 @@ void Main_Form::mnuUndo_Click()
 {
     const QString proc = QStringLiteral("mnuUndo_Click");
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    step(proc, [&] { setUndoEnabled(false); });
+    stepAndGoOn(proc, [&] { setUndoEnabled(false); });
     if (mbLastEditWasScaleToGrey) {
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             mnuScaleToGrey_Click();
             setUndoEnabled(false);
         });
     } else {
         bool undone = false;
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             undone = picImageControl.undo();
             if (undone) showEditedPage();
         });
         // Only the negation is taken back; the check mark of "Negative" follows the page.
         if (mbLastEditWasNegative) {
             mbLastEditWasNegative = false;
-            if (undone) step(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
+            if (undone) stepAndGoOn(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
         }
         // The annotations kept aside before the edit come back, with the marks placed since
         // (taken back with the page), every layer active and visible.
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             restoreAnnotationsForUndo();
             QCoreApplication::processEvents();
             DropResult(Image_Code::SetAllLayersActiveAndVisible(notNotate->model(), true, false),
@@ -518,10 +520,10 @@ void Main_Form::mnuUndo_Click()
             notNotate->update();
         });
     }
-    step(proc, [&] { setUndoEnabled(false); });
+    stepAndGoOn(proc, [&] { setUndoEnabled(false); });
     doc.mbChanged = true;
     doc.mbDocumentModified = true;
-    step(proc, [&] { EnableSaveControls(); });
+    stepAndGoOn(proc, [&] { EnableSaveControls(); });
 }
 
 void Main_Form::mnuUndoAll_Click()
@@ -533,29 +535,36 @@ void Main_Form::mnuUndoAll_Click()
     QAction* tools = menus->button(QStringLiteral("Tools"));
     const bool toolsEnabled = tools->isEnabled();
     // The annotation tool buttons are released and the layers window goes.
-    TrapQuietly([&] { DisableAndUnpressToolbarButtons(false); });
-    TrapQuietly([&] { unloadLayersWindow(); });
+    TrapQuietlyAndGoOn([&] { DisableAndUnpressToolbarButtons(false); });
+    TrapQuietlyAndGoOn([&] { unloadLayersWindow(); });
     tools->setChecked(false);
     const bool zoomMode = mbZoomMode;
     mbZoomMode = false;
     tools->setEnabled(false);
 
     bool reloaded = false;
-    TrapQuietly([&] {
+    QString notRestored;
+    TrapQuietlyAndGoOn([&] {
         UserSettings_Class& user = RequireUserSettings();
         const QString undo = user.UndoFilePath();
         if (!FileSystem::FileExists(undo)) {
             setUndoAllEnabled(false);
             return;
         }
-        // A copy that fails leaves the working file as it was (and is logged).
-        if (!Common_Functions::CopyFileOver(undo, user.TempFilePath(0))) return;
+        // A copy that fails leaves the working file as it was (and is logged); the operator
+        // is told that the document was not taken back.
+        if (!Common_Functions::CopyFileOver(undo, user.TempFilePath(0))) {
+            notRestored = QStringLiteral("The document could not be taken back to how it was: ") +
+                          user.TempFilePath(0) + QStringLiteral(" could not be replaced. It is left as it is.");
+            return;
+        }
         reloaded = true;
         gxLoadImageFile(user.TempFilePath(0), doc.mcBatchName, 1, false, false);
         OpenMarkupToolsForProfiling();
     });
     // Nothing reloaded: the document is as it was, and so is its "Tools" button.
     if (!reloaded) tools->setEnabled(toolsEnabled);
+    if (!notRestored.isEmpty()) MsgBox(notRestored, MsgBoxStyle::Exclamation);
     mbZoomMode = zoomMode;
     // The list of files written for the document is emptied here once output keeps one.
     setEnabled(true);

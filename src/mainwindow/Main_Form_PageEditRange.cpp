@@ -38,6 +38,7 @@
 #include <optional>
 
 using MainFormSupport::step;
+using MainFormSupport::stepAndGoOn;
 using PageRange_Code::PageEdit;
 using PageRange_Code::PageRange;
 
@@ -229,7 +230,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
         range = *command.fixedRange;
     } else {
         int32_t answer = PageRange_Code::CancelRange;
-        step(proc, [&] {
+        stepAndGoOn(proc, [&] {
             CustomMsgBox2_Dialog box(this);
             answer = box.ShowDialog(command.prompt, PageRange_Code::kRangeButtons.split(u';'), 0, -1, 3, -1);
         });
@@ -298,7 +299,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
 
     // From here every step runs, whatever the one before did.
     bool replaced = false;
-    step(proc, [&] { replaced = Common_Functions::MoveFileOver(rebuilt, doc.mcFileName); });
+    stepAndGoOn(proc, [&] { replaced = Common_Functions::MoveFileOver(rebuilt, doc.mcFileName); });
     if (!replaced) {
         QFile::remove(rebuilt);
         busy.release();
@@ -309,19 +310,19 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
         return RangeCommandResult::Failed;
     }
     undo->keep();
-    if (command.afterReplace) step(proc, command.afterReplace);
+    if (command.afterReplace) stepAndGoOn(proc, command.afterReplace);
     busy.release();
     SetMousePointerToHourglass();
-    step(proc, [&] { picImage->hide(); });
-    step(proc, [&] { DisplayDocument(doc.mcFileName, 1, false); });
-    step(proc, [&] { JumpToPage(viewed, true); });
+    stepAndGoOn(proc, [&] { picImage->hide(); });
+    stepAndGoOn(proc, [&] { DisplayDocument(doc.mcFileName, 1, false); });
+    stepAndGoOn(proc, [&] { JumpToPage(viewed, true); });
     // After the jump, which lays out the strip's borders again.
-    if (command.qaMarks && doc.mbQA) step(proc, [&] { RemoveGreenBorderFromThumbnails(); });
+    if (command.qaMarks && doc.mbQA) stepAndGoOn(proc, [&] { RemoveGreenBorderFromThumbnails(); });
     // The view ends with Scale To Grey on; the redisplay may have switched it on already.
-    if (!menus->mnuScaleToGrey->isChecked()) step(proc, [&] { mnuScaleToGrey_Click(); });
-    step(proc, [&] { picImage->show(); });
-    step(proc, [&] { EnableSaveControls(); });
-    step(proc, [&] {
+    if (!menus->mnuScaleToGrey->isChecked()) stepAndGoOn(proc, [&] { mnuScaleToGrey_Click(); });
+    stepAndGoOn(proc, [&] { picImage->show(); });
+    stepAndGoOn(proc, [&] { EnableSaveControls(); });
+    stepAndGoOn(proc, [&] {
         setUndoEnabled(false);
         if (command.enableUndoAllItem) menus->mnuUndoAll->setEnabled(true);
         menus->button(QStringLiteral("UndoAll"))->setEnabled(true);
@@ -417,10 +418,12 @@ bool Main_Form::askRemoveBorderMode(int32_t* mode)
         switch (verdict.verdict) {
         case PageRange_Code::Verdict::Accept:
             *mode = verdict.value;
-            step(QStringLiteral("mnuCropBorderAll_Click"), [&] {
-                const AutoModeScope<UserSettings_Class> saving(user, false, true);
-                user.setBorderPixelCrop(verdict.value);
-            });
+            DropResult(step(QStringLiteral("mnuCropBorderAll_Click"),
+                            [&] {
+                                const AutoModeScope<UserSettings_Class> saving(user, false, true);
+                                user.setBorderPixelCrop(verdict.value);
+                            }),
+                       "the width is only the prompt's next default; a failed write is logged");
             return true;
         case PageRange_Code::Verdict::Cancel:
             return false;
@@ -695,7 +698,7 @@ void Main_Form::mnuReversePages_Click()
         int32_t answer = 3;
         {
             const RunningFlag running(mbPageEditRunning, false);
-            step(proc, [&] {
+            stepAndGoOn(proc, [&] {
                 CustomMsgBox_Dialog box(this);
                 box.gxMsgBox(QStringLiteral("Reverse pages .... Choose page range?:"),
                              QStringLiteral("&1st Doc"), QStringLiteral("&All Docs"),

@@ -6,6 +6,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "settings/JobsSettings_Collection.h"
 #include "support/MainFormTestBase.h"
+#include "support/SmallFileSystem.h"
 #include "support/StateWait.h"
 
 #include <QAction>
@@ -490,6 +491,36 @@ TEST_F(JobButtonsPanel, AssignModePutsChosenJobsOnTheButtonsAndSavesThem)
         << "other pages keep their jobs";
 }
 
+// Save on a full disk: the panel says the buttons were not saved and stays in assign mode
+// with the operator's choices on screen; with room again the same Save stores them.
+TEST_F(JobButtonsPanel, SaveOnAFullDiskSaysSoAndKeepsTheChoicesOnScreen)
+{
+    const SmallFileSystem disk(tmp.path(), 256); // the settings file's folder
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    loadPanel(QByteArray());
+    ASSERT_TRUE(waitForPanel());
+    form->AssignButtons_Button->click();
+    ASSERT_TRUE(form->isAssigningJobButtons());
+    form->AvailableJobs_ComboBox[5]->setCurrentText(QStringLiteral("Flatbed"));
+    form->JobGroup_TextBox[1]->setText(QStringLiteral("Scanning"));
+    ASSERT_TRUE(disk.fill());
+    const qsizetype before = boxes.requests().size();
+    form->AssignButtons_Button->click();
+    ASSERT_EQ(boxes.requests().size(), before + 1);
+    EXPECT_TRUE(boxes.requests().back().prompt.contains(QStringLiteral("could not be saved")))
+        << boxes.requests().back().prompt.toStdString();
+    EXPECT_TRUE(form->isAssigningJobButtons());
+    EXPECT_EQ(form->AvailableJobs_ComboBox[5]->currentText(), QStringLiteral("Flatbed"));
+    EXPECT_EQ(form->JobGroup_TextBox[1]->text(), QStringLiteral("Scanning"));
+    EXPECT_EQ(storedKey(QStringLiteral("JobButtonGroupName1")), QStringLiteral("Post"));
+
+    ASSERT_TRUE(disk.makeRoom());
+    form->AssignButtons_Button->click();
+    EXPECT_FALSE(form->isAssigningJobButtons());
+    EXPECT_EQ(storedKey(QStringLiteral("JobButtonGroupName1")), QStringLiteral("Scanning"));
+    EXPECT_EQ(form->Job_Button[5]->text(), QStringLiteral(" 6.  Flatbed"));
+}
+
 TEST_F(JobButtonsPanel, CancelLeavesAssignModeWithoutSaving)
 {
     loadPanel(QByteArray());
@@ -555,6 +586,28 @@ TEST_F(JobButtonsPanel, DateBasedNamesStartEachDayAtOneUnlessDeleting)
         EXPECT_EQ(job->ImageBaseFilename(), today) << stored.toStdString();
         EXPECT_EQ(job->ImageBaseNumber(), c.number) << stored.toStdString() << " " << c.action;
     }
+}
+
+// A job whose documents are named after the day starts once the day is stored: when the
+// disk is full the press says that the job was not started, nothing runs and the panel
+// comes back.
+TEST_F(JobButtonsPanel, DateBasedNamesThatCannotBeStoredStartNothing)
+{
+    const SmallFileSystem disk(tmp.path(), 256); // the settings file's folder
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure().toStdString();
+    loadPanel("[Settings_Letters]\r\nUseDateAsBaseFileName=True\r\nImageBaseFileName=\"20000101_\"\r\n"
+              "ImageBaseNumber=7\r\n");
+    ASSERT_TRUE(waitForPanel());
+    ASSERT_TRUE(disk.fill());
+    form->Job_Button[0]->click();
+    EXPECT_EQ(form->lastJobRun().runs, 0);
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    EXPECT_TRUE(boxes.requests().back().prompt.contains(QStringLiteral("Letters was not started")))
+        << boxes.requests().back().prompt.toStdString();
+    EXPECT_EQ(storedKey(QStringLiteral("ImageBaseFileName")), QStringLiteral("20000101_"));
+    EXPECT_TRUE(form->JobButton_Timer->isActive());
+    ASSERT_TRUE(disk.makeRoom());
+    ASSERT_TRUE(waitForPanel());
 }
 
 TEST_F(JobButtonsPanel, JobWhoseFoldersFailRunsNothingAndThePanelReturns)

@@ -17,6 +17,7 @@
 #include "settings/Globals_Code_Shared.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
+#include "support/ImmutableFile.h"
 #include "support/MainFormTestBase.h"
 #include "support/PageEditTestPages.h"
 #include "support/TestPages.h"
@@ -289,6 +290,31 @@ TEST_F(PageEditPageTest, UndoAllWithoutAnUndoFileDisablesItselfAndChangesNothing
     EXPECT_EQ(fileBytes(form->doc.mcFileName), working);
     EXPECT_TRUE(pageEditSame(viewPage(), view));
     EXPECT_EQ(tools->isEnabled(), toolsEnabled) << "nothing was reloaded: the Tools button is as it was";
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(form->mbPageEditRunning);
+}
+
+// Undo All whose copy cannot replace the working file (a file the system holds): the
+// operator is told that the document was not taken back, and it stays as it is.
+TEST_F(PageEditPageTest, UndoAllThatCannotReplaceTheWorkingFileSaysSo)
+{
+    loadPages({pageEditTextPage(600, 800), pageEditTextPage(500, 700)});
+    // Turning the page writes the undo file from the working file first.
+    form->mnuRotate_Click(0);
+    ASSERT_TRUE(QFileInfo::exists(undoFile()));
+    ASSERT_TRUE(form->SaveAnyChanges());
+    const QByteArray working = fileBytes(form->doc.mcFileName);
+    const PixImage view = viewPage();
+    const ImmutableFile held(form->doc.mcFileName);
+    if (!held.held()) GTEST_SKIP() << held.failure().toStdString();
+    const qsizetype before = boxes.requests().size();
+
+    form->menus->button(QStringLiteral("UndoAll"))->trigger();
+    ASSERT_EQ(boxes.requests().size(), before + 1);
+    EXPECT_TRUE(boxes.requests().back().prompt.contains(QStringLiteral("could not be taken back")))
+        << boxes.requests().back().prompt.toStdString();
+    EXPECT_EQ(fileBytes(form->doc.mcFileName), working);
+    EXPECT_TRUE(pageEditSame(viewPage(), view));
     EXPECT_TRUE(form->isEnabled());
     EXPECT_FALSE(form->mbPageEditRunning);
 }

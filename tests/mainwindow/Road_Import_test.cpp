@@ -5,9 +5,12 @@
 // tests/startup/ImportStart_test.cpp.)
 
 #include "forms/Import_Form.h"
+#include "support/ImmutableFile.h"
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,4 +61,73 @@ INSTANTIATE_TEST_SUITE_P(Places, RoadImport,
                          testing::Values(ImportCase{"Appended", "", {300, 320, 500, 520}},
                                          ImportCase{"InsertedBeforePage2", "2", {300, 500, 520, 320}}),
                          [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+
+class RoadImportDeleting : public RoadTest
+{
+};
+
+// A job that deletes the files it imported, once their pages are in: a file that cannot be
+// deleted (the system holds it) is named to the operator, and its pages stay in the
+// document; a file that can be deleted goes without a word.
+TEST_F(RoadImportDeleting, AnImportedFileThatCannotBeDeletedIsNamed)
+{
+    shipWithJobs("Imports", "Imports", "[Settings_Imports]\r\nDeleteFileAfterImporting=True\r\n");
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    files = {tiffOfWidths(QStringLiteral("first.tif"), {300, 320})};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    ASSERT_TRUE(main->isDocumentLoaded());
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+
+    const QString held = tiffOfWidths(QStringLiteral("held.tif"), {500, 520});
+    {
+        const ImmutableFile holding(held);
+        if (!holding.held()) GTEST_SKIP() << holding.failure().toStdString();
+        files = {held};
+        ASSERT_TRUE(use(main->menus->mnuImport));
+        EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
+        EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 500, 520}));
+        EXPECT_TRUE(QFileInfo::exists(held));
+        ASSERT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("could not all be deleted")))
+            << boxes.prompts()[0].toStdString();
+        EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("held.tif"))) << boxes.prompts()[0].toStdString();
+    }
+
+    const QString free = tiffOfWidths(QStringLiteral("free.tif"), {600});
+    files = {free};
+    ASSERT_TRUE(use(main->menus->mnuImport));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 500, 520, 600}));
+    EXPECT_FALSE(QFileInfo::exists(free));
+    EXPECT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+}
+
+// An edit of the page in view goes into the document before the imported pages join it (the
+// document is read again afterwards). When it cannot be written (the write-back file is
+// held by the system) nothing is imported, the operator is told, and the edit stays.
+TEST_F(RoadImportDeleting, AnEditThatCannotBeWrittenBackImportsNothing)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    files = {tiffOfWidths(QStringLiteral("first.tif"), {300, 320})};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    ASSERT_TRUE(main->isDocumentLoaded());
+    const QString writeBack = RequireUserSettings().TempFilePath(2);
+    {
+        QFile file(writeBack);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("held") == 4);
+    }
+    const ImmutableFile holding(writeBack);
+    if (!holding.held()) GTEST_SKIP() << holding.failure().toStdString();
+    main->mnuInvert_Click();
+    ASSERT_TRUE(main->doc.mbChanged);
+
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    files = {tiffOfWidths(QStringLiteral("more.tif"), {500, 520})};
+    ASSERT_TRUE(use(main->menus->mnuImport));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
+    EXPECT_TRUE(main->doc.mbChanged) << "the edit stays in the page view";
+    ASSERT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("nothing was imported"))) << boxes.prompts()[0].toStdString();
+}
 } // namespace

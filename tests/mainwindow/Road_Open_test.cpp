@@ -3,6 +3,7 @@
 // (its pages, the page count in the status bar), with the operator's file left as it was;
 // a cancelled dialog or a file that is no picture opens nothing and says so.
 
+#include "support/ImmutableFile.h"
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
 
@@ -47,5 +48,29 @@ TEST_F(RoadOpen, ACancelledDialogOrABadFileOpensNothing)
     EXPECT_FALSE(main->isDocumentLoaded());
     ASSERT_EQ(boxes.prompts().size(), 1);
     EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("empty.tif"))) << boxes.prompts()[0].toStdString();
+}
+
+// The working file takes the opened file's pages. One that cannot be replaced (the system
+// holds it) stops the open with a word naming the file: the pages of the document before
+// are never shown under the new file's name.
+TEST_F(RoadOpen, AWorkingFileThatCannotBeReplacedOpensNothingAndSaysSo)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    files = {tiffOfWidths(QStringLiteral("letter.tif"), {300, 320, 340})};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    ASSERT_TRUE(main->isDocumentLoaded());
+    const ImmutableFile held(workingFile());
+    if (!held.held()) GTEST_SKIP() << held.failure().toStdString();
+
+    files = {tiffOfWidths(QStringLiteral("memo.tif"), {500, 520})};
+    boxes.queueAnswer(MsgBoxResult::Yes); // the shown pages may go
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
+    EXPECT_FALSE(main->isDocumentLoaded()) << main->statusPanelText(Main_Form::StatusPanel::Count).toStdString();
+    ASSERT_EQ(boxes.prompts().size(), 2) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("discard"))) << boxes.prompts()[0].toStdString();
+    EXPECT_TRUE(boxes.prompts()[1].contains(QStringLiteral("memo.tif"))) << boxes.prompts()[1].toStdString();
+    EXPECT_TRUE(boxes.prompts()[1].contains(QStringLiteral("could not be replaced"))) << boxes.prompts()[1].toStdString();
 }
 } // namespace
