@@ -365,7 +365,7 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
     for (;;) {
         if (!run.taken.isEmpty() || m_walker.EndOfFolders() || run.abort) {
             if (run.taken.isEmpty()) {
-                TrapQuietly([&] { m_walker.NextFile(); });
+                TrapQuietlyAndGoOn([&] { m_walker.NextFile(); });
                 return QString();
             }
             break;
@@ -402,14 +402,14 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
             // (not a combined TIFF, which also holds files that are gone).
             if (!run.combined) {
                 Common_Functions::DeleteFileIfExists(run.takenTiff);
-                TrapQuietly([&] { m_walker.NextFile(); });
+                TrapQuietlyAndGoOn([&] { m_walker.NextFile(); });
                 return QString();
             }
         }
         logAt(QStringLiteral("Get Work - Deleted ") + run.taken, Debug_Code::Info);
         at(Step::SourceDeleted, run.taken);
     }
-    TrapQuietly([&] { m_walker.NextFile(); });
+    TrapQuietlyAndGoOn([&] { m_walker.NextFile(); });
     return FileSystem::GetFileName(run.takenTiff);
 }
 

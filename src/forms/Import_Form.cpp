@@ -62,12 +62,15 @@ template <typename F> [[nodiscard]] bool step(F&& f)
     return job && job->ImportFromEDRMS() && job->IntegrationType() == QLatin1String("ODMA");
 }
 
+// A companion file the import cannot bring beside the work file stops the import: the
+// document would be indexed from whatever an earlier input left under that name, or go
+// without its original copy.
 void copyIfThere(const QString& source, const QString& target)
 {
     if (!QFileInfo::exists(source)) return;
     if (!Common_Functions::CopyFileOver(source, target))
-        Debug_Code::LogError(kImportFormModule, kImportProcedure,
-                             QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+        Err::raise(Err::PathFileAccessError, kImportFormModule,
+                   QStringLiteral("Cannot copy %1 to %2").arg(source, target));
 }
 } // namespace
 
@@ -229,7 +232,14 @@ void Import_Form::Import_Button_Click()
             finish();
             return;
         }
-        step([&] { copyCompanionFiles(files.front()); });
+        if (!step([&] { copyCompanionFiles(files.front()); })) {
+            // Logged with the file that was not copied; nothing is imported or deleted.
+            MsgBox(QStringLiteral("The file ") + files.front() + QStringLiteral(" was not imported: ") +
+                       Err::current().description,
+                   MsgBoxStyle::Critical, kTitle);
+            finish();
+            return;
+        }
         request.file = files.front();
     } else if (!combineFiles(files, &request)) {
         finish();
@@ -248,7 +258,8 @@ void Import_Form::Import_Button_Click()
     }
 
     hide();
-    if (m_import) step([&] { m_imported = m_import(request); });
+    // An import that raised (logged) leaves m_imported false: the caller of Imported() acts on it.
+    if (m_import) TrapAndGoOn(kImportFormModule, kImportProcedure, [&] { m_imported = m_import(request); });
     reportBatch(request, files.size());
     finish();
 }
@@ -301,7 +312,7 @@ QStringList Import_Form::chooseFiles()
         return {};
     }
     Dialog_Class dialog;
-    step([&] {
+    TrapAndGoOn(kImportFormModule, kImportProcedure, [&] {
         dialog.setTitle(kTitle);
         dialog.setInitialPath(job ? job->DefInputDirectory() : QString());
         for (const auto& [description, mask] : FileFilters())
@@ -352,8 +363,9 @@ bool Import_Form::combineFiles(const QStringList& files, ImportRequest* request)
     const QString combined = m_combined->path();
     Image_Code::CombineReport report;
     bool ok = false;
+    // A combine that raised (logged) leaves ok false: the failure is told below.
     if (m_combined->ok())
-        step([&] {
+        TrapAndGoOn(kImportFormModule, kImportProcedure, [&] {
             ImageControl control;
             Progress_Dialog progress(this);
             ok = Image_Code::CombineImageFiles(

@@ -254,7 +254,9 @@ int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, co
         workingFolder, secure ? QStringLiteral("NEW DOCUMENT.TIF") : QStringLiteral("NEW DOCUMENT.") + fileType);
     const QString target =
         FileSystem::BuildPath(QFileInfo(targetPath).absolutePath(), QStringLiteral("NEW DOCUMENT.") + fileType);
-    const auto dropStaged = [&] { TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staged); }); };
+    const auto dropStaged = [&] {
+        TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(staged); });
+    };
     bool placed = false;
     // A step that raised (logged) placed nothing.
     const bool staging = Trap(kDmsDestinationsModule, proc, [&] {

@@ -249,7 +249,7 @@ void RecordSeparators(const QList<int32_t>& separators)
     Pages_Code::SetSeparatorPages(Collection());
     Collection& selected = Pages_Code::SelectedPages();
     for (const int32_t page : separators) {
-        TrapQuietly([&] { Pages_Code::AddSeparatorPage(page); });
+        TrapQuietlyAndGoOn([&] { Pages_Code::AddSeparatorPage(page); });
         if (selected.HasKey(keyOf(page))) selected.Remove(keyOf(page));
     }
 }

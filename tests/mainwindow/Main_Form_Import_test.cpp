@@ -25,6 +25,7 @@
 #include "support/BlackOutChecks.h"
 #include "support/CoveredLetter.h"
 #include "support/FileDialogAnswers.h"
+#include "support/ImmutableFile.h"
 #include "support/MainFormTestBase.h"
 #include "support/MarksKept.h"
 #include "support/OcrProgramFolder.h"
@@ -517,6 +518,52 @@ TEST_F(ImportWindowTest, TheJobsActionImportsFromItsInputFolderWithTheFilesBesid
     ASSERT_TRUE(index.setFilePath(CompanionFiles::OfBase(work + u'/' + Startup().InputFileBaseName,
                                                          IndexFile_Class::IndexExtension(index.FileType()))));
     EXPECT_EQ(index.Item(QStringLiteral("2")), QStringLiteral("4711"));
+}
+
+// The import cannot bring the input's index file beside the work file: the one an earlier
+// input left there cannot be replaced (the immutable attribute). Nothing is imported, the
+// operator is told which file was not copied, the input is not deleted, and the earlier
+// values are not taken for this document's. Once the file can be replaced, the same import
+// brings the input's own values (the control).
+TEST_F(ImportWindowTest, AnInputWhoseIndexFileCannotBeBroughtIsNotImported)
+{
+    const QString input = tmp.file(QStringLiteral("in"));
+    QDir().mkpath(input);
+    useImportJob("EnableScannerProcessing=False\r\nInputSource=2\r\nDeleteFileAfterImporting=True\r\n"
+                 "DefInputDirectory=\"" +
+                 input.toUtf8() + "\"");
+    const QString image = imageFile(QStringLiteral("in/letter.tif"), {300, 320});
+    const QByteArray values = "\"Smith\",\"4711\"\r\n";
+    tmp.write(QStringLiteral("in/letter.txt"), values);
+    const QString work = RequireSettings().JobWorkFlowFolder();
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString earlier = work + QStringLiteral("/letter.txt");
+    const QByteArray earlierValues = "\"Jones\",\"0815\"\r\n";
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlierValues) == earlierValues.size());
+    }
+    ImmutableFile stuck(earlier);
+    if (!stuck.active()) GTEST_SKIP() << stuck.reason().toStdString();
+    chosen = {image};
+    form->mnuImport_Click();
+
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts().first().startsWith(QStringLiteral("The file ") + image +
+                                             QStringLiteral(" was not imported: Cannot copy ") + input +
+                                             QStringLiteral("/letter.txt to ") + earlier))
+        << prompts().first().toStdString();
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_TRUE(QFileInfo::exists(image)) << "the input stays for another import";
+    EXPECT_EQ(TempFolder::read(earlier), earlierValues);
+
+    stuck.release();
+    form->mnuImport_Click();
+    EXPECT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
+    EXPECT_EQ(TempFolder::read(earlier), values);
+    EXPECT_FALSE(QFileInfo::exists(image)) << "deleted once its pages are in";
 }
 
 // An input whose name holds a point keeps companion files of its own: the import copies

@@ -21,6 +21,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/HoldingProxy.h"
+#include "support/ImmutableFile.h"
 #include "support/SaneRoadTest.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -988,6 +989,75 @@ TEST_P(RoadBatchDetails, ABatchOfSeparatorSheetsOnlyGoesWhenTheOperatorAgrees)
     EXPECT_EQ(batchValue(QStringLiteral("SEP1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
     EXPECT_FALSE(listedBatches().contains(QStringLiteral("SEP1"))) << "the list was read again";
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+}
+
+// The working file still holds the pages of an earlier scan and cannot be removed (the
+// immutable attribute): the batch list's Create says so and opens no batch window, so no
+// new batch is scanned onto those pages and stored with them. Once the file can go,
+// Create opens the window on an empty working file (the control).
+TEST_P(RoadBatchDetails, CreateStartsNoBatchOnAWorkingFileThatCannotBeEmptied)
+{
+    START_BATCH_MODE(main);
+    ASSERT_TRUE(QFile::copy(tiffOfWidths(QStringLiteral("left.tif"), {410, 420}), workingFile()));
+    ImmutableFile stuck(workingFile());
+    if (!stuck.active()) GTEST_SKIP() << stuck.reason().toStdString();
+    Processing_Form* list = Processing_Form::instance();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cmdCreate->isEnabled());
+    const qsizetype seen = boxes.requests().size();
+    list->cmdCreate->click();
+
+    const QStringList told = errors(seen);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("A new batch cannot be started: the working file ") +
+                                      workingFile()))
+        << told.first().toStdString();
+    EXPECT_TRUE(Batch_Form::instance() == nullptr || !Batch_Form::instance()->isVisible())
+        << "no batch window for a new batch";
+    EXPECT_TRUE(list->isEnabled()) << "the list stays usable";
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2);
+
+    stuck.release();
+    list->cmdCreate->click();
+    EXPECT_EQ(errors(seen).size(), 1) << errors(seen).join(u'|').toStdString();
+    ASSERT_NE(Batch_Form::instance(), nullptr);
+    EXPECT_TRUE(Batch_Form::instance()->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "the new batch starts from an empty working file";
+}
+
+// A new batch is saved (its row and its image), but its pages cannot be removed from the
+// working file afterwards: the operator is told the batch was saved and why no next batch
+// can start, and the window closes rather than scan the next batch onto those pages.
+TEST_P(RoadBatchDetails, ASavedBatchWhosePagesCannotLeaveTheWorkingFileClosesTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("INV400"), QStringLiteral("5"));
+    // The pages stay out of the main window: the Save reads them from the working file.
+    if (window->chkViewAfterScan->isChecked()) window->chkViewAfterScan->click();
+    selectTestScanner(*window);
+    scan(*window);
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+    ASSERT_EQ(ImageFiles::pageCount(workingFile()), 5);
+    ImmutableFile stuck(workingFile());
+    if (!stuck.active()) GTEST_SKIP() << stuck.reason().toStdString();
+    const qsizetype seen = boxes.requests().size();
+    window->cmdSaveUpdate->click();
+
+    EXPECT_EQ(batchValue(QStringLiteral("INV400"), QStringLiteral("PAGES")), QStringLiteral("5"));
+    EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("INV400"))), 5);
+    const QStringList told = errors(seen);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().startsWith(
+        QStringLiteral("The batch INV400 was saved, but its pages could not be removed from the working "
+                       "file ") +
+        workingFile()))
+        << told.first().toStdString();
+    EXPECT_EQ(Batch_Form::instance(), nullptr) << "no next batch in this window";
+    ASSERT_NE(Processing_Form::instance(), nullptr);
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV400")));
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchDetails, mainRelayLibraries());

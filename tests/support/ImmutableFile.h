@@ -1,7 +1,8 @@
 #pragma once
-// A file that no one may delete, replace or write, root included, while the object lives:
-// the file system's immutable attribute (chattr +i). held() is false, with the reason in
-// failure(), where the file system or the user may not set it, for the test to skip.
+// A file nothing can remove, rename or write while the object lives: the file system's
+// immutable attribute (we run as root, and root ignores a read-only folder). Where the
+// attribute cannot be set (not root, a file system without it), active() is false with
+// the reason, for the test to skip.
 
 #include <QFile>
 #include <QString>
@@ -16,24 +17,26 @@
 class ImmutableFile
 {
 public:
-    explicit ImmutableFile(const QString& path) : m_path(path) { m_held = set(true, &m_failure); }
-    ~ImmutableFile()
-    {
-        QString ignored;
-        if (m_held) set(false, &ignored);
-    }
+    explicit ImmutableFile(const QString& path) : m_path(path) { m_active = set(true); }
+    ~ImmutableFile() { release(); }
     ImmutableFile(const ImmutableFile&) = delete;
     ImmutableFile& operator=(const ImmutableFile&) = delete;
 
-    bool held() const { return m_held; }
-    const QString& failure() const { return m_failure; }
+    bool active() const { return m_active; }
+    const QString& reason() const { return m_reason; }
+    // The file can go again.
+    void release()
+    {
+        if (m_active) set(false);
+        m_active = false;
+    }
 
 private:
-    bool set(bool on, QString* failure) const
+    bool set(bool on)
     {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
         if (fd < 0) {
-            *failure = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            m_reason = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         int flags = 0;
@@ -43,13 +46,12 @@ private:
             ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
         }
         if (!ok)
-            *failure = QStringLiteral("the immutable attribute cannot be set here: ") +
-                       QString::fromLocal8Bit(std::strerror(errno));
+            m_reason = QStringLiteral("immutable attribute: ") + QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return ok;
     }
 
     QString m_path;
-    bool m_held = false;
-    QString m_failure;
+    bool m_active = false;
+    QString m_reason;
 };

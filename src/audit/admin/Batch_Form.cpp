@@ -113,7 +113,7 @@ Batch_Form::Batch_Form(QWidget* parent) : QWidget(parent)
 
 Batch_Form::~Batch_Form()
 {
-    if (!m_unloaded) TrapQuietly([&] { Form_Unload(); });
+    if (!m_unloaded) TrapQuietlyAndGoOn([&] { Form_Unload(); });
 }
 
 Batch_Form* Batch_Form::instance()
@@ -248,20 +248,21 @@ void Batch_Form::Form_Load()
     m_firstScan = true;
     m_createdOrRenamed = false;
     m_nameValid = m_editMode;
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, kBatchFormPositionKey, false); });
+    TrapQuietlyAndGoOn(
+        [&] { FormControls_Code::PositionFormFromSettings(*this, kBatchFormPositionKey, false); });
     setFixedSize(kBatchFormWidth, kBatchFormHeight);
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         fillUserLists();
         // The Scan User step of Choose Me.
         const int mine = entryOf(*cboUserFrom, batchFormUserId(), batchFormFullName());
         if (mine >= 0) cboUserFrom->setCurrentIndex(mine);
     });
-    TrapQuietly([&] { chkViewAfterScan->setChecked(RequireUserSettings().ViewAfterScan()); });
+    TrapQuietlyAndGoOn([&] { chkViewAfterScan->setChecked(RequireUserSettings().ViewAfterScan()); });
     Startup().BatchFormLoaded = true;
     // The scanner the main window's scanning control has chosen.
     BatchWindowHost* host = BatchWindows::Host();
     bool scannerKnown = false;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (!host) return;
         TwainControl& twain = host->BatchTwain();
         if (twain.SourceCount() == 0 && !twain.LoadSources()) return;
@@ -315,8 +316,9 @@ void Batch_Form::NewBatchMode()
 {
     m_editMode = false;
     m_nameValid = false;
-    // A new batch starts from an empty working file.
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+    // A new batch starts from an empty working file: the batch list's Create removed it
+    // and refuses a new batch when it cannot, so this only repeats the clean-up.
+    TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(workFile()); });
     mbAlreadyQAd = false;
 }
 
@@ -328,7 +330,7 @@ void Batch_Form::EditBatchMode(const QString& batchName)
     const QScopedValueRollback filling(m_filling, true);
     BatchTable_Class& table = RequireBatchTable();
     BatchRead read = BatchRead::NotRead;
-    TrapQuietly([&] { read = table.GetBatch(batchName); });
+    TrapQuietlyAndGoOn([&] { read = table.GetBatch(batchName); });
     if (read == BatchRead::NotRead) {
         // The record still holds whatever was read before: nothing of it is shown or saved.
         m_editName = batchName;
@@ -441,7 +443,7 @@ void Batch_Form::scanImportRule()
                         !cboQAUser->currentText().isEmpty() && !cboUser->currentText().isEmpty();
     cmdImport->setEnabled(filled);
     bool selected = false;
-    TrapQuietly([&] { selected = ScanImport_Code::IsScannerSelected(); });
+    TrapQuietlyAndGoOn([&] { selected = ScanImport_Code::IsScannerSelected(); });
     cmdScanDelete->setEnabled(filled && selected && !m_twainFailed);
 }
 
@@ -454,7 +456,7 @@ void Batch_Form::editSaveRule()
 bool Batch_Form::batchExists(const QString& name)
 {
     bool exists = false;
-    TrapQuietly([&] { exists = RequireBatchTable().BatchNameExists(name); });
+    TrapQuietlyAndGoOn([&] { exists = RequireBatchTable().BatchNameExists(name); });
     return exists;
 }
 
@@ -515,7 +517,7 @@ void Batch_Form::txtName_LostFocus()
 bool Batch_Form::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtName && event->type() == QEvent::FocusOut && isVisible())
-        TrapQuietly([&] { txtName_LostFocus(); });
+        TrapQuietlyAndGoOn([&] { txtName_LostFocus(); });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -552,7 +554,7 @@ void Batch_Form::cmdSelect_Click()
 QString Batch_Form::workFile() const
 {
     QString file;
-    TrapQuietly([&] { file = RequireUserSettings().TempFilePath(0); });
+    TrapQuietlyAndGoOn([&] { file = RequireUserSettings().TempFilePath(0); });
     return file;
 }
 
@@ -593,20 +595,20 @@ void Batch_Form::cmdScanDelete_Click()
     const QString work = workFile();
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (job && !job->CloseTwainAfterScan()) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             host->BatchTwain().CloseSession();
             host->LoadBatchImage(work, name);
             host->BatchDocument().mbChanged = true;
         });
     }
     int32_t now = 0;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (FileSystem::FileExists(work)) now = ImageFiles::pageCount(work);
     });
     if (now > before) {
         cmdView->setEnabled(true);
         if (chkViewAfterScan->isChecked()) {
-            TrapQuietly([&] {
+            TrapQuietlyAndGoOn([&] {
                 if (!host->MainWindowShowsPages()) host->DisplayBatchDocument(work, 1);
                 host->ShowMainWindow(false);
                 host->SetSourceStatus(sourcePanel());
@@ -707,7 +709,7 @@ void Batch_Form::cmdSaveUpdate_Click()
         return;
     }
     bool scanUserCanQA = false;
-    TrapQuietly([&] { scanUserCanQA = RequireUserSettings().ScanUserCanQA(); });
+    TrapQuietlyAndGoOn([&] { scanUserCanQA = RequireUserSettings().ScanUserCanQA(); });
     if (cboQAUser->currentText() == cboUserFrom->currentText() && !scanUserCanQA && !mbAlreadyQAd) {
         batchError(QStringLiteral(
             "The scan user is not permitted to QA their own scans.  Please select another QA user."));
@@ -737,7 +739,7 @@ void Batch_Form::cmdSaveUpdate_Click()
     // of the name, a batch this user holds elsewhere or here included, is another batch.
     const bool nameInUse = !m_editMode && batchExists(name);
     bool ownRow = false;
-    if (nameInUse) TrapQuietly([&] { ownRow = RequireBatchTable().OwnUnconfirmedRow(name); });
+    if (nameInUse) TrapQuietlyAndGoOn([&] { ownRow = RequireBatchTable().OwnUnconfirmedRow(name); });
     const QString nameTaken = QStringLiteral(
         "A batch by this name has just been created by another person. Please change the batch name.");
     if (nameInUse && !ownRow) {
@@ -801,7 +803,7 @@ void Batch_Form::cmdSaveUpdate_Click()
             // A renamed batch is the main window's under its new name too: its close lets
             // go of the row as it is now called.
             if (BatchWindowHost* renamedHost = BatchWindows::Host())
-                TrapQuietly([&] {
+                TrapQuietlyAndGoOn([&] {
                     CurrentDocumentState& doc = renamedHost->BatchDocument();
                     if (doc.mcBatchName.compare(m_editName, Qt::CaseInsensitive) == 0) doc.mcBatchName = name;
                 });
@@ -841,7 +843,7 @@ void Batch_Form::cmdSaveUpdate_Click()
     // closes (which tries again) or an administrator unlocks it.
     const auto release = [&] {
         bool released = false;
-        TrapQuietly([&] { released = table.ReleaseBatch(name, false); });
+        TrapQuietlyAndGoOn([&] { released = table.ReleaseBatch(name, false); });
         if (!released)
             batchError(QStringLiteral("The batch ") + name +
                        QStringLiteral(" was saved, but the library did not let its lock go (") +
@@ -850,17 +852,22 @@ void Batch_Form::cmdSaveUpdate_Click()
     if (!m_createdOrRenamed) {
         release();
         if (Processing_Form* list = Processing_Form::instance())
-            TrapQuietly([&] { list->lxUpdateCurrentRow(); });
+            TrapQuietlyAndGoOn([&] { list->lxUpdateCurrentRow(); });
     }
     if (host)
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             host->HideMainWindow();
             host->ClearMainWindow();
         });
     chkViewAfterScan->setEnabled(true);
     cmdView->setEnabled(false);
+    // Pages stored with the batch leave the working file: the next batch's scan adds to
+    // whatever it holds, which would then be saved as that batch's.
+    bool workFileStuck = false;
     if (m_editMode ? editImageStored : copyBatchImage(name)) {
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+        const QString work = workFile();
+        Common_Functions::DeleteFileIfExists(work);
+        workFileStuck = FileSystem::FileExists(work);
     } else {
         // The batch row is written, its image is not. The working file is emptied by the
         // next batch and by this window's close: the pages go to a file of their own.
@@ -876,6 +883,20 @@ void Batch_Form::cmdSaveUpdate_Click()
     clearForNextBatch();
     m_firstScan = true;
     m_saveCompleted = true;
+    if (workFileStuck) {
+        // No next batch is scanned onto the saved one's pages: the window closes, and the
+        // batch list's Create tries the working file again.
+        const QString text = QStringLiteral("The batch ") + name +
+                             QStringLiteral(" was saved, but its pages could not be removed from the working "
+                                            "file ") +
+                             workFile() +
+                             QStringLiteral(".  No new batch can be started until it is removed.  Please "
+                                            "check the file and folder permissions.");
+        Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), text);
+        batchError(text);
+        close();
+        return;
+    }
     if (m_editMode) {
         close();
         return;
@@ -886,7 +907,7 @@ void Batch_Form::cmdSaveUpdate_Click()
 void Batch_Form::cmdExit_Click()
 {
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
-    TrapQuietly([&] { RequireUserSettings().setViewAfterScan(chkViewAfterScan->isChecked()); });
+    TrapQuietlyAndGoOn([&] { RequireUserSettings().setViewAfterScan(chkViewAfterScan->isChecked()); });
     close();
 }
 
@@ -898,7 +919,7 @@ void Batch_Form::EndSession()
 
 bool Batch_Form::Form_QueryUnload()
 {
-    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
     if (m_endingSession || mbSaved || !cmdSaveUpdate->isEnabled()) return false;
     const int answer = MsgBox(QStringLiteral("Do you want to save the changes you made to this batch?"),
                               MsgBoxStyle::YesNoCancel | MsgBoxStyle::Information);
@@ -943,23 +964,23 @@ void Batch_Form::Form_Unload()
     // The batch (under its new name after a rename) is let go once; a lock the library did
     // not let go is said. A holder that could not be read is let go all the same.
     if (table && !m_editName.isEmpty() && (m_editMode || m_createdOrRenamed))
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             bool notRead = false;
             if (m_createdOrRenamed || table->BatchIsLocked(m_editName, kBatchFormNoUser, &notRead) || notRead)
                 DropResult(table->ReleaseOrSay(m_editName), "ReleaseOrSay tells the operator itself");
         });
     if (m_createdOrRenamed) {
-        if (list) TrapQuietly([&] { list->RefreshBatchList(false); });
+        if (list) TrapQuietlyAndGoOn([&] { list->RefreshBatchList(false); });
         m_createdOrRenamed = false;
     }
-    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
-    if (BatchWindowHost* host = BatchWindows::Host()) TrapQuietly([&] { host->UnloadMainWindow(); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
+    if (BatchWindowHost* host = BatchWindows::Host()) TrapQuietlyAndGoOn([&] { host->UnloadMainWindow(); });
     if (m_keepWorkFile)
         Debug_Code::LogMessage(QStringLiteral("The working file ") + workFile() +
                                    QStringLiteral(" stays: it holds pages whose batch image was not written"),
                                Debug_Code::Warning);
     else
-        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+        TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(workFile()); });
     if (s_instance == this) s_instance.clear();
 }
 

@@ -312,7 +312,7 @@ void Processing_Form::Form_Load()
     // A library whose batch names were doubled before its unique key on NAME: said once, in
     // the log and to the operator, with how to add the key.
     QString noNameKey;
-    TrapQuietly([&] { noNameKey = docs.BatchTable->MissingNameKey(); });
+    TrapQuietlyAndGoOn([&] { noNameKey = docs.BatchTable->MissingNameKey(); });
     if (!noNameKey.isEmpty()) {
         Debug_Code::LogMessage(noNameKey, Debug_Code::Warning);
         MsgBox(noNameKey, MsgBoxStyle::Exclamation, QStringLiteral("Batch Names"));

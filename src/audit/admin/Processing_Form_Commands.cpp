@@ -75,7 +75,7 @@ bool Processing_Form::fetchBatchImage(const QString& batchName)
         finishCommand();
         return false;
     }
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(work); });
+    TrapQuietlyAndGoOn([&] { Common_Functions::DeleteFileIfExists(work); });
     if (FileSystem::FileExists(image) && Common_Functions::CopyFileOver(image, work)) return true;
     MsgBox(QStringLiteral("Unable to locate ") + image, MsgBoxStyle::Critical);
     finishCommand();
@@ -215,10 +215,20 @@ void Processing_Form::cmdCreate_Click()
     ScreenPointer::set(ScreenPointer::Hourglass);
     setEnabled(false);
     BatchWindowHost* host = BatchWindows::Host();
-    TrapQuietly([&] {
-        if (host) host->UnloadMainWindow();
-        Common_Functions::DeleteFileIfExists(workFile());
-    });
+    if (host) TrapQuietlyAndGoOn([&] { host->UnloadMainWindow(); });
+    // A new batch starts from an empty working file: pages an earlier scan left in it would
+    // be scanned onto and stored as the new batch's. One that cannot be removed stops Create.
+    const QString work = workFile();
+    Common_Functions::DeleteFileIfExists(work);
+    if (FileSystem::FileExists(work)) {
+        const QString text = QStringLiteral("A new batch cannot be started: the working file ") + work +
+                             QStringLiteral(" holds the pages of an earlier scan and could not be removed.  "
+                                            "Please check the file and folder permissions.");
+        Debug_Code::LogError(ProcessingFormShared::Module(), QStringLiteral("cmdCreate_Click"), text);
+        MsgBox(text, MsgBoxStyle::Critical);
+        finishCommand();
+        return;
+    }
     // A details window that could not be shown leaves this window usable again.
     if (!Trap(ProcessingFormShared::Module(), QStringLiteral("cmdCreate_Click"), [&] {
             Batch_Form& details = batchDetailsWindow();
@@ -301,7 +311,7 @@ void Processing_Form::cmdView_Click()
             TrapAndGoOn(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"), [&] {
                 DropResult(RequireBatchTable().ReleaseOrSay(name), "ReleaseOrSay tells the operator itself");
             });
-            TrapQuietly([&] { lxUpdateCurrentRow(); });
+            TrapQuietlyAndGoOn([&] { lxUpdateCurrentRow(); });
         }
     }
     // A batch only viewed is not held: it is read at once.
@@ -429,7 +439,7 @@ void Processing_Form::cmdDelete_Click()
         written.reason = Err::current().description;
     }
     if (!written.rowWritten()) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             if (table.HeldHere(name))
                 DropResult(table.ReleaseOrSay(name), "ReleaseOrSay tells the operator itself");
         });

@@ -82,9 +82,9 @@ QString CurrentPath(const QString& batchName)
 bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QString* kept)
 {
     QString folder;
-    TrapQuietly([&] { folder = RequireUserSettings().DeleteDirectory(); });
+    TrapQuietlyAndGoOn([&] { folder = RequireUserSettings().DeleteDirectory(); });
     if (folder.isEmpty()) return false;
-    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, true); });
+    TrapQuietlyAndGoOn([&] { Common_Functions::MakeDirectoryTree(folder, true); });
     // An earlier file of the same batch stays as it is.
     // A name that cannot name a file keeps the pages under a clean form of it.
     QString base = OutputPaths::CleanComponent(batchName);
@@ -94,7 +94,7 @@ bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QStrin
         target = FileSystem::BuildPath(folder, base + u'-' + QString::number(n) + QStringLiteral(".tif"));
     QString reason;
     bool moved = false;
-    TrapQuietly([&] { moved = Common_Functions::MoveFileOver(workFile, target, &reason); });
+    TrapQuietlyAndGoOn([&] { moved = Common_Functions::MoveFileOver(workFile, target, &reason); });
     if (!moved) {
         Debug_Code::LogError(QStringLiteral("BatchImage"), QStringLiteral("KeepUnstoredPages"),
                              QStringLiteral("The pages of the batch ") + batchName +

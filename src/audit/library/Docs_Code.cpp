@@ -348,7 +348,7 @@ void GetDocsLibraryName(const QString& editPath)
         docs.DocsLibrary = std::move(document);
     }
 
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         UserSettings_Class* user = UserSettingsIfLoaded();
         const QString folder = user ? user->ApplicationDataPath() : QString();
         const QString iniPath =

@@ -502,7 +502,7 @@ std::optional<FieldValues> BrowseMeridio(ZDX_Class& zdx, ZDX_Field_Class& field,
     const int32_t kind = field.MeridioBrowseType();
     if (kind == 1 || kind == 3) {
         std::optional<FieldValues> changed;
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             QString name = hasPartner ? current.field : QString();
             const QString idText = hasPartner ? current.partner : current.field;
             int32_t id = -1;

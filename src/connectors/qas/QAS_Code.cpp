@@ -45,7 +45,7 @@ QString qasMessage(int32_t code)
 {
     QString message;
     if (code < 0)
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             QByteArray buffer(kBufferLength, ' ');
             library().QAErrorMessage(code, &buffer, kBufferLength);
             message = ClientBuffers::Text(buffer).trimmed();
@@ -141,7 +141,7 @@ std::optional<QString> LookupQASAddress(int32_t fieldIndex)
 {
     if (!QAS_Initialise(false)) return std::nullopt;
     int32_t browseType = 0;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         ZDX_Class* zdx = RequireSettings().CurrentZDX();
         if (!zdx || fieldIndex < 0 || fieldIndex >= zdx->Fields().Count()) return;
         browseType = zdx->Fields().item_index(fieldIndex)->QAS_BrowseType();

@@ -105,7 +105,7 @@ QString AppendToDocushareFile_Form::Pick()
 {
     FormControls_Code::PositionFormFromSettings(*this, kPickerPositionKey, false);
     ShowModal(*this);
-    TrapQuietly([this] { FormControls_Code::SaveFormPosition(*this, kPickerPositionKey); });
+    TrapQuietlyAndGoOn([this] { FormControls_Code::SaveFormPosition(*this, kPickerPositionKey); });
     return PickedDocuShareFile;
 }
 

@@ -104,7 +104,7 @@ int32_t DocuShareSaveAction_Form::ShowDialogFor(const QList<bool>& allowed)
     ShowModal(*this);
     // However the window went away without Next or Cancel, it was not a choice.
     if (!m_answered) storeAction(-1);
-    TrapQuietly([this] { FormControls_Code::SaveFormPosition(*this, kSaveActionPositionKey); });
+    TrapQuietlyAndGoOn([this] { FormControls_Code::SaveFormPosition(*this, kSaveActionPositionKey); });
     return job->LastDocuShareBrowseAction();
 }
 

@@ -308,7 +308,7 @@ void Docushare30_Form::Form_Load()
 
     layoutCustomSlots();
     for (int i = 0; i < kSlots; ++i)
-        TrapQuietly([&] { fillCustomSlot(i); });
+        TrapQuietlyAndGoOn([&] { fillCustomSlot(i); });
     ScreenPointer::set(ScreenPointer::Default);
 }
 

@@ -135,7 +135,7 @@ QString ObjectiveBrowse_Form::ShowDialog(int32_t fieldIndex)
     Debug_Code::LogMessage(QStringLiteral("Loading Objective Browse Folder Form"), Debug_Code::Info);
     QString parentFolder;
     int32_t browseType = 0;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         ZDX_Class* zdx = RequireSettings().CurrentZDX();
         auto field = zdx ? zdx->Fields().item_index(fieldIndex) : nullptr;
         if (!field) return;
@@ -173,7 +173,7 @@ void ObjectiveBrowse_Form::addTopNode(const QString& parentFolder)
 void ObjectiveBrowse_Form::LoadChildNodes(const QString& key)
 {
     ScreenPointer::Scope busy;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (m_version == kVersion70)
             loadChildren70(key);
         else if (m_version == kVersion63)

@@ -104,9 +104,10 @@ QString ObjectiveGroupUserBrowse_Form::ShowDialog(int32_t fieldIndex)
     ScreenPointer::set(ScreenPointer::Default);
     Debug_Code::LogMessage(QStringLiteral("Loading Objective Browse Group/User Form"), Debug_Code::Info);
     int32_t browseType = 0;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         ZDX_Class* zdx = RequireSettings().CurrentZDX();
-        if (auto field = zdx ? zdx->Fields().item_index(fieldIndex) : nullptr) browseType = field->ObjectiveBrowseButtonType();
+        if (auto field = zdx ? zdx->Fields().item_index(fieldIndex) : nullptr)
+            browseType = field->ObjectiveBrowseButtonType();
     });
     ChoosingGroups = browseType == kChooseGroups;
     setWindowTitle(QApplication::applicationName() + (ChoosingGroups ? QStringLiteral(" - Select Objective Group:")
@@ -128,7 +129,7 @@ void ObjectiveGroupUserBrowse_Form::LoadGroupUserNodes(const QString& key, const
     ScreenPointer::Scope busy;
     QList<Hit> hits;
     QString refused;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (firstSiblingText == kTopText) {
             DropResult(SearchHits(*library, QStringLiteral("group"), AllGroupsQuery(),
                        [](const QString& id) { return IdBeginsWith(id, u'g'); }, &hits, &refused), "a failed search leaves its reason in refused, told below");

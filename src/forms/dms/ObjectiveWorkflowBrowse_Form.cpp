@@ -173,7 +173,7 @@ void ObjectiveWorkflowBrowse_Form::LoadSlipOwners()
     if (!library) return;
     QList<Hit> owners;
     QString refused;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         DropResult(SearchHits(*library, QStringLiteral("user"), AllUsersQuery(),
                    [](const QString& id) { return IdBeginsWith(id, u'u'); }, &owners, &refused), "a failed search leaves its reason in refused, told below");
     });

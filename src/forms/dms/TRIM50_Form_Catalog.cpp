@@ -169,7 +169,7 @@ void TRIM50_Form::CatalogOneFile(const QString& fullFileName, const QString& cur
 void TRIM50_Form::placeOcrText(Record& record, const QString& text)
 {
     // Passed over when it fails: the document is filed with or without its OCR text.
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         JobSettings_Class* job = RequireSettings().CurrentJob();
         if (!job) return;
         const QString target = job->TRIMNotesAttribute().trimmed();

@@ -260,7 +260,7 @@ void WorkSite8XOtherLookup_Form::search()
 
 void WorkSite8XOtherLookup_Form::cmdSelect_Click()
 {
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
         if (!selected.isEmpty()) {
             const QString key = selected.front()->data(0, Qt::UserRole).toString();
@@ -290,6 +290,6 @@ void WorkSite8XOtherLookup_Form::reject()
 void WorkSite8XOtherLookup_Form::closeConnection()
 {
     m_database = nullptr;
-    if (m_connection) TrapQuietly([&] { m_connection->close(); });
+    if (m_connection) TrapQuietlyAndGoOn([&] { m_connection->close(); });
     m_connection.reset();
 }

@@ -940,7 +940,7 @@ bool RouteDocument(const QString& document, const QString& target, const QString
                            reason);
     }
 
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         ImageControl picture;
         doc.imageDate = Image_Code::GetImageDateText(picture, document);
     });

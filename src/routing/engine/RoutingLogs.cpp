@@ -186,7 +186,7 @@ void WriteErrorLogLine(const QString& file, const QString& text, const QString& 
 
 void MailErrorNotice(const QString& attachment, const QString& message)
 {
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         Route_Class& route = logRoute();
         const RouteRules_Collection& rules = route.RoutingRules();
         const auto last = rules.item_index(int32_t(rules.items().size()) - 1);
@@ -265,7 +265,7 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
     // A document left in the work folder would stop every later pass at it: it is held
     // beside it, and moved on once the error folder takes it.
     QString workFolder;
-    TrapQuietly([&] { workFolder = RouteWorkFolder(); });
+    TrapQuietlyAndGoOn([&] { workFolder = RouteWorkFolder(); });
     if (workFolder.isEmpty() || !FileSystem::IsSameFile(FileSystem::GetParentFolderName(file), workFolder))
         return false;
     const QString held = HeldDocumentsFolder();
@@ -282,7 +282,7 @@ bool MoveToErrorFolder(const QString& file, const QString& text, const QString& 
     // Why it is held goes with it; where it goes is the route's error folder when it is
     // retried, so a corrected Error Directory takes it.
     QString subFolder;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (logRoute().RoutingType() == 2) subFolder = Startup().InputSubFolder;
     });
     QList<HeldDocument> reasons = readHeldReasons(held);
@@ -299,7 +299,7 @@ void RetryHeldDocuments()
 {
     const QString procedure = QStringLiteral("RetryHeldDocuments");
     QString held;
-    TrapQuietly([&] { held = HeldDocumentsFolder(); });
+    TrapQuietlyAndGoOn([&] { held = HeldDocumentsFolder(); });
     if (held.isEmpty()) return;
     const QList<HeldDocument> reasons = HeldDocuments();
     if (reasons.isEmpty()) return;
@@ -336,7 +336,7 @@ void RetryHeldDocuments()
 QList<HeldDocument> HeldDocuments()
 {
     QString held;
-    TrapQuietly([&] { held = HeldDocumentsFolder(); });
+    TrapQuietlyAndGoOn([&] { held = HeldDocumentsFolder(); });
     QList<HeldDocument> list;
     if (held.isEmpty()) return list;
     const QList<HeldDocument> reasons = readHeldReasons(held);
@@ -357,7 +357,7 @@ QString WaitingStatus(int32_t countdown)
     if (!missing.isEmpty())
         status += QStringLiteral(" - Import Directory ") + missing + QStringLiteral(" does not exist!");
     QString held;
-    TrapQuietly([&] { held = HeldDocumentsFolder(); });
+    TrapQuietlyAndGoOn([&] { held = HeldDocumentsFolder(); });
     const qsizetype count = held.isEmpty() ? 0 : QDir(held).entryList(QDir::Files).size();
     if (count > 0)
         status += QStringLiteral(" - %1 failed document%2 held in %3: the error folder cannot take %4")

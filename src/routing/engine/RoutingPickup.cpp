@@ -563,7 +563,7 @@ QString GetRouteWork()
     input.InputSubFolder.clear();
     input.OpenedFilePath.clear();
     if (error || p.chosenTiff.isEmpty()) {
-        TrapQuietly([&] { walker.NextFile(); });
+        TrapQuietlyAndGoOn([&] { walker.NextFile(); });
         return QString();
     }
 
@@ -578,7 +578,7 @@ QString GetRouteWork()
         DropResult(MoveToErrorFolder(p.chosenTiff, QStringLiteral(" FAILED split into its documents: "), why,
                                      QString()),
                    "one the error folder cannot take is held beside the work folder and logged there");
-        TrapQuietly([&] { walker.NextFile(); });
+        TrapQuietlyAndGoOn([&] { walker.NextFile(); });
         return QString();
     }
     // Where it came from not known (logged), it waits in the work folder for the next pass.
@@ -597,7 +597,7 @@ QString GetRouteWork()
             walker.Refresh();
         }
     });
-    TrapQuietly([&] { walker.NextFile(); });
+    TrapQuietlyAndGoOn([&] { walker.NextFile(); });
     return named ? input.InputFileName : QString();
 }
 

@@ -251,7 +251,7 @@ void Upload_Form::ShowRestricted(int32_t mode)
             cmbUploadTypes->setEnabled(mode == 2);
         }
     });
-    TrapQuietly([&] { ShowModal(*this); });
+    TrapQuietlyAndGoOn([&] { ShowModal(*this); });
 }
 
 void Upload_Form::showEvent(QShowEvent* event)
@@ -324,7 +324,7 @@ void Upload_Form::FillFieldNameSourceList()
     FieldNameSource_ComboBox->addItem(kNoZdx);
     QStringList names;
     for (const auto& zdx : RequireUserSettings().ZDXS().items()) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             if (!zdx->OutputZDXAsXML() && !zdx->OutputZDXAsCustomFormat()) names << zdx->name();
         });
     }

@@ -133,7 +133,8 @@ DefineOMRGroupZones_Form::DefineOMRGroupZones_Form(QWidget* parent) : QDialog(pa
     connect(OK_Button, &QPushButton::clicked, this, [this] {
         if (SaveSettings()) {
             m_userCancelled = false;
-            TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kDefineOMRGroupZonesPositionKey); });
+            TrapQuietlyAndGoOn(
+                [&] { FormControls_Code::SaveFormPosition(*this, kDefineOMRGroupZonesPositionKey); });
             accept();
         }
     });
@@ -173,9 +174,9 @@ int32_t DefineOMRGroupZones_Form::GroupColumns() const
 void DefineOMRGroupZones_Form::ShowSettings()
 {
     m_userCancelled = true;
-    TrapQuietly(
+    TrapQuietlyAndGoOn(
         [&] { FormControls_Code::PositionFormFromSettings(*this, kDefineOMRGroupZonesPositionKey, false); });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         UserSettings_Class& user = RequireUserSettings();
         DefineOMRGroupZonesByType_OptionButton[0]->setChecked(true);
         const int32_t layoutBy = user.DefineOMRGroupLayoutBy();

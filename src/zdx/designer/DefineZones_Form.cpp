@@ -336,7 +336,7 @@ int32_t DefineZones_Form::drawObject(const QRect& edges, const QColor& colour, c
 // drop fields: it is rebuilt from the model rather than one row being marked in use.
 void DefineZones_Form::syncAdminGrid()
 {
-    if (m_admin) TrapQuietly([&] { m_admin->ResetZoneGrid(); });
+    if (m_admin) TrapQuietlyAndGoOn([&] { m_admin->ResetZoneGrid(); });
 }
 
 // ---- Loading and closing ---------------------------------------------------------------
@@ -344,8 +344,8 @@ void DefineZones_Form::syncAdminGrid()
 void DefineZones_Form::ShowForm(int32_t mode)
 {
     m_mode = mode;
-    TrapQuietly([&] { Form_Load(); });
-    TrapQuietly([&] { ShowModal(*this); });
+    TrapQuietlyAndGoOn([&] { Form_Load(); });
+    TrapQuietlyAndGoOn([&] { ShowModal(*this); });
 }
 
 void DefineZones_Form::Form_Load()
@@ -373,7 +373,8 @@ void DefineZones_Form::Form_Load()
     for (const DesignerTypeLook& look : kDesignerTypes)
         ObjectType_ComboBox->addItem(QLatin1String(look.text));
     ObjectType_ComboBox->setCurrentIndex(-1);
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, kDefineZonesPositionKey, true); });
+    TrapQuietlyAndGoOn(
+        [&] { FormControls_Code::PositionFormFromSettings(*this, kDefineZonesPositionKey, true); });
     m_areaMode = m_rulerMode = m_bandActive = false;
     notNotate->setPassThrough(false);
 
@@ -439,14 +440,14 @@ void DefineZones_Form::Close_Button_Click()
 {
     if (m_reorderMode) return;
     RecognitionGlobals& g = Recognition();
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         g.SkipPageOCR = false;
         g.WordConfidence = -1;
         g.DefinedZones.clear();
         ZDXDesigner().DesignerObjectType = 0;
     });
     if (m_mode != 1) {
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             for (const int32_t id : notNotate->elements()) {
                 const QRect r = notNotate->rect(id);
                 g.DefinedZones += DefineZones_Code::ZoneListItem({r.x(), r.y(), rightOf(r), bottomOf(r)},
@@ -468,14 +469,14 @@ void DefineZones_Form::Form_Unload()
     if (m_unloaded) return;
     m_unloaded = true;
     FormLaunch_Timer->stop();
-    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kDefineZonesPositionKey); });
-    TrapQuietly([&] { notNotate->clearElements(); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, kDefineZonesPositionKey); });
+    TrapQuietlyAndGoOn([&] { notNotate->clearElements(); });
     if (m_admin) {
         // What the designer changed is the Admin window's to store: Apply and OK, or the
         // save question when the operator leaves the ZDX.
         if (m_mode == 1 && m_modelChanged) m_admin->SetZDX_SettingsChanged();
-        if (m_mode == 1) TrapQuietly([&] { m_admin->ResetZoneGrid(); });
-        TrapQuietly([&] { m_admin->RefreshOMRGroups(); });
+        if (m_mode == 1) TrapQuietlyAndGoOn([&] { m_admin->ResetZoneGrid(); });
+        TrapQuietlyAndGoOn([&] { m_admin->RefreshOMRGroups(); });
     }
 }
 
@@ -1071,7 +1072,7 @@ void DefineZones_Form::ShowObjectProperties(int32_t element)
     const QString tag = notNotate->text(element);
     if (tag.isEmpty()) return;
     const int32_t n = tagNumber(tag);
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         switch (tag.at(0).unicode()) {
         case u'R':
             if (ZDX_TemplatePage_Class* page = templatePage())
@@ -1114,7 +1115,7 @@ void DefineZones_Form::DeleteDesignerObject(int32_t element)
     ZDX_Class* z = zdx();
     if (!z) return;
     const int32_t n = tagNumber(tag);
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         switch (tag.at(0).unicode()) {
         case u'Z': {
             const int32_t before = z->Fields().Count();
@@ -1387,19 +1388,19 @@ void DefineZones_Form::showGroupProperties(int32_t group)
 void DefineZones_Form::ShowPage(int32_t page)
 {
     RecognitionGlobals& g = Recognition();
-    TrapQuietly([&] { notNotate->clearElements(); });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] { notNotate->clearElements(); });
+    TrapQuietlyAndGoOn([&] {
         g.ActiveZonePage = page;
         PageNumber_Textbox->setText(QString::number(page));
         loadPage();
     });
     if (m_admin)
-        TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] {
             const QSignalBlocker block(m_admin->TemplatePageNumber_ComboBox);
             m_admin->TemplatePageNumber_ComboBox->setCurrentIndex(page - 1);
             m_admin->TemplatePageNumber_ComboBox_Click();
         });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (m_mode == 1) ObjectType_ComboBox_Click();
     });
 }

@@ -126,7 +126,7 @@ OMRSettings_Form::OMRSettings_Form(QWidget* parent) : QDialog(parent)
             }
             m_userCancelled = false;
         }
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+        TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
         accept();
     });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] {
@@ -140,7 +140,7 @@ void OMRSettings_Form::ShowSettings(const QList<int32_t>& fieldIndexes)
 {
     m_fields = fieldIndexes;
     m_userCancelled = true;
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), true); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), true); });
     ResetZoneGrid();
     ShowModal(*this);
 }

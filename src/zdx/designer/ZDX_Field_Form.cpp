@@ -208,7 +208,7 @@ void ZDX_Field_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kFieldFormPositionKey); });
+        TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, kFieldFormPositionKey); });
     }
     QDialog::done(result);
 }

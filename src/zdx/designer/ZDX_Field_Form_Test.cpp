@@ -484,7 +484,7 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
     UserSettings_Class& user = RequireUserSettings();
     JobSettings_Class* job = root->CurrentJob();
     const QString folder = QDir(user.DebugPath()).filePath(job ? job->name() : QString());
-    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, false); });
+    TrapQuietlyAndGoOn([&] { Common_Functions::MakeDirectoryTree(folder, false); });
 
     Dialog_Class dialog;
     dialog.AddDocumentImageTypes();

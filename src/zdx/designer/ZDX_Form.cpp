@@ -132,7 +132,7 @@ void ZDX_Form::ShowRestricted(int32_t mode)
             }
         }))
         return;
-    TrapQuietly([&] { ShowModal(*this); });
+    TrapQuietlyAndGoOn([&] { ShowModal(*this); });
 }
 
 // ---- The ZDX list ------------------------------------------------------------------------
@@ -269,7 +269,7 @@ void ZDX_Form::Delete_Button_Click()
                                       true);
         return;
     }
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const int index = ZDX_ComboBox->currentIndex();
         ZDX_ComboBox->removeItem(index);
         // The removed ZDX asks nothing: its name is no longer in the collection.

@@ -211,7 +211,7 @@ QWidget* ZDX_Form::buildGroupsTab()
 
 void ZDX_Form::RefreshOMRGroups()
 {
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         OMRGroup_ListBox->clear();
         ZDX_Class* z = zdx();
         if (z) {
@@ -582,7 +582,7 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
     OCR_Code::ZoneReading().OCRFieldIndex = m_currentIndex;
     // The Admin window stays shown under the modal editor: hiding a window that runs
     // modally would end its modal run, closing it with the session's unsaved changes.
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         ZDX_Field_Form rules(this, this);
         rules.ShowDialog();
     });

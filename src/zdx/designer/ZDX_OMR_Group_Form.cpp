@@ -103,7 +103,7 @@ ZDX_OMR_Group_Form::ZDX_OMR_Group_Form(ZDX_Form* admin, QWidget* parent) : QDial
     connect(Save_Button, &QPushButton::clicked, this, [this] { Save_Button_Click(); });
     connect(RenameFields_Button, &QPushButton::clicked, this, [this] { RenameFields_Button_Click(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] {
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+        TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
         reject();
     });
 }
@@ -132,7 +132,7 @@ void ZDX_OMR_Group_Form::SetupForm(int32_t group)
 
 void ZDX_OMR_Group_Form::ShowDialog()
 {
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
     ShowModal(*this);
 }
 
@@ -172,7 +172,7 @@ void ZDX_OMR_Group_Form::Save_Button_Click()
     for (int i = 0; i < GroupMembers_ListBox->count(); ++i)
         if (GroupMembers_ListBox->item(i)->isSelected()) members.append(i + 1);
     g->setMembers(members);
-    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
     accept();
 }
 
@@ -217,7 +217,7 @@ ZDX_GroupDefaults_Form::ZDX_GroupDefaults_Form(QWidget* parent) : QDialog(parent
     layout->addLayout(buttons);
     connect(Save_Button, &QPushButton::clicked, this, [this] { Save_Button_Click(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] {
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+        TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
         reject();
     });
 }
@@ -226,7 +226,7 @@ void ZDX_GroupDefaults_Form::ShowDialog()
 {
     m_userCancelled = true;
     ScreenPointer::set(ScreenPointer::Default);
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
     if (ZDX_Class* z = groupFormZdx()) {
         GroupName_TextBox->setText(z->OMRGroupDefaultName());
         ValidHits_TextBox->setText(z->OMRGroupValidHits());
@@ -250,7 +250,7 @@ void ZDX_GroupDefaults_Form::Save_Button_Click()
         z->setOMRGroupDefaultName(GroupName_TextBox->text());
         z->setOMRGroupValidHits(ValidHits_TextBox->text());
     }
-    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
     accept();
 }
 
@@ -316,7 +316,7 @@ int32_t ZDX_CreationPrompt_Form::chosen() const
 
 void ZDX_CreationPrompt_Form::ShowDialog()
 {
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
     if (ZDX_Class* z = groupFormZdx()) {
         const int32_t mode = m_kind == Kind::Group ? z->GroupCreationMode() : z->ZoneCreationMode();
         if (mode >= 0 && mode < Creation_Mode_Option.size()) Creation_Mode_Option[mode]->setChecked(true);
@@ -327,6 +327,6 @@ void ZDX_CreationPrompt_Form::ShowDialog()
 void ZDX_CreationPrompt_Form::Next_Button_Click()
 {
     store(chosen());
-    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
     accept();
 }

@@ -181,11 +181,11 @@ ZDX_RegoPoint_Form::ZDX_RegoPoint_Form(QWidget* parent) : QDialog(parent)
     connect(OK_Button, &QPushButton::clicked, this, [this] {
         // A point not taken was told of: the window stays open on it.
         if (!SavePoint()) return;
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+        TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
         accept();
     });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] {
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
+        TrapQuietlyAndGoOn([&] { FormControls_Code::SaveFormPosition(*this, objectName()); });
         reject();
     });
     // Enter presses Refresh in the box and search-area boxes and Test in the search text.
@@ -220,10 +220,11 @@ void ZDX_RegoPoint_Form::SetupForm(int32_t pageNumber, const std::shared_ptr<ZDX
 void ZDX_RegoPoint_Form::ShowDialog()
 {
     if (!m_point) return;
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
-    TrapQuietly([&] { setWindowTitle(QStringLiteral("Registration Point %1").arg(m_point->Index() + 1)); });
-    TrapQuietly([&] { loadControls(); });
-    TrapQuietly([&] { showSearchArea(); });
+    TrapQuietlyAndGoOn([&] { FormControls_Code::PositionFormFromSettings(*this, objectName(), false); });
+    TrapQuietlyAndGoOn(
+        [&] { setWindowTitle(QStringLiteral("Registration Point %1").arg(m_point->Index() + 1)); });
+    TrapQuietlyAndGoOn([&] { loadControls(); });
+    TrapQuietlyAndGoOn([&] { showSearchArea(); });
     ShowModal(*this);
 }
 
@@ -353,7 +354,7 @@ void ZDX_RegoPoint_Form::showSearchArea()
 void ZDX_RegoPoint_Form::Refresh_Button_Click()
 {
     if (!SavePoint()) return;
-    TrapQuietly([&] { showSearchArea(); });
+    TrapQuietlyAndGoOn([&] { showSearchArea(); });
 }
 
 void ZDX_RegoPoint_Form::Test_Button_Click()

@@ -398,11 +398,11 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
     ZoneTitle_Label->hide();
     const int32_t W = static_cast<int32_t>(std::nearbyint(7935.0 * (window()->width() * 15) / 11415.0));
     const int32_t C = z->UseZDXEditLineLargeFont() ? 33 : 41;
-    TrapQuietly([&] { ShowFieldCaption(0, QString(), QString()); });
+    TrapQuietlyAndGoOn([&] { ShowFieldCaption(0, QString(), QString()); });
     bool usesPageOffset = false;
     // The lists of an XML preset beside the input file, read once for every field.
     QStringList presets;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         const QString opened = Startup().OpenedFilePath;
         if (opened.isEmpty()) return;
         const QString preset = Common_Functions::ChangeFileExtension(opened, QStringLiteral("xml"));
@@ -413,8 +413,8 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
         presets = ZDX_Code::SearchXMLFile(preset, names);
     });
     for (int32_t i = 0; i < count; ++i)
-        TrapQuietly([&] { loadField(i, *z, W, C, presets.value(i), usesPageOffset); });
-    TrapQuietly([&] {
+        TrapQuietlyAndGoOn([&] { loadField(i, *z, W, C, presets.value(i), usesPageOffset); });
+    TrapQuietlyAndGoOn([&] {
         for (int32_t p = 0; p < z->TemplatePages().Count(); ++p) {
             auto page = z->TemplatePages().item_index(p);
             if (!page) continue;
@@ -425,16 +425,16 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
     });
     if (!usesPageOffset) Indexing().PageNumberOffset = 1;
     Indexing().BarcodeRotation = 0;
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (m_host.panelDocumentLoaded() &&
             (z->PromptForZDXOutPutFileName() || z->UseImportFileNameAsZDXOutputFileName()))
             askBatchName(*z);
     });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         if (JobSettings_Class* job = CurrentJobIfLoaded()) job->setLastDocuShareBrowseAction(-1);
         LastZDXDocushareBrowseIndex = -1;
     });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         const bool print = !(z->DisableZDXPrint() || (job && job->DisablePrint()));
         cmdZDXPrint->setEnabled(print);
@@ -754,7 +754,7 @@ void IndexPanel::Show_Button_Click()
         c.retainVisible = true;
         applyVisibility(i);
     }
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         focusBox(0);
         m_gate.reset();
         ProcessField(0);
@@ -928,7 +928,7 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
             g.DocuShareBrowseUsed = false;
             step = 0;
         } else {
-            TrapQuietly([&] { step = panelAnyDocuShareFlag(*z->Fields().item_index(k)) ? 0 : 1; });
+            TrapQuietlyAndGoOn([&] { step = panelAnyDocuShareFlag(*z->Fields().item_index(k)) ? 0 : 1; });
         }
         const int32_t target = std::min(k + step, count - 1);
         LastZDXDocushareBrowseIndex = -1;

@@ -495,7 +495,7 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     }
     if (!handled) return;
     letEventsRun();
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         focusBox(index);
         if (QLineEdit* edit = ZoneValue_ComboBox[index]->lineEdit()) edit->setSelection(0, 0);
     });
@@ -595,7 +595,7 @@ void IndexPanel::CmdDoOCR_Click()
             f->setValidationError(false);
         f->setFieldValue(FieldValue(c));
     });
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         focusBox(c);
         if (QLineEdit* edit = ZoneValue_ComboBox[c]->lineEdit()) edit->setSelection(0, 0);
     });

@@ -42,10 +42,10 @@ private:
 
 void IndexPanel::browseDocuShare(int32_t i)
 {
-    PanelBrowseHost host(*this, [this](int32_t field) { TrapQuietly([&] { focusBox(field); }); });
+    PanelBrowseHost host(*this, [this](int32_t field) { TrapQuietlyAndGoOn([&] { focusBox(field); }); });
     Docushare_Code::DSBrowseButton(i, host);
     // Back from the browse: the field has the focus and is processed once more.
-    TrapQuietly([&] {
+    TrapQuietlyAndGoOn([&] {
         focusBox(i);
         ProcessField(i);
     });
