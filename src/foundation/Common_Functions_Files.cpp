@@ -161,6 +161,16 @@ void DeleteFileIfExists(const QString& path)
     if (FileSystem::FileExists(path)) QFile::remove(FileSystem::toNative(path));
 }
 
+bool RemoveFileOrName(const QString& module, const QString& procedure, const QString& path)
+{
+    if (path.isEmpty()) return true;
+    DeleteFileIfExists(path);
+    if (!FileSystem::FileExists(path)) return true;
+    Debug_Code::LogError(module, procedure,
+                         QStringLiteral("The file ") + path + QStringLiteral(" could not be removed; it stays where it is"));
+    return false;
+}
+
 void DeleteFilesQuietly(const QString& path)
 {
     const QString name = FileSystem::GetFileName(path);

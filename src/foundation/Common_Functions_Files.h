@@ -21,6 +21,10 @@ void DeleteFilesQuietly(const QString& path);
 void DeleteFileList(const QStringList& paths);
 // Deletes the file and insists: up to attempts more tries, pauseMs apart. True when it is gone.
 [[nodiscard]] bool DeleteUntilGone(const QString& path, int32_t attempts, int32_t pauseMs);
+// Deletes the file where the delete is a step of its own (an input consumed, a file a
+// delivery or a closed document is done with). True when it is gone (or never was); one
+// that stays is named in the log under module and procedure, for the caller to act on.
+[[nodiscard]] bool RemoveFileOrName(const QString& module, const QString& procedure, const QString& path);
 
 // --- Copying and moving. Copies replace the target in one step and keep the
 // source's modification time.

@@ -86,12 +86,7 @@ void closeFormConnections()
 // leaves behind is said by the caller.
 [[nodiscard]] bool removeFileOfClosedDocument(const QString& procedure, const QString& path)
 {
-    if (path.isEmpty()) return true;
-    Common_Functions::DeleteFileIfExists(path);
-    if (!FileSystem::FileExists(path)) return true;
-    Debug_Code::LogError(QStringLiteral("Main_Form"), procedure,
-                         QStringLiteral("The file ") + path + QStringLiteral(" could not be removed; it stays where it is"));
-    return false;
+    return Common_Functions::RemoveFileOrName(QStringLiteral("Main_Form"), procedure, path);
 }
 
 // The working file of a closed document that could not be removed: its pages are offered

@@ -800,6 +800,7 @@ bool Main_Form::CheckPagesAfterSeparator(int32_t& firstSeparator, bool& includeA
 bool Main_Form::CheckNoSelectedImages(bool autoRun, int32_t documentsDone)
 {
     log(QStringLiteral("checking state of separator pages and selected pages"));
+    const QString proc = QStringLiteral("CheckNoSelectedImages");
     JobSettings_Class& job = RequireJob();
     ProfilingGlobals& state = Profiling();
     const int32_t selected = Pages_Code::SelectedPages().Count();
@@ -853,18 +854,28 @@ bool Main_Form::CheckNoSelectedImages(bool autoRun, int32_t documentsDone)
                 failed = true;
             else if (job.DeleteAfterSave())
                 for (const QString& file : files)
-                    Common_Functions::DeleteFileIfExists(file);
+                    Profile_Code::RemoveDeliveredFile(proc, file); // one that stays is named in the log
         }
         if (!failed) doc.AllPagesQAd = false;
     }
     // Polling hand-over. Only once no document is loaded: the queued work file is the one
     // copy of pages that are still in the window.
     if (!failed && state.QueueRunning && state.QueueKeepPolling && !isDocumentLoaded()) {
-        if (firstSeparator != 1 && !state.CurrentWorkFile.isEmpty())
-            Common_Functions::DeleteFileIfExists(
+        if (firstSeparator != 1 && !state.CurrentWorkFile.isEmpty()) {
+            const QString queued =
                 FileSystem::BuildPath(FileSystem::BuildPath(RequireUserSettings().WorkFlowFolder(),
                                                             RequireUserSettings().LastSettingName()),
-                                      state.CurrentWorkFile));
+                                      state.CurrentWorkFile);
+            // Its documents are delivered: a queued file that stays would be taken and
+            // delivered again, so the queue halts here with the file named.
+            if (!Common_Functions::RemoveFileOrName(kMainFormProfileModule, proc, queued)) {
+                Debug_Code::LogMessage(QStringLiteral("The input queue stops at ") + queued +
+                                           QStringLiteral(": its documents are delivered and it could not be removed"),
+                                       Debug_Code::SevereWarning);
+                Profiling().StopPolling = true;
+                return false;
+            }
+        }
         DoPolling();
         return isDocumentLoaded();
     }

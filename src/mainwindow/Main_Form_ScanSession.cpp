@@ -146,7 +146,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!PromptForJobOutputSettings()) return false;
 
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         capture.Cleanup.reset(); // orientation, duplex flip, separator state and count
         doc.BlankPagesDeleted = -1;
     });
@@ -162,7 +162,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     const QString sessionFile = user.TempFilePath(7);
 
     if (!keepUnstoredPages(sessionFile)) return false;
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         m_postScanWriteBackTold = false;
         // A scan session ends an input-queue run.
         ProfilingGlobals& polling = Profiling();
@@ -176,19 +176,19 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         removeFile(sessionFile);
         Globals_Code::CreateUndoFile();
     });
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         if (!isDocumentLoaded() && doc.ActionName != kAppend) {
             removeFile(workingFile);
             removeFile(user.UndoFilePath());
         }
     });
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         capture.ManualDuplexBackPass = false;
         doc.ManualSeparatorPages = false;
         capture.ImportThroughPostScan = false;
         if (Startup().IsNoDocsMode) mbZoomMode = true;
     });
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         if (doc.SourceIsFolderImport || doc.SourceIsFileImport) {
             doc.DocumentChanged = true;
         } else {
@@ -209,6 +209,15 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     // stored, or, for a manual-duplex job, the document goes back to its pre-scan pages.
     int32_t pass = 0;
     int32_t start = 0, fronts = 0;
+    // The pages scanned go into the document; a store stopped by an error is told (the
+    // pages stay in the scan file, which the next session keeps aside before it starts).
+    const auto storeScannedPages = [&] {
+        if (!Trap(kMainFormScanSessionModule, proc, [&] { twnTwain_PostScan(); }))
+            MsgBox(QStringLiteral("The scanned pages could not be put into the document: ") +
+                       Err::current().description + QStringLiteral("\r\nThey remain in the scan file ") +
+                       QDir::toNativeSeparators(sessionFile) + QStringLiteral("."),
+                   MsgBoxStyle::Critical);
+    };
     auto endAfterFailure = [&] {
         if (manualDuplexJob) {
             MsgBox(QStringLiteral("Incomplete Manual Duplex Scan - restoring pages to prescan state!"),
@@ -221,7 +230,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             setUndoAllEnabled(false);
         } else {
             capture.ImportThroughPostScan = true;
-            Trap(kMainFormScanSessionModule, proc, [&] { twnTwain_PostScan(); });
+            storeScannedPages();
         }
         doc.ManualSeparatorPages = false;
         doc.mbScanningMode = false;
@@ -231,7 +240,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     auto finishingCall = [&] {
         capture.PostScanFinishOnly = true;
         capture.ImportThroughPostScan = true;
-        Trap(kMainFormScanSessionModule, proc, [&] { twnTwain_PostScan(); });
+        storeScannedPages();
         capture.PostScanFinishOnly = false;
     };
 
@@ -250,18 +259,18 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                 MsgBox(prompt.text, MsgBoxStyle::OKCancel + MsgBoxStyle::Question) != MsgBoxResult::OK)
                 return refuse();
         }
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             if (!doc.mbQA && !doc.mbProfile) return;
             doc.mnOldPageCount = std::max(0, ImageControl::pageCount(workingFile));
             doc.mnInsertStart = firstPage < 1 ? doc.mnOldPageCount + 1 : firstPage;
         });
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             if (isDocumentLoaded()) return;
             removeFile(doc.mcBatchName.isEmpty()
                            ? workingFile
                            : user.CachePath() + u'/' + doc.mcBatchName + QStringLiteral(".tif"));
         });
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             doc.mbScanningMode = true;
             const int32_t shown =
                 isDocumentLoaded() ? std::max(0, ImageControl::pageCount(doc.mcFileName)) : 0;
@@ -270,13 +279,13 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
         // A new session with the product's identity; the scanner's own options are set
         // once it is open.
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             twain.CloseSession();
             twain.setApplicationIdentity(QStringLiteral("Velmora"), QStringLiteral("Scanning Applications"),
                                          QStringLiteral("4.0"));
             if (!twain.OpenSession()) Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
         });
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             if (job->UseTwainSettings()) return;
             // A capability the scanner refuses is logged by the negotiation; the session goes on.
             DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_AUTOMATICBORDERDETECTION, true, 0,
@@ -289,7 +298,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                        "a refused capability is logged by the negotiation");
             Debug_Code::LogMessage(QStringLiteral("Setting ICAP_UNDEFINEDIMAGESIZE = 1"), Debug_Code::Info);
         });
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             if (job->UseTwainSettings() &&
                 ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::DriverSettingsFile,
                                                   ScanImport_Code::GetCurrentScannerName(), sourceText))
@@ -302,7 +311,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             return refuse();
         }
         capture.ScanInColour = job->UseColour() > 1;
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             if (!job->UseTWAINMemoryTransferMode()) {
                 twain.setTransferMode(TwainControl::TransferMode::Native);
                 return;
@@ -315,7 +324,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                            "a refused capability is logged by the negotiation");
         });
         const int32_t pages = std::max(1, pagesToScan);
-        Trap(kMainFormScanSessionModule, proc, [&] {
+        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             DropResult(ScanImport_Code::SetScannerCapability(twain, Twain::CAP_XFERCOUNT, true, pages,
                                                              QStringLiteral("Pages to Scan"), false),
                        "a refused capability is logged by the negotiation");
@@ -368,10 +377,10 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         break;
     }
 
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         if (!restored) menus->button(QStringLiteral("UndoAll"))->setEnabled(true);
     });
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         if (!enhanceScans) return;
         if (job->PageOrder() != 0 && QFileInfo::exists(doc.mcFileName)) {
             if (Image_Code::ReOrderPages(picTMP, doc.mcFileName, doc.mcFileName, job->PageOrder()))
@@ -384,7 +393,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             capture.CaptureInProgress = false;
         }
     });
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         menus->mnuUndo->setEnabled(false);
         menus->mnuUndoAll->setEnabled(true);
         doc.IsBusy = false;
@@ -392,7 +401,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         doc.mbScanningMode = false;
         Debug_Code::LogMessage(QStringLiteral("Before Scan Page Count"), Debug_Code::Info);
     });
-    Trap(kMainFormScanSessionModule, proc, [&] {
+    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         if (!job->DisplayScanCount()) return;
         Debug_Code::LogMessage(QStringLiteral("Displaying Scan Page Count"), Debug_Code::Info);
         MsgBox(ScanSessionRules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,

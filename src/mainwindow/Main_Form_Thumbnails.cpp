@@ -380,16 +380,25 @@ bool Main_Form::repairPage(const QString& file, int32_t page)
         Image_Code::SetTiffSaveCompressionForJob(control);
         control.setSaveFileName(fix);
         control.setAppendOnSave(false);
+        // The repaired page goes in before the damaged one goes out: a write that fails
+        // (a full disk) leaves the document with every page it had.
         QString error;
-        if (!control.save() || !ImageControl::deletePage(file, page, &error) ||
-            !ImageControl::insertPage(fix, file, page, &error)) {
-            Debug_Code::LogMessage(QStringLiteral("Cannot repair page %1 of %2: %3")
-                                       .arg(page)
-                                       .arg(file, error.isEmpty() ? control.lastError() : error),
-                                   Debug_Code::Warning);
+        bool inserted = false;
+        if (control.save() && (inserted = ImageControl::insertPage(fix, file, page, &error)) &&
+            ImageControl::deletePage(file, page + 1, &error)) {
+            repaired = true;
             return;
         }
-        repaired = true;
+        Debug_Code::LogMessage(QStringLiteral("Cannot repair page %1 of %2: %3")
+                                   .arg(page)
+                                   .arg(file, error.isEmpty() ? control.lastError() : error),
+                               Debug_Code::Warning);
+        QString undoError;
+        if (inserted && !ImageControl::deletePage(file, page, &undoError))
+            Debug_Code::LogMessage(QStringLiteral("Page %1 of %2 is there twice (repaired and as it was): %3")
+                                       .arg(page)
+                                       .arg(file, undoError),
+                                   Debug_Code::SevereWarning);
     });
     QFile::remove(fix);
     return repaired;

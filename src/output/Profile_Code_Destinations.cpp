@@ -216,9 +216,8 @@ void keepCreatedDate(const QString& file)
 
 void RemoveDeliveredFile(const QString& procedure, const QString& file)
 {
-    if (!FileSystem::FileExists(file) || QFile::remove(file)) return;
-    Debug_Code::LogError(kProfileCodeDestinationsModule, procedure,
-                         QStringLiteral("The file ") + file + QStringLiteral(" could not be removed; it stays where it is"));
+    DropResult(Common_Functions::RemoveFileOrName(kProfileCodeDestinationsModule, procedure, file),
+               "a file that stays is named in the log and never delivered again by itself");
 }
 
 void ReportUnwrittenFile(const QString& procedure, const QString& path, const QString& reason)

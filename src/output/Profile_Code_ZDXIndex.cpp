@@ -772,7 +772,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     // what is missing or left over (an unattended run has it in the log).
     QStringList unfinished;
     const auto removeOrName = [&](const QString& path, const QString& what) {
-        if (!Common_Functions::DeleteUntilGone(path, 0, 0))
+        if (!Common_Functions::RemoveFileOrName(kProfileCodeZDXIndexModule, proc, path))
             unfinished << what + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(" could not be removed");
     };
     // The document's output is not finished: it stays in the index panel, and the index file

@@ -306,7 +306,7 @@ TEST_F(PageEditPageTest, UndoAllThatCannotReplaceTheWorkingFileSaysSo)
     const QByteArray working = fileBytes(form->doc.mcFileName);
     const PixImage view = viewPage();
     const ImmutableFile held(form->doc.mcFileName);
-    if (!held.held()) GTEST_SKIP() << held.failure().toStdString();
+    if (!held.active()) GTEST_SKIP() << held.reason().toStdString();
     const qsizetype before = boxes.requests().size();
 
     form->menus->button(QStringLiteral("UndoAll"))->trigger();

@@ -827,38 +827,6 @@ TEST_F(QueueDocumentFailureTest, TheOperatorsOwnProfileKeepsItsBoxAndTheDocument
 
 // ---- What the delivery leaves behind -------------------------------------------------------
 
-// A file nobody can delete or rename while the object lives, root included: the
-// immutable attribute of the file system. active() is false when it could not be set.
-class ImmutableFile
-{
-public:
-    explicit ImmutableFile(const QString& path) : m_path(path) { m_active = set(true); }
-    ~ImmutableFile()
-    {
-        if (m_active) static_cast<void>(set(false));
-    }
-    ImmutableFile(const ImmutableFile&) = delete;
-    ImmutableFile& operator=(const ImmutableFile&) = delete;
-    bool active() const { return m_active; }
-
-private:
-    bool set(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QString m_path;
-    bool m_active = false;
-};
-
 // The operator profiles a queued document whose index file came along with it, and that
 // index file cannot be removed from the work folder once the document is delivered: the
 // document is delivered once, and the index file that stays is named in the log.

@@ -82,7 +82,7 @@ TEST_F(RoadImportDeleting, AnImportedFileThatCannotBeDeletedIsNamed)
     const QString held = tiffOfWidths(QStringLiteral("held.tif"), {500, 520});
     {
         const ImmutableFile holding(held);
-        if (!holding.held()) GTEST_SKIP() << holding.failure().toStdString();
+        if (!holding.active()) GTEST_SKIP() << holding.reason().toStdString();
         files = {held};
         ASSERT_TRUE(use(main->menus->mnuImport));
         EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
@@ -118,7 +118,7 @@ TEST_F(RoadImportDeleting, AnEditThatCannotBeWrittenBackImportsNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("held") == 4);
     }
     const ImmutableFile holding(writeBack);
-    if (!holding.held()) GTEST_SKIP() << holding.failure().toStdString();
+    if (!holding.active()) GTEST_SKIP() << holding.reason().toStdString();
     main->mnuInvert_Click();
     ASSERT_TRUE(main->doc.mbChanged);
 

@@ -61,7 +61,7 @@ TEST_F(RoadOpen, AWorkingFileThatCannotBeReplacedOpensNothingAndSaysSo)
     ASSERT_TRUE(use(main->menus->mnuOpenImage));
     ASSERT_TRUE(main->isDocumentLoaded());
     const ImmutableFile held(workingFile());
-    if (!held.held()) GTEST_SKIP() << held.failure().toStdString();
+    if (!held.active()) GTEST_SKIP() << held.reason().toStdString();
 
     files = {tiffOfWidths(QStringLiteral("memo.tif"), {500, 520})};
     boxes.queueAnswer(MsgBoxResult::Yes); // the shown pages may go

@@ -27,50 +27,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "support/ImmutableFile.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
 
 namespace {
-// A file no one can remove while the object lives, root included: the immutable
-// attribute. active() is false, with the reason, where the file system refuses it.
-class ImmutableFile
-{
-public:
-    explicit ImmutableFile(const QString& path) : m_path(path) { m_active = set(true); }
-    ~ImmutableFile()
-    {
-        if (m_active) set(false);
-    }
-    ImmutableFile(const ImmutableFile&) = delete;
-    ImmutableFile& operator=(const ImmutableFile&) = delete;
-    bool active() const { return m_active; }
-    const QString& reason() const { return m_reason; }
-
-private:
-    bool set(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
-        if (fd < 0) {
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (!ok) m_reason = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        return ok;
-    }
-    QString m_path;
-    bool m_active = false;
-    QString m_reason;
-};
-
 class CloseLeftoversTest : public MainFormTestBase
 {
 protected:
