@@ -115,7 +115,9 @@ bool Main_Form::FileImport()
 
     bool cancelled = true;
     bool imported = false;
-    TrapAndGoOn(module, proc, [&] { imported = showImportWindow(&cancelled); });
+    // A window that stopped on an error is no Cancel: the operator hears why.
+    if (!Trap(module, proc, [&] { imported = showImportWindow(&cancelled); }))
+        MsgBox(QStringLiteral("The import stopped: ") + Err::current().description, MsgBoxStyle::Critical);
     if (cancelled) {
         if (!isDocumentLoaded()) JobButton_Timer->start();
         return false;
@@ -144,7 +146,8 @@ void Main_Form::mnuImport_Click()
     const QString proc = QStringLiteral("mnuImport_Click");
     doc.ManualSeparatorPages = false;
     bool imported = false;
-    TrapQuietlyAndGoOn([&] { imported = showImportWindow(nullptr); });
+    if (!MainFormSupport::step(proc, [&] { imported = showImportWindow(nullptr); }))
+        MsgBox(QStringLiteral("The import stopped: ") + Err::current().description, MsgBoxStyle::Critical);
     // The job's page order was applied to the imported pages by the clean-up chain; the
     // pages that were there before keep their order.
     if (imported) TrapQuietlyAndGoOn([&] { deleteBlankPagesAfterImport(); });
@@ -263,11 +266,19 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
             StatusDisplay_Form::instance().showOwnedBy(this);
             QCoreApplication::processEvents();
         }
-        if (newDocument) Common_Functions::DeleteFileIfExists(working);
+        // A new document starts on an empty working file; one that could not be removed
+        // holds an earlier document's pages, which the import would be added to.
+        const bool emptied =
+            !newDocument || Common_Functions::RemoveFileOrName(kFormModule, kImportProc, working);
+        if (!emptied) {
+            error = QStringLiteral("The working file ") + QDir::toNativeSeparators(working) +
+                    QStringLiteral(" holds the pages of an earlier document and could not be removed.");
+        }
         // Files deleted once their pages are in: recorded with the working file first, so
         // that a start after a crash in between knows the pages are still in their files
         // too and removes the files only when it keeps the pages.
-        if (deletesSources) {
+        if (!emptied) {
+        } else if (deletesSources) {
             WorkingFileJournal::PendingImport record;
             record.sources = chosen;
             record.pagesBefore = before;

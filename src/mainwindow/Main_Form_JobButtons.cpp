@@ -526,7 +526,8 @@ void Main_Form::Job_Button_Click(int index)
         PreviousOpenFolder.clear();
     });
     bool made = false;
-    stepAndGoOn(proc, [&] {
+    Err::clear();
+    const bool stored = step(proc, [&] {
         // The job becomes the current job, and what it names (ZDX, upload) the current ones.
         const AutoModeScope saving(user, false, true);
         user.setLastSettingName(job);
@@ -543,9 +544,19 @@ void Main_Form::Job_Button_Click(int index)
             VelmoraArchiver_Code::ResetArchiveStore();
         }
     });
-    if (!made)
+    if (!made || !stored) {
+        // Half a switch would run the job with another job's ZDX or upload: nothing starts.
         Debug_Code::LogMessage(QStringLiteral("The job \"%1\" could not be made current").arg(job),
                                Debug_Code::SevereWarning);
+        MsgBox(QStringLiteral("The job ") + job +
+                   QStringLiteral(" was not started: the choice of the current job could not be stored") +
+                   (Err::current().description.isEmpty() ? QString()
+                                                         : QStringLiteral(" (") + Err::current().description + u')') +
+                   QStringLiteral("."),
+               MsgBoxStyle::Critical);
+        JobButton_Timer->start();
+        return;
+    }
     stepAndGoOn(proc, [&] { setWindowTitle(title + kViewerSuffix + QStringLiteral(" - ") + job); });
     doc.DocumentsProcessed = 0;
     DropResult(step(proc,

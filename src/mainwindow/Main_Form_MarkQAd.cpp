@@ -48,7 +48,7 @@ void Main_Form::mnuMarkAsQAd_Click()
     // A step the library refused stops the command there: the operator is told which, and
     // the pages stay open here for another try.
     QString refused;
-    stepAndGoOn(proc, [&] {
+    const bool ran = step(proc, [&] {
         BatchTable_Class& table = RequireBatchTable();
         // Nothing is written from a record that is not this batch's as read now.
         if (const BatchRead read = table.GetBatch(batch); read != BatchRead::Found) {
@@ -72,6 +72,10 @@ void Main_Form::mnuMarkAsQAd_Click()
         else if (!table.ReleaseBatch(batch, false))
             refused = table.LastFailure();
     });
+    // A release stopped by an error is no release: the batch may still be held.
+    if (!ran && written.rowWritten() && refused.isEmpty())
+        refused = Err::current().description.isEmpty() ? QStringLiteral("the release stopped on an error")
+                                                        : Err::current().description;
     if (!written.rowWritten()) {
         MsgBox(
             QStringLiteral("The batch ") + batch +

@@ -15,6 +15,7 @@
 #include "forms/JobOutputSettings_Prompt.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectPages_Form.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QScopedValueRollback>
@@ -176,12 +178,20 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         removeFile(sessionFile);
         Globals_Code::CreateUndoFile();
     });
-    TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
-        if (!isDocumentLoaded() && doc.ActionName != kAppend) {
-            removeFile(workingFile);
-            removeFile(user.UndoFilePath());
-        }
-    });
+    // A new document starts on an empty working file: one that could not be removed holds
+    // an earlier document's pages, which the scan would be added to. No scan starts then.
+    const auto workingFileEmptied = [&](const QString& path) {
+        if (Common_Functions::RemoveFileOrName(kMainFormScanSessionModule, proc, path)) return true;
+        MsgBox(QStringLiteral("A new document cannot be started: the working file ") + QDir::toNativeSeparators(path) +
+                   QStringLiteral(" holds the pages of an earlier document and could not be removed. The "
+                                  "details are in the error log."),
+               MsgBoxStyle::Critical);
+        return false;
+    };
+    if (!isDocumentLoaded() && doc.ActionName != kAppend) {
+        removeFile(user.UndoFilePath());
+        if (!workingFileEmptied(workingFile)) return false;
+    }
     TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
         capture.ManualDuplexBackPass = false;
         doc.ManualSeparatorPages = false;
@@ -264,12 +274,11 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             doc.mnOldPageCount = std::max(0, ImageControl::pageCount(workingFile));
             doc.mnInsertStart = firstPage < 1 ? doc.mnOldPageCount + 1 : firstPage;
         });
-        TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
-            if (isDocumentLoaded()) return;
-            removeFile(doc.mcBatchName.isEmpty()
-                           ? workingFile
-                           : user.CachePath() + u'/' + doc.mcBatchName + QStringLiteral(".tif"));
-        });
+        if (!isDocumentLoaded() &&
+            !workingFileEmptied(doc.mcBatchName.isEmpty()
+                                    ? workingFile
+                                    : user.CachePath() + u'/' + doc.mcBatchName + QStringLiteral(".tif")))
+            return refuse();
         TrapAndGoOn(kMainFormScanSessionModule, proc, [&] {
             doc.mbScanningMode = true;
             const int32_t shown =

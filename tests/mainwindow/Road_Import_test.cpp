@@ -130,4 +130,34 @@ TEST_F(RoadImportDeleting, AnEditThatCannotBeWrittenBackImportsNothing)
     ASSERT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("nothing was imported"))) << boxes.prompts()[0].toStdString();
 }
+// A closed document whose working file could not be removed (the system holds it) leaves its
+// pages there. An import into a new document then starts nothing: the operator is told, and
+// the earlier pages are neither sent out under the new document nor joined by the import.
+TEST_F(RoadImportDeleting, ANewDocumentIsNotStartedOnAnEarlierDocumentsPages)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    files = {tiffOfWidths(QStringLiteral("first.tif"), {300, 320})};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    ASSERT_TRUE(main->isDocumentLoaded());
+    const ImmutableFile holding(workingFile());
+    if (!holding.active()) GTEST_SKIP() << holding.reason().toStdString();
+    ASSERT_TRUE(use(main->menus->mnuClose));
+    ASSERT_FALSE(main->isDocumentLoaded());
+    const int told = int(boxes.prompts().size());
+
+    const QString next = tiffOfWidths(QStringLiteral("next.tif"), {500, 520});
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    files = {next};
+    // With no document the job's Import starts a new one; the menu item runs the same import.
+    main->menus->mnuImport->setEnabled(true);
+    ASSERT_TRUE(use(main->menus->mnuImport));
+
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320})) << "the earlier pages stay as they were";
+    EXPECT_FALSE(main->isDocumentLoaded());
+    EXPECT_TRUE(QFileInfo::exists(next));
+    const QStringList shown = boxes.prompts().mid(told);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("holds the pages of an earlier document"))) << shown[0].toStdString();
+}
 } // namespace
