@@ -35,11 +35,9 @@ protected:
     {
         ShippedProfileTestBase::SetUp();
         if (HasFatalFailure()) return;
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation}) {
-            disks.push_back(std::make_unique<SmallFileSystem>(
-                QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"), 32768));
-            if (!disks.back()->mounted()) GTEST_SKIP() << disks.back()->failure().toStdString();
-        }
+        QString why;
+        disks = SmallDataFolders(32768, &why);
+        if (disks.empty()) GTEST_SKIP() << why.toStdString();
         startWithJob(QByteArray(), "Invoices", "UseBatchScanning=True\r\nEmailSubject=\"Invoices\"\r\n");
         if (HasFatalFailure()) return;
         main().show();

@@ -7,10 +7,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -69,3 +72,20 @@ private:
     bool m_mounted = false;
     QString m_failure;
 };
+
+// The program's data and settings folders (Pellinor/Velmora under the data and the config
+// homes) on small file systems of their own. Empty, with *failure set, where one cannot be
+// mounted (the test skips).
+inline std::vector<std::unique_ptr<SmallFileSystem>> SmallDataFolders(int kilobytes, QString* failure)
+{
+    std::vector<std::unique_ptr<SmallFileSystem>> disks;
+    for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation}) {
+        disks.push_back(std::make_unique<SmallFileSystem>(
+            QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"), kilobytes));
+        if (!disks.back()->mounted()) {
+            *failure = disks.back()->failure();
+            return {};
+        }
+    }
+    return disks;
+}
