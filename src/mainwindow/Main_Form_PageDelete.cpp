@@ -217,17 +217,23 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
         polling.QueueKeepPolling = false;
     }
     bool separatorDeleted = false;
+    // The pages are gone from the file: the document counts as changed and the page lists
+    // follow it whatever the thumbnails do.
+    if (Startup().IsNoDocsMode || Startup().IsEditMode) doc.mbChanged = true;
+    stepAndGoOn(proc, [&] { RemoveGreenBorderFromThumbnails(); });
+    bool listsFollowed = true;
     for (int32_t p = last; p >= first; --p) {
-        stepAndGoOn(proc, [&] {
-            RemoveGreenBorderFromThumbnails();
-            if (Startup().IsNoDocsMode || Startup().IsEditMode) doc.mbChanged = true;
-            RemovePageFromPageList(p);
-            AdjustPageListAfterDelete(p);
-            separatorDeleted = separatorDeleted || doc.ManualSeparatorPages;
-        });
+        if (!step(proc, [&] {
+                RemovePageFromPageList(p);
+                AdjustPageListAfterDelete(p);
+                separatorDeleted = separatorDeleted || doc.ManualSeparatorPages;
+            }))
+            listsFollowed = false;
     }
-    // Deleting any separator of the range keeps the renumbered list for the reload.
-    if (separatorDeleted && Pages_Code::SeparatorPages().Count() > 0) doc.ManualSeparatorPages = true;
+    // Deleting any separator of the range keeps the renumbered list for the reload; a list
+    // that could not follow the deletion is not kept: the separators are searched for again.
+    if (!listsFollowed) doc.ManualSeparatorPages = false;
+    else if (separatorDeleted && Pages_Code::SeparatorPages().Count() > 0) doc.ManualSeparatorPages = true;
 
     const bool pagesRemain = !kept.isEmpty();
     QString inputNotFollowed;
