@@ -489,8 +489,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
         }
         // Left beside its TIFF, the file would be converted and profiled again: when it
         // cannot go, its TIFF goes instead and the file waits in the work folder, named.
-        if (!step(proc, [&] { Common_Functions::DeleteFileIfExists(path); }) ||
-            FileSystem::FileExists(path)) {
+        if (!Common_Functions::RemoveFileOrName(kMainFormPollingModule, proc, path)) {
             Common_Functions::DeleteFileIfExists(tiff);
             const QString text =
                 QStringLiteral("The file ") + path +
@@ -515,8 +514,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
     if (ImageFiles::pageCount(path) <= 0) {
         Debug_Code::LogMessage(QStringLiteral("The work file has no pages and is removed: ") + path,
                                Debug_Code::Warning);
-        Common_Functions::DeleteFileIfExists(path);
-        if (FileSystem::FileExists(path)) {
+        if (!Common_Functions::RemoveFileOrName(kMainFormPollingModule, proc, path)) {
             // Left in the work folder it would be taken again at once: the queue stops here.
             Debug_Code::LogError(kMainFormPollingModule, proc,
                                  QStringLiteral("The work file without pages could not be removed: ") + path);

@@ -51,8 +51,8 @@ const QString kReplace = QStringLiteral("REPLACE");
 
 void removeFile(const QString& file)
 {
-    if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file))
-        Debug_Code::LogMessage(QStringLiteral("Unable to delete ") + file, Debug_Code::Warning);
+    DropResult(Common_Functions::RemoveFileOrName(kMainFormScanSessionModule, QStringLiteral("StartScanning"), file),
+               "a scan file or undo file that stays is named in the log and kept aside by the next session");
 }
 
 // Pages an earlier batch could not store are moved aside before a new session starts its

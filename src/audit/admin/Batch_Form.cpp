@@ -866,8 +866,7 @@ void Batch_Form::cmdSaveUpdate_Click()
     bool workFileStuck = false;
     if (m_editMode ? editImageStored : copyBatchImage(name)) {
         const QString work = workFile();
-        Common_Functions::DeleteFileIfExists(work);
-        workFileStuck = FileSystem::FileExists(work);
+        workFileStuck = !Common_Functions::RemoveFileOrName(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), work);
     } else {
         // The batch row is written, its image is not. The working file is emptied by the
         // next batch and by this window's close: the pages go to a file of their own.

@@ -219,8 +219,7 @@ void Processing_Form::cmdCreate_Click()
     // A new batch starts from an empty working file: pages an earlier scan left in it would
     // be scanned onto and stored as the new batch's. One that cannot be removed stops Create.
     const QString work = workFile();
-    Common_Functions::DeleteFileIfExists(work);
-    if (FileSystem::FileExists(work)) {
+    if (!Common_Functions::RemoveFileOrName(ProcessingFormShared::Module(), QStringLiteral("cmdCreate_Click"), work)) {
         const QString text = QStringLiteral("A new batch cannot be started: the working file ") + work +
                              QStringLiteral(" holds the pages of an earlier scan and could not be removed.  "
                                             "Please check the file and folder permissions.");
